@@ -1,0 +1,40 @@
+// The family writes SQL Server text. On the embedded SQLite engine that text
+// is adapted here, once, at execution time; the program's own texts are
+// never changed.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+struct sqlite3;
+
+namespace kv::sql {
+
+// SQL Server text to SQLite text: table hints with(nolock), TOP n (as LIMIT,
+// also inside subqueries), TOP 100 PERCENT, DELETE without FROM, @@IDENTITY,
+// the dbo. and @Admin_ prefixes and [bracket] names. String literals are
+// passed over untouched.
+QString ToSqlite(const QString& text);
+
+// Splits a script into its statements: at ";" and line ends outside string
+// literals and parentheses; a line that continues a statement (it does not
+// start with a statement keyword) stays with it. Empty pieces are dropped.
+QStringList SplitStatements(const QString& script);
+
+// True when the text is a transaction script ("BEGIN TRANSACTION ..."); the
+// statements after that opening are returned in body.
+bool IsTransactionScript(const QString& text, QString* body = nullptr);
+
+// Name of the collation that compares text as the family's server does:
+// without regard to case, trailing blanks ignored.
+inline constexpr const char* kCollation = "KV";
+
+// Registers the collation (also as the default NOCASE replacement for
+// comparisons that name it) and the server functions getdate, len, isnull,
+// fn_solo_fecha on a SQLite connection.
+bool RegisterExtensions(sqlite3* db);
+
+// The collation's comparison, for tests and for code that sorts like the server.
+int CompareText(const QString& a, const QString& b);
+
+}  // namespace kv::sql

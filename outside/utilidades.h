@@ -1,0 +1,76 @@
+// The utility, workstation and INI objects of the family.
+#pragma once
+
+#include "errconv.h"
+#include "vb.h"
+
+#include <QString>
+#include <QVariant>
+
+class QWidget;
+
+namespace kv {
+
+// Authenticated cipher (AES-256-GCM) for values kept in files: the key lives
+// in a file of its own readable only by its user (KV_KEY_FILE in the
+// environment, else ~/.config/kestrova/clave.key), made on first use.
+// Descifrar of a text that is not a valid cipher text gives the empty text.
+QString Cifrar(const QString& texto);
+QString Descifrar(const QString& cifrado);
+
+class ClsUtilidades {
+public:
+    // The folder with a trailing separator ("\" and "/" both accepted; the
+    // result ends with "/").
+    QString NormalizarCarpeta(const QString& carpeta) const;
+    QString ValorTexto(const QVariant& v) const { return kv::ValorTexto(v); }
+    double ValorNumerico(const QString& texto) const;  // regional number; blank 0; else error 13
+    long ValorEntero(const QString& texto) const;      // whole number of the leading number
+    QString AlinearIzquierda(const QString& texto, int ancho) const;
+    QString CompletarAncho(const QString& texto, int ancho = -1) const;
+    QString QuitarCaracter(const QString& texto, const QString& c1, const QString& c2 = QString()) const;
+    QString Reemplazar(const QString& texto, const QString& buscar, const QString& reemplazo) const;
+    int ContarPalabras(const QString& texto) const;
+    QString Cifrar(const QString& t) const { return kv::Cifrar(t); }
+    QString Descifrar(const QString& t) const { return kv::Descifrar(t); }
+    // Modal date picker: the date text in the user's short form; empty when cancelled.
+    void SeleccionarFecha(QString& fecha, QWidget* padre = nullptr) const;
+    // Error dialog with the routine name; returns the answer (4, 5, 3).
+    int MostrarError(const VbError& e, const QString& rutina) const;
+    // Form hooks.
+    void PrepararFormulario(QWidget* form, int opcion = 0) const;
+    void AbrirFormulario(QWidget* form, const QString& extra = QString()) const;
+    void CerrarFormulario(QWidget* form, const QString& extra = QString()) const;
+};
+
+class ClsEquipo {
+public:
+    QString NombreEquipo() const;   // KV_EQUIPO overrides (tests)
+    QString NombreUsuario() const;  // KV_USUARIO overrides (tests)
+    QString CarpetaTemporal() const;
+    // Opens a document with the desktop's handler; result > 32 on success.
+    long AbrirArchivo(const QString& archivo) const;
+};
+
+class ClsIni {
+public:
+    // The value of a key, or the default when file, section or key is
+    // missing. Sections and keys without regard to case; a bare file name is
+    // looked for in the program folder without regard to case.
+    QString LeerValor(const QString& archivo, const QString& seccion, const QString& clave,
+                      const QString& porDefecto) const;
+    bool EscribirValor(const QString& archivo, const QString& seccion, const QString& clave,
+                       const QString& valor) const;
+    // The file actually used for a name (empty when none exists).
+    static QString Resolver(const QString& archivo);
+};
+
+ClsUtilidades& objUtilidades();
+ClsEquipo& objEquipo();
+ClsIni& objIni();
+
+// Finds a file in a folder without regard to case; "\" in the name is read
+// as the folder separator. Returns the path, or the empty text.
+QString BuscarArchivoSinMayusculas(const QString& ruta);
+
+}  // namespace kv

@@ -1,0 +1,34 @@
+// The error dialog, its log "KVERR.LOG", the database error rows and the
+// date-text patterns of the shared code.
+#pragma once
+
+#include "outside/errconv.h"
+#include "outside/vb.h"
+
+#include <QString>
+
+namespace kv {
+
+// The temporary folder: TEMP, then TMP, trimmed; else the workstation's
+// folder; always ending with the separator "/".
+QString CarpetaTemporal();
+
+// Shows the error (number, description, routine) with Abort, Retry and
+// Ignore, appends a line to KVERR.LOG and returns the answer (0 when the
+// error number is 0).
+int ManejaError(const VbError& error, int botones = 18, const QString& rutina = QString());
+inline int ManejaError(const VbError& error, const QString& rutina) { return ManejaError(error, 18, rutina); }
+// An ErrorReporter for RunSteps that reports through ManejaError.
+ErrorReporter ManejaErrorEn(const QString& rutina);
+
+// Writes one AUX_ERR row (errors ignored).
+void GrabarError(const QString& sentencia, QString& proceso, long numeroError, const QString& descripcion);
+
+QString FechaHoraTexto();  // "dd/mm/yy hh:mm"
+QString FechaTexto();      // "dd/mm/yy"
+QString HoraTexto();       // "hh:mm"
+
+// The executable's name without folder or extension.
+QString NombreEjecutable();
+
+}  // namespace kv

@@ -1,0 +1,39 @@
+// Fixtures built from the project's own schema and demo scripts.
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace kvtest {
+
+// Path of a file of the source tree.
+QString SourcePath(const QString& relative);
+
+// Runs a SQL script file on a SQLite file (created when missing).
+void RunScript(const QString& dbFile, const QString& scriptFile);
+
+// A temporary program folder holding a database made from db/schema.sql
+// (and db/demo.sql when asked), the statistics database and the INI file;
+// the connection managers and the environment point at it, and the dialog
+// seam is reset. Everything is undone at the end of the test.
+class ProgramFolder {
+public:
+    explicit ProgramFolder(bool demoData = false);
+    ~ProgramFolder();
+    QString path() const;                     // with a trailing "/"
+    QString dbFile() const;                   // the main database
+    QString statsFile() const;                // the statistics database
+    QString tempDir() const;                  // TEMP of the test
+    // Connects objConexion (and the statistics instance) directly.
+    void connect();
+
+private:
+    QTemporaryDir dir_;
+};
+
+// Resets every global the family keeps (connections, start-up values).
+void ResetGlobals();
+
+}  // namespace kvtest
