@@ -183,7 +183,12 @@ QVector<QVector<QVariant>> Recordset::GetRows() {
 
 // ------------------------------------------------------------ ClsConexion
 
-ClsConexion::ClsConexion(const QString& nombre) : nombre_(nombre + QLatin1Char('_') + QUuid::createUuid().toString(QUuid::Id128)) {}
+ClsConexion::ClsConexion(const QString& nombre) : nombre_(nombre + QLatin1Char('_') + QUuid::createUuid().toString(QUuid::Id128)) {
+    // Qt's list of connections must outlive the global instances, which
+    // close their connection when the program ends: touching it here makes
+    // it exist before them.
+    QSqlDatabase::contains(nombre_);
+}
 
 ClsConexion::~ClsConexion() { Cerrar(); }
 
