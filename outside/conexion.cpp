@@ -190,7 +190,11 @@ ClsConexion::ClsConexion(const QString& nombre) : nombre_(nombre + QLatin1Char('
     QSqlDatabase::contains(nombre_);
 }
 
-ClsConexion::~ClsConexion() { Cerrar(); }
+ClsConexion::~ClsConexion() {
+    // The global instances outlive the application object: nothing to
+    // release once Qt's registry is gone.
+    if (QCoreApplication::instance()) Cerrar();
+}
 
 QSqlDatabase ClsConexion::Db() const { return QSqlDatabase::database(nombre_, false); }
 
