@@ -183,12 +183,7 @@ QVector<QVector<QVariant>> Recordset::GetRows() {
 
 // ------------------------------------------------------------ ClsConexion
 
-ClsConexion::ClsConexion(const QString& nombre) : nombre_(nombre + QLatin1Char('_') + QUuid::createUuid().toString(QUuid::Id128)) {
-    // Qt's list of connections must outlive the global instances, which
-    // close their connection when the program ends: touching it here makes
-    // it exist before them.
-    QSqlDatabase::contains(nombre_);
-}
+ClsConexion::ClsConexion(const QString& nombre) : nombre_(nombre + QLatin1Char('_') + QUuid::createUuid().toString(QUuid::Id128)) {}
 
 ClsConexion::~ClsConexion() {
     // The global instances outlive the application object: nothing to
