@@ -6,14 +6,9 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 #include <QTimer>
 
 namespace kv {
-
-namespace {
-QRect pixeles(const RectTwips& r) { return QRect(Pixeles(r.left), Pixeles(r.top), Pixeles(r.width), Pixeles(r.height)); }
-}  // namespace
 
 FrmMsgBox::FrmMsgBox(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
@@ -24,10 +19,10 @@ FrmMsgBox::FrmMsgBox(QWidget* parent)
     LblMensaje->setObjectName(QStringLiteral("LblMensaje"));
     LblMensaje->setWordWrap(true);
     LblMensaje->setAlignment(Qt::AlignCenter);
-    LblMensaje->setGeometry(pixeles(aviso::kEtiqueta));
+    LblMensaje->setGeometry(EnPixeles(aviso::kEtiqueta));
     CmdAceptar = new QPushButton(QStringLiteral("&Aceptar"), this);
     CmdAceptar->setObjectName(QStringLiteral("CmdAceptar"));
-    CmdAceptar->setGeometry(pixeles(aviso::kBoton));
+    CmdAceptar->setGeometry(EnPixeles(aviso::kBoton));
     CmdAceptar->setDefault(true);
     connect(CmdAceptar, &QPushButton::clicked, this, [this] { CmdAceptar_Click(); });
     // The timed wait runs inside the event loop of the modal show: the
@@ -41,14 +36,7 @@ bool FrmMsgBox::Esperando() const { return espera_->isActive(); }
 
 void FrmMsgBox::Form_Load() {
     IgnoreErrors({
-        [this] {
-            if (QScreen* s = QGuiApplication::primaryScreen()) {
-                QRect pantalla = s->geometry();
-                RectTwips r = Centrado(Twips(pantalla.width()), Twips(pantalla.height()), aviso::kCliente.width,
-                                       aviso::kCliente.height);
-                move(pantalla.left() + Pixeles(r.left), pantalla.top() + Pixeles(r.top));
-            }
-        },
+        [this] { CentrarEnPantalla(*this, aviso::kCliente); },
     });
     setWindowTitle(Titulo);
     LblMensaje->setText(Mensaje);

@@ -7,14 +7,11 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
-#include <QScreen>
 #include <QTimer>
 
 namespace kv {
 
 namespace {
-
-QRect pixeles(const RectTwips& r) { return QRect(Pixeles(r.left), Pixeles(r.top), Pixeles(r.width), Pixeles(r.height)); }
 
 // The animation: twelve dots on a ring, the dot of the frame drawn dark.
 QPixmap cuadro(int numero) {
@@ -45,15 +42,15 @@ Lbf_CtrlDisplay::Lbf_CtrlDisplay(QWidget* parent) : QWidget(parent, Qt::Window |
         LblCtrol[i] = new QLabel(this);
         LblCtrol[i]->setObjectName(QStringLiteral("LblCtrol_%1").arg(i));
         LblCtrol[i]->setAlignment(Qt::AlignCenter);
-        LblCtrol[i]->setGeometry(pixeles(display::Linea(i)));
+        LblCtrol[i]->setGeometry(EnPixeles(display::Linea(i)));
     }
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setGeometry(pixeles(display::kImagen));
+    Image1->setGeometry(EnPixeles(display::kImagen));
     for (int k = 1; k <= display::kCuadros; ++k) ImageList1.push_back(cuadro(k));
     CmdDisplayCancelar = new QPushButton(QStringLiteral("&Cancelar "), this);
     CmdDisplayCancelar->setObjectName(QStringLiteral("CmdDisplayCancelar"));
-    CmdDisplayCancelar->setGeometry(pixeles(display::kBoton));
+    CmdDisplayCancelar->setGeometry(EnPixeles(display::kBoton));
     connect(CmdDisplayCancelar, &QPushButton::clicked, this, [this] { CmdDisplayCancelar_Click(); });
     Timer1 = new QTimer(this);
     Timer1->setInterval(display::kIntervaloMs);
@@ -61,14 +58,7 @@ Lbf_CtrlDisplay::Lbf_CtrlDisplay(QWidget* parent) : QWidget(parent, Qt::Window |
 
     // Load: each step on its own, a failing one skipped.
     IgnoreErrors({
-        [this] {
-            if (QScreen* s = QGuiApplication::primaryScreen()) {
-                QRect pantalla = s->geometry();
-                RectTwips r = Centrado(Twips(pantalla.width()), Twips(pantalla.height()), display::kCliente.width,
-                                       display::kCliente.height);
-                move(pantalla.left() + Pixeles(r.left), pantalla.top() + Pixeles(r.top));
-            }
-        },
+        [this] { CentrarEnPantalla(*this, display::kCliente); },
         [this] { CmdDisplayCancelar->setText(QStringLiteral("&Cancelar")); },
         [this] { mostrarImagen(1); },
         [this] { setWindowOpacity(display::kOpacidad); },
