@@ -64,6 +64,7 @@ struct PyEmail::Impl {
     QByteArray respuesta;
     bool respuestaCompleta = true;
     QByteArray comando;
+    bool cerrando = false;  // QUIT sent: what follows tells nothing of the failure
 
     QByteArray datos;
     qsizetype enviado = 0;
@@ -115,6 +116,7 @@ struct PyEmail::Impl {
     }
 
     void AnotarRespuesta(const QByteArray& data) {
+        if (cerrando) return;
         for (QByteArray linea : data.split('\n')) {
             linea = linea.trimmed();
             if (linea.isEmpty()) continue;
@@ -126,11 +128,12 @@ struct PyEmail::Impl {
     }
 
     void AnotarComando(const QByteArray& data) {
-        const QByteArray linea = data.left(data.indexOf('\r')).trimmed();
-        const QByteArray verbo = linea.left(linea.indexOf(' ')).toUpper();
+        const QByteArray linea = data.split('\n').first().trimmed();
+        const QByteArray verbo = linea.split(' ').first().toUpper();
         static const QList<QByteArray> conocidos = {"EHLO", "HELO", "STARTTLS", "AUTH", "MAIL",
-                                                    "RCPT", "DATA", "NOOP", "RSET", "QUIT"};
-        if (!conocidos.contains(verbo)) return;
+                                                    "RCPT", "DATA", "NOOP", "RSET"};
+        if (verbo == "QUIT") cerrando = true;
+        if (cerrando || !conocidos.contains(verbo)) return;
         comando = (verbo == "MAIL" || verbo == "RCPT") ? linea.left(300) : verbo;
     }
 
@@ -180,6 +183,7 @@ struct PyEmail::Impl {
         respuesta.clear();
         respuestaCompleta = true;
         comando.clear();
+        cerrando = false;
         const CURLcode rc = curl_easy_perform(curl);
         long nuevas = 0;
         curl_easy_getinfo(curl, CURLINFO_NUM_CONNECTS, &nuevas);
@@ -253,10 +257,10 @@ struct PyEmail::Impl {
         default:
             break;
         }
-        const QString detalle = errbuf[0] ? QString::fromUtf8(errbuf) : QString::fromUtf8(curl_easy_strerror(rc));
-        texto += QStringLiteral(" Detalle: ") + detalle.trimmed();
-        if (!respuesta.isEmpty())
-            texto += QStringLiteral(". Respuesta del servidor: ") + QString::fromUtf8(respuesta);
+        QString detalle = (errbuf[0] ? QString::fromUtf8(errbuf) : QString::fromUtf8(curl_easy_strerror(rc))).trimmed();
+        while (detalle.endsWith(QLatin1Char('.'))) detalle.chop(1);
+        texto += QStringLiteral(" Detalle: ") + detalle + QLatin1Char('.');
+        if (!respuesta.isEmpty()) texto += QStringLiteral(" Respuesta del servidor: ") + QString::fromUtf8(respuesta);
         return Fallar(f, texto);
     }
 };

@@ -15,6 +15,7 @@ Options:
   --cert FILE --key FILE certificate and key for TLS
   --auth USER            require AUTH as USER; the password is read from the
                          environment value KV_TEST_SMTP_PASSWORD
+  --mechanism NAME       offer only this AUTH mechanism (LOGIN or PLAIN)
   --reject REGEX         recipients matching REGEX get "550 5.1.1"
 """
 import argparse
@@ -104,6 +105,7 @@ def main():
     ap.add_argument("--key")
     ap.add_argument("--auth")
     ap.add_argument("--reject")
+    ap.add_argument("--mechanism")
     args = ap.parse_args()
 
     context = None
@@ -117,7 +119,7 @@ def main():
     def authenticator(server, session, envelope, mechanism, auth_data):
         ok = (isinstance(auth_data, LoginPassword)
               and auth_data.login == user and auth_data.password == password)
-        return AuthResult(success=ok, auth_data=auth_data if ok else None)
+        return AuthResult(success=ok, handled=False, auth_data=auth_data if ok else None)
 
     handler = Handler(args.out, args.reject)
     loop = asyncio.new_event_loop()
@@ -130,6 +132,9 @@ def main():
         if args.auth:
             kwargs.update(authenticator=authenticator, auth_required=True,
                           auth_require_tls=args.tls == "starttls")
+            if args.mechanism:
+                kwargs["auth_exclude_mechanism"] = [
+                    m for m in ("LOGIN", "PLAIN") if m != args.mechanism.upper()]
         return SMTP(handler, **kwargs)
 
     sock = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
