@@ -341,7 +341,8 @@ bool PyEmail::AgregarDestinatario(const QString& direccion) {
 bool PyEmail::Adjuntar(const QString& ruta) {
     d->fallo = FalloCorreo::Ninguno;
     d->error.clear();
-    const QString r = ruta.trimmed();
+    QString r = ruta.trimmed();
+    if (!QFileInfo::exists(r) && r.contains(QLatin1Char('\\'))) r.replace(QLatin1Char('\\'), QLatin1Char('/'));
     QFileInfo info(r);
     if (r.isEmpty() || !info.isFile() || !info.isReadable())
         return d->Fallar(FalloCorreo::AdjuntoFaltante,

@@ -18,10 +18,10 @@
 // connection is opened again, with the same login, when the server dropped
 // it). Transport security follows the port: 465 TLS from the first byte,
 // 587 STARTTLS required, any other port STARTTLS when the server offers it.
-// Server certificates are always verified; the environment value
-// KV_SMTP_CA_FILE names a CA bundle to verify them with (a company CA, or
-// the tests' own certificate). No text the component gives ever holds the
-// password.
+// Server certificates are always verified, against the system's CA store;
+// the environment value KV_SMTP_CA_FILE names another CA bundle to use
+// instead (a company CA, or the tests' own certificate). No text the
+// component gives ever holds the password (of three characters or more).
 #pragma once
 
 #include <QByteArray>
@@ -96,7 +96,8 @@ public:
 
     // One address ("addr" or "Name <addr>"); false when it is no address.
     bool AgregarDestinatario(const QString& direccion);
-    // One file; false when it does not exist or cannot be read.
+    // One file ("\" read as the folder separator when the path as given
+    // does not exist); false when it does not exist or cannot be read.
     bool Adjuntar(const QString& ruta);
     // Sends the message. Every attachment is read before anything goes to
     // the server: a file gone missing fails the sending and nothing is sent.

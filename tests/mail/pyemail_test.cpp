@@ -276,7 +276,7 @@ TEST(PyEmail, MissingAttachmentSendsNothing) {
     EXPECT_TRUE(mail.UltimoError().contains(QStringLiteral("no-existe.pdf")));
     EXPECT_FALSE(mail.Adjuntar(QString()));
     // A file attached and then removed before the sending.
-    ASSERT_TRUE(mail.Adjuntar(ruta));
+    ASSERT_TRUE(mail.Adjuntar(QString(ruta).replace(QLatin1Char('/'), QLatin1Char('\\'))));
     QFile::remove(ruta);
     EXPECT_FALSE(mail.Enviar());
     EXPECT_EQ(mail.UltimoFallo(), FalloCorreo::AdjuntoFaltante);
