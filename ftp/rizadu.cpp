@@ -43,6 +43,11 @@ void SetServidorAlternativo(const QString& servidor) {
 
 namespace {
 
+QStringList& textos() {
+    static QStringList t;
+    return t;
+}
+
 constexpr uint8_t kAlfa = 220;
 constexpr int16_t kPaso = 5;
 constexpr int16_t kAncho = 6375;
@@ -132,6 +137,7 @@ private:
         n.LblTitulo->repaint();
         n.LblInfo->setText(info);
         n.LblInfo->repaint();
+        textos() << titulo + u'|' + info;
     }
 
     bool mostrarNotificacion() {
@@ -279,8 +285,11 @@ private:
 
 }  // namespace
 
+const QStringList& TextosNotificacion() { return textos(); }
+
 void EjecutarFTP(const QString& parametros, bool& fallo) {
     fallo = true;
+    textos().clear();
     gFTPEnNotificacion = false;
     if (Trim(parametros).isEmpty()) {
         ui::ShowWindow(VentanaFTP());

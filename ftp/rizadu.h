@@ -10,6 +10,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace kv::ftp {
 
@@ -28,5 +29,9 @@ void SetServidorAlternativo(const QString& servidor);
 // Runs one job. `fallo` comes back false only when a command-file job
 // uploaded at least one of its files. An empty text opens the FTP window.
 void EjecutarFTP(const QString& parametros, bool& fallo);
+
+// The texts put into the notification window during the last run, one
+// "title|info" line per change (what the operator saw).
+const QStringList& TextosNotificacion();
 
 }  // namespace kv::ftp

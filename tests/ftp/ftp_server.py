@@ -23,6 +23,7 @@ def main():
 
     Handler.authorizer = authorizer
     Handler.banner = "kv test server"
+    Handler.auth_failed_timeout = 0.05
     Handler.permit_foreign_addresses = False
     if "--no-mlsd" in extra:
         Handler.proto_cmds = {k: v for k, v in FTPHandler.proto_cmds.items() if k not in ("MLSD", "MLST")}
