@@ -223,6 +223,12 @@ private:
         QString ruta = CarpetaPrograma();
         if (!ruta.endsWith(u'/') && !ruta.endsWith(u'\\')) ruta += u'/';
         ruta += archivo_;
+        if (!QFileInfo::exists(ruta)) {
+            // The name is compared without regard to case.
+            const QFileInfo fi(ruta);
+            for (const QString& n : fi.dir().entryList(QDir::Files))
+                if (n.compare(fi.fileName(), Qt::CaseInsensitive) == 0) ruta = fi.dir().filePath(n);
+        }
         QStringList lineas;
         if (!paso([&] {
                 QFile f(ruta);
