@@ -7,7 +7,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
+#include <QTemporaryFile>
+#include <cstdio>
 #include <QUrl>
 #include <curl/curl.h>
 
@@ -482,9 +483,11 @@ bool cFTP::subir(const QString& local, const QString& remoto, bool conProgreso, 
 }
 
 bool cFTP::bajar(const QString& local, const QString& remoto, bool conProgreso, int64_t total, const QString& etiqueta) {
-    QSaveFile destino(local);
-    destino.setDirectWriteFallback(false);
-    if (!destino.open(QIODevice::WriteOnly)) {
+    // Written beside the target under a temporary name and put in its place
+    // only when complete: no half-written local file, an old one kept on failure.
+    const QFileInfo fi(local);
+    QTemporaryFile destino(fi.absolutePath() + QStringLiteral("/.") + fi.fileName() + QStringLiteral(".XXXXXX"));
+    if (fi.isDir() || !destino.open()) {
         ReportFTPError(kErrPathNotFound, etiqueta,
                        QStringLiteral("No se puede escribir el archivo local %1: %2").arg(local, destino.errorString()));
         return false;
@@ -507,15 +510,20 @@ bool cFTP::bajar(const QString& local, const QString& remoto, bool conProgreso, 
     }
     const int rc = ejecutar(p);
     if (rc != CURLE_OK) {
-        destino.cancelWriting();
         reportarCurl(rc, etiqueta);
+        return false;  // the temporary file goes with `destino`
+    }
+    const QFile::Permissions permisos = fi.exists() ? QFile::permissions(local)
+                                                    : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser |
+                                                          QFile::WriteUser | QFile::ReadGroup | QFile::ReadOther;
+    const bool escrito = destino.flush() && destino.setPermissions(permisos);
+    const QString temporal = destino.fileName();
+    destino.close();
+    if (!escrito || std::rename(QFile::encodeName(temporal).constData(), QFile::encodeName(local).constData()) != 0) {
+        ReportFTPError(kErrPathNotFound, etiqueta, QStringLiteral("No se puede escribir el archivo local %1").arg(local));
         return false;
     }
-    if (!destino.commit()) {
-        ReportFTPError(kErrPathNotFound, etiqueta,
-                       QStringLiteral("No se puede escribir el archivo local %1: %2").arg(local, destino.errorString()));
-        return false;
-    }
+    destino.setAutoRemove(false);
     if (conProgreso) emit FileTransferProgress(p.movidos + 1, p.movidos + 1);
     return true;
 }

@@ -6,6 +6,7 @@
 #include "outside/conexion.h"
 #include "outside/errconv.h"
 #include "outside/seams.h"
+#include "outside/utilidades.h"
 #include "outside/vb.h"
 
 #include <QCoreApplication>
@@ -223,12 +224,8 @@ private:
         QString ruta = CarpetaPrograma();
         if (!ruta.endsWith(u'/') && !ruta.endsWith(u'\\')) ruta += u'/';
         ruta += archivo_;
-        if (!QFileInfo::exists(ruta)) {
-            // The name is compared without regard to case.
-            const QFileInfo fi(ruta);
-            for (const QString& n : fi.dir().entryList(QDir::Files))
-                if (n.compare(fi.fileName(), Qt::CaseInsensitive) == 0) ruta = fi.dir().filePath(n);
-        }
+        // The name is compared without regard to case.
+        if (const QString hallada = BuscarArchivoSinMayusculas(ruta); !hallada.isEmpty()) ruta = hallada;
         QStringList lineas;
         if (!paso([&] {
                 QFile f(ruta);

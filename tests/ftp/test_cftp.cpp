@@ -71,7 +71,7 @@ TEST_F(ClienteFTP, UploadListRenameDownloadDeleteWithProgress) {
     ASSERT_GE(eventos.size(), 2u);
     EXPECT_EQ(eventos.back(), (std::pair<qint64, qint64>(datos.size() + 1, datos.size() + 1)));
     EXPECT_EQ(eventos.front().second, datos.size());
-    EXPECT_EQ(QDir(local.path()).entryList(QDir::Files).size(), 2);  // no temporary left beside it
+    EXPECT_EQ(QDir(local.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);  // no temporary left beside it
 
     ASSERT_TRUE(ftp.DeleteFTPFile(QStringLiteral("nuevo.bin")));
     EXPECT_EQ(ftp.GetFTPFileSize(QStringLiteral("nuevo.bin")), -1);
@@ -211,7 +211,7 @@ TEST(ClienteFTPCorte, ConnectionCutInTheMiddle) {
     EXPECT_FALSE(ftp.FTPDownloadFile(l, r));
     EXPECT_TRUE(segundaRechazada);
     EXPECT_EQ(kvtest::LeerArchivo(local.path() + "/previo.bin"), QByteArray("previo"));
-    EXPECT_EQ(QDir(local.path()).entryList(QDir::Files).size(), 2);
+    EXPECT_EQ(QDir(local.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
     EXPECT_FALSE(ftp.GetLastErrorMessage().isEmpty());
 }
 

@@ -6,6 +6,7 @@
 #include "outside/utilidades.h"
 #include "servidor_ftp.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -237,6 +238,7 @@ TEST_F(VentanaFTPTest, FailedDownloadLeavesNoLocalFileAndDoubleClickDownloads) {
     archivo = local.path() + "/otro.txt";
     QTest::mouseClick(w->cmdDownload, Qt::LeftButton);
     EXPECT_FALSE(QFileInfo::exists(archivo));
+    EXPECT_EQ(QDir(local.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("doc.txt")});
     EXPECT_EQ(Fila(*w, QStringLiteral("doc.txt")), nullptr);  // listed again
 
     // Cancelled dialogs end quietly.
