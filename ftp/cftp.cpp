@@ -428,6 +428,18 @@ const cDirList* cFTP::GetDirectoryListing(const QString& sFilter) {
     return dir_.Count() > 0 ? &dir_ : nullptr;
 }
 
+void cFTP::conProgresoDe(Peticion& p, int64_t total, int64_t adelanto) {
+    // The progress bar of the window in use, the event, and a yield after each chunk.
+    auto barra = [] { return gFTPEnNotificacion ? Notificacion().pb : VentanaMsg().pb; };
+    p.progreso = [this, total, adelanto, barra](int64_t n) {
+        PonerValor(barra(), n + adelanto);
+        emit FileTransferProgress(n + adelanto, total);
+        QCoreApplication::processEvents();
+    };
+    PonerMaximo(barra(), total);
+    PonerValor(barra(), 0);
+}
+
 bool cFTP::subir(const QString& local, const QString& remoto, bool conProgreso, const QString& etiqueta) {
     if (!conectadoOError(etiqueta)) return false;
     QFile origen(local);
@@ -450,16 +462,7 @@ bool cFTP::subir(const QString& local, const QString& remoto, bool conProgreso, 
     p.origen = &origen;
     p.tamanoSubida = total;
     p.postquote = {QStringLiteral("RNFR ") + parcial, QStringLiteral("RNTO ") + destino};
-    if (conProgreso) {
-        p.progreso = [this, total](int64_t n) {
-            if (gFTPEnNotificacion) PonerValor(Notificacion().pb, n);
-            else PonerValor(VentanaMsg().pb, n);
-            emit FileTransferProgress(n, total);
-            QCoreApplication::processEvents();
-        };
-        PonerMaximo(gFTPEnNotificacion ? Notificacion().pb : VentanaMsg().pb, total);
-        PonerValor(gFTPEnNotificacion ? Notificacion().pb : VentanaMsg().pb, 0);
-    }
+    if (conProgreso) conProgresoDe(p, total, 0);
     int rc = ejecutar(p);
     if (rc == CURLE_QUOTE_ERROR && p.movidos == total) {
         // Uploaded, but the server would not put it over the old file.
@@ -497,17 +500,8 @@ bool cFTP::bajar(const QString& local, const QString& remoto, bool conProgreso, 
     p.ruta = RutaAbsoluta(remoto);
     p.texto = ascii_;
     p.escribir = [&destino](const char* b, size_t n) { return destino.write(b, qint64(n)) == qint64(n); };
-    if (conProgreso) {
-        // The counts run one ahead of the bytes received, as the window expects.
-        p.progreso = [this, total](int64_t n) {
-            if (gFTPEnNotificacion) PonerValor(Notificacion().pb, n + 1);
-            else PonerValor(VentanaMsg().pb, n + 1);
-            emit FileTransferProgress(n + 1, total);
-            QCoreApplication::processEvents();
-        };
-        PonerMaximo(gFTPEnNotificacion ? Notificacion().pb : VentanaMsg().pb, total);
-        PonerValor(gFTPEnNotificacion ? Notificacion().pb : VentanaMsg().pb, 0);
-    }
+    // The download's counts run one ahead of the bytes received, as the window expects.
+    if (conProgreso) conProgresoDe(p, total, 1);
     const int rc = ejecutar(p);
     if (rc != CURLE_OK) {
         reportarCurl(rc, etiqueta);

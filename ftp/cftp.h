@@ -95,6 +95,7 @@ private:
     bool subir(const QString& local, const QString& remoto, bool conProgreso, const QString& etiqueta);
     bool bajar(const QString& local, const QString& remoto, bool conProgreso, int64_t total, const QString& etiqueta);
     int respuestaCodigo() const;
+    void conProgresoDe(Peticion& p, int64_t total, int64_t adelanto);
 
     static size_t alRecibirCabecera(char* buf, size_t size, size_t n, void* self);
 

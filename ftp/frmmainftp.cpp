@@ -329,27 +329,28 @@ bool frmMainFTP::pedirArchivo(bool guardar, QString& ruta) {
     return true;
 }
 
+void frmMainFTP::transferir(bool hay, const std::function<bool()>& op, const QString& exito, const QString& unidad) {
+    pb->setVisible(true);
+    QElapsedTimer reloj;
+    reloj.start();
+    if (hay) {
+        enTransferencia_ = true;
+        const bool ok = op();
+        enTransferencia_ = false;
+        if (!ok) ui::MsgBox(mFTP->GetLastErrorMessage());
+        else ui::MsgBox(exito + FormatNumber(reloj.elapsed() / 1000.0, QStringLiteral("###,##0.00")) + unidad);
+    }
+    pb->setVisible(false);
+    ListarDirectorioRemoto();
+}
+
 void frmMainFTP::descargar(const QString& remotoElegido) {
     QString remoto = remotoElegido;
     QString local;
     pedirArchivo(true, local);
     local = Trim(local);
-    pb->setVisible(true);
-    QElapsedTimer reloj;
-    reloj.start();
-    if (!local.isEmpty()) {
-        enTransferencia_ = true;
-        const bool ok = mFTP->FTPDownloadFile(local, remoto);
-        enTransferencia_ = false;
-        if (!ok) {
-            ui::MsgBox(mFTP->GetLastErrorMessage());
-        } else {
-            ui::MsgBox(QStringLiteral("Bajada completada en ") + FormatNumber(reloj.elapsed() / 1000.0, QStringLiteral("###,##0.00")) +
-                       QStringLiteral(" Segundos."));
-        }
-    }
-    pb->setVisible(false);
-    ListarDirectorioRemoto();
+    transferir(!local.isEmpty(), [&] { return mFTP->FTPDownloadFile(local, remoto); },
+               QStringLiteral("Bajada completada en "), QStringLiteral(" Segundos."));
 }
 
 void frmMainFTP::cmdDownload_Click() {
@@ -364,22 +365,8 @@ void frmMainFTP::cmdUpload_Click() {
     QString local;
     pedirArchivo(false, local);
     QString remoto = Trim(QFileInfo(local).fileName());
-    pb->setVisible(true);
-    QElapsedTimer reloj;
-    reloj.start();
-    if (!remoto.isEmpty()) {
-        enTransferencia_ = true;
-        const bool ok = mFTP->FTPUploadFile(local, remoto);
-        enTransferencia_ = false;
-        if (!ok) {
-            ui::MsgBox(mFTP->GetLastErrorMessage());
-        } else {
-            ui::MsgBox(QStringLiteral("Subida de archivos completa en ") +
-                       FormatNumber(reloj.elapsed() / 1000.0, QStringLiteral("###,##0.00")) + QStringLiteral(" segundos."));
-        }
-    }
-    pb->setVisible(false);
-    ListarDirectorioRemoto();
+    transferir(!remoto.isEmpty(), [&] { return mFTP->FTPUploadFile(local, remoto); },
+               QStringLiteral("Subida de archivos completa en "), QStringLiteral(" segundos."));
 }
 
 void frmMainFTP::cmdRename_Click() {

@@ -66,6 +66,9 @@ protected:
 private:
     void mFTP_FileTransferProgress(qint64 lCurrentBytes, qint64 lTotalBytes);
     void descargar(const QString& remoto);
+    // Runs a transfer (when there is one to run) with the progress bar shown,
+    // tells its outcome and elapsed seconds, and lists the directory again.
+    void transferir(bool hay, const std::function<bool()>& op, const QString& exito, const QString& unidad);
     bool pedirArchivo(bool guardar, QString& ruta);
     QString seleccionado() const;
     // Runs a handler unless a transfer is under way; errors are shown.
