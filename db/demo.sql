@@ -66,3 +66,15 @@ SELECT date('2026-01-01', printf('+%d days', (k * 7919) % 365)),
        CASE WHEN k % 3 = 0 THEN 1 + (k * 17) % 50 ELSE -(1 + (k * 11) % 20) END,
        round(50 + (k * 29) % 400 + ((k * 7) % 100) / 100.0, 2)
 FROM m;
+
+INSERT INTO TA_CONFIGURACION (Clave, Valor, ValorAux, Grupo, PoliticaNegocio) VALUES
+ ('cuit', '30712345678', '', 'DATOS', 0);
+
+INSERT INTO MA_CUENTAS (Codigo, CodigoOpcional, Descripcion) VALUES
+ ('1.1.01.001', 'CAJA', 'Caja'),
+ ('1.1.02.001', 'BANCO', 'Banco Nación cuenta corriente'),
+ ('2.1.01.001', NULL, 'Proveedores');
+
+INSERT INTO v_ta_unidadNegocio (codigo, razon_social, Cuit) VALUES
+ ('   1', 'Distribuidora Kestrova S.A.', '30712345678'),
+ ('   2', 'Kestrova Sur S.R.L.', '30798765432');

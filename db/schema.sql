@@ -120,3 +120,18 @@ CREATE TABLE IF NOT EXISTS V_MV_STOCK (
 );
 CREATE INDEX IF NOT EXISTS IX_STOCK_FECHA ON V_MV_STOCK (FECHA);
 CREATE INDEX IF NOT EXISTS IX_STOCK_ARTICULO ON V_MV_STOCK (IDARTICULO, FECHA);
+
+-- Chart of accounts: an account may also be typed by its optional code.
+CREATE TABLE IF NOT EXISTS MA_CUENTAS (
+  Codigo         VARCHAR(15) COLLATE KV NOT NULL PRIMARY KEY,
+  CodigoOpcional VARCHAR(15) COLLATE KV,
+  Descripcion    VARCHAR(100) COLLATE KV
+);
+CREATE INDEX IF NOT EXISTS IX_CUENTAS_OPCIONAL ON MA_CUENTAS (CodigoOpcional);
+
+-- Business units with their company name and tax number (a view on the server).
+CREATE TABLE IF NOT EXISTS v_ta_unidadNegocio (
+  codigo       VARCHAR(4) COLLATE KV NOT NULL PRIMARY KEY,
+  razon_social VARCHAR(100) COLLATE KV,
+  Cuit         VARCHAR(13) COLLATE KV
+);
