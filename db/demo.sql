@@ -66,3 +66,11 @@ SELECT date('2026-01-01', printf('+%d days', (k * 7919) % 365)),
        CASE WHEN k % 3 = 0 THEN 1 + (k * 17) % 50 ELSE -(1 + (k * 11) % 20) END,
        round(50 + (k * 29) % 400 + ((k * 7) % 100) / 100.0, 2)
 FROM m;
+
+-- Lookups show the business name of suppliers and customers.
+UPDATE VT_PROVEEDORES SET RAZON_SOCIAL = DESCRIPCION;
+UPDATE VT_CLIENTES SET RAZON_SOCIAL = DESCRIPCION;
+
+INSERT INTO V_TA_FAMILIAS (IdFamilia, Descripcion) VALUES
+ ('1', 'Construcción'), ('11', 'Cementos'), ('12', 'Hierros'), ('121', 'Hierro redondo'),
+ ('2', 'Electricidad'), ('21', 'Cables'), ('3', 'Sanitarios');

@@ -386,6 +386,7 @@ void Lib_FrmCons3::leerConsulta() {
         filas.push_back(std::move(fila));
     }
     modelo_->Filas(std::move(filas));
+    if (modelo_->rowCount() > 0) lista_->setCurrentIndex(modelo_->index(0, 0));
 }
 
 void Lib_FrmCons3::colocarCajas() {
@@ -564,9 +565,9 @@ void Lib_FrmCons3::CmbSearch_Change(int index) {
 }
 
 int Lib_FrmCons3::FilaSeleccionada() const {
+    // The current row is the selected one (the first after a load).
     QModelIndex i = lista_->currentIndex();
-    if (!i.isValid() || !lista_->selectionModel()->isRowSelected(i.row(), QModelIndex())) return -1;
-    return i.row();
+    return i.isValid() ? i.row() : -1;
 }
 
 // ---------------------------------------------------------------- list keys
