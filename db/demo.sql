@@ -74,3 +74,15 @@ UPDATE VT_CLIENTES SET RAZON_SOCIAL = DESCRIPCION;
 INSERT INTO V_TA_FAMILIAS (IdFamilia, Descripcion) VALUES
  ('1', 'Construcción'), ('11', 'Cementos'), ('12', 'Hierros'), ('121', 'Hierro redondo'),
  ('2', 'Electricidad'), ('21', 'Cables'), ('3', 'Sanitarios');
+
+INSERT INTO TA_CONFIGURACION (Clave, Valor, ValorAux, Grupo, PoliticaNegocio) VALUES
+ ('cuit', '30712345678', '', 'DATOS', 0);
+
+INSERT INTO MA_CUENTAS (Codigo, CodigoOpcional, Descripcion) VALUES
+ ('1.1.01.001', 'CAJA', 'Caja'),
+ ('1.1.02.001', 'BANCO', 'Banco Nación cuenta corriente'),
+ ('2.1.01.001', NULL, 'Proveedores');
+
+INSERT INTO v_ta_unidadNegocio (codigo, razon_social, Cuit) VALUES
+ ('   1', 'Distribuidora Kestrova S.A.', '30712345678'),
+ ('   2', 'Kestrova Sur S.R.L.', '30798765432');

@@ -43,12 +43,12 @@ QString leer(ClsConexion& cn, const QString& rutina, bool exigirConexion, const 
             },
             [&] { cn.AbrirRecordset(sql, rs, adOpenForwardOnly, adLockReadOnly); },
             [&] {
-                if (rs->BOF()) {
+                if (Obj(rs).BOF()) {
                     resultado = QStringLiteral(" ");
                     if (valorAux) valorAux->clear();
                 } else {
-                    resultado = rs->Text(QStringLiteral("Valor"));
-                    if (valorAux) *valorAux = rs->Text(QStringLiteral("ValorAux"));
+                    resultado = Obj(rs).Text(QStringLiteral("Valor"));
+                    if (valorAux) *valorAux = Obj(rs).Text(QStringLiteral("ValorAux"));
                 }
             },
             [&] { cn.CerrarRecordset(rs); },
@@ -73,16 +73,16 @@ void grabar(ClsConexion& cn, const QString& clave, const QVariant& valor, const 
     bool abierto = false;
     IgnoreErrors({
         [&] { cn.AbrirRecordset(sql, rs, adOpenDynamic, adLockOptimistic); abierto = true; },
-        [&] { if (rs->BOF()) rs->AddNew(); else rs->MoveFirst(); },
-        [&] { rs->SetField(QStringLiteral("Grupo"), ValorTexto(grupo)); },
-        [&] { rs->SetField(QStringLiteral("Clave"), Trim(clave).toUpper()); },
+        [&] { if (Obj(rs).BOF()) Obj(rs).AddNew(); else Obj(rs).MoveFirst(); },
+        [&] { Obj(rs).SetField(QStringLiteral("Grupo"), ValorTexto(grupo)); },
+        [&] { Obj(rs).SetField(QStringLiteral("Clave"), Trim(clave).toUpper()); },
         [&] {
-            if (recortar) rs->SetField(QStringLiteral("Valor"), Trim(ValorTexto(valor)));
-            else rs->SetField(QStringLiteral("Valor"), valor);
+            if (recortar) Obj(rs).SetField(QStringLiteral("Valor"), Trim(ValorTexto(valor)));
+            else Obj(rs).SetField(QStringLiteral("Valor"), valor);
         },
-        [&] { rs->SetField(QStringLiteral("PoliticaNegocio"), politica ? 1 : 0); },
-        [&] { if (!valorAux.isEmpty()) rs->SetField(QStringLiteral("ValorAux"), Trim(valorAux)); },
-        [&] { if (abierto) rs->Update(); },
+        [&] { Obj(rs).SetField(QStringLiteral("PoliticaNegocio"), politica ? 1 : 0); },
+        [&] { if (!valorAux.isEmpty()) Obj(rs).SetField(QStringLiteral("ValorAux"), Trim(valorAux)); },
+        [&] { if (abierto) Obj(rs).Update(); },
         [&] { cn.CerrarRecordset(rs); },
     });
 }

@@ -74,17 +74,17 @@ void GrabarError(const QString& sentencia, QString& proceso, long numeroError, c
     IgnoreErrors({
         [&] { if (proceso.isEmpty()) proceso = NombreEjecutable(); },
         [&] { cn.AbrirRecordset(QStringLiteral("select  top 1 * from AUX_ERR  with(nolock) "), rs, adOpenDynamic, adLockOptimistic); },
-        [&] { rs->AddNew(); },
+        [&] { Obj(rs).AddNew(); },
         [&] {
-            rs->SetField(QStringLiteral("Proceso"), proceso);
-            rs->SetField(QStringLiteral("fecha"), FormatDate(QDateTime::currentDateTime(), FechaHoraTexto()));
-            rs->SetField(QStringLiteral("Error"), qlonglong(numeroError));
-            rs->SetField(QStringLiteral("Descripcion"), objUtilidades().AlinearIzquierda(descripcion, 250));
-            rs->SetField(QStringLiteral("sql"), sentencia);
-            rs->SetField(QStringLiteral("PC"), objEquipo().NombreEquipo());
-            rs->SetField(QStringLiteral("Usuario"), cn.Usuario);
+            Obj(rs).SetField(QStringLiteral("Proceso"), proceso);
+            Obj(rs).SetField(QStringLiteral("fecha"), FormatDate(QDateTime::currentDateTime(), FechaHoraTexto()));
+            Obj(rs).SetField(QStringLiteral("Error"), qlonglong(numeroError));
+            Obj(rs).SetField(QStringLiteral("Descripcion"), objUtilidades().AlinearIzquierda(descripcion, 250));
+            Obj(rs).SetField(QStringLiteral("sql"), sentencia);
+            Obj(rs).SetField(QStringLiteral("PC"), objEquipo().NombreEquipo());
+            Obj(rs).SetField(QStringLiteral("Usuario"), cn.Usuario);
         },
-        [&] { rs->Update(); },
+        [&] { Obj(rs).Update(); },
         [&] { cn.CerrarRecordset(rs); },
     });
 }

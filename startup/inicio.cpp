@@ -1,5 +1,7 @@
 #include "inicio.h"
 
+#include "acceso.h"
+#include "cargar_config.h"
 #include "config.h"
 #include "errores.h"
 #include "lookup/lib_clscons3.h"
@@ -181,6 +183,9 @@ void IniciarConexion(bool usarIni, const QString& parametros, QString& cadenaCon
             c.gRutaMascaraConsultas = objUtilidades().NormalizarCarpeta(CarpetaPrograma()) + QStringLiteral("consultas.kvs");
             if (!QFileInfo(c.gRutaMascaraConsultas).isFile()) GrabaMascaraConsultas();
         },
+        [&] { if (!cn.BaseDeDatos.isEmpty()) CargarConfiguracion(carpeta); },
+        // Every start ends with its access record.
+        [&] { RegistrarControlAcceso(QString()); },
     };
     RunSteps(fin, trap);
 }
