@@ -1,6 +1,6 @@
 // Query definitions, the dispatcher's queries, naming rules, widths and the
 // column-width file.
-#include "support/fixtures.h"
+#include "entorno.h"
 #include "lookup/anchos.h"
 #include "lookup/lib_clscons3.h"
 #include "lookup/mascaras.h"
@@ -26,14 +26,7 @@ void Escribir(const QString& ruta, const QByteArray& datos) {
     f.write(datos);
 }
 
-struct Dispatcher : ::testing::Test {
-    kvtest::ProgramFolder pf{true};
-    void SetUp() override {
-        pf.connect();
-        objConsulta().gUsarMascarasConsultas = true;
-        objConsulta().gRutaMascaraConsultas = pf.path() + "consultas.kvs";
-        GrabaMascaraConsultas();
-    }
+struct Dispatcher : ConDefiniciones {
     QString Armar(QString tabla, QString busqueda = {}, QString where = {}, QString opcional = {}) {
         objConsulta().ArmarConsulta(tabla, busqueda, where, opcional);
         return tabla;

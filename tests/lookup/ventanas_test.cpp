@@ -1,6 +1,6 @@
 // The grid and tree lookup windows, the report window's field lookups and
 // the sibling-program launcher, driven offscreen on the demo database.
-#include "support/fixtures.h"
+#include "entorno.h"
 #include "lookup/anchos.h"
 #include "lookup/lib_clscons3.h"
 #include "lookup/lib_frmcons3.h"
@@ -28,14 +28,7 @@
 using namespace kv;
 
 namespace {
-struct Ventanas : ::testing::Test {
-    kvtest::ProgramFolder pf{true};
-    void SetUp() override {
-        pf.connect();
-        objConsulta().gUsarMascarasConsultas = true;
-        objConsulta().gRutaMascaraConsultas = pf.path() + "consultas.kvs";
-        GrabaMascaraConsultas();
-    }
+struct Ventanas : ConDefiniciones {
     std::unique_ptr<Lib_FrmCons3> Grilla(const QString& sql, bool checks = false) {
         auto g = std::make_unique<Lib_FrmCons3>();
         g->sql = sql;
