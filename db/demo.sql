@@ -87,6 +87,14 @@ SELECT date('2026-01-01', printf('+%d days', (k * 7919) % 365)),
        round(50 + (k * 29) % 400 + ((k * 7) % 100) / 100.0, 2)
 FROM m;
 
+-- Lookups show the business name of suppliers and customers.
+UPDATE VT_PROVEEDORES SET RAZON_SOCIAL = DESCRIPCION;
+UPDATE VT_CLIENTES SET RAZON_SOCIAL = DESCRIPCION;
+
+INSERT INTO V_TA_FAMILIAS (IdFamilia, Descripcion) VALUES
+ ('1', 'Construcción'), ('11', 'Cementos'), ('12', 'Hierros'), ('121', 'Hierro redondo'),
+ ('2', 'Electricidad'), ('21', 'Cables'), ('3', 'Sanitarios');
+
 INSERT INTO TA_CONFIGURACION (Clave, Valor, ValorAux, Grupo, PoliticaNegocio) VALUES
  ('cuit', '30712345678', '', 'DATOS', 0);
 

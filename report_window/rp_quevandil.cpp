@@ -1,5 +1,7 @@
 #include "rp_quevandil.h"
 
+#include "lookup/lib_clscons3.h"
+#include "lookup/qconsulta.h"
 #include "outside/conexion.h"
 #include "outside/controles.h"
 #include "outside/errconv.h"
@@ -150,10 +152,33 @@ void Rp_Quevandil::ConsultarCampo() {
     QLineEdit* campo = txtfields_[indice_];
     const QString tag = Trim(Tag(campo));
     if (tag.isEmpty()) return;
-    if (tag.compare(QLatin1String("FECHA"), Qt::CaseInsensitive) == 0) {
+    auto es = [&](const char* t) { return tag.compare(QLatin1String(t), Qt::CaseInsensitive) == 0; };
+    auto buscar = [&](const QString& tabla, const QString& devuelto) {
+        Lib_ClsCons3& c = objConsulta();
+        c.CampoDevuelto = devuelto;
+        Coleccion ninguna;
+        QString clave, busqueda, where, opcional;
+        bool arbol = false;
+        c.ConsultaSearch(tabla, ninguna, clave, busqueda, where, opcional, arbol);
+        const QString valor = ValorTexto(c.ValorDevuelto);
+        if (!valor.isEmpty()) campo->setText(valor);
+    };
+    if (es("VT_CLIENTES")) {
+        buscar(QStringLiteral("VT_CLIENTES"), QStringLiteral("CODIGO"));
+    } else if (es("VT_PROVEEDORES")) {
+        buscar(QStringLiteral("VT_PROVEEDORES"), QStringLiteral("CODIGO"));
+    } else if (es("FECHA")) {
         QString fecha = campo->text();
         objUtilidades().SeleccionarFecha(fecha, this);
         if (!fecha.isEmpty()) campo->setText(fecha);
+    } else if (es("V_MA_ARTICULOS")) {
+        buscar(QStringLiteral("V_MA_ARTICULOS"), QStringLiteral("IDARTICULO"));
+    } else {
+        QString tabla = tag, descripcion, codigo, tercera;
+        QConsulta(tabla, descripcion, codigo, tercera, false, QString());
+        int status = 0;
+        objConexion().Consultar(tabla, status, codigo, codigo, tercera, descripcion);
+        campo->setText(Trim(codigo));
     }
     txtfields_KeyDown(indice_, 13);
 }

@@ -4,12 +4,15 @@
 #include "cargar_config.h"
 #include "config.h"
 #include "errores.h"
+#include "lookup/lib_clscons3.h"
+#include "lookup/mascaras.h"
 #include "outside/conexion.h"
 #include "outside/errconv.h"
 #include "outside/seams.h"
 #include "outside/utilidades.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QSettings>
 
 namespace kv {
@@ -130,6 +133,9 @@ void IniciarConexion(bool usarIni, const QString& parametros, QString& cadenaCon
                 base = LeerParametro(texto, QStringLiteral("@DbName"));
                 usuario = LeerParametro(texto, QStringLiteral("@Usuario"));
                 clave = LeerParametro(texto, QStringLiteral("@Password"));
+                // A sibling program started by the launcher receives the
+                // password in its environment, not on its command line.
+                if (clave.isEmpty()) clave = qEnvironmentVariable("KV_PASSWORD");
                 gUsuarioLogeado = LeerParametro(texto, QStringLiteral("@UsuarioLogeado"));
                 gCaja = LeerParametro(texto, QStringLiteral("@Caja"));
                 if (gCaja.isEmpty()) gCaja = QStringLiteral("1");
@@ -169,6 +175,14 @@ void IniciarConexion(bool usarIni, const QString& parametros, QString& cadenaCon
                                QStringLiteral("; PWD=") + cn.Password;
         },
         [&] { if (!cn.BaseDeDatos.isEmpty()) cn.SetDefaultDatabase(cn.BaseDeDatos); },
+        [&] {
+            if (cn.BaseDeDatos.isEmpty()) return;
+            Lib_ClsCons3& c = objConsulta();
+            c.gConnString = cn.CadenaConexion();
+            c.gUsarMascarasConsultas = true;
+            c.gRutaMascaraConsultas = objUtilidades().NormalizarCarpeta(CarpetaPrograma()) + QStringLiteral("consultas.kvs");
+            if (!QFileInfo(c.gRutaMascaraConsultas).isFile()) GrabaMascaraConsultas();
+        },
         [&] { if (!cn.BaseDeDatos.isEmpty()) CargarConfiguracion(carpeta); },
         // Every start ends with its access record.
         [&] { RegistrarControlAcceso(QString()); },

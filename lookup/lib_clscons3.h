@@ -1,0 +1,42 @@
+// The lookup dispatcher: builds the query of a lookup from the
+// query-definition file or from the table's own columns and shows the grid
+// or the tree lookup window.
+#pragma once
+
+#include "coleccion.h"
+
+#include <QString>
+#include <QVariant>
+
+namespace kv {
+
+class Lib_ClsCons3 {
+public:
+    Coleccion CmpsDevueltos;
+    Coleccion Valores = NuevaColeccion();
+    Coleccion Cantidades = NuevaColeccion();
+    bool Checks = false;
+    QVariant ValorDevuelto;
+    QString gConnString;
+    QString gRutaMascaraConsultas;
+    bool gUsarMascarasConsultas = false;
+    bool UsaCantidades = false;
+    QString CampoDevuelto;
+
+    void ConsultaSearch(QString sql, Coleccion& CmpsDevueltos, QString& Clave, QString& CampoBusqueda,
+                        QString& Where, QString& SentenciaOpcional, bool& TreeView);
+
+    // The query a lookup shows (steps before a window is shown). False when
+    // the lookup must not go on (a definition with one column and no search
+    // column: the operator has been told).
+    bool ArmarConsulta(QString& sql, QString& CampoBusqueda, const QString& Where,
+                       const QString& SentenciaOpcional);
+};
+
+// The program's instance, created on first use.
+Lib_ClsCons3& objConsulta();
+
+// The row limit of the lookups: the key "TopConsArt", 1000 when 0 or missing.
+int LimiteConsultas();
+
+}  // namespace kv

@@ -1,0 +1,142 @@
+#include "mascaras.h"
+
+#include "lib_clscons3.h"
+#include "outside/utilidades.h"
+#include "outside/vb.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace kv {
+namespace mascaras {
+
+namespace {
+// The characters of 0x80 to 0x9F in windows-1252 (0 where undefined).
+constexpr char16_t kAltos[32] = {
+    0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0, 0x017D, 0,
+    0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178,
+};
+
+QByteArray campo(const QString& texto, int ancho) {
+    QByteArray b = ACp1252(texto).left(ancho);
+    if (b.size() < ancho) b.append(QByteArray(ancho - b.size(), ' '));
+    return b;
+}
+
+MascaraConsulta def(const char* e, const char* v, const char* c) {
+    return {QString::fromLatin1(e), QString::fromLatin1(v), QString::fromLatin1(c), QString()};
+}
+}  // namespace
+
+QByteArray ACp1252(const QString& texto) {
+    QByteArray out;
+    out.reserve(texto.size());
+    for (QChar ch : texto) {
+        char16_t u = ch.unicode();
+        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
+            out.append(char(u));
+            continue;
+        }
+        char c = '?';
+        for (int i = 0; i < 32; ++i)
+            if (kAltos[i] && kAltos[i] == u) c = char(0x80 + i);
+        out.append(c);
+    }
+    return out;
+}
+
+QString DeCp1252(const QByteArray& bytes) {
+    QString out;
+    out.reserve(bytes.size());
+    for (char c : bytes) {
+        unsigned char u = static_cast<unsigned char>(c);
+        if (u >= 0x80 && u < 0xA0) out.append(kAltos[u - 0x80] ? QChar(kAltos[u - 0x80]) : QChar(u));
+        else out.append(QChar(u));
+    }
+    return out;
+}
+
+const QVector<MascaraConsulta>& PorDefecto() {
+    static const QVector<MascaraConsulta> lista = {
+        def("ARTICULOS", "V_MA_ARTICULOS", "|DESCRIPCION|IDARTICULO|"),
+        def("CLIENTES", "VT_CLIENTES", "|RAZON_SOCIAL|CODIGO|CONTACTO|"),
+        def("PROVEEDORES", "VT_PROVEEDORES", "|RAZON_SOCIAL|CODIGO|"),
+        def("CONTACTOS", "MA_CONTACTOS", "|Nombre_y_Apellido|Domicilio|Localidad|Telefono|"),
+        def("VENDEDORES", "V_TA_VENDEDORES", "|NOMBRE|IDVENDEDOR|"),
+        def("TECNICOS", "V_TA_TECNICOS", "|NOMBRE|IDTECNICO|"),
+        def("MANTENIMIENTOS", "V_MA_MANTENIMIENTOS", "|DESCRIPCION|CODIGO|"),
+        def("CUENTAS", "MA_CUENTAS", "|DESCRIPCION|CODIGO|"),
+        def("TAREAS", "V_TA_Tareas  ", "|Descripcion|IdTarea|"),
+        def("UnidadNegocio", "V_TA_UnidadNegocio", "|Descripcion|Codigo|"),
+        def("DEPOSITO", "V_TA_DEPOSITO", "|Descripcion|IdDeposito|"),
+    };
+    return lista;
+}
+
+QByteArray Codificar(const MascaraConsulta& m) {
+    QByteArray r;
+    r.reserve(kLargoRegistro);
+    r += campo(Trim(m.Entidad), kLargoEntidad);
+    r += campo(m.Vista, kLargoVista);
+    r += campo(Trim(m.Campos), kLargoCampos);
+    r += campo(Trim(m.Condicion), kLargoCondicion);
+    r += "\r\n";
+    return r;
+}
+
+MascaraConsulta Decodificar(const QByteArray& registro) {
+    MascaraConsulta m;
+    int p = 0;
+    auto tomar = [&](int n) {
+        QString s = DeCp1252(registro.mid(p, n));
+        p += n;
+        return s;
+    };
+    m.Entidad = tomar(kLargoEntidad);
+    m.Vista = tomar(kLargoVista);
+    m.Campos = tomar(kLargoCampos);
+    m.Condicion = tomar(kLargoCondicion);
+    return m;
+}
+
+void Grabar(const QString& ruta, const QVector<MascaraConsulta>& registros) {
+    QSaveFile f(ruta);
+    if (!f.open(QIODevice::WriteOnly))
+        throw VbError(75, QStringLiteral("Error de acceso a la ruta o el archivo: ") + ruta);
+    for (const MascaraConsulta& m : registros) f.write(Codificar(m));
+    if (!f.commit()) throw VbError(75, QStringLiteral("Error de acceso a la ruta o el archivo: ") + ruta);
+}
+
+std::optional<QVector<MascaraConsulta>> Leer(const QString& ruta) {
+    QFile f(ruta);
+    if (!QFileInfo(ruta).isFile()) return std::nullopt;
+    bool sano = f.open(QIODevice::ReadOnly);
+    QByteArray datos = sano ? f.readAll() : QByteArray();
+    f.close();
+    sano = sano && !datos.isEmpty() && datos.size() % kLargoRegistro == 0;
+    QVector<MascaraConsulta> regs;
+    for (int p = 0; sano && p < datos.size(); p += kLargoRegistro) {
+        QByteArray r = datos.mid(p, kLargoRegistro);
+        if (!r.endsWith("\r\n")) sano = false;
+        else regs.push_back(Decodificar(r));
+    }
+    if (sano) return regs;
+    IgnoreError([&] { Grabar(ruta, PorDefecto()); });
+    return PorDefecto();
+}
+
+std::optional<MascaraConsulta> Buscar(const QVector<MascaraConsulta>& registros, const QString& tabla) {
+    const QString buscada = Trim(tabla);
+    for (const MascaraConsulta& m : registros) {
+        QString v = Trim(objUtilidades().QuitarCaracter(m.Vista, QString(QChar(0)), QString(QChar(255))));
+        if (v.compare(buscada, Qt::CaseInsensitive) == 0) return m;
+    }
+    return std::nullopt;
+}
+
+}  // namespace mascaras
+
+void GrabaMascaraConsultas() { mascaras::Grabar(objConsulta().gRutaMascaraConsultas, mascaras::PorDefecto()); }
+
+}  // namespace kv

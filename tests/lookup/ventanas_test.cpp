@@ -1,0 +1,284 @@
+// The grid and tree lookup windows, the report window's field lookups and
+// the sibling-program launcher, driven offscreen on the demo database.
+#include "entorno.h"
+#include "lookup/anchos.h"
+#include "lookup/lib_clscons3.h"
+#include "lookup/lib_frmcons3.h"
+#include "lookup/lib_frmcons3tree.h"
+#include "lookup/mascaras.h"
+#include "outside/conexion.h"
+#include "outside/controles.h"
+#include "outside/seams.h"
+#include "report_window/rp_quevandil.h"
+#include "startup/config.h"
+#include "startup/lanzador.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <QThread>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+using namespace kv;
+
+namespace {
+struct Ventanas : ConDefiniciones {
+    std::unique_ptr<Lib_FrmCons3> Grilla(const QString& sql, bool checks = false) {
+        auto g = std::make_unique<Lib_FrmCons3>();
+        g->sql = sql;
+        g->CheckBoxes = checks;
+        g->show();
+        QApplication::processEvents();
+        return g;
+    }
+    static void Tecla(QWidget* w, Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) { QTest::keyClick(w, k, m); }
+};
+const QString kProv = "select CODIGO, RAZON_SOCIAL from VT_PROVEEDORES order by CODIGO";
+}  // namespace
+
+TEST_F(Ventanas, GridLoadsColumnsBoxesAndRows) {
+    auto g = Grilla(kProv);
+    EXPECT_EQ(g->windowTitle(), "Consulta...");
+    EXPECT_EQ(g->TablaConsulta(), "VT_PROVEEDORES");
+    EXPECT_TRUE(g->sql.endsWith("CODIGO "));
+    ASSERT_EQ(g->modelo()->rowCount(), 10);
+    EXPECT_EQ(g->modelo()->Cabeceras(), (QStringList{"CODIGO", "RAZON_SOCIAL"}));
+    EXPECT_EQ(g->caja(1)->property("tag").toString(), "RAZON_SOCIAL");
+    EXPECT_EQ(g->caja(1)->toolTip(), "F5 realiza nueva busqueda");
+    EXPECT_EQ(g->IndiceColumna("  razon_social "), 2);
+    EXPECT_EQ(g->IndiceColumna("nada"), 0);
+    // Column widths follow the field sizes: 15 and 60 (capped) characters.
+    QFontMetrics fm(g->font());
+    EXPECT_EQ(g->lista()->columnWidth(0), fm.horizontalAdvance(QString(15, 'X')));
+    EXPECT_EQ(g->lista()->columnWidth(1), fm.horizontalAdvance(QString(60, 'X')));
+    // A search box stands over its column.
+    EXPECT_EQ(g->caja(1)->x(), g->lista()->x() + g->lista()->frameWidth() + g->lista()->columnViewportPosition(1));
+}
+
+TEST_F(Ventanas, SearchesSortAndChoose) {
+    auto g = Grilla(kProv);
+    // Incremental search in the second column, typed.
+    g->caja(1)->lineEdit()->setFocus();
+    QTest::keyClicks(g->caja(1)->lineEdit(), "hor");
+    EXPECT_EQ(g->modelo()->Celda(g->FilaSeleccionada(), 0), "1008");
+    // F5 on the server with an apostrophe: searches for the apostrophe.
+    g->caja(1)->lineEdit()->clear();
+    QTest::keyClicks(g->caja(1)->lineEdit(), "D'Ag");
+    Tecla(g->caja(1)->lineEdit(), Qt::Key_F5);
+    EXPECT_TRUE(ui::testing::Shown().empty());
+    ASSERT_EQ(g->modelo()->rowCount(), 1);
+    EXPECT_EQ(g->modelo()->Celda(0, 0), "1004");
+    EXPECT_TRUE(g->sql.contains("RAZON_SOCIAL like 'D''Ag%'"));
+    EXPECT_TRUE(g->sql.trimmed().endsWith("order by CODIGO"));
+    // New search: back to every row; a click on a header sorts descending first.
+    g->boton("CmdNueva")->click();
+    EXPECT_EQ(g->modelo()->rowCount(), 10);
+    QTest::mouseClick(g->lista()->horizontalHeader()->viewport(), Qt::LeftButton, {},
+                      QPoint(g->lista()->horizontalHeader()->sectionViewportPosition(0) + 5, 5));
+    EXPECT_EQ(g->modelo()->Celda(0, 0), "1010");
+    // Enter in the list accepts the selected row.
+    g->CampoDevuelto = "CODIGO";
+    g->lista()->setFocus();
+    Tecla(g->lista(), Qt::Key_Down);
+    Tecla(g->lista(), Qt::Key_Return);
+    EXPECT_FALSE(g->isVisible());
+    EXPECT_EQ(g->ValorDevuelto.toString(), g->modelo()->Celda(g->FilaSeleccionada(), 0));
+}
+
+TEST_F(Ventanas, FailingQueryShowsTheErrorAndTheWindowStays) {
+    auto g = Grilla("select NADA from NO_EXISTE");
+    ASSERT_FALSE(ui::testing::Shown().empty());
+    EXPECT_TRUE(g->isVisible());
+    g->sql = kProv;
+    g->Form_Load();
+    EXPECT_EQ(g->modelo()->rowCount(), 10);
+}
+
+TEST_F(Ventanas, CheckMarksQuantitiesAndCancel) {
+    auto g = std::make_unique<Lib_FrmCons3>();
+    g->sql = "select CODIGO, RAZON_SOCIAL, 0 AS [**Cantidad**] from VT_PROVEEDORES order by CODIGO";
+    g->CheckBoxes = true;
+    g->UsaCantidades = true;
+    g->CampoDevuelto = "CODIGO";
+    g->ValoresDefault = "|1002|1005|";
+    g->show();
+    QApplication::processEvents();
+    EXPECT_TRUE(g->modelo()->fila(1).marcada);
+    EXPECT_TRUE(g->modelo()->fila(4).marcada);
+    EXPECT_FALSE(g->modelo()->fila(0).marcada);
+    g->lista()->setFocus();
+    Tecla(g->lista(), Qt::Key_Home, Qt::ControlModifier);  // first row
+    Tecla(g->lista(), Qt::Key_Insert);
+    Tecla(g->lista(), Qt::Key_Insert);
+    EXPECT_EQ(g->modelo()->Celda(0, 2), "2.0");
+    EXPECT_TRUE(g->modelo()->fila(0).marcada);
+    Tecla(g->lista(), Qt::Key_Delete);
+    Tecla(g->lista(), Qt::Key_Delete);
+    EXPECT_EQ(g->modelo()->Celda(0, 2), "0.00");
+    EXPECT_FALSE(g->modelo()->fila(0).marcada);
+    // A letter typed in the list goes to the search box.
+    Tecla(g->lista(), Qt::Key_B);
+    EXPECT_EQ(g->caja(0)->currentText(), "B");
+    g->boton("CmdTodos")->click();  // inverts: 8 checked
+    g->boton("CmdAceptar")->click();
+    ASSERT_TRUE(g->Valores);
+    EXPECT_EQ(g->Valores->size(), 8);
+    EXPECT_EQ(g->Valores->first().toString(), "1001");
+
+    auto c = Grilla(kProv);
+    c->boton("CmdCancelar")->click();
+    EXPECT_EQ(c->ValorDevuelto.toString(), "");
+    EXPECT_FALSE(c->Valores);
+}
+
+TEST_F(Ventanas, StockShortageReportedWithF12) {
+    auto g = Grilla("select IDARTICULO, DESCRIPCION from V_MA_ARTICULOS order by IDARTICULO");
+    QSqlQuery q = objConexion().Consulta("select IDARTICULO from V_MA_ARTICULOS order by IDARTICULO");
+    ASSERT_TRUE(q.next());
+    g->lista()->setFocus();
+    Tecla(g->lista(), Qt::Key_Home, Qt::ControlModifier);
+    ui::testing::QueueAnswer(ui::vbYes);
+    Tecla(g->lista(), Qt::Key_F12);
+    ASSERT_EQ(ui::testing::Shown().size(), 1u);
+    EXPECT_EQ(ui::testing::Shown()[0].title, QString::fromUtf8("Atención!"));
+    RecordsetPtr rs;
+    objConexion().AbrirRecordset("select IdArticulo, Usuario from V_MV_FALTANTES", rs);
+    ASSERT_EQ(rs->RecordCount(), 1);
+    EXPECT_EQ(rs->Text("IdArticulo"), q.value(0).toString().rightJustified(25, ' '));
+}
+
+TEST_F(Ventanas, ColumnWidthsAreRememberedAndDamagedFileRewritten) {
+    const QString ruta = anchos::RutaArchivo();
+    {
+        auto g = Grilla(kProv);
+        g->GrabarCfg = true;
+        g->lista()->setColumnWidth(0, 100);
+        g->Form_Unload();
+    }
+    QFile f(ruta);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "\"VT_PROVEEDORES\",\"1500|" + QByteArray::number(Grilla(kProv)->AnchosColumnas()[1]) + "|\"\r\n");
+    f.close();
+    EXPECT_EQ(Grilla(kProv)->lista()->columnWidth(0), 100);
+    // Garbage in the file: the lookup opens, and the file is written again whole.
+    ASSERT_TRUE(f.open(QIODevice::Append));
+    f.write("\x01\x02 garbage\r\n\"X\",\"abc|\"\r\n");
+    f.close();
+    {
+        auto g = Grilla(kProv);
+        EXPECT_EQ(g->lista()->columnWidth(0), 100);
+        g->Form_Unload();
+    }
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().startsWith("\"VT_PROVEEDORES\",\"1500|"));
+    EXPECT_EQ(anchos::LeerArchivo(ruta).size(), 1);
+}
+
+TEST_F(Ventanas, ReportWindowFillsSupplierFromTheLookup) {
+    Rp_Quevandil w;
+    w.show();
+    QApplication::processEvents();
+    int abiertas = 0;
+    ui::testing::SetDialogHandler([&](QDialog& d) {
+        auto* g = qobject_cast<Lib_FrmCons3*>(&d);
+        if (!g) return int(QDialog::Rejected);
+        ++abiertas;
+        g->show();
+        QApplication::processEvents();
+        QTest::keyClicks(g->caja(0)->lineEdit(), "Bulo");
+        g->lista()->setFocus();
+        QTest::keyClick(g->lista(), Qt::Key_Return);
+        return g->result();
+    });
+    QLineEdit* campo = w.txtfields()[2];
+    QTest::mouseClick(campo, Qt::RightButton);
+    EXPECT_EQ(abiertas, 1);
+    EXPECT_EQ(campo->text(), "1002");
+    EXPECT_TRUE(objConsulta().CampoDevuelto.isEmpty());
+    // The toolbar's lookup button on the other supplier field.
+    w.txtfields()[3]->setFocus();
+    QTest::mouseClick(w.txtfields()[3], Qt::LeftButton);
+    w.toolbar()->pulsar("CONSULTAR");
+    EXPECT_EQ(w.txtfields()[3]->text(), "1002");
+}
+
+TEST_F(Ventanas, LauncherStartsTheSiblingWithoutTheSecretOnItsCommandLine) {
+    const QString salida = pf.path() + "salida.txt";
+    QFile s(pf.path() + "V_MA_CLIENTES");
+    ASSERT_TRUE(s.open(QIODevice::WriteOnly));
+    s.write("#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" \"$KV_PASSWORD\" > \"" + salida.toUtf8() + ".tmp\"\nmv \"" +
+            salida.toUtf8() + ".tmp\" \"" + salida.toUtf8() + "\"\n");
+    s.close();
+    s.setPermissions(s.permissions() | QFileDevice::ExeOwner);
+    gUsuarioLogeado = "ana";
+    auto g = Grilla(kProv);
+    g->boton("CmdNuevo")->click();
+    for (int i = 0; i < 100 && !QFile::exists(salida); ++i) QThread::msleep(20);
+    QFile o(salida);
+    ASSERT_TRUE(o.open(QIODevice::ReadOnly));
+    QStringList l = QString::fromUtf8(o.readAll()).split('\n');
+    EXPECT_EQ(l[0], "1");
+    EXPECT_EQ(l[1], "; @server=SQLITE; @dbname=DEMO; @usuario=demo; @Password=; @ParametroAdicional=0; orbe@ ; "
+                    "@UsuarioLogeado = ana; @Caja=1;");
+    EXPECT_EQ(l[2], "demo");
+    EXPECT_TRUE(ui::testing::Shown().empty());
+
+    // A parameter with a blank; a missing program: the error dialog, then the notice.
+    QString prog = "SHELL:NO_EXISTE", par = "uno dos";
+    int32_t pid = 0;
+    ui::testing::QueueAnswer(ui::vbIgnore);
+    MenuExes(prog, par, pid);
+    EXPECT_EQ(par, "dos");
+    ASSERT_EQ(ui::testing::Shown().size(), 2u);
+    EXPECT_EQ(ui::testing::Shown()[1].prompt, "Opcion no Implementada!\rComuniquese con su proveedor de sistemas");
+    EXPECT_EQ(ProgramaHermano("SHELL:C:\\kv\\prog.exe"), "C:/kv/prog.exe");
+    EXPECT_EQ(ProgramaHermano("PLAIN"), CarpetaPrograma() + "PLAIN");
+}
+
+TEST_F(Ventanas, FamiliesAndPrefixTrees) {
+    Lib_FrmCons3Tree t;
+    t.sql = "select * from v_ta_familias";
+    t.CheckBoxes = true;
+    t.Form_Load();
+    ASSERT_TRUE(ui::testing::Shown().empty()) << ui::testing::Shown()[0].prompt.toStdString();
+    ASSERT_TRUE(t.Nodo("A121"));
+    EXPECT_EQ(t.Nodo("A121")->parent(), t.Nodo("A12"));
+    EXPECT_EQ(t.Nodo("A12")->parent(), t.Nodo("A1"));
+    EXPECT_EQ(t.Nodo("A3")->parent(), t.Nodo("A"));
+    EXPECT_EQ(t.Nodo("A")->text(0), "Consulta...");
+    t.Nodo("A1")->setCheckState(0, Qt::Checked);
+    EXPECT_EQ(t.Nodo("A121")->checkState(0), Qt::Checked);
+    EXPECT_EQ(t.Nodo("A2")->checkState(0), Qt::Unchecked);
+    t.CampoDevuelto = "IDFAMILIA";
+    t.CmdAceptar_Click();
+    ASSERT_TRUE(t.Valores);
+    EXPECT_EQ(t.Valores->size(), 4);  // 1, 11, 12, 121
+
+    objConexion().Ejecutar("INSERT INTO MA_CUENTAS (CODIGO, DESCRIPCION) VALUES ('1','Activo'),('12','Caja'),"
+                           "('12a','Caja chica'),('2','O''Brien')");
+    Lib_FrmCons3Tree p;
+    p.sql = "select CODIGO, DESCRIPCION from MA_CUENTAS order by CODIGO";
+    p.show();
+    QApplication::processEvents();
+    EXPECT_EQ(p.Nodo("A12A")->parent(), p.Nodo("A12"));
+    QTest::keyClicks(p.caja()->lineEdit(), "caja c");
+    EXPECT_EQ(p.arbol()->currentItem(), p.Nodo("A12a"));
+    p.caja()->lineEdit()->clear();
+    QTest::keyClicks(p.caja()->lineEdit(), "O'B");
+    QTest::keyClick(p.caja()->lineEdit(), Qt::Key_F5);
+    EXPECT_TRUE(ui::testing::Shown().empty());
+    EXPECT_EQ(p.arbol()->topLevelItem(0)->childCount(), 1);
+    p.arbol()->setCurrentItem(p.Nodo("A2"));
+    p.CampoDevuelto = "CODIGO";
+    p.CmdAceptar_Click();
+    EXPECT_EQ(p.ValorDevuelto.toString(), "2");
+    p.CmdCancelar_Click();
+    EXPECT_EQ(p.ValorDevuelto.toString(), "");
+    EXPECT_FALSE(p.Valores);
+}
