@@ -66,13 +66,12 @@ void Lib_FrmCons3Tree::showEvent(QShowEvent* e) {
 }
 
 // Every family with its parent: the greatest code that sorts before it and
-// is shorter once trimmed. Written with MAX instead of a TOP 1 subquery so
-// that the server and the embedded engine give the same rows.
+// is shorter once trimmed.
 QString Lib_FrmCons3Tree::SentenciaFamilias() {
-    return QStringLiteral("SELECT IdFamilia, Descripcion, ") +
-           QStringLiteral("(SELECT MAX(a.idfamilia) FROM @Admin_v_ta_familias a  ") +
-           QStringLiteral(" Where a.IdFamilia < b.IdFamilia And (Len(LTrim(RTrim(a.IdFamilia))) < Len(LTrim(RTrim(b.IdFamilia))))) ") +
-           QStringLiteral(" AS [relative] FROM dbo.V_TA_FAMILIAS b Where IdFamilia<>'' ORDER BY IdFamilia");
+    return QStringLiteral("SELECT     TOP 100 PERCENT IdFamilia, Descripcion, ") +
+           QStringLiteral("(SELECT     TOP 1 idfamilia FROM @Admin_v_ta_familias a  ") +
+           QStringLiteral(" Where a.IdFamilia < b.IdFamilia And (Len(LTrim(RTrim(a.IdFamilia))) < Len(LTrim(RTrim(b.IdFamilia)))) ") +
+           QStringLiteral(" ORDER BY idfamilia DESC) AS [relative] FROM dbo.V_TA_FAMILIAS b Where IdFamilia<>'' ORDER BY IdFamilia");
 }
 
 void Lib_FrmCons3Tree::Form_Load() {
