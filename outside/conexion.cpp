@@ -185,7 +185,11 @@ QVector<QVector<QVariant>> Recordset::GetRows() {
 
 ClsConexion::ClsConexion(const QString& nombre) : nombre_(nombre + QLatin1Char('_') + QUuid::createUuid().toString(QUuid::Id128)) {}
 
-ClsConexion::~ClsConexion() { Cerrar(); }
+ClsConexion::~ClsConexion() {
+    // The global instances outlive the application object: nothing to
+    // release once Qt's registry is gone.
+    if (QCoreApplication::instance()) Cerrar();
+}
 
 QSqlDatabase ClsConexion::Db() const { return QSqlDatabase::database(nombre_, false); }
 

@@ -90,6 +90,13 @@ private:
 };
 using RecordsetPtr = std::shared_ptr<Recordset>;
 
+// The recordset of a reference; an empty reference raises error 91, as a
+// call on an object variable that was never set does.
+inline Recordset& Obj(const RecordsetPtr& rs) {
+    if (!rs) throw VbError(91, QStringLiteral("Variable de objeto o de bloque With no establecida"));
+    return *rs;
+}
+
 class ClsConexion {
 public:
     enum class Motor { Ninguno, SQLite, SqlServer };

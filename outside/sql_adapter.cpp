@@ -127,6 +127,11 @@ QString ToSqlite(const QString& text) {
                     }
                 }
             }
+            // ISNULL is an operator word of SQLite: the function is IFNULL.
+            if (is(t, "isnull")) {
+                int a = nextSolid(v, i);
+                if (a > 0 && isP(v[a], '(')) t.text = QStringLiteral("ifnull");
+            }
             if (is(t, "delete")) {
                 w.push_back(t);
                 int a = nextSolid(v, i);
@@ -172,7 +177,9 @@ QString ToSqlite(const QString& text) {
             // Only directly after SELECT, SELECT DISTINCT or SELECT ALL.
             int back = int(out.size());
             QString before = out.left(back).trimmed();
-            QString lastWord = before.section(QRegularExpression(QStringLiteral("\\s+")), -1);
+            int k = int(before.size());
+            while (k > 0 && before[k - 1].isLetter()) --k;
+            QString lastWord = before.mid(k);
             if (lastWord.compare(QLatin1String("select"), Qt::CaseInsensitive) == 0 ||
                 lastWord.compare(QLatin1String("distinct"), Qt::CaseInsensitive) == 0 ||
                 lastWord.compare(QLatin1String("all"), Qt::CaseInsensitive) == 0) {

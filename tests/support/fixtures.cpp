@@ -1,0 +1,103 @@
+#include "fixtures.h"
+
+#include "outside/conexion.h"
+#include "outside/seams.h"
+#include "outside/sql_adapter.h"
+#include "startup/config.h"
+#include "startup/inicio.h"
+
+#include <QDir>
+#include <QFile>
+#include <sqlite3.h>
+
+namespace kvtest {
+
+QString SourcePath(const QString& relative) { return QStringLiteral(KV_SOURCE_DIR "/") + relative; }
+
+void RunScript(const QString& dbFile, const QString& scriptFile) {
+    QFile f(scriptFile);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << scriptFile.toStdString();
+    QByteArray sql = f.readAll();
+    sqlite3* h = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(dbFile).constData(), &h), SQLITE_OK);
+    kv::sql::RegisterExtensions(h);
+    char* err = nullptr;
+    int rc = sqlite3_exec(h, sql.constData(), nullptr, nullptr, &err);
+    std::string msg = err ? err : "";
+    sqlite3_free(err);
+    sqlite3_close(h);
+    ASSERT_EQ(rc, SQLITE_OK) << msg;
+}
+
+void ResetGlobals() {
+    kv::objConexion().Cerrar();
+    kv::objConexionEstadisticas().Cerrar();
+    for (kv::ClsConexion* c : {&kv::objConexion(), &kv::objConexionEstadisticas()}) {
+        c->Servidor.clear();
+        c->BaseDeDatos.clear();
+        c->Usuario.clear();
+        c->Password.clear();
+        c->DatoConexion.clear();
+    }
+    kv::gSeccionIni.clear();
+    kv::gUsuarioLogeado.clear();
+    kv::gMenu.clear();
+    kv::gParametroAdicional.clear();
+    kv::gCaja = QStringLiteral("1");
+    kv::gConexionReporte.clear();
+    kv::gTimeOut = 0;
+    kv::gFlatToolbars = QVariant();
+    kv::gColorLetra = 0;
+    kv::gColorFondo = 0;
+    kv::gTablaConfiguracion.clear();
+    kv::SetLineaDeComandos(QString());
+    kv::ui::testing::Reset();
+    kv::ui::testing::SetEndHandler([](int) {});
+}
+
+ProgramFolder::ProgramFolder(bool demoData) {
+    ResetGlobals();
+    QDir(dir_.path()).mkpath(QStringLiteral("tmp"));
+    QDir(dir_.path()).mkpath(QStringLiteral("Styles/iTunes"));
+    RunScript(dbFile(), SourcePath(QStringLiteral("db/schema.sql")));
+    if (demoData) RunScript(dbFile(), SourcePath(QStringLiteral("db/demo.sql")));
+    RunScript(statsFile(), SourcePath(QStringLiteral("db/estadisticas.sql")));
+    for (const char* f : {"Styles/Vista.qss", "Styles/WinXP.Luna.qss", "Styles/WinXP.Royale.qss", "Styles/Office2007.qss",
+                          "Styles/iTunes/Normalitunes.qss", "kestrova.ico", "kestrova.conf"})
+        QFile::copy(SourcePath(QStringLiteral("resources/programa/") + QString::fromLatin1(f)), path() + QString::fromLatin1(f));
+    kv::SetCarpetaPrograma(path());
+    qputenv("TEMP", tempDir().toLocal8Bit());
+    qputenv("KV_KEY_FILE", (path() + QStringLiteral("clave.key")).toLocal8Bit());
+    qputenv("KV_EQUIPO", "PUESTO1");
+    qputenv("KV_USUARIO", "ana");
+    qunsetenv("KV_DATA_DIR");
+}
+
+ProgramFolder::~ProgramFolder() {
+    ResetGlobals();
+    kv::SetCarpetaPrograma(QString());
+    qunsetenv("TEMP");
+}
+
+QString ProgramFolder::path() const { return dir_.path() + QLatin1Char('/'); }
+QString ProgramFolder::dbFile() const { return path() + QStringLiteral("DEMO.db"); }
+QString ProgramFolder::statsFile() const { return path() + QStringLiteral("JI_IAAXXUOARQBG.db"); }
+QString ProgramFolder::tempDir() const { return path() + QStringLiteral("tmp/"); }
+
+void ProgramFolder::connect() {
+    kv::ClsConexion& cn = kv::objConexion();
+    cn.Servidor = QStringLiteral("SQLITE");
+    cn.BaseDeDatos = QStringLiteral("DEMO");
+    cn.Usuario = QStringLiteral("demo");
+    cn.Password = QStringLiteral("demo");
+    cn.Conectar(false, 3, QString(), true, false);
+    ASSERT_TRUE(cn.Conectado());
+    kv::ClsConexion& est = kv::objConexionEstadisticas();
+    est.Servidor = QStringLiteral("SQLITE");
+    est.BaseDeDatos = QStringLiteral("JI_IAAXXUOARQBG");
+    est.Usuario = est.Password = est.BaseDeDatos;
+    est.Conectar(false, 3, QString(), true, false);
+    ASSERT_TRUE(est.Conectado());
+}
+
+}  // namespace kvtest

@@ -2,6 +2,7 @@
 // seam answered by the tests and the program's end observed.
 #include "outside/seams.h"
 #include "outside/vb.h"
+#include "fixtures.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -12,5 +13,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     kv::ui::testing::SetActive(true);
     kv::setRegional(kv::Regional::pointDecimal());
-    return RUN_ALL_TESTS();
+    int rc = RUN_ALL_TESTS();
+    kvtest::ResetGlobals();
+    return rc;
 }

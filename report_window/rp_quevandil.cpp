@@ -1,0 +1,222 @@
+#include "rp_quevandil.h"
+
+#include "outside/conexion.h"
+#include "outside/controles.h"
+#include "outside/errconv.h"
+#include "outside/seams.h"
+#include "outside/utilidades.h"
+#include "startup/config.h"
+#include "startup/errores.h"
+#include "startup/inicio.h"
+#include "startup/skin.h"
+
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QVBoxLayout>
+
+namespace kv {
+
+namespace {
+struct Campo {
+    const char* tag;
+    const char* dataField;
+    int maxLength;
+};
+const Campo kCampos[4] = {
+    {"FECHA", "FECHA_DESDE", 10},
+    {"FECHA", "FECHA_Hasta", 10},
+    {"VT_PROVEEDORES", "PROVEEDOR_DESDE", 15},
+    {"VT_PROVEEDORES", "PROVEEDOR_HASTA", 15},
+};
+}  // namespace
+
+Rp_Quevandil::Rp_Quevandil(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("Rp_Quevandil"));
+    setWindowTitle(QStringLiteral("Control de Quevandil por Proveedor"));
+    tbar_ = new TBarRep(this);
+    connect(tbar_, &TBarRep::ButtonClick, this, [this](const QString& key) {
+        try {
+            TBarRep1_ButtonClick(key);
+        } catch (const VbError& e) {
+            reportar(e, QStringLiteral("TBarRep1_ButtonClick"));
+        }
+    });
+
+    for (int i = 0; i < 4; ++i) {
+        auto* t = new QLineEdit(this);
+        t->setObjectName(QStringLiteral("txtfields_%1").arg(i));
+        t->setMaxLength(kCampos[i].maxLength);
+        SetDatosCampo(t, QString::fromLatin1(kCampos[i].dataField), QString::fromLatin1(kCampos[i].tag));
+        t->installEventFilter(this);
+        txtfields_.push_back(t);
+    }
+    auto rango = [&](const QString& titulo, int a, int b, const QString& tagEtiqueta) {
+        auto* g = new QGroupBox(titulo, this);
+        auto* grid = new QGridLayout(g);
+        auto* l1 = new QLabel(QStringLiteral("Desde"), g);
+        auto* l2 = new QLabel(QStringLiteral("Hasta"), g);
+        l1->setProperty("tag", tagEtiqueta);
+        l1->setBuddy(txtfields_[a]);
+        l2->setBuddy(txtfields_[b]);
+        grid->addWidget(l1, 0, 0);
+        grid->addWidget(txtfields_[a], 0, 1);
+        grid->addWidget(l2, 1, 0);
+        grid->addWidget(txtfields_[b], 1, 1);
+        return g;
+    };
+    QGroupBox* fecha = rango(QStringLiteral("Fecha"), 0, 1, QString());
+    fecha->setObjectName(QStringLiteral("FrmParam_1"));
+    QGroupBox* prov = rango(QStringLiteral("Proveedor "), 2, 3, QStringLiteral("vt_proveedores"));
+    prov->setObjectName(QStringLiteral("FrmParam_2"));
+
+    auto* tipo = new QGroupBox(QStringLiteral("Tipo de Reporte"), this);
+    tipo->setObjectName(QStringLiteral("Frame1"));
+    auto* tl = new QVBoxLayout(tipo);
+    opt_[0] = new QRadioButton(QStringLiteral("Detallado"), tipo);
+    opt_[1] = new QRadioButton(QStringLiteral("Resumido"), tipo);
+    for (int i = 0; i < 2; ++i) {
+        opt_[i]->setObjectName(QStringLiteral("OptTipoRep_%1").arg(i));
+        opt_[i]->setProperty("tag", QStringLiteral("Out_Quevandil"));
+        tl->addWidget(opt_[i]);
+    }
+    opt_[0]->setChecked(true);
+    tl->addStretch();
+
+    auto* izquierda = new QVBoxLayout;
+    izquierda->addWidget(fecha);
+    izquierda->addWidget(prov);
+    auto* cuerpo = new QHBoxLayout;
+    cuerpo->addLayout(izquierda, 2);
+    cuerpo->addWidget(tipo, 1);
+    auto* lay = new QVBoxLayout(this);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->addWidget(tbar_);
+    auto* margen = new QVBoxLayout;
+    margen->setContentsMargins(8, 8, 8, 8);
+    margen->addLayout(cuerpo);
+    lay->addLayout(margen);
+
+    setTabOrder(txtfields_[0], txtfields_[1]);
+    setTabOrder(txtfields_[1], txtfields_[2]);
+    setTabOrder(txtfields_[2], txtfields_[3]);
+    resize(560, 260);
+}
+
+void Rp_Quevandil::Form_Load() {
+    QString cadena;
+    auto reporter = [](const VbError& e) { return objUtilidades().MostrarError(e, QStringLiteral("Form_Load")); };
+    RunSteps(
+        {
+            [&] { tbar_->SetBotonConsultar(false); },
+            [&] { IniciarConexion(false, QString(), cadena, 3); },
+            [&] { AplicarSkin(this); },
+            [&] { objUtilidades().PrepararFormulario(this, 0); },
+            [&] { AplicarIconoYEstilo(this); },
+            [&] { objUtilidades().AbrirFormulario(this, QString()); },
+        },
+        reporter);
+}
+
+void Rp_Quevandil::Form_Unload() {
+    cerrando_ = true;
+    IgnoreErrors({
+        [&] { objUtilidades().CerrarFormulario(this, QString()); },
+        [&] { hide(); },
+        [&] { ui::EndProgram(0); },
+    });
+}
+
+void Rp_Quevandil::closeEvent(QCloseEvent* e) {
+    if (!cerrando_) Form_Unload();
+    e->accept();
+}
+
+void Rp_Quevandil::reportar(const VbError& e, const QString& rutina) { ManejaError(e, 18, rutina); }
+
+void Rp_Quevandil::TBarRep1_ButtonClick(const QString& keyDada) {
+    const QString key = keyDada.toUpper();
+    if (key == QLatin1String("CERRAR")) Form_Unload();
+    else if (key == QLatin1String("CONSULTAR")) ConsultarCampo();
+}
+
+void Rp_Quevandil::ConsultarCampo() {
+    if (indice_ < 0 || indice_ >= txtfields_.size()) return;
+    QLineEdit* campo = txtfields_[indice_];
+    const QString tag = Trim(Tag(campo));
+    if (tag.isEmpty()) return;
+    if (tag.compare(QLatin1String("FECHA"), Qt::CaseInsensitive) == 0) {
+        QString fecha = campo->text();
+        objUtilidades().SeleccionarFecha(fecha, this);
+        if (!fecha.isEmpty()) campo->setText(fecha);
+    }
+    txtfields_KeyDown(indice_, 13);
+}
+
+void Rp_Quevandil::txtfields_GotFocus(int index) {
+    txtfields_[index]->setStyleSheet(QStringLiteral("background-color: #00FFFF;"));
+    indice_ = index;
+    tbar_->SetBotonConsultar(!Trim(Tag(txtfields_[index])).isEmpty());
+}
+
+void Rp_Quevandil::txtfields_LostFocus(int index) {
+    txtfields_[index]->setStyleSheet(QStringLiteral("background-color: #FFFFFF;"));
+}
+
+void Rp_Quevandil::txtfields_KeyDown(int index, int keyCode) {
+    objControles().ProcesarTecla(keyCode, txtfields_[index]);
+    tbar_->TeclaPulsada(keyCode);
+}
+
+void Rp_Quevandil::txtfields_KeyPress(int index, int& keyAscii) { objControles().FiltrarTecla(txtfields_[index], keyAscii); }
+
+void Rp_Quevandil::txtfields_MouseDown(int index, int button) {
+    indice_ = index;
+    if (button == 2) ConsultarCampo();
+}
+
+bool Rp_Quevandil::eventFilter(QObject* o, QEvent* e) {
+    int index = txtfields_.indexOf(qobject_cast<QLineEdit*>(o));
+    if (index < 0) return QWidget::eventFilter(o, e);
+    try {
+        switch (e->type()) {
+        case QEvent::FocusIn: txtfields_GotFocus(index); break;
+        case QEvent::FocusOut: txtfields_LostFocus(index); break;
+        case QEvent::MouseButtonPress: {
+            auto* me = static_cast<QMouseEvent*>(e);
+            if (me->button() == Qt::RightButton) {
+                txtfields_MouseDown(index, 2);
+                return true;  // no context menu
+            }
+            txtfields_MouseDown(index, 1);
+            break;
+        }
+        case QEvent::ContextMenu: return true;
+        case QEvent::KeyPress: {
+            auto* ke = static_cast<QKeyEvent*>(e);
+            int code = ke->key();
+            if (code == Qt::Key_Return || code == Qt::Key_Enter) code = 13;
+            txtfields_KeyDown(index, code);
+            if (code == 13) return true;
+            if (!ke->text().isEmpty()) {
+                int ascii = ke->text().at(0).unicode();
+                txtfields_KeyPress(index, ascii);
+                if (ascii == 0) return true;
+            }
+            break;
+        }
+        default: break;
+        }
+    } catch (const VbError& err) {
+        reportar(err, QStringLiteral("txtfields"));
+        return true;
+    }
+    return QWidget::eventFilter(o, e);
+}
+
+}  // namespace kv

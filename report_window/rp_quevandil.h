@@ -1,0 +1,55 @@
+// The report window "Control de Quevandil por Proveedor": report type, date
+// range and supplier range, and the toolbar that runs the report.
+#pragma once
+
+#include <QRadioButton>
+#include <QVector>
+#include <QWidget>
+
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+
+namespace kv {
+
+class TBarRep;
+
+class Rp_Quevandil : public QWidget {
+    Q_OBJECT
+public:
+    explicit Rp_Quevandil(QWidget* parent = nullptr);
+
+    // The load: start-up of the program (connection, settings, skin).
+    void Form_Load();
+    // The unload: ends the program.
+    void Form_Unload();
+
+    void TBarRep1_ButtonClick(const QString& key);
+    void ConsultarCampo();
+
+    QVector<QLineEdit*>& txtfields() { return txtfields_; }
+    QRadioButton* OptTipoRep(int i) const { return opt_[i]; }
+    TBarRep* toolbar() const { return tbar_; }
+    int campoRecordado() const { return indice_; }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void txtfields_GotFocus(int index);
+    void txtfields_LostFocus(int index);
+    void txtfields_KeyDown(int index, int keyCode);
+    void txtfields_KeyPress(int index, int& keyAscii);
+    void txtfields_MouseDown(int index, int button);
+    // Errors of the handlers: the error dialog, the window stays open.
+    void reportar(const class VbError& e, const QString& rutina);
+
+    TBarRep* tbar_;
+    QRadioButton* opt_[2];
+    QVector<QLineEdit*> txtfields_;
+    int indice_ = 0;
+    bool cerrando_ = false;
+};
+
+}  // namespace kv

@@ -1,0 +1,96 @@
+#include "errores.h"
+
+#include "outside/conexion.h"
+#include "outside/seams.h"
+#include "outside/utilidades.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+
+namespace kv {
+
+QString CarpetaTemporal() {
+    QString c = Trim(qEnvironmentVariable("TEMP"));
+    if (c.isEmpty()) c = Trim(qEnvironmentVariable("TMP"));
+    if (c.isEmpty()) c = objEquipo().CarpetaTemporal();
+    c = objUtilidades().NormalizarCarpeta(c);
+    if (!c.endsWith(QLatin1Char('/'))) c += QLatin1Char('/');
+    return c;
+}
+
+QString NombreEjecutable() {
+    QString n = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+    return n.isEmpty() ? QStringLiteral("rp_quevandil") : n;
+}
+
+namespace {
+QString palabraRespuesta(int r) {
+    switch (r) {
+    case 4: return QStringLiteral("Reintentar");
+    case 5: return QStringLiteral("Ignorar");
+    case 3: return QStringLiteral("Abortar");
+    case 2: return QStringLiteral("Cancelar");
+    case 6: return QStringLiteral("Sí");
+    case 7: return QStringLiteral("No");
+    default: return QString();
+    }
+}
+}  // namespace
+
+int ManejaError(const VbError& error, int botones, const QString& rutina) {
+    // Every step runs with errors ignored: the handler never raises.
+    QFile log;
+    IgnoreError([&] {
+        log.setFileName(CarpetaTemporal() + QStringLiteral("KVERR.LOG"));
+        log.open(QIODevice::Append);
+    });
+    QString prompt = QStringLiteral("Ha ocurrido el Siguiente Error (") + QString::number(error.number()) +
+                     QStringLiteral(") ") + Trim(error.description());
+    QString parteRutina = rutina.isNull() ? QString() : QStringLiteral(" - ") + rutina;
+    QString titulo = error.source() + parteRutina + QStringLiteral(" Aviso al operador!!! - 2 ");
+    if (error.number() == 0) return 0;
+    int answer = ui::MsgBox(prompt, botones, titulo);
+    IgnoreError([&] {
+        if (!log.isOpen()) return;
+        QDateTime now = QDateTime::currentDateTime();
+        QString line = now.toString(QStringLiteral("MM-dd-yyyy")) + QLatin1Char(' ') +
+                       now.toString(QStringLiteral("HH:mm:ss")) + QStringLiteral(" Rutina: ") + Trim(parteRutina) +
+                       QStringLiteral(" Mensaje ") + Trim(prompt) + QStringLiteral(" Respondió : ") +
+                       palabraRespuesta(answer) + QStringLiteral("\r\n");
+        log.write(line.toUtf8());
+    });
+    return answer;
+}
+
+ErrorReporter ManejaErrorEn(const QString& rutina) {
+    return [rutina](const VbError& e) { return ManejaError(e, 18, rutina); };
+}
+
+void GrabarError(const QString& sentencia, QString& proceso, long numeroError, const QString& descripcion) {
+    RecordsetPtr rs;
+    ClsConexion& cn = objConexion();
+    IgnoreErrors({
+        [&] { if (proceso.isEmpty()) proceso = NombreEjecutable(); },
+        [&] { cn.AbrirRecordset(QStringLiteral("select  top 1 * from AUX_ERR  with(nolock) "), rs, adOpenDynamic, adLockOptimistic); },
+        [&] { Obj(rs).AddNew(); },
+        [&] {
+            Obj(rs).SetField(QStringLiteral("Proceso"), proceso);
+            Obj(rs).SetField(QStringLiteral("fecha"), FormatDate(QDateTime::currentDateTime(), FechaHoraTexto()));
+            Obj(rs).SetField(QStringLiteral("Error"), qlonglong(numeroError));
+            Obj(rs).SetField(QStringLiteral("Descripcion"), objUtilidades().AlinearIzquierda(descripcion, 250));
+            Obj(rs).SetField(QStringLiteral("sql"), sentencia);
+            Obj(rs).SetField(QStringLiteral("PC"), objEquipo().NombreEquipo());
+            Obj(rs).SetField(QStringLiteral("Usuario"), cn.Usuario);
+        },
+        [&] { Obj(rs).Update(); },
+        [&] { cn.CerrarRecordset(rs); },
+    });
+}
+
+QString FechaHoraTexto() { return QStringLiteral("dd/mm/yy hh:mm"); }
+QString FechaTexto() { return QStringLiteral("dd/mm/yy"); }
+QString HoraTexto() { return QStringLiteral("hh:mm"); }
+
+}  // namespace kv

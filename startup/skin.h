@@ -1,0 +1,21 @@
+// The family's look: the skin (a style sheet) chosen in the INI file, the
+// program icon and the toolbar style.
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace kv {
+
+struct Skin {
+    QString archivo;  // relative to the program folder
+    QString ini;
+};
+// The skin of a skin number.
+Skin SkinDeNumero(int numero);
+
+void AplicarSkin(QWidget* ventana);
+void AplicarIconoYEstilo(QWidget* ventana);
+
+}  // namespace kv
