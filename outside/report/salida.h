@@ -6,9 +6,9 @@
 
 #include "motor.h"
 
+#include <QPainter>
 #include <functional>
 
-class QPainter;
 class QPagedPaintDevice;
 
 namespace kv::rep {
