@@ -59,7 +59,13 @@ private:
                       QStringLiteral("ClsReporte"));
     }
     QString lugar() const { return QStringLiteral("el reporte %1, línea %2").arg(nombreArchivo_).arg(linea_); }
-    NodoPtr formula(const QString& t) const { return Analizar(t, lugar()); }
+    NodoPtr formula(const QString& t) const {
+        try {
+            return Analizar(t, lugar());
+        } catch (const VbError& e) {
+            throw VbError(kErrDefinicionReporte, e.description(), e.source());
+        }
+    }
     NodoPtr campo(const QString& t) const {
         NodoPtr n = formula(t);
         if (!n || n->clase != Nodo::Campo) error(QStringLiteral("se esperaba un campo {VISTA.CAMPO}: %1").arg(t));

@@ -123,7 +123,8 @@ TEST_F(ReportDriver, SummaryGroupsInSqlWithTheSameTotalsAsTheDetail) {
             void banda(const rep::Banda& b) override {
                 if (b.tipo != rep::TipoSeccion::PieGrupo && b.tipo != rep::TipoSeccion::PieReporte) return;
                 QStringList t;
-                for (const auto& it : b.items) t << it.texto;
+                for (const auto& it : b.items)
+                    if (!it.texto.isEmpty()) t << it.texto;
                 pies << t.join(QLatin1Char('|'));
             }
             void fin() override {}
@@ -140,9 +141,10 @@ TEST_F(ReportDriver, SummaryGroupsInSqlWithTheSameTotalsAsTheDetail) {
     EXPECT_TRUE(resumen.sql.contains(QStringLiteral("GROUP BY")));
     EXPECT_FALSE(detalle.agrupadoEnSql);
     EXPECT_EQ(detalle.filas, 4);
-    EXPECT_EQ(a, b);
+    EXPECT_EQ(a.join(QLatin1Char('\n')).toStdString(), b.join(QLatin1Char('\n')).toStdString());
     ASSERT_EQ(a.size(), 6);  // three articles, two suppliers, the report
-    EXPECT_TRUE(a[0].contains(QStringLiteral("A1|Tornillo|UN|6.00|15.00"))) << a[0].toStdString();
+    EXPECT_EQ(a[0], QStringLiteral("A1|Tornillo|UN|6.00|15.00"));
+    EXPECT_EQ(a[5], QStringLiteral("Total general|16.00|88.75"));
 }
 
 TEST_F(ReportDriver, HtmlSpreadsheetAndRichTextHoldTheTotals) {
