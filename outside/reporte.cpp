@@ -6,6 +6,7 @@
 #include "outside/report/vista_previa.h"
 #include "outside/seams.h"
 #include "outside/sql_adapter.h"
+#include "outside/utilidades.h"
 #include "report_window/exportar.h"
 
 #include <QDir>
@@ -23,14 +24,8 @@ bool esTexto(int t) { return t == 129 || t == 130 || t == 200 || t == 201 || t =
 bool esNumero(int t) { return t == 2 || t == 3 || t == 4 || t == 5 || t == 6 || t == 14 || t == 16 || t == 17 || t == 18 || t == 19 || t == 20 || t == 21 || t == 131; }
 
 QString buscarSinMayusculas(const QString& ruta) {
-    QFileInfo fi(ruta);
-    if (fi.isFile()) return fi.absoluteFilePath();
-    QDir dir(fi.absolutePath());
-    if (!dir.exists()) return QString();
-    const QStringList entradas = dir.entryList(QDir::Files);
-    for (const QString& e : entradas)
-        if (e.compare(fi.fileName(), Qt::CaseInsensitive) == 0) return dir.filePath(e);
-    return QString();
+    QString f = BuscarArchivoSinMayusculas(ruta);
+    return !f.isEmpty() && QFileInfo(f).isFile() ? QFileInfo(f).absoluteFilePath() : QString();
 }
 
 // Applies the busy wait of the report's reads on SQLite and puts the
