@@ -23,6 +23,26 @@ INSERT INTO TA_MENU (Clave, Proceso, Nombre) VALUES ('RP0410', 'RP_QUEVANDIL', '
 INSERT INTO TA_TAREAS (USUARIO, TAREA) VALUES ('demo', 'RP0410');
 
 INSERT INTO TA_REPORTES (NOMBRE, Archivo) VALUES ('Out_Quevandil', 'Out_Quevandil.rpt');
+-- A workstation of its own form for the same report, the invoice forms with
+-- their copies, and the purchase-order form that payment orders fall back on.
+INSERT INTO TA_REPORTES (NOMBRE, Archivo, Archivo2, Archivo3, Archivo4) VALUES
+ ('CAJA2|pedro|Out_Quevandil', 'Out_Quevandil_Caja2.rpt', NULL, NULL, NULL),
+ ('FC-A', 'FC-A.rpt', 'FC-A_Duplicado.rpt', NULL, NULL),
+ ('FC-B', 'FC-B.rpt', NULL, NULL, NULL),
+ ('PG-X', 'OrdenDePago.rpt', NULL, NULL, NULL);
+
+INSERT INTO V_TA_CPTE (Codigo, Descripcion, SISTEMA) VALUES
+ ('FC', 'Factura', 'Ventas'),
+ ('NC', 'Nota de Crédito', 'Ventas'),
+ ('ND', 'Nota de Débito', 'Ventas'),
+ ('RM', 'Remito', 'Stock'),
+ ('FP', 'Factura de Proveedor', 'Compras'),
+ ('NCP', 'Nota de Crédito de Proveedor', 'Compras'),
+ ('OC', 'Orden de Compra', 'Compras');
+
+INSERT INTO V_TA_UNIDADNEGOCIO (CODIGO, DESCRIPCION, PDV, usaefc, ruta_reporte, razon_social, Cuit) VALUES
+ ('   1', 'Casa Central', '0001', 1, NULL, 'Distribuidora Kestrova S.A.', '30712345678'),
+ ('   2', 'Sucursal Norte', '0002', 0, NULL, 'Kestrova Sur S.R.L.', '30798765432');
 
 INSERT INTO VT_PROVEEDORES (CODIGO, DESCRIPCION, CUIT, LOCALIDAD, TELEFONO, EMAIL) VALUES
  ('1001', 'Aceros del Plata S.R.L.', '30711111118', 'Avellaneda', '011 4201-1000', 'ventas@acerosdelplata.example'),
@@ -66,3 +86,12 @@ SELECT date('2026-01-01', printf('+%d days', (k * 7919) % 365)),
        CASE WHEN k % 3 = 0 THEN 1 + (k * 17) % 50 ELSE -(1 + (k * 11) % 20) END,
        round(50 + (k * 29) % 400 + ((k * 7) % 100) / 100.0, 2)
 FROM m;
+
+INSERT INTO TA_CONFIGURACION (Clave, Valor, ValorAux, Grupo, PoliticaNegocio) VALUES
+ ('cuit', '30712345678', '', 'DATOS', 0);
+
+INSERT INTO MA_CUENTAS (Codigo, CodigoOpcional, Descripcion) VALUES
+ ('1.1.01.001', 'CAJA', 'Caja'),
+ ('1.1.02.001', 'BANCO', 'Banco Nación cuenta corriente'),
+ ('2.1.01.001', NULL, 'Proveedores');
+

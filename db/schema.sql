@@ -120,3 +120,50 @@ CREATE TABLE IF NOT EXISTS V_MV_STOCK (
 );
 CREATE INDEX IF NOT EXISTS IX_STOCK_FECHA ON V_MV_STOCK (FECHA);
 CREATE INDEX IF NOT EXISTS IX_STOCK_ARTICULO ON V_MV_STOCK (IDARTICULO, FECHA);
+
+-- Chart of accounts: an account may also be typed by its optional code.
+CREATE TABLE IF NOT EXISTS MA_CUENTAS (
+  Codigo         VARCHAR(15) COLLATE KV NOT NULL PRIMARY KEY,
+  CodigoOpcional VARCHAR(15) COLLATE KV,
+  Descripcion    VARCHAR(100) COLLATE KV
+);
+CREATE INDEX IF NOT EXISTS IX_CUENTAS_OPCIONAL ON MA_CUENTAS (CodigoOpcional);
+
+-- Voucher types: the area (SISTEMA) each type code belongs to ("Compras"
+-- for purchases).
+CREATE TABLE IF NOT EXISTS V_TA_CPTE (
+  Codigo      VARCHAR(4) COLLATE KV NOT NULL PRIMARY KEY,
+  Descripcion VARCHAR(100) COLLATE KV,
+  SISTEMA     VARCHAR(50) COLLATE KV
+);
+
+-- Voucher headers, with the business unit of each voucher.
+CREATE TABLE IF NOT EXISTS V_MV_CPTE (
+  TC            VARCHAR(4) COLLATE KV NOT NULL,
+  IDCOMPROBANTE VARCHAR(13) COLLATE KV NOT NULL,
+  FECHA         DATETIME,
+  CUENTA        VARCHAR(20) COLLATE KV,
+  UNEGOCIO      VARCHAR(4) COLLATE KV,
+  PRIMARY KEY (TC, IDCOMPROBANTE)
+);
+
+-- Electronic vouchers (authorised by the tax agency).
+CREATE TABLE IF NOT EXISTS V_MV_CPTE_ELECTRONICOS (
+  TC            VARCHAR(4) COLLATE KV NOT NULL,
+  IDCOMPROBANTE VARCHAR(13) COLLATE KV NOT NULL,
+  fecha_CPTE    VARCHAR(20) COLLATE KV,
+  CAE           VARCHAR(20) COLLATE KV,
+  PRIMARY KEY (TC, IDCOMPROBANTE)
+);
+
+-- Business units: company name and tax number, point of sale, electronic forms and the folder of the
+-- unit's report forms.
+CREATE TABLE IF NOT EXISTS V_TA_UNIDADNEGOCIO (
+  CODIGO       VARCHAR(4) COLLATE KV NOT NULL PRIMARY KEY,
+  DESCRIPCION  VARCHAR(100) COLLATE KV,
+  PDV          VARCHAR(4) COLLATE KV,
+  usaefc       BIT DEFAULT 0,
+  ruta_reporte VARCHAR(255) COLLATE KV,
+  razon_social VARCHAR(100) COLLATE KV,
+  Cuit         VARCHAR(13) COLLATE KV
+);

@@ -1,5 +1,7 @@
 #include "inicio.h"
 
+#include "acceso.h"
+#include "cargar_config.h"
 #include "config.h"
 #include "errores.h"
 #include "outside/conexion.h"
@@ -167,6 +169,9 @@ void IniciarConexion(bool usarIni, const QString& parametros, QString& cadenaCon
                                QStringLiteral("; PWD=") + cn.Password;
         },
         [&] { if (!cn.BaseDeDatos.isEmpty()) cn.SetDefaultDatabase(cn.BaseDeDatos); },
+        [&] { if (!cn.BaseDeDatos.isEmpty()) CargarConfiguracion(carpeta); },
+        // Every start ends with its access record.
+        [&] { RegistrarControlAcceso(QString()); },
     };
     RunSteps(fin, trap);
 }

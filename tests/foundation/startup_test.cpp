@@ -56,7 +56,7 @@ TEST(Startup, ConnectsAndFillsTheStartupValues) {
     EXPECT_EQ(gConexionReporte, QStringLiteral("DSN=DEMO; UID=demo; PWD=demo"));
     EXPECT_EQ(gFlatToolbars.toDouble(), 1.0);
     EXPECT_EQ(gTimeOut, 360);
-    EXPECT_EQ(gColorFondo, 0xFFFFFF);
+    EXPECT_EQ(gColorFondo, 16776960);  // the configuration load: no "CFondo" on the demo database
     // The missing TimeOut key is stored as 0 for later editing.
     EXPECT_EQ(CfgKV(QStringLiteral("timeout")), QStringLiteral("0"));
     EXPECT_TRUE(ui::testing::Shown().empty());

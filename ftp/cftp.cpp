@@ -1,0 +1,550 @@
+#include "cftp.h"
+
+#include "notificacion.h"
+#include "outside/vb.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryFile>
+#include <cstdio>
+#include <QUrl>
+#include <curl/curl.h>
+
+namespace kv::ftp {
+
+namespace {
+
+constexpr long kBufferBajada = 512 * 1024;        // the largest libcurl takes
+constexpr long kBufferSubida = 2 * 1024 * 1024;   // the largest libcurl takes
+constexpr long kSinConexion = 12003;              // no connection or a busy client
+const char* const kSufijoParcial = ".kvparte";
+
+struct CurlGlobal {
+    CurlGlobal() { curl_global_init(CURL_GLOBAL_DEFAULT); }
+};
+
+bool contieneSaltos(const QString& s) {
+    return s.contains(u'\r') || s.contains(u'\n') || s.contains(QChar(0));
+}
+
+}  // namespace
+
+struct cFTP::Peticion {
+    QString ruta;                 // absolute remote path; empty: just log in
+    bool directorio = false;      // the path names a directory
+    bool nobody = false;          // no transfer
+    bool texto = false;           // ASCII transfer
+    QStringList quote, postquote; // raw commands before and after
+    QByteArray custom;            // a listing command other than LIST
+    std::function<bool(const char*, size_t)> escribir;  // download sink
+    QFile* origen = nullptr;      // upload source
+    int64_t tamanoSubida = -1;
+    std::function<void(int64_t)> progreso;  // bytes so far, after each chunk
+    int64_t movidos = 0;
+};
+
+// Marks the client busy for one operation.
+struct cFTP::Guardia {
+    cFTP& f;
+    explicit Guardia(cFTP& c) : f(c) { f.ocupado_ = true; }
+    ~Guardia() { f.ocupado_ = false; }
+};
+
+cFTP::cFTP(QObject* parent) : QObject(parent) {
+    static CurlGlobal global;
+    prepararHandle();
+}
+
+cFTP::~cFTP() {
+    if (curl_) curl_easy_cleanup(curl_);
+}
+
+void cFTP::prepararHandle() {
+    if (curl_) curl_easy_cleanup(curl_);
+    curl_ = curl_easy_init();
+    if (!curl_) ReportFTPError(CURLE_FAILED_INIT, QStringLiteral("InternetOpen"), QStringLiteral("libcurl"));
+}
+
+void cFTP::CloseConnection() {
+    if (ocupado_) return;
+    if (conectado_) prepararHandle();  // a new handle: the old connection ends with the old one
+    conectado_ = false;
+}
+
+QString cFTP::RutaAbsoluta(const QString& nombre) const {
+    const QString completa = nombre.startsWith(u'/') ? nombre : cwd_ + u'/' + nombre;
+    QStringList partes;
+    for (const QString& p : completa.split(u'/', Qt::SkipEmptyParts)) {
+        if (p == QLatin1String(".")) continue;
+        if (p == QLatin1String("..")) {
+            if (!partes.isEmpty()) partes.removeLast();
+            continue;
+        }
+        partes << p;
+    }
+    return u'/' + partes.join(u'/');
+}
+
+QString cFTP::url(const QString& ruta, bool esDirectorio) const {
+    QString host = servidor_;
+    if (host.contains(u':')) host = u'[' + host + u']';
+    QString u = QStringLiteral("ftp://%1:%2/").arg(host).arg(puerto_);
+    if (ruta.isEmpty()) return u;
+    u += QStringLiteral("%2F");
+    const QStringList partes = ruta.split(u'/', Qt::SkipEmptyParts);
+    for (int i = 0; i < partes.size(); ++i) {
+        u += QString::fromLatin1(QUrl::toPercentEncoding(partes[i]));
+        if (i + 1 < partes.size() || esDirectorio) u += u'/';
+    }
+    if (partes.isEmpty()) u += u'/';
+    return u;
+}
+
+size_t cFTP::alRecibirCabecera(char* buf, size_t size, size_t n, void* self) {
+    auto* f = static_cast<cFTP*>(self);
+    QString linea = QString::fromUtf8(buf, qsizetype(size * n)).trimmed();
+    if (linea.size() >= 4 && linea.at(0).isDigit() && linea.at(1).isDigit() && linea.at(2).isDigit()) {
+        f->lastReply_ = linea;
+        if (linea.startsWith(QLatin1String("257 "))) {
+            static const QRegularExpression re(QStringLiteral("^257 \"((?:[^\"]|\"\")*)\""));
+            const QRegularExpressionMatch m = re.match(linea);
+            if (m.hasMatch()) f->pwdRespuesta_ = m.captured(1).replace(QLatin1String("\"\""), QLatin1String("\""));
+        }
+    }
+    return size * n;
+}
+
+
+int cFTP::respuestaCodigo() const { return lastReply_.left(3).toInt(); }
+
+int cFTP::ejecutar(Peticion& p) {
+    if (!curl_) return CURLE_FAILED_INIT;
+    CURL* c = curl_;
+    curl_easy_reset(c);  // keeps the live connection
+    errbuf_[0] = 0;
+    lastReply_.clear();
+    const QByteArray u = url(p.ruta, p.directorio).toUtf8();
+    const QByteArray usr = usuario_.toUtf8();
+    const QByteArray pwd = clave_.toUtf8();
+    curl_easy_setopt(c, CURLOPT_URL, u.constData());
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "ftp");
+    curl_easy_setopt(c, CURLOPT_USERNAME, usr.constData());
+    curl_easy_setopt(c, CURLOPT_PASSWORD, pwd.constData());
+    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errbuf_);
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c, CURLOPT_USERAGENT, "ZEZEREzeduru");
+    curl_easy_setopt(c, CURLOPT_FTP_FILEMETHOD, long(CURLFTPMETHOD_SINGLECWD));
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, 15L);
+    curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, 30L);
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, 60L);
+    curl_easy_setopt(c, CURLOPT_BUFFERSIZE, kBufferBajada);
+    curl_easy_setopt(c, CURLOPT_UPLOAD_BUFFERSIZE, kBufferSubida);
+    curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, &cFTP::alRecibirCabecera);
+    curl_easy_setopt(c, CURLOPT_HEADERDATA, this);
+    curl_easy_setopt(c, CURLOPT_TRANSFERTEXT, p.texto ? 1L : 0L);
+    if (!pasivo_) curl_easy_setopt(c, CURLOPT_FTPPORT, "-");
+    const QByteArray proxy = pProxyName.toString().toUtf8();
+    const QByteArray sinProxy = pProxyPass.toString().toUtf8();
+    if (!proxy.trimmed().isEmpty()) {
+        curl_easy_setopt(c, CURLOPT_PROXY, proxy.constData());
+        curl_easy_setopt(c, CURLOPT_HTTPPROXYTUNNEL, 1L);
+        if (!sinProxy.trimmed().isEmpty()) curl_easy_setopt(c, CURLOPT_NOPROXY, sinProxy.constData());
+    }
+
+    struct curl_slist* quote = nullptr;
+    struct curl_slist* postquote = nullptr;
+    std::vector<QByteArray> guardados;
+    for (const QString& q : p.quote) {
+        guardados.push_back(q.toUtf8());
+        quote = curl_slist_append(quote, guardados.back().constData());
+    }
+    for (const QString& q : p.postquote) {
+        guardados.push_back(q.toUtf8());
+        postquote = curl_slist_append(postquote, guardados.back().constData());
+    }
+    if (quote) curl_easy_setopt(c, CURLOPT_QUOTE, quote);
+    if (postquote) curl_easy_setopt(c, CURLOPT_POSTQUOTE, postquote);
+    if (!p.custom.isEmpty()) curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, p.custom.constData());
+
+    auto escribir = +[](char* buf, size_t size, size_t n, void* ud) -> size_t {
+        auto* pet = static_cast<Peticion*>(ud);
+        const size_t total = size * n;
+        if (!pet->escribir) return total;
+        if (!pet->escribir(buf, total)) return 0;
+        pet->movidos += int64_t(total);
+        if (pet->progreso) pet->progreso(pet->movidos);
+        return total;
+    };
+    auto leer = +[](char* buf, size_t size, size_t n, void* ud) -> size_t {
+        auto* pet = static_cast<Peticion*>(ud);
+        const qint64 leidos = pet->origen->read(buf, qint64(size * n));
+        if (leidos < 0) return CURL_READFUNC_ABORT;
+        pet->movidos += leidos;
+        if (pet->progreso && leidos > 0) pet->progreso(pet->movidos);
+        return size_t(leidos);
+    };
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, escribir);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &p);
+    if (p.origen) {
+        curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
+        curl_easy_setopt(c, CURLOPT_READFUNCTION, leer);
+        curl_easy_setopt(c, CURLOPT_READDATA, &p);
+        if (p.tamanoSubida >= 0) curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, curl_off_t(p.tamanoSubida));
+    }
+    if (p.nobody) curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
+
+    const CURLcode rc = curl_easy_perform(c);
+    curl_slist_free_all(quote);
+    curl_slist_free_all(postquote);
+    return int(rc);
+}
+
+void cFTP::ReportFTPError(long codigo, const QString& etiqueta, const QString& mensaje) {
+    QString texto = etiqueta + QStringLiteral(" error code: ") + QString::number(codigo) +
+                    QStringLiteral(" Message: ") + mensaje;
+    if (clave_.size() >= 3) texto.replace(clave_, QStringLiteral("****"));
+    lastError_ = texto;
+}
+
+void cFTP::reportarCurl(int codigo, const QString& etiqueta) {
+    // A refusal by the server is told by the server's own reply.
+    if (respuestaCodigo() >= 400) {
+        QString texto = lastReply_;
+        if (clave_.size() >= 3) texto.replace(clave_, QStringLiteral("****"));
+        lastError_ = texto;
+        if (!gFTPEnNotificacion) {
+            FrmMsg& m = VentanaMsg();
+            m.Label1->setText(texto);
+            m.repaint();
+        }
+        return;
+    }
+    QString mensaje = QString::fromUtf8(curl_easy_strerror(CURLcode(codigo)));
+    const QString detalle = QString::fromUtf8(errbuf_).trimmed();
+    if (!detalle.isEmpty() && detalle != mensaje) mensaje += QStringLiteral(" (") + detalle + u')';
+    ReportFTPError(codigo, etiqueta, mensaje);
+}
+
+bool cFTP::ocupadoOError(const QString& etiqueta) {
+    if (!ocupado_) return false;
+    ReportFTPError(kSinConexion, etiqueta, QStringLiteral("Hay una transferencia en curso; espere a que termine."));
+    return true;
+}
+
+bool cFTP::conectadoOError(const QString& etiqueta) {
+    if (ocupadoOError(etiqueta)) return false;
+    if (conectado_) return true;
+    ReportFTPError(kSinConexion, etiqueta, QStringLiteral("No hay conexión con el servidor FTP."));
+    return false;
+}
+
+bool cFTP::OpenConnection(const QString& sServer, const QString& sUser, const QString& sPassword,
+                          const QString& sPort) {
+    bool ok = false;
+    const QString textoPuerto = Trim(sPort);
+    const long puerto = textoPuerto.toLong(&ok);
+    if (!ok) throw VbError(kErrTypeMismatch, QStringLiteral("No coinciden los tipos: puerto \"%1\"").arg(textoPuerto),
+                           QStringLiteral("cFTP"));
+    if (puerto < 1 || puerto > 65535)
+        throw VbError(kErrOverflow, QStringLiteral("Desbordamiento: puerto %1").arg(puerto), QStringLiteral("cFTP"));
+    if (ocupadoOError(QStringLiteral("InternetConnect"))) return false;
+    CloseConnection();
+    prepararHandle();
+    const QString host = Trim(sServer);
+    static const QRegularExpression hostValido(QStringLiteral("^[A-Za-z0-9._:\\-]+$"));
+    if (!hostValido.match(host).hasMatch()) {
+        ReportFTPError(CURLE_URL_MALFORMAT, QStringLiteral("InternetConnect"),
+                       QStringLiteral("Nombre de servidor no válido: \"%1\"").arg(host));
+        return false;
+    }
+    servidor_ = host;
+    usuario_ = sUser;
+    clave_ = sPassword;
+    puerto_ = int(puerto);
+    pwdRespuesta_.clear();
+    Guardia g(*this);
+    Peticion p;
+    p.nobody = true;
+    const int rc = ejecutar(p);
+    if (rc != CURLE_OK) {
+        reportarCurl(rc, QStringLiteral("InternetConnect"));
+        conectado_ = false;
+        return false;
+    }
+    conectado_ = true;
+    cwd_ = pwdRespuesta_.startsWith(u'/') ? RutaAbsoluta(pwdRespuesta_) : QStringLiteral("/");
+    dir_.Clear();
+    return true;
+}
+
+bool cFTP::comando(const QStringList& comandos, const QString& etiqueta) {
+    if (!conectadoOError(etiqueta)) return false;
+    for (const QString& c : comandos)
+        if (contieneSaltos(c)) {
+            ReportFTPError(CURLE_URL_MALFORMAT, etiqueta, QStringLiteral("Nombre no válido."));
+            return false;
+        }
+    Guardia g(*this);
+    Peticion p;
+    p.nobody = true;
+    p.quote = comandos;
+    const int rc = ejecutar(p);
+    if (rc != CURLE_OK) {
+        reportarCurl(rc, etiqueta);
+        return false;
+    }
+    return true;
+}
+
+bool cFTP::RenameFTPFile(const QString& sExisting, const QString& sNewName) {
+    return comando({QStringLiteral("RNFR ") + RutaAbsoluta(sExisting), QStringLiteral("RNTO ") + RutaAbsoluta(sNewName)},
+                   QStringLiteral("RenameFTPFile"));
+}
+
+bool cFTP::CreateFTPDirectory(const QString& sDirectory) {
+    return comando({QStringLiteral("MKD ") + RutaAbsoluta(sDirectory)}, QStringLiteral("CreateFTPDirectory"));
+}
+
+bool cFTP::RemoveFTPDirectory(const QString& sDirectory) {
+    return comando({QStringLiteral("RMD ") + RutaAbsoluta(sDirectory)}, QStringLiteral("RemoveFTPDirectory"));
+}
+
+bool cFTP::DeleteFTPFile(const QString& sRemote) {
+    return comando({QStringLiteral("DELE ") + RutaAbsoluta(sRemote)}, QStringLiteral("DeleteFTPFile"));
+}
+
+QString cFTP::GetFTPDirectory() {
+    if (!conectadoOError(QStringLiteral("FtpGetCurrentDirectory"))) return QString();
+    return cwd_;
+}
+
+bool cFTP::SetFTPDirectory(const QString& sDir) {
+    const QString etiqueta = QStringLiteral("FtpSetCurrentDirectory");
+    if (!conectadoOError(etiqueta)) return false;
+    const QString destino = RutaAbsoluta(sDir);
+    if (contieneSaltos(destino)) {
+        ReportFTPError(CURLE_URL_MALFORMAT, etiqueta, QStringLiteral("Nombre no válido."));
+        return false;
+    }
+    Guardia g(*this);
+    Peticion p;
+    p.ruta = destino;
+    p.directorio = true;
+    p.nobody = true;
+    const int rc = ejecutar(p);
+    if (rc != CURLE_OK) {
+        reportarCurl(rc, etiqueta);
+        return false;
+    }
+    cwd_ = destino;
+    return true;
+}
+
+void cFTP::FtpCreaArbolDirectorios(const QString& sDir) {
+    const QString antes = lastError_;
+    const bool directo = SetFTPDirectory(sDir.startsWith(u'/') ? sDir : u'/' + sDir);
+    if (directo) lastError_ = antes;  // the direct attempt records nothing
+    QString ruta;
+    for (const QString& parte : sDir.split(u'/')) {
+        const QString p = Trim(parte);
+        if (p.isEmpty()) continue;
+        ruta += u'/' + p;
+        if (directo) {
+            SetFTPDirectory(ruta);
+        } else {
+            if (!SetFTPDirectory(ruta)) CreateFTPDirectory(ruta);
+            SetFTPDirectory(ruta);
+        }
+    }
+    if (ruta.isEmpty()) SetFTPDirectory(QStringLiteral("/"));
+}
+
+int64_t cFTP::GetFTPFileSize(const QString& sFile) {
+    const QString etiqueta = QStringLiteral("FtpFindFirstFile");
+    if (!conectadoOError(etiqueta)) return -2;
+    Guardia g(*this);
+    Peticion p;
+    p.ruta = RutaAbsoluta(sFile);
+    p.nobody = true;
+    const int rc = ejecutar(p);
+    if (rc == CURLE_OK) {
+        curl_off_t tam = -1;
+        curl_easy_getinfo(curl_, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &tam);
+        if (tam >= 0) return int64_t(tam);
+        ReportFTPError(rc, etiqueta, QStringLiteral("El servidor no informa el tamaño."));
+        return -2;
+    }
+    if (respuestaCodigo() == 550 || rc == CURLE_REMOTE_FILE_NOT_FOUND) return -1;
+    reportarCurl(rc, etiqueta);
+    return -2;
+}
+
+const cDirList* cFTP::GetDirectoryListing(const QString& sFilter) {
+    const QString etiqueta = QStringLiteral("FtpFindFirstFile");
+    dir_.Clear();
+    if (!conectadoOError(etiqueta)) return nullptr;
+    Guardia g(*this);
+    QByteArray datos;
+    auto listar = [&](const QByteArray& orden) {
+        datos.clear();
+        Peticion p;
+        p.ruta = cwd_;
+        p.directorio = true;
+        p.custom = orden;
+        p.escribir = [&](const char* b, size_t n) {
+            datos.append(b, qsizetype(n));
+            return true;
+        };
+        return ejecutar(p);
+    };
+    bool conMlsd = mlsd_ != 0;
+    int rc = conMlsd ? listar("MLSD") : listar(QByteArray());
+    if (conMlsd && rc != CURLE_OK && (respuestaCodigo() == 500 || respuestaCodigo() == 501 || respuestaCodigo() == 502)) {
+        mlsd_ = 0;
+        conMlsd = false;
+        rc = listar(QByteArray());
+    }
+    if (rc != CURLE_OK) {
+        reportarCurl(rc, etiqueta);
+        return nullptr;
+    }
+    if (conMlsd) mlsd_ = 1;
+    const QString filtro = Trim(sFilter);
+    const bool todos = filtro.isEmpty() || filtro == QLatin1String("*.*") || filtro == QLatin1String("*");
+    const QRegularExpression patron(QRegularExpression::wildcardToRegularExpression(todos ? QStringLiteral("*") : filtro),
+                                    QRegularExpression::CaseInsensitiveOption);
+    for (const QByteArray& crudo : datos.split('\n')) {
+        const QString linea = QString::fromUtf8(crudo);
+        if (Trim(linea).isEmpty()) continue;
+        EntradaListado e;
+        const bool ok = conMlsd ? LeerLineaMLSD(linea, e) : LeerLineaLIST(linea, e);
+        if (!ok) continue;
+        if (!todos && !patron.match(e.nombre).hasMatch()) continue;
+        dir_.Add(e.atributos, e.modificado, e.modificado, e.modificado, e.tamano, e.nombre);
+    }
+    return dir_.Count() > 0 ? &dir_ : nullptr;
+}
+
+void cFTP::conProgresoDe(Peticion& p, int64_t total, int64_t adelanto) {
+    // The progress bar of the window in use, the event, and a yield after each chunk.
+    auto barra = [] { return gFTPEnNotificacion ? Notificacion().pb : VentanaMsg().pb; };
+    p.progreso = [this, total, adelanto, barra](int64_t n) {
+        PonerValor(barra(), n + adelanto);
+        emit FileTransferProgress(n + adelanto, total);
+        QCoreApplication::processEvents();
+    };
+    PonerMaximo(barra(), total);
+    PonerValor(barra(), 0);
+}
+
+bool cFTP::subir(const QString& local, const QString& remoto, bool conProgreso, const QString& etiqueta) {
+    if (!conectadoOError(etiqueta)) return false;
+    QFile origen(local);
+    if (!origen.open(QIODevice::ReadOnly)) {
+        ReportFTPError(kErrFileNotFound, etiqueta,
+                       QStringLiteral("No se puede abrir el archivo local %1: %2").arg(local, origen.errorString()));
+        return false;
+    }
+    const QString destino = RutaAbsoluta(remoto);
+    const QString parcial = destino + QLatin1String(kSufijoParcial);
+    if (contieneSaltos(destino) || destino == QLatin1String("/")) {
+        ReportFTPError(CURLE_URL_MALFORMAT, etiqueta, QStringLiteral("Nombre remoto no válido."));
+        return false;
+    }
+    const int64_t total = origen.size();
+    Guardia g(*this);
+    Peticion p;
+    p.ruta = parcial;
+    p.texto = ascii_;
+    p.origen = &origen;
+    p.tamanoSubida = total;
+    p.postquote = {QStringLiteral("RNFR ") + parcial, QStringLiteral("RNTO ") + destino};
+    if (conProgreso) conProgresoDe(p, total, 0);
+    int rc = ejecutar(p);
+    if (rc == CURLE_QUOTE_ERROR && p.movidos == total) {
+        // Uploaded, but the server would not put it over the old file.
+        Peticion r;
+        r.nobody = true;
+        r.quote = {QStringLiteral("DELE ") + destino, QStringLiteral("RNFR ") + parcial, QStringLiteral("RNTO ") + destino};
+        rc = ejecutar(r);
+    }
+    if (rc != CURLE_OK) {
+        reportarCurl(rc, etiqueta);
+        const QString error = lastError_;
+        Peticion borrar;  // no half-written file stays on the server
+        borrar.nobody = true;
+        borrar.quote = {QStringLiteral("DELE ") + parcial};
+        ejecutar(borrar);
+        lastError_ = error;
+        return false;
+    }
+    if (conProgreso) emit FileTransferProgress(p.movidos, p.movidos);
+    return true;
+}
+
+bool cFTP::bajar(const QString& local, const QString& remoto, bool conProgreso, int64_t total, const QString& etiqueta) {
+    // Written beside the target under a temporary name and put in its place
+    // only when complete: no half-written local file, an old one kept on failure.
+    const QFileInfo fi(local);
+    QTemporaryFile destino(fi.absolutePath() + QStringLiteral("/.") + fi.fileName() + QStringLiteral(".XXXXXX"));
+    if (fi.isDir() || !destino.open()) {
+        ReportFTPError(kErrPathNotFound, etiqueta,
+                       QStringLiteral("No se puede escribir el archivo local %1: %2").arg(local, destino.errorString()));
+        return false;
+    }
+    Guardia g(*this);
+    Peticion p;
+    p.ruta = RutaAbsoluta(remoto);
+    p.texto = ascii_;
+    p.escribir = [&destino](const char* b, size_t n) { return destino.write(b, qint64(n)) == qint64(n); };
+    // The download's counts run one ahead of the bytes received, as the window expects.
+    if (conProgreso) conProgresoDe(p, total, 1);
+    const int rc = ejecutar(p);
+    if (rc != CURLE_OK) {
+        reportarCurl(rc, etiqueta);
+        return false;  // the temporary file goes with `destino`
+    }
+    const QFile::Permissions permisos = fi.exists() ? QFile::permissions(local)
+                                                    : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser |
+                                                          QFile::WriteUser | QFile::ReadGroup | QFile::ReadOther;
+    const bool escrito = destino.flush() && destino.setPermissions(permisos);
+    const QString temporal = destino.fileName();
+    destino.close();
+    if (!escrito || std::rename(QFile::encodeName(temporal).constData(), QFile::encodeName(local).constData()) != 0) {
+        ReportFTPError(kErrPathNotFound, etiqueta, QStringLiteral("No se puede escribir el archivo local %1").arg(local));
+        return false;
+    }
+    destino.setAutoRemove(false);
+    if (conProgreso) emit FileTransferProgress(p.movidos + 1, p.movidos + 1);
+    return true;
+}
+
+bool cFTP::SimpleFTPPutFile(const QString& sLocal, const QString& sRemote) {
+    return subir(sLocal, sRemote, false, QStringLiteral("SimpleFtpPutFile"));
+}
+
+bool cFTP::SimpleFTPGetFile(const QString& sLocal, const QString& sRemote) {
+    if (!conectadoOError(QStringLiteral("SimpleFtpGetFile"))) return false;
+    return bajar(sLocal, sRemote, false, -1, QStringLiteral("SimpleFtpGetFile"));
+}
+
+bool cFTP::FTPUploadFile(QString& sLocal, QString& sRemote) {
+    sLocal = Trim(sLocal);
+    sRemote = Trim(sRemote);
+    if (sLocal.isEmpty() || sRemote.isEmpty()) return false;
+    return subir(sLocal, sRemote, true, QStringLiteral("FtpOpenFile:PutFile"));
+}
+
+bool cFTP::FTPDownloadFile(QString& sLocal, QString& sRemote) {
+    sLocal = Trim(sLocal);
+    sRemote = Trim(sRemote);
+    if (sLocal.isEmpty() || sRemote.isEmpty()) return false;
+    const int64_t tam = GetFTPFileSize(sRemote);
+    if (tam <= 0) return false;
+    return bajar(sLocal, sRemote, true, tam, QStringLiteral("FtpOpenFile:GetFile"));
+}
+
+}  // namespace kv::ftp

@@ -1,0 +1,305 @@
+#include "rizadu.h"
+
+#include "cftp.h"
+#include "frmmainftp.h"
+#include "notificacion.h"
+#include "outside/conexion.h"
+#include "outside/errconv.h"
+#include "outside/seams.h"
+#include "outside/utilidades.h"
+#include "outside/vb.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+#include <QTextStream>
+#include <memory>
+
+namespace kv::ftp {
+
+QString ValorParametro(const QString& texto, const QString& clave) {
+    if (texto.size() > 32767) throw VbError(kErrOverflow, QStringLiteral("Desbordamiento"), QStringLiteral("EjecutarFTP"));
+    const qsizetype i = texto.indexOf(clave, 0, Qt::CaseInsensitive);
+    if (i < 0 || clave.isEmpty()) return QString();
+    const qsizetype p = i + clave.size();  // the separator
+    const qsizetype fin = texto.indexOf(u';', p);
+    if (fin < 0 || fin - p - 1 < 0)
+        throw VbError(kErrInvalidCall,
+                      QStringLiteral("Llamada a procedimiento o argumento no válido (falta \";\" tras %1)").arg(clave),
+                      QStringLiteral("EjecutarFTP"));
+    return texto.mid(p + 1, fin - p - 1);
+}
+
+QString ServidorAlternativo() {
+    QSettings s(QSettings::UserScope, QLatin1String(kAplicacionAjustes));
+    return Trim(s.value(QStringLiteral("FTP/ServidorAlternativo")).toString());
+}
+
+void SetServidorAlternativo(const QString& servidor) {
+    QSettings s(QSettings::UserScope, QLatin1String(kAplicacionAjustes));
+    s.setValue(QStringLiteral("FTP/ServidorAlternativo"), servidor);
+}
+
+namespace {
+
+QStringList& textos() {
+    static QStringList t;
+    return t;
+}
+
+constexpr uint8_t kAlfa = 220;
+constexpr int16_t kPaso = 5;
+constexpr int16_t kAncho = 6375;
+constexpr int16_t kAlto = 2190;
+
+// One run of a job.
+class Ejecucion {
+public:
+    Ejecucion(const QString& texto, bool& fallo) : texto_(texto), fallo_(fallo) {}
+
+    void correr() {
+        const std::pair<const char*, QString*> claves[] = {
+            {"DOWNLOAD", &download_}, {"SERVER", &server_},     {"USUARIO", &usuario_},
+            {"PASSWORD", &password_}, {"PUERTO", &puerto_},     {"ARCHIVO", &archivo_},
+            {"DIRWEB", &dirWeb_},     {"DIRDESTINO", &dirDestino_}, {"PROXY", &proxy_},
+            {"PROXYPASS", &proxyPass_}};
+        for (const auto& [clave, destino] : claves)
+            if (!paso([&] { *destino = ValorParametro(texto_, QLatin1String(clave)); })) return;
+        dirDestino_.replace(u'\\', u'/');
+        if (!paso([&] {
+                ftp_ = std::make_unique<cFTP>();
+                if (Trim(puerto_).isEmpty()) puerto_ = QStringLiteral("21");
+                ftp_->pProxyName = proxy_;
+                ftp_->pProxyPass = proxyPass_;
+                ftp_->SetModePassive();
+                ftp_->SetTransferBinary();
+            }))
+            return;
+        if (!conectar()) return;
+        if (conectado_ && !accion()) return;
+        terminar();
+    }
+
+private:
+    bool paso(const Step& s) {
+        return RunStep(s, [this](const VbError& e) { return dialogoError(e); });
+    }
+
+    int dialogoError(const VbError& e) {
+        const QString crlf = QStringLiteral("\r\n");
+        return ui::MsgBox(QStringLiteral("Error ") + e.description() + crlf + QStringLiteral("Archivo:") + archivo_ +
+                              crlf + QStringLiteral("Dest: ") + dirDestino_ + crlf + QStringLiteral("imagen: ") + linea_ +
+                              crlf + QStringLiteral("DirWeb ") + dirWeb_,
+                          ui::vbAbortRetryIgnore, QStringLiteral("Atencion"));
+    }
+
+    void terminar() {
+        if (NotificacionCargada()) MostrarNotificacion(Notificacion(), 1, kAlfa, kPaso, kAncho, kAlto);
+        DescargarVentanaFTP();
+        ftp_.reset();
+    }
+
+    bool conectar() {
+        conectado_ = false;
+        if (!ftp_) return true;
+        if (!paso([&] {
+                bool ok = ftp_->OpenConnection(server_, usuario_, password_, puerto_);
+                if (!ok) {
+                    const QString alternativo = ServidorAlternativo();
+                    if (!alternativo.isEmpty()) {
+                        server_ = alternativo;
+                        ok = ftp_->OpenConnection(server_, usuario_, password_, puerto_);
+                    }
+                }
+                conectado_ = ok;
+            }))
+            return false;
+        if (!conectado_) return true;
+        if (Trim(dirWeb_).isEmpty()) dirWeb_ = QStringLiteral("/");
+        else if (!dirWeb_.startsWith(u'/')) dirWeb_ = u'/' + dirWeb_;
+        return paso([&] { ftp_->FtpCreaArbolDirectorios(dirWeb_); }) &&
+               paso([&] { ftp_->SetFTPDirectory(dirWeb_); }) && paso([&] { directorioLocal(); });
+    }
+
+    void directorioLocal() {
+        if (dirDestino_.isEmpty()) return;
+        if (QFileInfo(dirDestino_).isDir()) return;
+        if (!QDir().mkpath(dirDestino_))
+            throw VbError(kErrPathNotFound, QStringLiteral("No se encontró la ruta de acceso: ") + dirDestino_,
+                          QStringLiteral("EjecutarFTP"));
+    }
+
+    void mostrar(const QString& caption, const QString& titulo, const QString& info) {
+        FrmNotificacionRecepcioon& n = Notificacion();
+        n.setWindowTitle(caption);
+        n.LblTitulo->setText(titulo);
+        n.LblTitulo->repaint();
+        n.LblInfo->setText(info);
+        n.LblInfo->repaint();
+        textos() << titulo + u'|' + info;
+    }
+
+    bool mostrarNotificacion() {
+        return paso([&] { MostrarNotificacion(Notificacion(), 0, kAlfa, kPaso, kAncho, kAlto); });
+    }
+
+    // A transfer of one plain file name of the local folder.
+    bool subir(QString nombre) {
+        if (!NombreSeguro(Trim(nombre))) return false;
+        QString local = dirDestino_ + Trim(nombre);
+        return ftp_->FTPUploadFile(local, nombre);
+    }
+    bool bajar(QString nombre) {
+        if (!NombreSeguro(Trim(nombre))) return false;
+        QString local = dirDestino_ + Trim(nombre);
+        return ftp_->FTPDownloadFile(local, nombre);
+    }
+
+    bool accion() {
+        const bool todos = archivo_.compare(QLatin1String("TODOS"), Qt::CaseInsensitive) == 0;
+        const auto es = [&](const char* v) { return download_.compare(QLatin1String(v), Qt::CaseInsensitive) == 0; };
+        if (todos && es("SI")) return bajarTodos();
+        if (todos) return subirTodos();
+        if (archivo_.compare(QLatin1String("ComandosI.txt"), Qt::CaseInsensitive) == 0) return archivoComandos();
+        if (es("SI") || es("NO")) {
+            const bool baja = es("SI");
+            const QString verbo = baja ? QStringLiteral("Descargando") : QStringLiteral("Subiendo");
+            if (!paso([&] {
+                    mostrar(baja ? QStringLiteral("||FTP Descargando||") : QStringLiteral("||FTP Subiendo||"),
+                            verbo + QStringLiteral(" Información"), verbo + u' ' + archivo_);
+                }))
+                return false;
+            if (!mostrarNotificacion()) return false;
+            return paso([&] { baja ? bajar(archivo_) : subir(archivo_); });
+        }
+        if (es("BORRAR")) return paso([&] { ftp_->DeleteFTPFile(archivo_); });
+        return true;
+    }
+
+    bool bajarTodos() {
+        if (!paso([&] { ftp_->GetDirectoryListing(QStringLiteral("*.*")); })) return false;
+        std::vector<QString> nombres;
+        for (const cDirItem& it : ftp_->Directory())
+            if (!it.Directory) nombres.push_back(Trim(it.Filename));
+        for (const QString& nombre : nombres)
+            if (!paso([&] { bajar(nombre); })) return false;
+        return true;
+    }
+
+    bool subirTodos() {
+        QStringList nombres;
+        if (!paso([&] {
+                nombres = QDir(dirDestino_.isEmpty() ? QStringLiteral(".") : dirDestino_)
+                              .entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted);
+            }))
+            return false;
+        for (const QString& nombre : nombres) {
+            if (!paso([&] {
+                    mostrar(QStringLiteral("||FTP Subiendo||"), QStringLiteral("Subiendo Información"),
+                            QStringLiteral("Subiendo ") + nombre);
+                }))
+                return false;
+            if (!mostrarNotificacion()) return false;
+            QCoreApplication::processEvents();
+            bool ok = false;
+            if (!paso([&] { ok = subir(nombre); })) return false;
+            if (!ok) {
+                if (!paso([&] {
+                        mostrar(QStringLiteral("||FTP Subiendo||"), QStringLiteral("Subiendo "),
+                                QStringLiteral("** FALLO  ") + nombre);
+                    }))
+                    return false;
+                if (!conectar()) return false;
+                if (conectado_ && !paso([&] { subir(nombre); })) return false;
+                if (!mostrarNotificacion()) return false;
+            }
+            QCoreApplication::processEvents();
+        }
+        return true;
+    }
+
+    bool archivoComandos() {
+        QString ruta = CarpetaPrograma();
+        if (!ruta.endsWith(u'/') && !ruta.endsWith(u'\\')) ruta += u'/';
+        ruta += archivo_;
+        // The name is compared without regard to case.
+        if (const QString hallada = BuscarArchivoSinMayusculas(ruta); !hallada.isEmpty()) ruta = hallada;
+        QStringList lineas;
+        if (!paso([&] {
+                QFile f(ruta);
+                if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+                    throw VbError(kErrFileNotFound, QStringLiteral("No se encontró el archivo ") + ruta,
+                                  QStringLiteral("EjecutarFTP"));
+                QTextStream in(&f);
+                lineas.clear();
+                while (!in.atEnd()) lineas << in.readLine();
+            }))
+            return false;
+        const int n = int(lineas.size());
+        for (int i = 1; i <= n; ++i) {
+            linea_ = lineas[i - 1];
+            if (linea_.isEmpty()) continue;
+            const QString titulo = QStringLiteral("Subiendo %1 de %2").arg(i).arg(n);
+            if (!paso([&] { mostrar(QStringLiteral("||FTP Subiendo||"), titulo, QStringLiteral("Subiendo ") + linea_); }))
+                return false;
+            if (!mostrarNotificacion()) return false;
+            QCoreApplication::processEvents();
+            bool ok = false;
+            if (!paso([&] { ok = subir(linea_); })) return false;
+            if (ok) {
+                fallo_ = false;
+            } else {
+                if (!paso([&] {
+                        mostrar(QStringLiteral("||FTP Subiendo||"), titulo, QStringLiteral("** FALLO  ") + linea_);
+                    }))
+                    return false;
+                if (NombreSeguro(Trim(linea_))) {
+                    if (!conectar()) return false;
+                    if (conectado_) {
+                        if (!paso([&] {
+                                mostrar(QStringLiteral("||FTP Subiendo||"), titulo,
+                                        QStringLiteral("** REINTENTANDO  ") + linea_);
+                                ok = subir(linea_);
+                                if (ok) {
+                                    fallo_ = false;
+                                    mostrar(QStringLiteral("||FTP Subiendo||"), titulo, QStringLiteral("** OK  ") + linea_);
+                                }
+                            }))
+                            return false;
+                    }
+                }
+                if (!mostrarNotificacion()) return false;
+            }
+            QCoreApplication::processEvents();
+        }
+        linea_.clear();
+        return true;
+    }
+
+    QString texto_;
+    bool& fallo_;
+    QString download_, server_, usuario_, password_, puerto_, archivo_, dirWeb_, dirDestino_, proxy_, proxyPass_;
+    QString linea_;
+    std::unique_ptr<cFTP> ftp_;
+    bool conectado_ = false;
+};
+
+}  // namespace
+
+const QStringList& TextosNotificacion() { return textos(); }
+
+void EjecutarFTP(const QString& parametros, bool& fallo) {
+    fallo = true;
+    textos().clear();
+    gFTPEnNotificacion = false;
+    if (Trim(parametros).isEmpty()) {
+        ui::ShowWindow(VentanaFTP());
+        return;
+    }
+    gFTPEnNotificacion = true;
+    Ejecucion(parametros, fallo).correr();
+}
+
+}  // namespace kv::ftp
