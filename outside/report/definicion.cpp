@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <functional>
 
 namespace kv::rep {
 
@@ -242,41 +243,34 @@ private:
         return *it;
     }
 
-    // Splits at '|' outside quotes and braces.
-    static QStringList partes(const QString& t) {
+    // Splits at the separators that are outside quotes and braces; the
+    // pieces are trimmed and, when vacias is false, empty ones dropped.
+    static QStringList dividir(const QString& t, const std::function<bool(QChar)>& separador, const QString& comillas, bool vacias) {
         QStringList r;
         QString cur;
         QChar comilla;
         int llaves = 0;
+        auto cortar = [&] {
+            if (vacias || !cur.trimmed().isEmpty()) r << cur.trimmed();
+            cur.clear();
+        };
         for (QChar c : t) {
             if (!comilla.isNull()) {
                 if (c == comilla) comilla = QChar();
-            } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) comilla = c;
+            } else if (comillas.contains(c)) comilla = c;
             else if (c == QLatin1Char('{')) ++llaves;
             else if (c == QLatin1Char('}')) --llaves;
-            else if (c == QLatin1Char('|') && llaves == 0) { r << cur.trimmed(); cur.clear(); continue; }
+            else if (llaves == 0 && separador(c)) { cortar(); continue; }
             cur += c;
         }
-        r << cur.trimmed();
+        cortar();
         return r;
     }
-    // Option words, quotes and braces kept together.
+    static QStringList partes(const QString& t) {
+        return dividir(t, [](QChar c) { return c == QLatin1Char('|'); }, QStringLiteral("'\""), true);
+    }
     static QStringList palabras(const QString& t) {
-        QStringList r;
-        QString cur;
-        QChar comilla;
-        int llaves = 0;
-        for (QChar c : t) {
-            if (!comilla.isNull()) {
-                if (c == comilla) comilla = QChar();
-            } else if (c == QLatin1Char('"')) comilla = c;
-            else if (c == QLatin1Char('{')) ++llaves;
-            else if (c == QLatin1Char('}')) --llaves;
-            else if (c.isSpace() && llaves == 0) { if (!cur.isEmpty()) r << cur; cur.clear(); continue; }
-            cur += c;
-        }
-        if (!cur.isEmpty()) r << cur;
-        return r;
+        return dividir(t, [](QChar c) { return c.isSpace(); }, QStringLiteral("\""), false);
     }
     static QString sinComillas(QString v) {
         if (v.size() >= 2 && v.startsWith(QLatin1Char('"')) && v.endsWith(QLatin1Char('"'))) v = v.mid(1, v.size() - 2);
