@@ -1,0 +1,731 @@
+#include "formula.h"
+
+#include "outside/sql_adapter.h"
+
+#include <QRegularExpression>
+
+namespace kv::rep {
+
+namespace {
+
+[[noreturn]] void fallo(const QString& lugar, int pos, const QString& que, const QString& texto = QString()) {
+    QString d = QStringLiteral("Error en %1").arg(lugar);
+    if (pos > 0) d += QStringLiteral(", posición %1").arg(pos);
+    d += QStringLiteral(": ") + que;
+    if (!texto.isEmpty()) d += QStringLiteral(" (fórmula: %1)").arg(texto);
+    throw VbError(kErrFormulaReporte, d, QStringLiteral("ClsReporte"));
+}
+
+[[noreturn]] void falloEval(int pos, const QString& que) {
+    throw VbError(kErrFormulaReporte,
+                  pos > 0 ? QStringLiteral("Error al evaluar una fórmula, posición %1: %2").arg(pos).arg(que)
+                          : QStringLiteral("Error al evaluar una fórmula: %1").arg(que),
+                  QStringLiteral("ClsReporte"));
+}
+
+int64_t divRedondeo(__int128 n, __int128 d) {
+    // Half to even.
+    __int128 q = n / d, r = n % d;
+    if (r != 0) {
+        __int128 dos = 2 * (r < 0 ? -r : r), ad = d < 0 ? -d : d;
+        bool neg = (n < 0) != (d < 0);
+        if (dos > ad || (dos == ad && (q % 2 != 0))) q += neg ? -1 : 1;
+    }
+    return int64_t(q);
+}
+
+Moneda mult(Moneda a, Moneda b) { return Moneda::fromRaw(divRedondeo(__int128(a.raw()) * b.raw(), Moneda::kScale)); }
+Moneda divi(Moneda a, Moneda b, int pos) {
+    if (b.raw() == 0) throw VbError(kErrDivByZero, QStringLiteral("División por cero (posición %1)").arg(pos), QStringLiteral("ClsReporte"));
+    return Moneda::fromRaw(divRedondeo(__int128(a.raw()) * Moneda::kScale, b.raw()));
+}
+
+// ------------------------------------------------------------------ tokens
+
+struct Tok {
+    enum Clase { Fin, Num, Txt, Campo, Form, Id, Op } clase = Fin;
+    QString s;
+    int pos = 0;
+};
+
+class Lexer {
+public:
+    Lexer(const QString& t, const QString& lugar) : t_(t), lugar_(lugar) {}
+    std::vector<Tok> todos() {
+        std::vector<Tok> v;
+        for (;;) {
+            Tok k = sig();
+            v.push_back(k);
+            if (k.clase == Tok::Fin) break;
+        }
+        return v;
+    }
+
+private:
+    Tok sig() {
+        while (i_ < t_.size() && t_[i_].isSpace()) ++i_;
+        Tok k;
+        k.pos = i_ + 1;
+        if (i_ >= t_.size()) return k;
+        QChar c = t_[i_];
+        if (c == QLatin1Char('{')) {
+            int fin = t_.indexOf(QLatin1Char('}'), i_);
+            if (fin < 0) fallo(lugar_, k.pos, QStringLiteral("falta la llave de cierre '}'"), t_);
+            QString dentro = t_.mid(i_ + 1, fin - i_ - 1).trimmed();
+            i_ = fin + 1;
+            if (dentro.startsWith(QLatin1Char('@'))) {
+                k.clase = Tok::Form;
+                k.s = dentro.mid(1).trimmed();
+            } else {
+                k.clase = Tok::Campo;
+                k.s = dentro;
+            }
+            if (k.s.isEmpty()) fallo(lugar_, k.pos, QStringLiteral("referencia vacía entre llaves"), t_);
+            return k;
+        }
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            QString s;
+            int j = i_ + 1;
+            for (;;) {
+                if (j >= t_.size()) fallo(lugar_, k.pos, QStringLiteral("texto sin comilla de cierre"), t_);
+                if (t_[j] == c) {
+                    if (j + 1 < t_.size() && t_[j + 1] == c) { s += c; j += 2; continue; }
+                    break;
+                }
+                s += t_[j++];
+            }
+            i_ = j + 1;
+            k.clase = Tok::Txt;
+            k.s = s;
+            return k;
+        }
+        if (c.isDigit() || (c == QLatin1Char('.') && i_ + 1 < t_.size() && t_[i_ + 1].isDigit())) {
+            int j = i_;
+            while (j < t_.size() && (t_[j].isDigit() || t_[j] == QLatin1Char('.'))) ++j;
+            k.clase = Tok::Num;
+            k.s = t_.mid(i_, j - i_);
+            i_ = j;
+            return k;
+        }
+        if (c.isLetter() || c == QLatin1Char('_')) {
+            int j = i_;
+            while (j < t_.size() && (t_[j].isLetterOrNumber() || t_[j] == QLatin1Char('_'))) ++j;
+            k.clase = Tok::Id;
+            k.s = t_.mid(i_, j - i_).toUpper();
+            i_ = j;
+            return k;
+        }
+        static const QStringList dobles = {QStringLiteral("<>"), QStringLiteral("<="), QStringLiteral(">=")};
+        for (const QString& d : dobles)
+            if (t_.mid(i_, 2) == d) { k.clase = Tok::Op; k.s = d; i_ += 2; return k; }
+        if (QStringLiteral("=<>+-*/&(),").contains(c)) {
+            k.clase = Tok::Op;
+            k.s = c;
+            ++i_;
+            return k;
+        }
+        fallo(lugar_, k.pos, QStringLiteral("carácter inesperado '%1'").arg(c), t_);
+    }
+    const QString& t_;
+    QString lugar_;
+    int i_ = 0;
+};
+
+// ------------------------------------------------------------------ parser
+
+class Parser {
+public:
+    Parser(const QString& t, const QString& lugar) : texto_(t), lugar_(lugar) { toks_ = Lexer(t, lugar).todos(); }
+
+    NodoPtr todo() {
+        NodoPtr n = expr();
+        if (act().clase != Tok::Fin) error(QStringLiteral("sobra '%1'").arg(act().s.isEmpty() ? QStringLiteral("?") : act().s));
+        return n;
+    }
+
+private:
+    const Tok& act() const { return toks_[k_]; }
+    bool esOp(const char* s) const { return act().clase == Tok::Op && act().s == QLatin1String(s); }
+    bool esId(const char* s) const { return act().clase == Tok::Id && act().s == QLatin1String(s); }
+    [[noreturn]] void error(const QString& que) {
+        QString q = que;
+        if (act().clase == Tok::Fin && !que.startsWith(QLatin1String("sobra"))) q += QStringLiteral(" (la fórmula termina antes)");
+        fallo(lugar_, act().pos, q, texto_);
+    }
+    void esperarOp(const char* s) {
+        if (!esOp(s)) error(QStringLiteral("se esperaba '%1'").arg(QLatin1String(s)));
+        ++k_;
+    }
+    static NodoPtr binario(const QString& op, NodoPtr a, NodoPtr b, int pos) {
+        auto n = std::make_shared<Nodo>();
+        n->clase = Nodo::Binario;
+        n->nombre = op;
+        n->pos = pos;
+        n->hijos = {std::move(a), std::move(b)};
+        return n;
+    }
+
+    NodoPtr expr() {
+        if (esId("IF")) {
+            int pos = act().pos;
+            ++k_;
+            NodoPtr c = expr();
+            if (!esId("THEN")) error(QStringLiteral("se esperaba 'Then'"));
+            ++k_;
+            NodoPtr a = expr();
+            NodoPtr b;
+            if (esId("ELSE")) { ++k_; b = expr(); }
+            auto n = std::make_shared<Nodo>();
+            n->clase = Nodo::Si;
+            n->pos = pos;
+            n->hijos = {c, a, b};
+            return n;
+        }
+        return orExpr();
+    }
+    NodoPtr orExpr() {
+        NodoPtr a = andExpr();
+        while (esId("OR")) {
+            int pos = act().pos;
+            ++k_;
+            a = binario(QStringLiteral("OR"), a, andExpr(), pos);
+        }
+        return a;
+    }
+    NodoPtr andExpr() {
+        NodoPtr a = notExpr();
+        while (esId("AND")) {
+            int pos = act().pos;
+            ++k_;
+            a = binario(QStringLiteral("AND"), a, notExpr(), pos);
+        }
+        return a;
+    }
+    NodoPtr notExpr() {
+        if (esId("NOT")) {
+            int pos = act().pos;
+            ++k_;
+            auto n = std::make_shared<Nodo>();
+            n->clase = Nodo::Unario;
+            n->nombre = QStringLiteral("NOT");
+            n->pos = pos;
+            n->hijos = {notExpr()};
+            return n;
+        }
+        return cmpExpr();
+    }
+    NodoPtr cmpExpr() {
+        NodoPtr a = addExpr();
+        static const QStringList ops = {QStringLiteral("="), QStringLiteral("<>"), QStringLiteral("<"),
+                                        QStringLiteral("<="), QStringLiteral(">"), QStringLiteral(">=")};
+        if (act().clase == Tok::Op && ops.contains(act().s)) {
+            QString op = act().s;
+            int pos = act().pos;
+            ++k_;
+            a = binario(op, a, addExpr(), pos);
+            if (act().clase == Tok::Op && ops.contains(act().s)) error(QStringLiteral("dos comparaciones seguidas"));
+        }
+        return a;
+    }
+    NodoPtr addExpr() {
+        NodoPtr a = mulExpr();
+        while (esOp("+") || esOp("-") || esOp("&")) {
+            QString op = act().s;
+            int pos = act().pos;
+            ++k_;
+            a = binario(op, a, mulExpr(), pos);
+        }
+        return a;
+    }
+    NodoPtr mulExpr() {
+        NodoPtr a = unario();
+        while (esOp("*") || esOp("/")) {
+            QString op = act().s;
+            int pos = act().pos;
+            ++k_;
+            a = binario(op, a, unario(), pos);
+        }
+        return a;
+    }
+    NodoPtr unario() {
+        if (esOp("-")) {
+            int pos = act().pos;
+            ++k_;
+            auto n = std::make_shared<Nodo>();
+            n->clase = Nodo::Unario;
+            n->nombre = QStringLiteral("-");
+            n->pos = pos;
+            n->hijos = {unario()};
+            return n;
+        }
+        if (esOp("+")) { ++k_; return unario(); }
+        return primario();
+    }
+    NodoPtr primario() {
+        const Tok t = act();
+        auto n = std::make_shared<Nodo>();
+        n->pos = t.pos;
+        switch (t.clase) {
+        case Tok::Num: {
+            Moneda m;
+            if (!Moneda::parseInvariant(t.s, m)) error(QStringLiteral("número no válido '%1'").arg(t.s));
+            ++k_;
+            n->valor = Valor::numero(m);
+            return n;
+        }
+        case Tok::Txt:
+            ++k_;
+            n->valor = Valor::texto(t.s);
+            return n;
+        case Tok::Campo: {
+            int punto = t.s.indexOf(QLatin1Char('.'));
+            if (punto <= 0 || punto == t.s.size() - 1)
+                error(QStringLiteral("la referencia {%1} no es de la forma {VISTA.CAMPO}").arg(t.s));
+            ++k_;
+            n->clase = Nodo::Campo;
+            n->vista = t.s.left(punto).trimmed().toUpper();
+            n->campo = t.s.mid(punto + 1).trimmed().toUpper();
+            return n;
+        }
+        case Tok::Form:
+            ++k_;
+            n->clase = Nodo::RefFormula;
+            n->nombre = t.s.toUpper();
+            return n;
+        case Tok::Id: {
+            if (t.s == QLatin1String("TRUE") || t.s == QLatin1String("FALSE")) {
+                ++k_;
+                n->valor = Valor::logico(t.s == QLatin1String("TRUE"));
+                return n;
+            }
+            if (t.s == QLatin1String("IF")) return expr();
+            static const QStringList reservadas = {QStringLiteral("AND"), QStringLiteral("OR"), QStringLiteral("NOT"),
+                                                   QStringLiteral("THEN"), QStringLiteral("ELSE")};
+            if (reservadas.contains(t.s)) error(QStringLiteral("falta un valor antes de '%1'").arg(t.s));
+            ++k_;
+            n->clase = Nodo::Funcion;
+            n->nombre = t.s;
+            esperarOp("(");
+            if (!esOp(")")) {
+                n->hijos.push_back(expr());
+                while (esOp(",")) { ++k_; n->hijos.push_back(expr()); }
+            }
+            esperarOp(")");
+            comprobarFuncion(*n);
+            if (n->nombre == QLatin1String("DATE")) return fechaConstante(n);
+            return n;
+        }
+        case Tok::Op:
+            if (t.s == QLatin1String("(")) {
+                ++k_;
+                NodoPtr e = expr();
+                esperarOp(")");
+                return e;
+            }
+            error(QStringLiteral("se esperaba un valor y se encontró '%1'").arg(t.s));
+        case Tok::Fin:
+            error(QStringLiteral("se esperaba un valor"));
+        }
+        error(QStringLiteral("se esperaba un valor"));
+    }
+    void comprobarFuncion(const Nodo& n) {
+        struct F { const char* nombre; int min, max; };
+        static const F fs[] = {{"DATE", 1, 3}, {"TRIM", 1, 1}, {"UPPERCASE", 1, 1}, {"UCASE", 1, 1},
+                               {"LOWERCASE", 1, 1}, {"LCASE", 1, 1}, {"TOTEXT", 1, 2}, {"CSTR", 1, 2},
+                               {"ISNULL", 1, 1}, {"LEN", 1, 1}, {"LENGTH", 1, 1}, {"LEFT", 2, 2},
+                               {"ROUND", 1, 2}, {"ABS", 1, 1}};
+        for (const F& f : fs)
+            if (n.nombre == QLatin1String(f.nombre)) {
+                int c = int(n.hijos.size());
+                if (c < f.min || c > f.max)
+                    fallo(lugar_, n.pos, QStringLiteral("la función %1 lleva %2 argumentos").arg(n.nombre).arg(f.min == f.max ? QString::number(f.min) : QStringLiteral("%1 a %2").arg(f.min).arg(f.max)), texto_);
+                return;
+            }
+        fallo(lugar_, n.pos, QStringLiteral("función desconocida '%1'").arg(n.nombre), texto_);
+    }
+    // Date(y, m, d) of three literal numbers becomes a date literal.
+    NodoPtr fechaConstante(const std::shared_ptr<Nodo>& n) {
+        if (n->hijos.size() != 3) return n;
+        int p[3];
+        for (int i = 0; i < 3; ++i) {
+            const Nodo& h = *n->hijos[i];
+            if (h.clase != Nodo::Literal || h.valor.tipo != Valor::Numero) return n;
+            p[i] = int(h.valor.num.raw() / Moneda::kScale);
+        }
+        QDate d(p[0], p[1], p[2]);
+        if (!d.isValid()) fallo(lugar_, n->pos, QStringLiteral("fecha no válida Date(%1,%2,%3)").arg(p[0]).arg(p[1]).arg(p[2]), texto_);
+        auto l = std::make_shared<Nodo>();
+        l->pos = n->pos;
+        l->valor = Valor::deFecha(d);
+        return l;
+    }
+
+    QString texto_, lugar_;
+    std::vector<Tok> toks_;
+    size_t k_ = 0;
+};
+
+QString mascaraPorDefecto(Moneda m) { return m.raw() % Moneda::kScale == 0 ? QStringLiteral("0") : QStringLiteral("#,##0.00"); }
+
+Valor aNumero(const Valor& v, int pos) {
+    if (v.tipo == Valor::Numero || v.tipo == Valor::Nulo) return v;
+    if (v.tipo == Valor::Texto) {
+        Moneda m;
+        QString t = v.txt.trimmed();
+        if (t.isEmpty()) return Valor();
+        if (Moneda::parseInvariant(t, m)) return Valor::numero(m);
+    }
+    if (v.tipo == Valor::Logico) return Valor::numero(Moneda::fromInt(v.b ? 1 : 0));
+    falloEval(pos, QStringLiteral("se esperaba un número"));
+}
+
+QString aTexto(const Valor& v) {
+    switch (v.tipo) {
+    case Valor::Nulo: return QString();
+    case Valor::Texto: return v.txt;
+    case Valor::Numero: return v.num.toInvariant();
+    case Valor::Fecha: return ShortDate(v.fecha);
+    case Valor::Logico: return v.b ? QStringLiteral("True") : QStringLiteral("False");
+    }
+    return QString();
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------ values
+
+QDate FechaDeTexto(const QString& t0) {
+    QString t = t0.trimmed();
+    if (t.isEmpty()) return QDate();
+    QDate d = QDate::fromString(t.left(10), Qt::ISODate);
+    if (d.isValid()) return d;
+    if (t.size() >= 8 && t.left(8).toInt() > 0) {
+        d = QDate::fromString(t.left(8), QStringLiteral("yyyyMMdd"));
+        if (d.isValid()) return d;
+    }
+    int sp = t.indexOf(QLatin1Char(' '));
+    return ParseShortDate(sp > 0 ? t.left(sp) : t);
+}
+
+Valor Valor::deVariant(const QVariant& q) {
+    if (!q.isValid() || q.isNull()) return Valor();
+    switch (q.typeId()) {
+    case QMetaType::Int: case QMetaType::LongLong: case QMetaType::UInt: case QMetaType::ULongLong:
+    case QMetaType::Short: case QMetaType::Long:
+        return numero(Moneda::fromInt(q.toLongLong()));
+    case QMetaType::Double: case QMetaType::Float:
+        return numero(Moneda::fromDouble(q.toDouble()));
+    case QMetaType::QDate: return deFecha(q.toDate());
+    case QMetaType::QDateTime: return deFecha(q.toDateTime().date());
+    case QMetaType::Bool: return logico(q.toBool());
+    default: break;
+    }
+    return texto(q.toString());
+}
+
+QString Valor::mostrar(const QString& mascara) const {
+    switch (tipo) {
+    case Nulo: return QString();
+    case Texto: return txt;
+    case Numero: return FormatNumber(num, mascara.isEmpty() ? mascaraPorDefecto(num) : mascara);
+    case Fecha: return mascara.isEmpty() ? ShortDate(fecha) : FormatDate(QDateTime(fecha, QTime(0, 0)), mascara);
+    case Logico: return b ? QStringLiteral("Verdadero") : QStringLiteral("Falso");
+    }
+    return QString();
+}
+
+std::optional<int> Comparar(const Valor& a, const Valor& b) {
+    if (a.esNulo() || b.esNulo()) return std::nullopt;
+    auto signo = [](auto x, auto y) { return x < y ? -1 : (y < x ? 1 : 0); };
+    if (a.tipo == Valor::Fecha || b.tipo == Valor::Fecha) {
+        QDate x = a.tipo == Valor::Fecha ? a.fecha : FechaDeTexto(aTexto(a));
+        QDate y = b.tipo == Valor::Fecha ? b.fecha : FechaDeTexto(aTexto(b));
+        if (!x.isValid() || !y.isValid())
+            falloEval(0, QStringLiteral("no se puede comparar una fecha con '%1'").arg(a.tipo == Valor::Fecha ? aTexto(b) : aTexto(a)));
+        return signo(x, y);
+    }
+    if (a.tipo == Valor::Numero || b.tipo == Valor::Numero) {
+        Valor x = aNumero(a, 0), y = aNumero(b, 0);
+        if (x.esNulo() || y.esNulo()) return std::nullopt;
+        return signo(x.num, y.num);
+    }
+    if (a.tipo == Valor::Logico && b.tipo == Valor::Logico) return signo(a.b, b.b);
+    int c = sql::CompareText(aTexto(a), aTexto(b));
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+bool EsVerdadero(const Valor& v) {
+    switch (v.tipo) {
+    case Valor::Logico: return v.b;
+    case Valor::Numero: return v.num.raw() != 0;
+    case Valor::Texto: return !v.txt.trimmed().isEmpty();
+    case Valor::Fecha: return true;
+    case Valor::Nulo: return false;
+    }
+    return false;
+}
+
+NodoPtr Analizar(const QString& texto, const QString& lugar) {
+    if (texto.trimmed().isEmpty()) return nullptr;
+    return Parser(texto, lugar).todo();
+}
+
+// ------------------------------------------------------------------ evaluation
+
+Valor Evaluar(const Nodo& n, const Contexto& ctx) {
+    switch (n.clase) {
+    case Nodo::Literal: return n.valor;
+    case Nodo::Campo: return ctx.campo(n);
+    case Nodo::RefFormula: return ctx.formula(n.nombre, n.pos);
+    case Nodo::Si: {
+        if (EsVerdadero(Evaluar(*n.hijos[0], ctx))) return Evaluar(*n.hijos[1], ctx);
+        return n.hijos[2] ? Evaluar(*n.hijos[2], ctx) : Valor();
+    }
+    case Nodo::Unario: {
+        Valor v = Evaluar(*n.hijos[0], ctx);
+        if (n.nombre == QLatin1String("NOT")) return Valor::logico(!EsVerdadero(v));
+        v = aNumero(v, n.pos);
+        return v.esNulo() ? v : Valor::numero(-v.num);
+    }
+    case Nodo::Binario: {
+        const QString& op = n.nombre;
+        if (op == QLatin1String("AND")) {
+            if (!EsVerdadero(Evaluar(*n.hijos[0], ctx))) return Valor::logico(false);
+            return Valor::logico(EsVerdadero(Evaluar(*n.hijos[1], ctx)));
+        }
+        if (op == QLatin1String("OR")) {
+            if (EsVerdadero(Evaluar(*n.hijos[0], ctx))) return Valor::logico(true);
+            return Valor::logico(EsVerdadero(Evaluar(*n.hijos[1], ctx)));
+        }
+        Valor a = Evaluar(*n.hijos[0], ctx), b = Evaluar(*n.hijos[1], ctx);
+        if (op == QLatin1String("&")) return Valor::texto(aTexto(a) + aTexto(b));
+        if (op.size() <= 2 && (op[0] == QLatin1Char('=') || op[0] == QLatin1Char('<') || op[0] == QLatin1Char('>'))) {
+            std::optional<int> c;
+            try {
+                c = Comparar(a, b);
+            } catch (const VbError& e) {
+                falloEval(n.pos, e.description().section(QStringLiteral(": "), -1));
+            }
+            if (!c) return Valor::logico(false);
+            int r = *c;
+            if (op == QLatin1String("=")) return Valor::logico(r == 0);
+            if (op == QLatin1String("<>")) return Valor::logico(r != 0);
+            if (op == QLatin1String("<")) return Valor::logico(r < 0);
+            if (op == QLatin1String("<=")) return Valor::logico(r <= 0);
+            if (op == QLatin1String(">")) return Valor::logico(r > 0);
+            return Valor::logico(r >= 0);
+        }
+        if (op == QLatin1String("+") && (a.tipo == Valor::Texto || b.tipo == Valor::Texto) &&
+            !(a.tipo == Valor::Texto && aNumero(a, n.pos).tipo == Valor::Numero && b.tipo == Valor::Numero))
+            return Valor::texto(aTexto(a) + aTexto(b));
+        if (a.tipo == Valor::Fecha && b.tipo != Valor::Fecha && (op == QLatin1String("+") || op == QLatin1String("-"))) {
+            Valor d = aNumero(b, n.pos);
+            if (d.esNulo()) return Valor();
+            int64_t dias = d.num.raw() / Moneda::kScale;
+            return Valor::deFecha(a.fecha.addDays(op == QLatin1String("+") ? dias : -dias));
+        }
+        if (a.tipo == Valor::Fecha && b.tipo == Valor::Fecha && op == QLatin1String("-"))
+            return Valor::numero(Moneda::fromInt(b.fecha.daysTo(a.fecha)));
+        Valor x = aNumero(a, n.pos), y = aNumero(b, n.pos);
+        if (x.esNulo() || y.esNulo()) return Valor();
+        if (op == QLatin1String("+")) return Valor::numero(x.num + y.num);
+        if (op == QLatin1String("-")) return Valor::numero(x.num - y.num);
+        if (op == QLatin1String("*")) return Valor::numero(mult(x.num, y.num));
+        return Valor::numero(divi(x.num, y.num, n.pos));
+    }
+    case Nodo::Funcion: {
+        std::vector<Valor> a;
+        for (const auto& h : n.hijos) a.push_back(Evaluar(*h, ctx));
+        const QString& f = n.nombre;
+        if (f == QLatin1String("ISNULL")) return Valor::logico(a[0].esNulo());
+        if (f == QLatin1String("DATE")) {
+            if (a.size() == 1) return a[0].tipo == Valor::Fecha ? a[0] : Valor::deFecha(FechaDeTexto(aTexto(a[0])));
+            int p[3];
+            for (int i = 0; i < 3; ++i) {
+                Valor v = aNumero(a[i], n.pos);
+                if (v.esNulo()) return Valor();
+                p[i] = int(v.num.raw() / Moneda::kScale);
+            }
+            QDate d(p[0], p[1], p[2]);
+            if (!d.isValid()) falloEval(n.pos, QStringLiteral("fecha no válida"));
+            return Valor::deFecha(d);
+        }
+        if (a[0].esNulo() && f != QLatin1String("TOTEXT") && f != QLatin1String("CSTR")) return Valor();
+        if (f == QLatin1String("TRIM")) return Valor::texto(aTexto(a[0]).trimmed());
+        if (f == QLatin1String("UPPERCASE") || f == QLatin1String("UCASE")) return Valor::texto(aTexto(a[0]).toUpper());
+        if (f == QLatin1String("LOWERCASE") || f == QLatin1String("LCASE")) return Valor::texto(aTexto(a[0]).toLower());
+        if (f == QLatin1String("LEN") || f == QLatin1String("LENGTH")) return Valor::numero(Moneda::fromInt(aTexto(a[0]).size()));
+        if (f == QLatin1String("LEFT")) {
+            Valor k = aNumero(a[1], n.pos);
+            return Valor::texto(aTexto(a[0]).left(k.esNulo() ? 0 : int(k.num.raw() / Moneda::kScale)));
+        }
+        if (f == QLatin1String("TOTEXT") || f == QLatin1String("CSTR")) {
+            if (a.size() == 2 && a[1].tipo == Valor::Numero && a[0].tipo == Valor::Numero) {
+                int dec = int(a[1].num.raw() / Moneda::kScale);
+                QString mask = dec > 0 ? QStringLiteral("#,##0.") + QString(dec, QLatin1Char('0')) : QStringLiteral("#,##0");
+                return Valor::texto(a[0].mostrar(mask));
+            }
+            return Valor::texto(a[0].mostrar(a.size() == 2 ? aTexto(a[1]) : QString()));
+        }
+        if (f == QLatin1String("ROUND")) {
+            Valor v = aNumero(a[0], n.pos);
+            int dec = a.size() == 2 ? int(aNumero(a[1], n.pos).num.raw() / Moneda::kScale) : 0;
+            return Valor::numero(v.num.rounded(std::clamp(dec, 0, 4)));
+        }
+        if (f == QLatin1String("ABS")) {
+            Valor v = aNumero(a[0], n.pos);
+            return Valor::numero(v.num.raw() < 0 ? -v.num : v.num);
+        }
+        falloEval(n.pos, QStringLiteral("función desconocida %1").arg(f));
+    }
+    }
+    return Valor();
+}
+
+void Referencias(const Nodo* n, QSet<QString>& campos, QSet<QString>& formulas) {
+    if (!n) return;
+    if (n->clase == Nodo::Campo) campos.insert(n->clave());
+    if (n->clase == Nodo::RefFormula) formulas.insert(n->nombre);
+    for (const auto& h : n->hijos) Referencias(h.get(), campos, formulas);
+}
+
+void Conjunciones(const NodoPtr& n, std::vector<NodoPtr>& partes) {
+    if (!n) return;
+    if (n->clase == Nodo::Binario && n->nombre == QLatin1String("AND")) {
+        Conjunciones(n->hijos[0], partes);
+        Conjunciones(n->hijos[1], partes);
+        return;
+    }
+    partes.push_back(n);
+}
+
+// ------------------------------------------------------------------ SQL
+
+namespace {
+bool esLiteral(const Nodo& n) { return n.clase == Nodo::Literal && !n.valor.esNulo() && n.valor.tipo != Valor::Logico; }
+
+QString invertir(const QString& op) {
+    if (op == QLatin1String("<")) return QStringLiteral(">");
+    if (op == QLatin1String(">")) return QStringLiteral("<");
+    if (op == QLatin1String("<=")) return QStringLiteral(">=");
+    if (op == QLatin1String(">=")) return QStringLiteral("<=");
+    return op;
+}
+}  // namespace
+
+std::optional<QString> CondicionSql(const Nodo& n, const TraduccionSql& t) {
+    if (n.clase == Nodo::Literal && n.valor.tipo == Valor::Logico) return n.valor.b ? QStringLiteral("1=1") : QStringLiteral("1=0");
+    if (n.clase == Nodo::Unario && n.nombre == QLatin1String("NOT")) {
+        auto c = CondicionSql(*n.hijos[0], t);
+        if (!c) return std::nullopt;
+        return QStringLiteral("NOT (%1)").arg(*c);
+    }
+    if (n.clase != Nodo::Binario) return std::nullopt;
+    const QString& op = n.nombre;
+    if (op == QLatin1String("AND") || op == QLatin1String("OR")) {
+        auto a = CondicionSql(*n.hijos[0], t), b = CondicionSql(*n.hijos[1], t);
+        if (!a || !b) return std::nullopt;
+        return QStringLiteral("(%1) %2 (%3)").arg(*a, op, *b);
+    }
+    static const QStringList cmp = {QStringLiteral("="), QStringLiteral("<>"), QStringLiteral("<"),
+                                    QStringLiteral("<="), QStringLiteral(">"), QStringLiteral(">=")};
+    if (!cmp.contains(op)) return std::nullopt;
+    const Nodo* izq = n.hijos[0].get();
+    const Nodo* der = n.hijos[1].get();
+    QString o = op;
+    if (izq->clase != Nodo::Campo && der->clase == Nodo::Campo) { std::swap(izq, der); o = invertir(o); }
+    if (izq->clase != Nodo::Campo) return std::nullopt;
+    auto col = t.columna(*izq);
+    if (!col) return std::nullopt;
+    if (der->clase == Nodo::Campo) {
+        auto col2 = t.columna(*der);
+        if (!col2) return std::nullopt;
+        return QStringLiteral("%1 %2 %3").arg(*col, o, *col2);
+    }
+    if (!esLiteral(*der)) return std::nullopt;
+    const Valor& v = der->valor;
+    if (v.tipo == Valor::Fecha) {
+        // A date compares by its day: the stored value may carry a time.
+        QString d0 = t.literal(v), d1 = t.literal(Valor::deFecha(v.fecha.addDays(1)));
+        if (o == QLatin1String("=")) return QStringLiteral("(%1 >= %2 AND %1 < %3)").arg(*col, d0, d1);
+        if (o == QLatin1String("<>")) return QStringLiteral("(%1 < %2 OR %1 >= %3)").arg(*col, d0, d1);
+        if (o == QLatin1String("<")) return QStringLiteral("%1 < %2").arg(*col, d0);
+        if (o == QLatin1String("<=")) return QStringLiteral("%1 < %2").arg(*col, d1);
+        if (o == QLatin1String(">")) return QStringLiteral("%1 >= %2").arg(*col, d1);
+        return QStringLiteral("%1 >= %2").arg(*col, d0);
+    }
+    if (v.tipo == Valor::Texto) return QStringLiteral("%1 %2 %3%4").arg(*col, o, t.literal(v), t.cotejo);
+    return QStringLiteral("%1 %2 %3").arg(*col, o, t.literal(v));
+}
+
+std::optional<QString> ExpresionSql(const Nodo& n, const TraduccionSql& t,
+                                    const std::function<NodoPtr(const QString&)>& formula) {
+    switch (n.clase) {
+    case Nodo::Literal:
+        if (n.valor.tipo == Valor::Numero) return t.literal(n.valor);
+        return std::nullopt;
+    case Nodo::Campo: return t.columna(n);
+    case Nodo::RefFormula: {
+        NodoPtr f = formula(n.nombre);
+        if (!f) return std::nullopt;
+        auto s = ExpresionSql(*f, t, formula);
+        if (!s) return std::nullopt;
+        return QStringLiteral("(%1)").arg(*s);
+    }
+    case Nodo::Unario:
+        if (n.nombre == QLatin1String("-")) {
+            auto s = ExpresionSql(*n.hijos[0], t, formula);
+            if (!s) return std::nullopt;
+            return QStringLiteral("(-%1)").arg(*s);
+        }
+        return std::nullopt;
+    case Nodo::Binario: {
+        const QString& op = n.nombre;
+        if (op != QLatin1String("+") && op != QLatin1String("-") && op != QLatin1String("*")) return std::nullopt;
+        auto a = ExpresionSql(*n.hijos[0], t, formula), b = ExpresionSql(*n.hijos[1], t, formula);
+        if (!a || !b) return std::nullopt;
+        return QStringLiteral("(%1 %2 %3)").arg(*a, op, *b);
+    }
+    default: return std::nullopt;
+    }
+}
+
+// ------------------------------------------------------------------ assignments
+
+Asignacion LeerAsignacion(const QString& s) {
+    Asignacion a;
+    int igual = s.indexOf(QLatin1Char('='));
+    if (igual <= 0) return a;
+    a.nombre = s.left(igual).trimmed();
+    if (a.nombre.startsWith(QLatin1Char('@'))) a.nombre = a.nombre.mid(1).trimmed();
+    if (a.nombre.isEmpty()) return a;
+    QString v = s.mid(igual + 1).trimmed();
+    if (v.startsWith(QLatin1Char('\'')) || v.startsWith(QLatin1Char('"'))) {
+        QChar q = v[0];
+        int ultima = v.lastIndexOf(q);
+        QString dentro = ultima > 0 ? v.mid(1, ultima - 1) : v.mid(1);
+        a.texto = LiteralFormula(Valor::texto(dentro));
+    } else {
+        a.texto = v;
+    }
+    a.valida = true;
+    return a;
+}
+
+QString LiteralFormula(const Valor& v) {
+    switch (v.tipo) {
+    case Valor::Texto: {
+        QString t = v.txt;
+        t.replace(QLatin1Char('\''), QLatin1String("''"));
+        return QLatin1Char('\'') + t + QLatin1Char('\'');
+    }
+    case Valor::Numero: return v.num.toInvariant();
+    case Valor::Fecha:
+        return QStringLiteral("Date(%1,%2,%3)").arg(v.fecha.year()).arg(v.fecha.month(), 2, 10, QLatin1Char('0')).arg(v.fecha.day(), 2, 10, QLatin1Char('0'));
+    case Valor::Logico: return v.b ? QStringLiteral("True") : QStringLiteral("False");
+    case Valor::Nulo: return QStringLiteral("''");
+    }
+    return QString();
+}
+
+}  // namespace kv::rep

@@ -1,0 +1,128 @@
+// The report engine's formula language: values, the parser, the evaluator
+// and the translation of what can be translated into SQL.
+//
+// The language, as the family's callers write it:
+//   field references   {VIEW.FIELD}  (any case, blanks allowed inside the names)
+//   formula references {@name}
+//   literals           'text' or "text" (the quote doubled inside), 12, 12.5,
+//                      Date(2021,1,31), Date(2021,01,31), True, False
+//   operators          = <> < <= > >= + - * / & AND OR NOT, parentheses,
+//                      If c Then a Else b
+//   functions          Date, Trim, UpperCase/UCase, LowerCase/LCase, ToText,
+//                      IsNull, Len, Left, Round, Abs
+// Text compares without regard to case and trailing blanks; a Null value
+// makes any comparison false.
+#pragma once
+
+#include "outside/vb.h"
+
+#include <QDate>
+#include <QSet>
+#include <QString>
+#include <QVariant>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace kv::rep {
+
+// Error numbers of the report engine.
+enum : long {
+    kErrArchivoReporte = 20507,     // report file missing or unreadable
+    kErrDefinicionReporte = 20510,  // a definition with an error
+    kErrFormulaReporte = 20515,     // a formula that cannot be read or evaluated
+    kErrDatosReporte = 20520,       // the data source failed
+    kErrImpresora = 20534,          // no printer
+    kErrExportacion = 20545,        // an output file could not be written
+};
+
+struct Valor {
+    enum Tipo { Nulo, Numero, Texto, Fecha, Logico };
+    Tipo tipo = Nulo;
+    Moneda num;
+    QString txt;
+    QDate fecha;
+    bool b = false;
+
+    static Valor numero(Moneda m) { Valor v; v.tipo = Numero; v.num = m; return v; }
+    static Valor texto(const QString& t) { Valor v; v.tipo = Texto; v.txt = t; return v; }
+    static Valor deFecha(const QDate& d) { Valor v; if (d.isValid()) { v.tipo = Fecha; v.fecha = d; } return v; }
+    static Valor logico(bool x) { Valor v; v.tipo = Logico; v.b = x; return v; }
+    // A database value (numbers, texts, dates; Null stays Null).
+    static Valor deVariant(const QVariant& q);
+    bool esNulo() const { return tipo == Nulo; }
+    // Text for the page: numbers with the mask (default "#,##0.00" for
+    // decimals, "0" for whole numbers), dates with the mask or the short date.
+    QString mostrar(const QString& mascara = QString()) const;
+};
+
+// A date read from a database text ("yyyy-MM-dd", "yyyy-MM-dd hh:mm:ss",
+// "yyyyMMdd") or from the user's short date.
+QDate FechaDeTexto(const QString& t);
+
+struct Nodo;
+using NodoPtr = std::shared_ptr<const Nodo>;
+
+struct Nodo {
+    enum Clase { Literal, Campo, RefFormula, Binario, Unario, Funcion, Si };
+    Clase clase = Literal;
+    Valor valor;           // Literal
+    QString vista, campo;  // Campo: upper-case names, trimmed
+    QString nombre;        // RefFormula / Funcion (upper case); Binario/Unario: the operator
+    std::vector<NodoPtr> hijos;
+    int pos = 0;           // 1-based position in the text
+    QString clave() const { return vista + QLatin1Char('.') + campo; }  // Campo
+};
+
+// Parses a formula. lugar names it in errors ("la fórmula de selección",
+// "Out_Quevandil.rpt, línea 12"). An empty text gives nullptr.
+NodoPtr Analizar(const QString& texto, const QString& lugar);
+
+// What the evaluator asks for.
+struct Contexto {
+    virtual ~Contexto() = default;
+    virtual Valor campo(const Nodo& ref) const = 0;
+    virtual Valor formula(const QString& nombreMayus, int pos) const = 0;
+};
+
+Valor Evaluar(const Nodo& n, const Contexto& ctx);
+bool EsVerdadero(const Valor& v);
+// Compares two values: <0, 0, >0; std::nullopt when one is Null.
+std::optional<int> Comparar(const Valor& a, const Valor& b);
+
+// Every field reference (keys "VIEW.FIELD") and formula name used.
+void Referencias(const Nodo* n, QSet<QString>& campos, QSet<QString>& formulas);
+
+// SQL translation. The column text of a field reference comes from columna
+// (nullopt: the field is not in the data source); literal makes a safe SQL
+// literal of a value through the connection manager; textoConCotejo adds
+// the collation to text comparisons when the engine needs it.
+struct TraduccionSql {
+    std::function<std::optional<QString>(const Nodo& campo)> columna;
+    std::function<QString(const Valor& v)> literal;
+    QString cotejo;  // e.g. " COLLATE KV" (empty for servers that compare so already)
+};
+// A condition as SQL, or nullopt when it cannot be translated whole.
+std::optional<QString> CondicionSql(const Nodo& n, const TraduccionSql& t);
+// A numeric expression (fields, numbers, + - * /) as SQL, or nullopt.
+std::optional<QString> ExpresionSql(const Nodo& n, const TraduccionSql& t,
+                                    const std::function<NodoPtr(const QString&)>& formula);
+// Splits a condition at its top-level ANDs.
+void Conjunciones(const NodoPtr& n, std::vector<NodoPtr>& partes);
+
+// A formula assignment of the callers, "name = value": the name without
+// blanks around; a value in quotes is the text up to the LAST quote (the
+// callers don't escape quotes inside); else a number; else the formula text.
+struct Asignacion {
+    QString nombre;  // as written
+    QString texto;   // the formula text to use (a literal for quoted values)
+    bool valida = false;
+};
+Asignacion LeerAsignacion(const QString& s);
+
+// The text of a value as a formula literal ('...' with quotes doubled,
+// Date(y,m,d), numbers with ".").
+QString LiteralFormula(const Valor& v);
+
+}  // namespace kv::rep

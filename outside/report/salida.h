@@ -1,0 +1,84 @@
+// Outputs of the report engine: pages (PDF, printer, preview), the saved
+// report with its data (reopened and exported later without the database),
+// HTML, spreadsheet and rich text. Every file is written under a temporary
+// name and renamed when complete.
+#pragma once
+
+#include "motor.h"
+
+#include <QPainter>
+#include <functional>
+
+class QPagedPaintDevice;
+
+namespace kv::rep {
+
+// A page: its number and its bands with their top (mm from the page's top).
+struct Pagina {
+    int numero = 0;
+    std::vector<std::pair<double, Banda>> bandas;
+};
+
+class SalidaPaginas {
+public:
+    virtual ~SalidaPaginas() = default;
+    virtual void inicio(const InfoReporte& info) = 0;
+    virtual void pagina(const Pagina& p) = 0;
+    virtual void fin() = 0;
+};
+
+// Lays bands out on pages; a page is handed on as soon as it is full.
+class Paginador : public SalidaBandas {
+public:
+    explicit Paginador(SalidaPaginas& destino) : destino_(destino) {}
+    void inicio(const InfoReporte& info) override;
+    void banda(const Banda& b) override;
+    void fin() override;
+
+private:
+    void abrir();
+    void cerrar();
+    SalidaPaginas& destino_;
+    InfoReporte info_;
+    Pagina actual_;
+    bool abierta_ = false;
+    double y_ = 0, arriba_ = 0, abajo_ = 0;
+};
+
+// Draws one page at a scale (device pixels per mm).
+void PintarPagina(QPainter& p, const InfoReporte& info, const Pagina& pagina, double pxPorMm);
+
+// Pages painted on a paged device (PDF writer, printer).
+class SalidaDispositivo : public SalidaPaginas {
+public:
+    explicit SalidaDispositivo(QPagedPaintDevice& d) : dispositivo_(d) {}
+    ~SalidaDispositivo() override;
+    void inicio(const InfoReporte& info) override;
+    void pagina(const Pagina& p) override;
+    void fin() override;
+
+private:
+    QPagedPaintDevice& dispositivo_;
+    std::unique_ptr<QPainter> pintor_;
+    InfoReporte info_;
+    bool primera_ = true;
+};
+
+// Where the bands of a report come from: a run over the database or a saved report.
+using FuenteBandas = std::function<void(SalidaBandas&)>;
+
+// Export formats (the codes the family uses).
+enum FormatoExportacion : int { kFormatoReporte = 7, kFormatoRtf = 15, kFormatoHtml = 22, kFormatoXls = 25, kFormatoPdf = 31 };
+
+// Writes the report to a file in a format; raises kErrExportacion with the reason.
+void ExportarBandas(const FuenteBandas& fuente, const QString& destino, int formato);
+
+// Prints on a printer: a name (empty: the default printer); a name beginning
+// with "PDF:" prints to that PDF file through the printing system's PDF output.
+void ImprimirBandas(const FuenteBandas& fuente, const QString& impresora, int copias = 1);
+
+// Saved reports.
+bool EsReporteGuardado(const QString& archivo);
+void LeerReporteGuardado(const QString& archivo, SalidaBandas& salida);
+
+}  // namespace kv::rep

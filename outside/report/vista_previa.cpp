@@ -1,0 +1,152 @@
+#include "vista_previa.h"
+
+#include "outside/seams.h"
+
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QScrollArea>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace kv::rep {
+
+class HojaPrevia : public QWidget {
+public:
+    explicit HojaPrevia(VistaPrevia& v) : v_(v) { setAutoFillBackground(false); }
+    double k() const { return v_.zoom_ * logicalDpiX() / 25.4; }
+    void ajustar() {
+        QSizeF t = v_.info_.tamanoPagina();
+        setFixedSize(int(t.width() * k()) + 1, int(t.height() * k()) + 1);
+        update();
+    }
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.fillRect(rect(), Qt::white);
+        p.setRenderHint(QPainter::Antialiasing);
+        if (v_.actual_ >= 1 && v_.actual_ <= int(v_.paginas_.size())) PintarPagina(p, v_.info_, v_.paginas_[v_.actual_ - 1], k());
+    }
+private:
+    VistaPrevia& v_;
+};
+
+VistaPrevia::VistaPrevia(QWidget* parent) : QDialog(parent) {
+    setWindowTitle(QStringLiteral("Vista previa"));
+    auto* lay = new QVBoxLayout(this);
+    auto* barra = new QToolBar(this);
+    barra->addAction(QStringLiteral("|<"), this, [this] { irA(1); })->setToolTip(QStringLiteral("Primera página"));
+    barra->addAction(QStringLiteral("<"), this, [this] { irA(actual_ - 1); })->setToolTip(QStringLiteral("Página anterior"));
+    etiqueta_ = new QLabel(this);
+    barra->addWidget(etiqueta_);
+    barra->addAction(QStringLiteral(">"), this, [this] { irA(actual_ + 1); })->setToolTip(QStringLiteral("Página siguiente"));
+    barra->addAction(QStringLiteral(">|"), this, [this] { irA(paginas()); })->setToolTip(QStringLiteral("Última página"));
+    barra->addSeparator();
+    zoomCombo_ = new QComboBox(this);
+    for (int z : {50, 75, 100, 125, 150, 200}) zoomCombo_->addItem(QStringLiteral("%1%").arg(z), z / 100.0);
+    zoomCombo_->setCurrentIndex(2);
+    connect(zoomCombo_, &QComboBox::currentIndexChanged, this, [this](int i) { setZoom(zoomCombo_->itemData(i).toDouble()); });
+    barra->addWidget(zoomCombo_);
+    barra->addSeparator();
+    barra->addAction(QStringLiteral("Imprimir"), this, &VistaPrevia::imprimir);
+    barra->addAction(QStringLiteral("Exportar"), this, &VistaPrevia::exportar);
+    barra->addAction(QStringLiteral("Cerrar"), this, &QDialog::accept);
+    lay->addWidget(barra);
+    area_ = new QScrollArea(this);
+    area_->setAlignment(Qt::AlignHCenter);
+    hoja_ = new HojaPrevia(*this);
+    area_->setWidget(hoja_);
+    lay->addWidget(area_);
+    resize(900, 700);
+}
+
+VistaPrevia::~VistaPrevia() = default;
+
+void VistaPrevia::inicio(const InfoReporte& info) {
+    info_ = info;
+    paginas_.clear();
+    if (!info.titulo.isEmpty()) setWindowTitle(info.titulo);
+}
+void VistaPrevia::pagina(const Pagina& p) { paginas_.push_back(p); }
+void VistaPrevia::fin() {
+    actual_ = 1;
+    actualizar();
+}
+
+FuenteBandas VistaPrevia::fuente() const {
+    return [this](SalidaBandas& s) {
+        s.inicio(info_);
+        for (const Pagina& p : paginas_)
+            for (const auto& yb : p.bandas) s.banda(yb.second);
+        s.fin();
+    };
+}
+
+void VistaPrevia::irA(int pagina) {
+    actual_ = std::clamp(pagina, 1, std::max(1, paginas()));
+    actualizar();
+}
+
+void VistaPrevia::setZoom(double z) {
+    zoom_ = std::clamp(z, 0.1, 4.0);
+    actualizar();
+}
+
+void VistaPrevia::actualizar() {
+    etiqueta_->setText(QStringLiteral(" Página %1 de %2 ").arg(actual_).arg(paginas()));
+    static_cast<HojaPrevia*>(hoja_)->ajustar();
+}
+
+void VistaPrevia::keyPressEvent(QKeyEvent* e) {
+    switch (e->key()) {
+    case Qt::Key_PageDown: irA(actual_ + 1); return;
+    case Qt::Key_PageUp: irA(actual_ - 1); return;
+    case Qt::Key_Home: if (e->modifiers() & Qt::ControlModifier) { irA(1); return; } break;
+    case Qt::Key_End: if (e->modifiers() & Qt::ControlModifier) { irA(paginas()); return; } break;
+    case Qt::Key_Plus: setZoom(zoom_ * 1.25); return;
+    case Qt::Key_Minus: setZoom(zoom_ / 1.25); return;
+    default: break;
+    }
+    QDialog::keyPressEvent(e);
+}
+
+void VistaPrevia::imprimir() {
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintDialog dlg(&printer, this);
+    if (ui::ExecDialog(dlg) != QDialog::Accepted) return;
+    try {
+        SalidaDispositivo d(printer);
+        Paginador p(d);
+        fuente()(p);
+    } catch (const VbError& e) {
+        ui::MsgBox(e.description(), ui::vbCritical, QStringLiteral("Aviso al Operador"));
+    }
+}
+
+void VistaPrevia::exportar() {
+    QFileDialog dlg(this, QStringLiteral("Exportar el reporte"));
+    dlg.setAcceptMode(QFileDialog::AcceptSave);
+    dlg.setNameFilters({QStringLiteral("PDF (*.pdf)"), QStringLiteral("HTML (*.htm *.html)"), QStringLiteral("Planilla (*.xlsx)"),
+                        QStringLiteral("Texto enriquecido (*.rtf)"), QStringLiteral("Reporte con datos (*.rpt)")});
+    dlg.setDefaultSuffix(QStringLiteral("pdf"));
+    if (ui::ExecDialog(dlg) != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return;
+    QString archivo = dlg.selectedFiles().first();
+    QString ext = QFileInfo(archivo).suffix().toLower();
+    int formato = ext == QLatin1String("htm") || ext == QLatin1String("html") ? kFormatoHtml
+                  : ext == QLatin1String("xlsx") || ext == QLatin1String("xls") ? kFormatoXls
+                  : ext == QLatin1String("rtf") ? kFormatoRtf
+                  : ext == QLatin1String("rpt") ? kFormatoReporte
+                                                : kFormatoPdf;
+    try {
+        ExportarBandas(fuente(), archivo, formato);
+    } catch (const VbError& e) {
+        ui::MsgBox(e.description(), ui::vbCritical, QStringLiteral("Aviso al Operador"));
+    }
+}
+
+}  // namespace kv::rep

@@ -1,0 +1,55 @@
+// The preview window of the screen destination: the report's pages with
+// zoom, page navigation, printing and export.
+#pragma once
+
+#include "salida.h"
+
+#include <QDialog>
+
+class QComboBox;
+class QLabel;
+class QScrollArea;
+
+namespace kv::rep {
+
+class VistaPrevia : public QDialog, public SalidaPaginas {
+    Q_OBJECT
+public:
+    explicit VistaPrevia(QWidget* parent = nullptr);
+    ~VistaPrevia() override;
+
+    // Pages arrive from a Paginador.
+    void inicio(const InfoReporte& info) override;
+    void pagina(const Pagina& p) override;
+    void fin() override;
+
+    int paginas() const { return int(paginas_.size()); }
+    int actual() const { return actual_; }
+    double zoom() const { return zoom_; }
+    const InfoReporte& info() const { return info_; }
+    // The bands again, for printing and export.
+    FuenteBandas fuente() const;
+
+public slots:
+    void irA(int pagina);  // 1-based
+    void setZoom(double z);
+    void imprimir();
+    void exportar();
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    friend class HojaPrevia;
+    void actualizar();
+    InfoReporte info_;
+    std::vector<Pagina> paginas_;
+    int actual_ = 1;
+    double zoom_ = 1.0;
+    QLabel* etiqueta_ = nullptr;
+    QComboBox* zoomCombo_ = nullptr;
+    QScrollArea* area_ = nullptr;
+    QWidget* hoja_ = nullptr;
+};
+
+}  // namespace kv::rep

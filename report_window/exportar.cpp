@@ -1,0 +1,57 @@
+#include "exportar.h"
+
+#include "outside/errconv.h"
+#include "outside/reporte.h"
+#include "outside/seams.h"
+#include "startup/archivos.h"
+#include "startup/errores.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTime>
+
+namespace kv {
+
+QString ObtenerArchivoTemporal(const QString& prefijo, QString& extension) {
+    if (!extension.startsWith(QLatin1Char('.'))) extension.prepend(QLatin1Char('.'));
+    QString ruta;
+    IgnoreErrors({
+        [&] {
+            QString carpeta = CarpetaTemporal();
+            ruta = carpeta + (prefijo.isEmpty() ? QTime::currentTime().toString(QStringLiteral("HHmmss")) : prefijo) + extension;
+        },
+        [&] {
+            if (VerificaArchivo(ruta)) QFile::remove(ruta);
+        },
+    });
+    return ruta;
+}
+
+QString ObtenerArchivoTemporal(const QString& prefijo, const QString& extension) {
+    QString e = extension;
+    return ObtenerArchivoTemporal(prefijo, e);
+}
+
+void ExportarReporte(const QString& reporte, const QString& salida, int32_t formato) {
+    if (!QFileInfo(reporte).isFile()) {
+        ui::MsgBox(QStringLiteral("No se encontró el Reporte: \r\n") + reporte, ui::vbInformation, QStringLiteral("Aviso al Operador!!!"));
+        return;
+    }
+    IgnoreError([&] { ExportarArchivoReporte(reporte, salida, formato); });
+}
+
+QString TextoAHtml(QString& texto) {
+    texto.replace(QLatin1Char('\r'), QLatin1String("<BR>"));
+    return QStringLiteral("<HTML><BODY>") + texto + QStringLiteral("</BODY></HTML>");
+}
+
+QString ColorAHtml(const QString& color) {
+    QString t = color.trimmed();
+    bool ok = false;
+    qint64 n = t.toLongLong(&ok);
+    if (!ok) n = qint64(CDbl(t));  // regional decimals; raises the type error
+    QString hex = (QStringLiteral("00000") + QString::number(quint64(n) & 0xFFFFFFFFu, 16).toUpper()).right(6);
+    return QLatin1Char('#') + hex.right(2) + hex.mid(2, 2) + hex.left(2);
+}
+
+}  // namespace kv

@@ -1,0 +1,33 @@
+// File helpers of the shared code: existence checks, a block copy, the
+// one-at-a-time temporary text file, opening a document with its program
+// and the mail footer page.
+#pragma once
+
+#include <QString>
+#include <cstdint>
+
+namespace kv {
+
+// True when the file can be opened for reading (folders and missing files: False).
+bool ExisteArchivo(const QString& ruta);
+// The same after removing every double quote from the path.
+bool VerificaArchivo(const QString& ruta);
+// Copies the whole file; the destination is replaced only by a complete copy.
+bool CopiaArchivo(const QString& origen, const QString& destino);
+
+// The temporary text file, by operation code: 1 create (a given path or the
+// temporary folder, hhmmss and the extension) and write the line when not
+// blank; 2 write the line (CR LF for ".xls" names, else CR CR LF); 3 close
+// and open it with its program; 4 close and delete it. The path of the
+// current file comes back in ruta (not after a call ended by an error).
+void ArchivoTemporal(int16_t& codigo, QString& linea, QString& extension, QString& ruta);
+
+// Opens the file with the desktop's program for it (a path with a blank
+// and no quote is quoted first).
+void AbreArchivoAsociado(const QString& ruta, bool mostrar);
+
+// Writes "PiePag.htm" in the temporary folder (the company name in bold)
+// and returns its path in ruta.
+void GeneraPiePagina(QString& ruta);
+
+}  // namespace kv
