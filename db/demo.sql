@@ -61,6 +61,11 @@ INSERT INTO VT_CLIENTES (CODIGO, DESCRIPCION, CUIT, LOCALIDAD, TELEFONO, EMAIL) 
  ('C002', 'Obras y Servicios O''Higgins', '30234567891', 'Lanús', '011 4241-2222', 'obras@ohiggins.example'),
  ('C003', 'Corralón El Ombú', '30345678912', 'Luján', '02323 42-3333', 'ombu@corralon.example');
 
+INSERT INTO ma_contactos (cuentarel, nombre_y_apellido, telefono, email) VALUES
+ ('1001', 'Marta Ibáñez', '+54 11 4201-1001', 'marta@acerosdelplata.example'),
+ ('1001', 'Raúl Ponce', '11 5555/1002', NULL),
+ ('1002', 'Sergio Lanz', '011 4750-2001', 'sergio@buloneracentral.example');
+
 -- Sixty articles, six per supplier.
 WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 60)
 INSERT INTO V_MA_ARTICULOS (IDARTICULO, DESCRIPCION, CUENTAPROVEEDOR, FAMILIA, UNIDAD, PRECIO, STOCK)

@@ -45,16 +45,16 @@ CREATE TABLE IF NOT EXISTS TA_MENU (
 );
 
 CREATE TABLE IF NOT EXISTS ta_usuarios (
-  Nombre        VARCHAR(50) COLLATE KV NOT NULL PRIMARY KEY,
-  UNegocio      VARCHAR(4) COLLATE KV,
-  verproforma   BIT DEFAULT 0,
-  email         VARCHAR(200) COLLATE KV,
-  email_usuario VARCHAR(200) COLLATE KV,
-  email_clave   VARCHAR(200) COLLATE KV,
-  email_smtp    VARCHAR(200) COLLATE KV,
-  email_puerto  INTEGER,
-  email_ssl     BIT DEFAULT 0,
-  email_tipo    VARCHAR(20) COLLATE KV
+  Nombre           VARCHAR(50) COLLATE KV NOT NULL PRIMARY KEY,
+  UNegocio         VARCHAR(4) COLLATE KV,
+  verproforma      BIT DEFAULT 0,
+  -- The user's own sending account: server kind ("Gmail", "Hotmail",
+  -- "Otro"), login, password, host for "Otro" and sender address.
+  eMail_Server     VARCHAR(20) COLLATE KV,
+  email_usuario    VARCHAR(200) COLLATE KV,
+  email_Password   VARCHAR(200) COLLATE KV,
+  email_ServerOtro VARCHAR(200) COLLATE KV,
+  email_De         VARCHAR(200) COLLATE KV
 );
 
 -- Logins checked by the embedded engine (salted SHA-256).
@@ -199,3 +199,44 @@ CREATE TABLE IF NOT EXISTS V_TA_UNIDADNEGOCIO (
   razon_social VARCHAR(100) COLLATE KV,
   Cuit         VARCHAR(13) COLLATE KV
 );
+
+-- Sending log: one row per mail or WhatsApp link sent (or failed).
+CREATE TABLE IF NOT EXISTS v_ma_emailmov (
+  IdEmailMov      INTEGER PRIMARY KEY AUTOINCREMENT,
+  De              VARCHAR(200) COLLATE KV,
+  Para            VARCHAR(1000) COLLATE KV,
+  Asunto          VARCHAR(500) COLLATE KV,
+  Mensaje         TEXT COLLATE KV,
+  adjunto         VARCHAR(2000) COLLATE KV,
+  CodigoActivador VARCHAR(50) COLLATE KV,
+  FechaHora       DATETIME,
+  Usuario         VARCHAR(50) COLLATE KV,
+  TC              VARCHAR(4) COLLATE KV,
+  IdComprobante   VARCHAR(13) COLLATE KV,
+  Status          VARCHAR(1000) COLLATE KV,
+  Cuenta          VARCHAR(15) COLLATE KV,
+  CuentaEmail     VARCHAR(200) COLLATE KV,
+  Tipo            VARCHAR(1) COLLATE KV,
+  contestadopor   VARCHAR(50) COLLATE KV,
+  uidl            VARCHAR(200) COLLATE KV
+);
+CREATE INDEX IF NOT EXISTS IX_EMAILMOV_UIDL ON v_ma_emailmov (uidl);
+
+-- Contacts of an account (customer or supplier).
+CREATE TABLE IF NOT EXISTS ma_contactos (
+  IdContacto         INTEGER PRIMARY KEY AUTOINCREMENT,
+  cuentarel          VARCHAR(15) COLLATE KV NOT NULL,
+  nombre_y_apellido  VARCHAR(100) COLLATE KV,
+  telefono           VARCHAR(40) COLLATE KV,
+  email              VARCHAR(200) COLLATE KV
+);
+CREATE INDEX IF NOT EXISTS IX_CONTACTOS_CUENTA ON ma_contactos (cuentarel);
+
+-- Addresses offered by the recipient lookup of the sending window.
+CREATE VIEW IF NOT EXISTS vt_e_mail AS
+  SELECT CODIGO AS codigo, DESCRIPCION AS razonsocial, EMAIL AS email FROM VT_CLIENTES
+   WHERE EMAIL IS NOT NULL AND EMAIL <> ''
+  UNION ALL
+  SELECT CODIGO, DESCRIPCION, EMAIL FROM VT_PROVEEDORES WHERE EMAIL IS NOT NULL AND EMAIL <> ''
+  UNION ALL
+  SELECT cuentarel, nombre_y_apellido, email FROM ma_contactos WHERE email IS NOT NULL AND email <> '';

@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QToolButton>
 
 namespace kv {
@@ -36,6 +37,33 @@ int ClsControles::IndiceControl(const QString& nombreCampo, const QVector<QLineE
     for (int i = 0; i < controles.size(); ++i)
         if (DataField(controles[i]).compare(nombreCampo, Qt::CaseInsensitive) == 0) return i;
     return -1;
+}
+
+int ClsControles::IndiceControl(const QString& nombreCampo, const QVector<QWidget*>& controles) const {
+    for (int i = 0; i < controles.size(); ++i)
+        if (DataField(controles[i]).compare(nombreCampo, Qt::CaseInsensitive) == 0) return i;
+    return -1;
+}
+
+QString TextoCampo(const QWidget* w) {
+    if (auto* l = qobject_cast<const QLineEdit*>(w)) return l->text();
+    if (auto* t = qobject_cast<const QPlainTextEdit*>(w)) {
+        // Line breaks as the family keeps them (CR LF).
+        QString s = t->toPlainText();
+        s.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+        return s;
+    }
+    return QString();
+}
+
+void SetTextoCampo(QWidget* w, const QString& texto) {
+    if (auto* l = qobject_cast<QLineEdit*>(w)) l->setText(texto);
+    else if (auto* t = qobject_cast<QPlainTextEdit*>(w)) {
+        QString s = texto;
+        s.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        s.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        t->setPlainText(s);
+    }
 }
 
 ClsControles& objControles() {

@@ -22,6 +22,7 @@ public:
     // Index of the element whose data-field name is the given one (without
     // regard to case), or -1.
     int IndiceControl(const QString& nombreCampo, const QVector<QLineEdit*>& controles) const;
+    int IndiceControl(const QString& nombreCampo, const QVector<QWidget*>& controles) const;
 };
 ClsControles& objControles();
 
@@ -29,6 +30,9 @@ ClsControles& objControles();
 void SetDatosCampo(QWidget* w, const QString& dataField, const QString& tag);
 QString DataField(const QWidget* w);
 QString Tag(const QWidget* w);
+// The text of a text field (a line or a multi-line field), and its setter.
+QString TextoCampo(const QWidget* w);
+void SetTextoCampo(QWidget* w, const QString& texto);
 
 // The family's report toolbar: buttons by key, the lookup button, its
 // shortcut keys and its style.

@@ -179,6 +179,17 @@ int ClsUtilidades::MostrarError(const VbError& e, const QString& rutina) const {
     return objUtilidadesMostrarError(e, rutina);
 }
 
+QString ClsUtilidades::LimpiarTexto(const QString& texto) const {
+    QString r;
+    r.reserve(texto.size());
+    for (QChar c : texto) {
+        const ushort u = c.unicode();
+        if ((u < 32 && u != 9 && u != 10 && u != 13) || u == 127) continue;
+        r += c;
+    }
+    return Trim(r);
+}
+
 void ClsUtilidades::PrepararFormulario(QWidget* form, int) const {
     // Nothing to prepare beyond what the window sets itself.
     Q_UNUSED(form);

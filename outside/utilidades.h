@@ -31,6 +31,9 @@ public:
     QString QuitarCaracter(const QString& texto, const QString& c1, const QString& c2 = QString()) const;
     QString Reemplazar(const QString& texto, const QString& buscar, const QString& reemplazo) const;
     int ContarPalabras(const QString& texto) const;
+    // The text without control characters (tabs, carriage returns and line
+    // feeds are kept) and without blanks at either end.
+    QString LimpiarTexto(const QString& texto) const;
     QString Cifrar(const QString& t) const { return kv::Cifrar(t); }
     QString Descifrar(const QString& t) const { return kv::Descifrar(t); }
     // Modal date picker: the date text in the user's short form; empty when cancelled.

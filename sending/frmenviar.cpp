@@ -1,0 +1,705 @@
+#include "frmenviar.h"
+
+#include "ftp/rizadu.h"
+#include "lookup/lib_clscons3.h"
+#include "outside/conexion.h"
+#include "outside/controles.h"
+#include "outside/errconv.h"
+#include "outside/pyemail.h"
+#include "outside/seams.h"
+#include "outside/utilidades.h"
+#include "outside/vb.h"
+#include "report_window/aviso.h"
+#include "report_window/exportar.h"
+#include "report_window/progreso.h"
+#include "report_window/twips.h"
+#include "startup/archivos.h"
+#include "startup/config.h"
+#include "startup/consultas_comunes.h"
+#include "startup/errores.h"
+#include "startup/inicio.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDate>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTextBrowser>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace kv {
+
+QStringList gListaDestinatarios{QString()};
+
+namespace {
+
+const QString kSeleccionMultiple = QStringLiteral("Seleccion Multiple");
+const QString kCaptionEmail = QStringLiteral("Formulario Envio de eMail");
+const QString kCaptionWhatsapp = QStringLiteral("Formulario Envio de Whatsapp");
+const QString kAvisoOperador = QStringLiteral("Aviso al operador");
+// The family's unattended task program, whose window lays the preview out
+// over the message.
+const QString kProgramaTareas = QStringLiteral("kvtareas");
+
+constexpr int kAnchoVentana = 9000;   // twips
+constexpr int kAltoVentana = 10635;   // twips
+constexpr int kAltoMensaje = 5460;
+constexpr int kAltoMensajeConVista = 1260;
+
+bool Igual(const QString& a, const char* b) { return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0; }
+
+void Ubicar(QWidget* w, int left, int top, int width, int height) {
+    w->setGeometry(EnPixeles(RectTwips{left, top, width, height}));
+}
+
+QLabel* Etiqueta(const QString& texto, QWidget* padre) { return new QLabel(texto, padre); }
+
+// The ";"-separated paths of an attachment text, trimmed, without empty ones.
+QStringList Rutas(const QString& texto) {
+    QStringList r;
+    for (const QString& p : texto.split(QLatin1Char(';'))) {
+        QString t = Trim(p);
+        t.remove(QLatin1Char('"'));
+        if (!t.isEmpty()) r << t;
+    }
+    return r;
+}
+
+bool Legible(const QString& ruta) {
+    QFileInfo fi(ruta);
+    if (!fi.isFile() && ruta.contains(QLatin1Char('\\'))) fi = QFileInfo(QString(ruta).replace(QLatin1Char('\\'), QLatin1Char('/')));
+    return fi.isFile() && fi.isReadable();
+}
+
+}  // namespace
+
+// ------------------------------------------------------------ construction
+
+FrmEnviar::FrmEnviar(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("FrmEnviar"));
+    setWindowTitle(kCaptionEmail);
+    setFixedSize(Pixeles(kAnchoVentana), Pixeles(kAltoVentana));
+
+    // Sending method.
+    frameMetodo = new QGroupBox(QStringLiteral("Método de envío"), this);
+    Ubicar(frameMetodo, 120, 60, 8760, 840);
+    {
+        auto* l = new QHBoxLayout(frameMetodo);
+        optMetodoEnvio[0] = new QRadioButton(QStringLiteral("Email"), frameMetodo);
+        optMetodoEnvio[1] = new QRadioButton(QStringLiteral("Whatsapp"), frameMetodo);
+        optMetodoEnvio[0]->setChecked(true);
+        LblMailWSapp = new QLabel(frameMetodo);
+        l->addWidget(optMetodoEnvio[0]);
+        l->addWidget(optMetodoEnvio[1]);
+        l->addWidget(LblMailWSapp, 1);
+        auto* servidor = new QLabel(QStringLiteral("Servidor SMTP"), frameMetodo);
+        servidor->setVisible(false);
+        l->addWidget(servidor);
+    }
+    for (int i = 0; i < 2; ++i)
+        connect(optMetodoEnvio[i], &QRadioButton::clicked, this, [this, i] { optMetodoEnvio_Click(i); });
+
+    auto campoLinea = [&](const QString& nombre, QWidget* padre) {
+        auto* e = new QLineEdit(padre);
+        SetDatosCampo(e, nombre, QString());
+        e->setObjectName(QStringLiteral("txtfields_") + nombre);
+        return e;
+    };
+
+    // E-mail data.
+    frameDatosEmail = new QGroupBox(QStringLiteral("Datos de email"), this);
+    Ubicar(frameDatosEmail, 120, 960, 8760, 1800);
+    auto* de = campoLinea(QStringLiteral("De"), frameDatosEmail);
+    auto* para = campoLinea(QStringLiteral("Para"), frameDatosEmail);
+    txtServer = new QLineEdit(frameDatosEmail);
+    CmdConsultar = new QPushButton(QStringLiteral("[F5] Consultar"), frameDatosEmail);
+    cmdSend = new QPushButton(QStringLiteral("[F2] Enviar Email"), frameDatosEmail);
+    cmdExit = new QPushButton(QStringLiteral("[ESC] Salir"), frameDatosEmail);
+    {
+        auto* g = new QGridLayout(frameDatosEmail);
+        g->addWidget(Etiqueta(QStringLiteral(" De:"), frameDatosEmail), 0, 0);
+        g->addWidget(de, 0, 1);
+        g->addWidget(cmdSend, 0, 2);
+        g->addWidget(Etiqueta(QStringLiteral("Para:"), frameDatosEmail), 1, 0);
+        g->addWidget(para, 1, 1);
+        g->addWidget(CmdConsultar, 1, 2);
+        g->addWidget(Etiqueta(QStringLiteral("SMTP"), frameDatosEmail), 2, 0);
+        g->addWidget(txtServer, 2, 1);
+        g->addWidget(cmdExit, 2, 2);
+    }
+
+    // Message.
+    frameMensaje = new QGroupBox(QStringLiteral("Mensaje"), this);
+    Ubicar(frameMensaje, 120, 2820, 8760, 6240);
+    auto* asunto = campoLinea(QStringLiteral("Asunto"), frameMensaje);
+    auto* mensaje = new QPlainTextEdit(frameMensaje);
+    SetDatosCampo(mensaje, QStringLiteral("Mensaje"), QString());
+    mensaje->setObjectName(QStringLiteral("txtfields_Mensaje"));
+    mensaje->setFixedHeight(Pixeles(kAltoMensaje));
+    txtAttach = new QLineEdit(frameMensaje);
+    txtAttach->setObjectName(QStringLiteral("txtAttach"));
+    cmdBrowse = new QPushButton(QStringLiteral("Agregar"), frameMensaje);
+    CmdAbrir = new QPushButton(QStringLiteral("Abrir"), frameMensaje);
+    WebBrowser1 = new QTextBrowser(frameMensaje);
+    WebBrowser1->setVisible(false);
+    WebBrowser1->setAcceptDrops(false);
+    {
+        auto* g = new QGridLayout(frameMensaje);
+        g->addWidget(Etiqueta(QStringLiteral("Asunto:"), frameMensaje), 0, 0);
+        g->addWidget(asunto, 0, 1, 1, 3);
+        g->addWidget(Etiqueta(QStringLiteral("Mensaje"), frameMensaje), 1, 0, Qt::AlignTop);
+        g->addWidget(mensaje, 1, 1, 1, 3);
+        g->addWidget(WebBrowser1, 2, 1, 1, 3);
+        g->addWidget(Etiqueta(QStringLiteral("Adjuntos "), frameMensaje), 3, 0);
+        g->addWidget(txtAttach, 3, 1);
+        g->addWidget(cmdBrowse, 3, 2);
+        g->addWidget(CmdAbrir, 3, 3);
+    }
+
+    // Status.
+    frameEstado = new QGroupBox(QStringLiteral("Estado"), this);
+    Ubicar(frameEstado, 120, 9120, 8760, 1440);
+    lstStatus = new QListWidget(frameEstado);
+    lblProgress = new QLabel(frameEstado);
+    lblProgress->setObjectName(QStringLiteral("lblProgress"));
+    {
+        auto* v = new QVBoxLayout(frameEstado);
+        v->setContentsMargins(4, 2, 4, 2);
+        v->addWidget(lstStatus);
+        v->addWidget(lblProgress);
+    }
+
+    // WhatsApp.
+    frameWhatsapp = new QGroupBox(QStringLiteral("Datos de Whatsapp"), this);
+    Ubicar(frameWhatsapp, 120, 960, 8760, 9500);
+    frameWhatsapp->setVisible(false);
+    txtParaWhatsapp = new QLineEdit(frameWhatsapp);
+    txtParaWhatsapp->setObjectName(QStringLiteral("txtParaWhatsapp"));
+    txtMensajeWhatsapp = new QPlainTextEdit(frameWhatsapp);
+    txtMensajeWhatsapp->setObjectName(QStringLiteral("txtMensajeWhatsapp"));
+    cmdEnviarWhatsapp = new QPushButton(QStringLiteral("[F2] Enviar Mensaje"), frameWhatsapp);
+    cmdConsultarContacto = new QPushButton(QStringLiteral("[F5] Consultar"), frameWhatsapp);
+    cmdSalir = new QPushButton(QStringLiteral("[ESC] Salir"), frameWhatsapp);
+    auto* rutaImagen = campoLinea(QStringLiteral("RutaImagen"), frameWhatsapp);
+    {
+        auto* g = new QGridLayout(frameWhatsapp);
+        g->addWidget(Etiqueta(QStringLiteral("Para:"), frameWhatsapp), 0, 0);
+        g->addWidget(txtParaWhatsapp, 0, 1);
+        g->addWidget(cmdConsultarContacto, 0, 2);
+        g->addWidget(Etiqueta(QStringLiteral("Mensaje :"), frameWhatsapp), 1, 0, Qt::AlignTop);
+        g->addWidget(txtMensajeWhatsapp, 1, 1, 1, 2);
+        g->addWidget(Etiqueta(QStringLiteral("Si lo desea, puede pegar una imagen."), frameWhatsapp), 2, 1);
+        g->addWidget(rutaImagen, 3, 1);
+        g->addWidget(Etiqueta(QStringLiteral("Al pegar o buscar una imagen, se adjuntara automáticamente al mensaje."),
+                              frameWhatsapp),
+                     4, 1, 1, 2);
+        auto* botones = new QHBoxLayout;
+        botones->addWidget(cmdEnviarWhatsapp);
+        botones->addWidget(cmdSalir);
+        g->addLayout(botones, 5, 1, 1, 2);
+    }
+
+    // Wait panel of the upload.
+    frmEspera = new QFrame(this);
+    frmEspera->setFrameShape(QFrame::Box);
+    Ubicar(frmEspera, 120, 1920, 8760, 1500);
+    frmEspera->setVisible(false);
+    {
+        auto* v = new QVBoxLayout(frmEspera);
+        v->addWidget(Etiqueta(QStringLiteral("Al enviar mensaje, el sistema pedirá que tenga abierto WhatsApp Web"), frmEspera));
+        v->addWidget(Etiqueta(QStringLiteral("Aguarde por favor"), frmEspera));
+        v->addWidget(Etiqueta(QStringLiteral("SUBIENDO ARCHIVO"), frmEspera));
+    }
+
+    txtfields_ = {de, para, asunto, mensaje, rutaImagen};
+
+    connect(cmdSend, &QPushButton::clicked, this, [this] { cmdSend_Click(); });
+    connect(cmdExit, &QPushButton::clicked, this, [this] { cmdExit_Click(); });
+    connect(CmdConsultar, &QPushButton::clicked, this, [this] { CmdConsultar_Click(); });
+    connect(cmdBrowse, &QPushButton::clicked, this, [this] { cmdBrowse_Click(); });
+    connect(CmdAbrir, &QPushButton::clicked, this, [this] { CmdAbrir_Click(); });
+    connect(cmdEnviarWhatsapp, &QPushButton::clicked, this, [this] { cmdEnviarWhatsapp_Click(); });
+    connect(cmdConsultarContacto, &QPushButton::clicked, this, [this] { cmdConsultarContacto_Click(); });
+    connect(cmdSalir, &QPushButton::clicked, this, [this] { cmdSalir_Click(); });
+    for (QPushButton* b : {cmdSend, cmdExit, CmdConsultar, cmdBrowse, CmdAbrir, cmdEnviarWhatsapp, cmdConsultarContacto, cmdSalir})
+        b->setAutoDefault(false);
+}
+
+FrmEnviar::~FrmEnviar() { CursorEspera(false); }
+
+FrmEnviar& frmEnviar() {
+    static FrmEnviar* ventana = new FrmEnviar;
+    return *ventana;
+}
+
+// ------------------------------------------------------------ fields
+
+QVector<QWidget*>& FrmEnviar::txtfields() {
+    if (!cargado_) {
+        cargado_ = true;
+        Form_Load();
+    }
+    return txtfields_;
+}
+
+QString FrmEnviar::Texto(const QString& campo) {
+    QVector<QWidget*>& f = txtfields();
+    const int i = objControles().IndiceControl(campo, f);
+    return i < 0 ? QString() : TextoCampo(f[i]);
+}
+
+void FrmEnviar::SetTexto(const QString& campo, const QString& texto) {
+    QVector<QWidget*>& f = txtfields();
+    const int i = objControles().IndiceControl(campo, f);
+    if (i >= 0) SetTextoCampo(f[i], texto);
+}
+
+bool FrmEnviar::ModoWhatsapp() const { return optMetodoEnvio[1]->isChecked(); }
+
+int FrmEnviar::Mostrar() {
+    txtfields();
+    return ui::ExecDialog(*this);
+}
+
+void FrmEnviar::showEvent(QShowEvent* e) {
+    txtfields();
+    QDialog::showEvent(e);
+}
+
+// ------------------------------------------------------------ load
+
+void FrmEnviar::Form_Load() {
+    IgnoreErrors({
+        [&] {
+            if (!archAdjunto.contains(QLatin1String(".RPT"), Qt::CaseInsensitive)) return;
+            const QString reporte = archAdjunto;
+            const QString pdf = ObtenerArchivoTemporal(QString(), QStringLiteral("PDF"));
+            ExportarReporte(reporte, pdf, 31);
+            if (QFileInfo(pdf).isFile() && QFileInfo(pdf).size() > 0) {
+                archAdjunto = pdf;
+                txtAttach->setText(pdf);
+            } else {
+                // Nothing half-prepared: no attachment rather than a missing one.
+                archAdjunto.clear();
+                txtAttach->clear();
+                Estado(QStringLiteral("No se pudo convertir el reporte a PDF: ") + reporte);
+                ui::MsgBox(QStringLiteral("No se pudo convertir el reporte a PDF:\r\n") + reporte +
+                               QStringLiteral("\r\nEl mensaje queda sin adjunto."),
+                           ui::vbExclamation, kAvisoOperador);
+            }
+        },
+        [&] { CargaMensaje(); },
+        [&] { frameWhatsapp->move(Pixeles(120), Pixeles(960)); },
+        [&] { frmEspera->move(Pixeles(120), Pixeles(1920)); },
+        [&] { CargarCuentaCorreo(); },
+        [&] { PrepararVentana(); },
+        [&] {
+            if (Trim(TextoCampo(txtfields_[0])).isEmpty()) SetTextoCampo(txtfields_[0], cuenta_.EmailDe);
+        },
+        [&] { txtfields_[3]->setVisible(true); },
+        [&] { MostrarModoEmail(); },
+    });
+}
+
+void FrmEnviar::CargaMensaje() {
+    QWidget* mensaje = txtfields_[objControles().IndiceControl(QStringLiteral("Mensaje"), txtfields_)];
+    if (Trim(TextoCampo(mensaje)).isEmpty()) {
+        // The last message is kept in the auxiliary value of the user's key.
+        QString aux;
+        QString valor = Cfg(QStringLiteral("UM_") + Trim(objConexion().Usuario) + Trim(NombreEjecutable()), &aux);
+        if (Trim(valor).isEmpty()) valor = aux;
+        SetTextoCampo(mensaje, Trim(valor).isEmpty() ? QString() : valor);
+    }
+    if (Trim(TextoCampo(mensaje)).isEmpty())
+        SetTextoCampo(mensaje, QStringLiteral("\r\n\r\n") + Trim(Cfg(QStringLiteral("Nombre"))));
+}
+
+void FrmEnviar::CargarCuentaCorreo() {
+    CuentaCorreo& c = cuenta_;
+    const QString puerto = c.Puerto;
+    c = CuentaCorreo();
+    c.Puerto = puerto;
+
+    RecordsetPtr rs;
+    if (objConexion().BuscarRegistro(QStringLiteral("ta_usuarios"), gUsuarioLogeado, QStringLiteral("nombre"), rs, 8)) {
+        Recordset& r = Obj(rs);
+        // A Null column reads as empty.
+        c.TipoServidor = r.Text(QStringLiteral("eMail_Server"));
+        c.UsuarioCorreo = r.Text(QStringLiteral("email_usuario"));
+        c.PasswordCorreo = r.Text(QStringLiteral("email_Password"));
+        c.ServidorOtro = r.Text(QStringLiteral("email_ServerOtro"));
+        c.EmailDe = r.Text(QStringLiteral("email_De"));
+        if (Igual(c.TipoServidor, "Otro")) c.Puerto = QStringLiteral("25");
+        else if (Igual(c.TipoServidor, "Gmail")) c.Puerto = QStringLiteral("465");
+        else if (Igual(Trim(c.TipoServidor), "Hotmail")) c.Puerto = QStringLiteral("25");
+    }
+    objConexion().CerrarRecordset(rs);
+
+    auto completar = [](QString& miembro, const char* clave) {
+        if (Trim(miembro).isEmpty()) miembro = Trim(Cfg(QLatin1String(clave)));
+    };
+    completar(c.TipoServidor, "email_server");
+    completar(c.UsuarioCorreo, "email_usuario");
+    completar(c.PasswordCorreo, "email_password");
+    completar(c.ServidorOtro, "eMail_OtroServer");
+    completar(c.Puerto, "email_puerto");
+
+    if (Trim(c.UsuarioCorreo).isEmpty()) {
+        // The built-in sending account of the deployment.
+        c.UsuarioCorreo = Ajuste(QStringLiteral("CorreoUsuario"), QStringLiteral("envios@kestrova.com.ar"));
+        c.TipoServidor = QStringLiteral("Otro");
+        c.PasswordCorreo = Ajuste(QStringLiteral("CorreoClave"), QString());
+        c.ServidorOtro = Ajuste(QStringLiteral("CorreoServidor"), QStringLiteral("smtp.kestrova.com.ar"));
+        c.Puerto = QStringLiteral("25");
+    }
+    completar(c.EmailDe, "eMail_De");
+
+    if (Trim(c.UsuarioCorreo).isEmpty() || (Igual(c.TipoServidor, "Otro") && Trim(c.ServidorOtro).isEmpty()))
+        Estado(QStringLiteral("Falta configurar la cuenta de correo del usuario (servidor o usuario)."));
+}
+
+void FrmEnviar::PrepararVentana() {
+    IgnoreErrors({
+        [&] { objUtilidades().PrepararFormulario(this, 0); },
+        [&] { gListaDestinatarios = QStringList{QString()}; },
+        [&] { WebBrowser1->setAcceptDrops(false); },
+        [&] {
+            if (ArchivoWeb.isEmpty() || !MostrarAntes) return;
+            if (!QFileInfo(ArchivoWeb).isFile()) {
+                Estado(QStringLiteral("No se encuentra la vista previa: ") + ArchivoWeb);
+                return;
+            }
+            WebBrowser1->setVisible(true);
+            WebBrowser1->setSource(QUrl::fromLocalFile(QFileInfo(ArchivoWeb).absoluteFilePath()));
+        },
+        [&] {
+            if (ArchivoWeb.isEmpty() || EnvioManual) WebBrowser1->setVisible(false);
+            txtfields_[3]->setVisible(true);
+        },
+        [&] {
+            if (NombreEjecutable().compare(kProgramaTareas, Qt::CaseInsensitive) == 0) {
+                WebBrowser1->setFixedHeight(Pixeles(kAltoMensaje));
+            } else {
+                txtfields_[3]->setFixedHeight(Pixeles(WebBrowser1->isVisibleTo(this) ? kAltoMensajeConVista : kAltoMensaje));
+            }
+        },
+    });
+}
+
+void FrmEnviar::MostrarModoEmail() {
+    optMetodoEnvio[0]->setChecked(true);
+    setWindowTitle(kCaptionEmail);
+    setFixedSize(Pixeles(kAnchoVentana), Pixeles(kAltoVentana));
+    frameWhatsapp->setVisible(false);
+    frmEspera->setVisible(false);
+    frameDatosEmail->setVisible(true);
+    frameMensaje->setVisible(true);
+    frameEstado->setVisible(true);
+}
+
+void FrmEnviar::Estado(const QString& linea) {
+    lstStatus->addItem(linea);
+    lblProgress->setText(linea);
+}
+
+void FrmEnviar::CursorEspera(bool on) {
+    if (on == cursorEspera_) return;
+    cursorEspera_ = on;
+    if (on) QApplication::setOverrideCursor(Qt::WaitCursor);
+    else QApplication::restoreOverrideCursor();
+}
+
+// ------------------------------------------------------------ keys and closing
+
+void FrmEnviar::keyPressEvent(QKeyEvent* e) {
+    const bool email = !ModoWhatsapp();
+    switch (e->key()) {
+    case Qt::Key_F2:
+        if (email) cmdSend_Click();
+        else cmdEnviarWhatsapp_Click();
+        return;
+    case Qt::Key_F5:
+        if (email) CmdConsultar_Click();
+        else cmdConsultarContacto_Click();
+        return;
+    default:
+        QDialog::keyPressEvent(e);
+    }
+}
+
+void FrmEnviar::reject() {
+    if (ModoWhatsapp()) cmdSalir_Click();
+    else cmdExit_Click();
+}
+
+void FrmEnviar::closeEvent(QCloseEvent* e) {
+    if (cargado_ && !descargando_) Form_Unload();
+    QDialog::closeEvent(e);
+}
+
+void FrmEnviar::cmdExit_Click() {
+    pSalir = true;
+    EnvioManual = false;
+    Descargar();
+}
+
+void FrmEnviar::cmdSalir_Click() {
+    pSalir = true;
+    cerradoDesdeWhatsapp_ = true;
+    EnvioManual = false;
+    Descargar();
+}
+
+void FrmEnviar::Descargar() {
+    if (descargando_) return;
+    descargando_ = true;
+    if (cargado_) Form_Unload();
+    done(QDialog::Rejected);
+    descargando_ = false;
+}
+
+void FrmEnviar::Form_Unload() {
+    IgnoreErrors({
+        [&] { pSalir = true; },
+        [&] {
+            if (!cerradoDesdeWhatsapp_) {
+                Rtf_Html_EliminarTemp(ArchivoWeb);
+                EnvioManual = false;
+            }
+        },
+        // The controls return to their state before the load.
+        [&] {
+            for (QWidget* w : txtfields_) SetTextoCampo(w, QString());
+            txtAttach->clear();
+            txtServer->clear();
+            txtParaWhatsapp->clear();
+            txtMensajeWhatsapp->clear();
+            lstStatus->clear();
+            lblProgress->clear();
+            WebBrowser1->clear();
+            WebBrowser1->setVisible(false);
+            cmdSend->setEnabled(true);
+            MostrarModoEmail();
+        },
+        [&] { CursorEspera(false); },
+    });
+    cerradoDesdeWhatsapp_ = false;
+    cargado_ = false;
+}
+
+void FrmEnviar::Rtf_Html_EliminarTemp(const QString&) {}
+
+// ------------------------------------------------------------ lookups and attachments
+
+void FrmEnviar::CmdConsultar_Click() {
+    Lib_ClsCons3& c = objConsulta();
+    c.Checks = true;
+    c.CampoDevuelto = QStringLiteral("email");
+    Coleccion ninguna;
+    QString clave, busqueda, where, opcional;
+    bool arbol = false;
+    c.ConsultaSearch(QStringLiteral("Select * from vt_e_mail order by razonsocial"), ninguna, clave, busqueda, where,
+                     opcional, arbol);
+    QString resultado;
+    if (c.Valores && !c.Valores->isEmpty()) {
+        gListaDestinatarios = QStringList{QString()};
+        for (const QVariant& v : *c.Valores) {
+            const QString valor = ValorTexto(v);
+            gListaDestinatarios << valor;
+            resultado = resultado.isEmpty() ? valor : kSeleccionMultiple;
+        }
+    }
+    SetTextoCampo(txtfields_[1], resultado);
+    if (resultado.isEmpty()) Estado(QStringLiteral("No se eligió ningún destinatario."));
+}
+
+void FrmEnviar::cmdConsultarContacto_Click() {
+    Lib_ClsCons3& c = objConsulta();
+    c.Checks = false;
+    c.CampoDevuelto = QStringLiteral("telefono");
+    Coleccion ninguna;
+    QString clave, busqueda, where, opcional;
+    bool arbol = false;
+    c.ConsultaSearch(QStringLiteral("select nombre_y_apellido,telefono From ma_contactos where cuentarel=") +
+                         objConexion().FormatoSQL(Cuenta, QStringLiteral("'")) +
+                         QStringLiteral(" order by nombre_y_apellido "),
+                     ninguna, clave, busqueda, where, opcional, arbol);
+    txtParaWhatsapp->setText(ValorTexto(c.ValorDevuelto));
+}
+
+void FrmEnviar::cmdBrowse_Click() {
+    QFileDialog dlg(this, QStringLiteral("Select File Attachment(s)"));
+    dlg.setFileMode(QFileDialog::ExistingFiles);
+    dlg.setAcceptMode(QFileDialog::AcceptOpen);
+    dlg.setNameFilters({QStringLiteral("All Files (*.*)"), QStringLiteral("HTML Files (*.htm *.html *.shtml)"),
+                        QStringLiteral("Images (*.bmp *.jpg *.gif)")});
+    dlg.setOption(QFileDialog::ReadOnly, true);
+    if (ui::ExecDialog(dlg) != QDialog::Accepted) return;  // cancelled: nothing changes
+    for (const QString& f : dlg.selectedFiles()) {
+        if (f.isEmpty()) continue;
+        if (!Legible(f)) {
+            ui::MsgBox(QStringLiteral("No se puede leer el archivo: ") + f, ui::vbCritical, QStringLiteral("Error"));
+            continue;
+        }
+        txtAttach->setText(txtAttach->text().isEmpty() ? f : txtAttach->text() + QLatin1Char(';') + f);
+    }
+}
+
+void FrmEnviar::CmdAbrir_Click() { AbrirAdjunto(txtAttach->text(), true); }
+
+void FrmEnviar::AbrirAdjunto(const QString& QueArchivo, bool) {
+    const QStringList rutas = Rutas(QueArchivo);
+    if (rutas.isEmpty()) {
+        ui::MsgBox(QStringLiteral("No hay archivos adjuntos para abrir."), ui::vbInformation, kAvisoOperador);
+        return;
+    }
+    for (const QString& r : rutas) {
+        if (!Legible(r)) {
+            ui::MsgBox(QStringLiteral("No se encuentra el archivo adjunto: ") + r, ui::vbExclamation, kAvisoOperador);
+            continue;
+        }
+        objEquipo().AbrirArchivo(r);
+    }
+}
+
+// ------------------------------------------------------------ outcome of a mail
+
+void FrmEnviar::AvisarEnvioCorrecto() {
+    IgnoreErrors({
+        [&] { RegistrarEnvio(false, QString(), QString(), false); },
+        [&] { Estado(QStringLiteral("Enviado a ") + Texto(QStringLiteral("Para"))); },
+        [&] {
+            if (!IdEvento.isEmpty()) {
+                lblProgress->clear();
+                hide();
+            } else if (gListaDestinatarios.size() - 1 >= 2) {
+                lblProgress->clear();
+            } else {
+                MostrarAviso(QStringLiteral("Mensaje Enviado correctamente"), QStringLiteral("Aviso del mail"), 3);
+                lblProgress->clear();
+            }
+        },
+    });
+}
+
+void FrmEnviar::AvisarEnvioFallido() {
+    InformarFalloEnvio(QStringLiteral("No se pudo enviar el correo, verifique la configuracion de la cuenta"));
+}
+
+void FrmEnviar::InformarFalloEnvio(const QString& texto) {
+    if (MostrarAntes)
+        ui::MsgBox(QStringLiteral("El envío del Email falló por las posibles razones:: \r\n") + texto, ui::vbOKOnly,
+                   QApplication::applicationName());
+    lblProgress->clear();
+    CursorEspera(false);
+    cmdSend->setEnabled(true);
+    RegistrarEnvio(true, texto, QString(), false);
+}
+
+void FrmEnviar::FalloPreparacion(const QString& mensaje, const QString& detalle) {
+    CursorEspera(false);
+    ui::MsgBox(detalle.isEmpty() ? mensaje : mensaje + QStringLiteral("\r\n") + detalle, ui::vbCritical, kAvisoOperador);
+    if (!detalle.isEmpty()) Estado(detalle);
+    RegistrarEnvio(true, mensaje, QString(), false);
+}
+
+// ------------------------------------------------------------ utilities
+
+QString FrmEnviar::ColorARGB(const QString& Color) { return ColorAHtml(Color); }
+
+QString FrmEnviar::GetStringFile(QString& Value, bool Force) {
+    if (Force) Value.replace(QLatin1Char('+'), QLatin1Char(' '));
+    Value.replace(QLatin1String("%25"), QString(QChar(0)), Qt::CaseInsensitive);
+    int p;
+    while ((p = Value.indexOf(QLatin1Char('%'))) >= 0) {
+        const QString hex = Value.mid(p + 1, 2);
+        bool ok = false;
+        const int h = hex.toInt(&ok, 16);
+        if (!ok || hex.size() < 2) {
+            // Not an escape: keep the "%" as it is.
+            Value.replace(p, 1, QString(QChar(0)));
+            continue;
+        }
+        Value.replace(QLatin1Char('%') + hex, QString(QChar(h)), Qt::CaseInsensitive);
+    }
+    Value.replace(QChar(0), QLatin1Char('%'));
+    Value.replace(QLatin1Char('/'), QLatin1Char('\\'));
+    return QString(Value).replace(QLatin1Char(' '), QLatin1Char('_'));
+}
+
+// ------------------------------------------------------------ sending log
+
+void FrmEnviar::RegistrarEnvio(bool HayError, const QString& TextoError, const QString& CodigoActivador,
+                               bool esWhatsapp) {
+    RecordsetPtr rs;
+    auto campo = [&](const char* nombre, const QVariant& valor) { Obj(rs).SetField(QLatin1String(nombre), valor); };
+    const QString estado = HayError ? TextoError : QStringLiteral("OK");
+    std::vector<Step> pasos{
+        [&] {
+            objConexion().AbrirRecordset(QStringLiteral("select top 1 * from v_ma_emailmov"), rs, adOpenDynamic,
+                                         adLockOptimistic, -1, true);
+        },
+        [&] { Obj(rs).AddNew(); },
+    };
+    if (esWhatsapp) {
+        pasos.insert(pasos.end(), {
+            [&] { campo("De", gUsuarioLogeado); },
+            [&] {
+                QString telefono = txtParaWhatsapp->text();
+                telefono.remove(QLatin1Char(' '));
+                telefono.remove(QLatin1Char('-'));
+                telefono.remove(QLatin1Char('/'));
+                campo("Para", objUtilidades().LimpiarTexto(telefono));
+            },
+            [&] { campo("Asunto", QStringLiteral("Enviado Via Whatsapp")); },
+            [&] { campo("Mensaje", TextoCampo(txtMensajeWhatsapp)); },
+            [&] { campo("adjunto", QString()); },
+        });
+    } else {
+        pasos.insert(pasos.end(), {
+            [&] { campo("De", Texto(QStringLiteral("De"))); },
+            [&] { campo("Para", Texto(QStringLiteral("Para"))); },
+            [&] { campo("Asunto", Texto(QStringLiteral("Asunto"))); },
+            [&] { campo("Mensaje", Texto(QStringLiteral("Mensaje"))); },
+            [&] { campo("adjunto", txtAttach->text()); },
+        });
+    }
+    pasos.insert(pasos.end(), {
+        [&] { campo("CodigoActivador", CodigoActivador); },
+        [&] { campo("FechaHora", FechaServidor()); },
+        [&] { campo("Usuario", gUsuarioLogeado); },
+        [&] { campo("TC", TC); },
+        [&] { campo("IdComprobante", IdComprobante); },
+        [&] { campo("Status", estado); },
+        [&] { campo("Cuenta", Cuenta); },
+        [&] { campo("CuentaEmail", esWhatsapp ? QStringLiteral("Whatsapp") : cuenta_.UsuarioCorreo); },
+        [&] { campo("Tipo", QStringLiteral("E")); },
+        [&] { Obj(rs).Update(); },
+        [&] { objConexion().CerrarRecordset(rs); },
+    });
+    RunSteps(pasos, [](const VbError& e) { return ManejaError(e); });
+}
+
+void FrmEnviar::ActualizaContestado(const QString& Usuario, const QString& UIDL, const QString&) {
+    if (Trim(UIDL).isEmpty()) return;
+    ClsConexion& cn = objConexion();
+    cn.Ejecutar(QStringLiteral("Update V_MA_EMAILMOV set STATUS='HTML',contestadopor=") +
+                cn.FormatoSQL(Trim(Usuario), QStringLiteral("'")) + QStringLiteral(" where uidl=") +
+                cn.FormatoSQL(UIDL, QStringLiteral("'")));
+    (void)cn.Errors().size();
+}
+
+}  // namespace kv

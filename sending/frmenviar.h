@@ -1,0 +1,169 @@
+// The sending window: sends a document or a message by e-mail (through the
+// mail component) or as a WhatsApp Web link to a copy published on the
+// document web server, and logs every sending in v_ma_emailmov.
+//
+// Hand-off: one shared window (frmEnviar()) whose public members keep their
+// values between showings. A caller sets archAdjunto first, then reaches the
+// fields (txtfields(): the first access loads the window; a ".RPT" report
+// file is then exported to a PDF in the temporary folder and attached), sets
+// the subject and any other member, and shows it (Mostrar: modal).
+//
+// Deployment settings (kestrova.conf, [Ajustes]): the built-in sending
+// account "CorreoServidor", "CorreoUsuario", "CorreoClave"; the port of
+// SMTP servers of the kind "Otro" "PuertoSmtpOtro" (25); the document web
+// server "DocumentosServidor", its local-network alias
+// "DocumentosServidorLocal" used from the computers listed in
+// "DocumentosEquiposLocales" (names separated by ","), its upload account
+// "DocumentosUsuario", "DocumentosClave", "DocumentosPuerto"; the WhatsApp
+// Web host "WhatsappWeb".
+#pragma once
+
+#include <QDialog>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+#include <memory>
+
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QTextBrowser;
+
+namespace kv {
+
+class PyEmail;
+
+// Addresses picked in the multi-pick recipient lookup (element 0 empty),
+// kept for the whole run.
+extern QStringList gListaDestinatarios;
+
+// The sending account loaded when the window loads.
+struct CuentaCorreo {
+    QString TipoServidor;    // "Gmail", "Hotmail", "Otro" (others kept as they are)
+    QString UsuarioCorreo;   // SMTP login
+    QString PasswordCorreo;  // never shown nor logged
+    QString ServidorOtro;    // SMTP host of the kind "Otro"
+    QString Puerto;          // port as text
+    QString EmailDe;         // sender shown in "De"
+};
+
+class FrmEnviar : public QDialog {
+    Q_OBJECT
+public:
+    explicit FrmEnviar(QWidget* parent = nullptr);
+    ~FrmEnviar() override;
+
+    // ---- Public members of the hand-off.
+    QString IdEvento;          // not empty: a successful mail hides the window without a notice
+    bool desdeTablero = false; // carried for callers
+    QString NroOT;             // carried for callers
+    bool seEnvio = false;      // carried for callers
+    bool MostrarAntes = false; // preview of ArchivoWeb; a failed mail is explained
+    QString ArchivoWeb;        // HTML page shown as preview
+    QString TC;                // voucher type code of the document
+    QString IdComprobante;     // voucher number of the document
+    QString Cuenta;            // account code (key of the phone lookup)
+    bool EnvioManual = false;
+    QString archAdjunto;       // the document; a ".RPT" is made a PDF at load
+    QString pTC, pIDCPTE;      // carried for callers
+    bool pSalir = false;       // set when the window closes or a sending ended
+
+    // The named text fields ("De", "Para", "Asunto", "Mensaje", "RutaImagen");
+    // the first access loads the window.
+    QVector<QWidget*>& txtfields();
+    QString Texto(const QString& campo);
+    void SetTexto(const QString& campo, const QString& texto);
+    bool Cargado() const { return cargado_; }
+
+    // Shows the window modally (loading it first); returns when it closes.
+    int Mostrar();
+
+    // ---- Controls.
+    QLineEdit *txtAttach, *txtServer, *txtParaWhatsapp;
+    QPlainTextEdit* txtMensajeWhatsapp;
+    QPushButton *cmdSend, *cmdExit, *CmdConsultar, *cmdBrowse, *CmdAbrir;
+    QPushButton *cmdEnviarWhatsapp, *cmdConsultarContacto, *cmdSalir;
+    QRadioButton* optMetodoEnvio[2];
+    QGroupBox *frameMetodo, *frameDatosEmail, *frameMensaje, *frameEstado, *frameWhatsapp;
+    QFrame* frmEspera;
+    QListWidget* lstStatus;
+    QLabel *lblProgress, *LblMailWSapp;
+    QTextBrowser* WebBrowser1;
+
+    // ---- The window's operations.
+    void Form_Load();
+    void Form_Unload();
+    void CargaMensaje();
+    void CmdConsultar_Click();
+    void cmdConsultarContacto_Click();
+    void cmdBrowse_Click();
+    void CmdAbrir_Click();
+    void AbrirAdjunto(const QString& QueArchivo, bool MostrarVentana);
+    void cmdExit_Click();
+    void cmdSalir_Click();
+    void AvisarEnvioCorrecto();
+    void AvisarEnvioFallido();
+    void InformarFalloEnvio(const QString& texto);
+    void Rtf_Html_EliminarTemp(const QString& Ruta);
+    static QString ColorARGB(const QString& Color);
+    static QString GetStringFile(QString& Value, bool Force);
+
+    // The sending log.
+    void RegistrarEnvio(bool HayError, const QString& TextoError, const QString& CodigoActivador, bool esWhatsapp);
+    void ActualizaContestado(const QString& Usuario, const QString& UIDL, const QString& CuentaEmail);
+
+    // Mail.
+    void cmdSend_Click();
+    bool EnviarPyMail();
+    std::unique_ptr<PyEmail> getPyMail();
+
+    // WhatsApp and the document web server.
+    void optMetodoEnvio_Click(int Index);
+    void cmdEnviarWhatsapp_Click();
+    QString uploadAdjuntoWeb(const QString& archivoOriginal, QString& NombreArchivo, QString& ext,
+                             bool MantenerNombre);
+    static void crearArchivo(const QString& Ruta, const QString& dato, bool NoAgrega);
+
+    // What the window loaded and published (for its callers and tests).
+    const CuentaCorreo& cuentaCorreo() const { return cuenta_; }
+    QString LinkDocumento() const { return mLinkDocumento; }
+    bool ModoWhatsapp() const;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+    void reject() override;
+
+private:
+    void CargarCuentaCorreo();
+    void PrepararVentana();
+    void MostrarModoEmail();
+    // One mail for the current "Para": false when the whole sending must end.
+    bool EnviarUno(PyEmail& mail);
+    // A mail that could not be prepared: the message and the log row.
+    void FalloPreparacion(const QString& mensaje, const QString& detalle = QString());
+    void PublicarParaLink();
+    void Descargar();
+    void Estado(const QString& linea);
+    void CursorEspera(bool on);
+
+    QVector<QWidget*> txtfields_;
+    CuentaCorreo cuenta_;
+    QString mLinkDocumento;
+    QString mCuerpoHtml;
+    bool cargado_ = false;
+    bool cerradoDesdeWhatsapp_ = false;
+    bool descargando_ = false;
+    bool cursorEspera_ = false;
+};
+
+// The program's shared sending window, created on first use.
+FrmEnviar& frmEnviar();
+
+}  // namespace kv

@@ -1,0 +1,416 @@
+// The sending window's two roads: mail through the mail component, and the
+// WhatsApp Web link to a copy published on the document web server.
+#include "frmenviar.h"
+
+#include "ftp/rizadu.h"
+#include "outside/conexion.h"
+#include "outside/controles.h"
+#include "outside/pyemail.h"
+#include "outside/seams.h"
+#include "outside/utilidades.h"
+#include "outside/vb.h"
+#include "report_window/exportar.h"
+#include "report_window/progreso.h"
+#include "startup/archivos.h"
+#include "startup/config.h"
+#include "startup/consultas_comunes.h"
+#include "startup/errores.h"
+#include "startup/inicio.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QFile>
+#include <QFileInfo>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTextStream>
+#include <QUrl>
+
+namespace kv {
+
+namespace {
+
+const QString kAvisoOperador = QStringLiteral("Aviso al operador");
+const QString kSeleccionMultiple = QStringLiteral("Seleccion Multiple");
+
+bool Igual(const QString& a, const char* b) { return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0; }
+
+// The message of a run-time error of the sending.
+void MostrarErrorEnvio(const VbError& e) {
+    QString texto, titulo = QStringLiteral("Error al enviar correo");
+    switch (e.number()) {
+    case 3749:
+        texto = QStringLiteral("Los datos de cuenta no son correctos. Por favor verifique la configuración de su Cuenta");
+        titulo = QStringLiteral("Aviso al Operador");
+        break;
+    case kErrCorreoSinConexion: texto = QStringLiteral(" No hay conexión a internet. Proceso cancelado."); break;
+    case kErrCorreoDatosFaltantes: texto = QStringLiteral("Faltan Datos. Verifique su Configuracion"); break;
+    case kErrCorreoLoginRechazado:
+        texto = QStringLiteral("La dirección de correo y/o la contraseña\r\nno son correctas.");
+        titulo = QStringLiteral(" No se envió el correo ");
+        break;
+    default:
+        texto = e.description();
+        titulo = QStringLiteral(" No se envió el correo. ");
+    }
+    ui::MsgBox(texto, ui::vbCritical, titulo);
+}
+
+QStringList Piezas(const QString& texto) { return texto.split(QLatin1Char(';')); }
+
+}  // namespace
+
+// ------------------------------------------------------------ mail
+
+std::unique_ptr<PyEmail> FrmEnviar::getPyMail() {
+    std::unique_ptr<PyEmail> mail;
+    IgnoreError([&] { mail = CrearPyEmail(); });
+    return mail;
+}
+
+void FrmEnviar::cmdSend_Click() {
+    txtfields();
+    for (;;) {
+        try {
+            EnviarPyMail();
+            return;
+        } catch (...) {
+            const VbError e = AsVbError(std::current_exception());
+            IgnoreError([] { gCartel().CartelCerrar(); });
+            MostrarErrorEnvio(e);
+            CursorEspera(false);
+            cmdSend->setEnabled(true);
+            if (ManejaError(e) != ui::vbRetry) return;
+        }
+    }
+}
+
+bool FrmEnviar::EnviarPyMail() {
+    txtfields();
+    try {
+        // The message is remembered first, whatever happens next.
+        GrabaDfg(QStringLiteral("UM_") + Trim(objConexion().Usuario) + Trim(NombreEjecutable()), QString(),
+                 Texto(QStringLiteral("Mensaje")), false, QStringLiteral("DATOS"), true);
+
+        ServidorSmtp servidor = ServidorSmtpPorTipo(cuenta_.TipoServidor, cuenta_.ServidorOtro, cuenta_.Puerto);
+        if (Igual(cuenta_.TipoServidor, "Otro"))
+            servidor.puerto = CLng(Val(Ajuste(QStringLiteral("PuertoSmtpOtro"), QStringLiteral("25"))));
+
+        std::unique_ptr<PyEmail> mail = getPyMail();
+        if (!mail) {
+            ui::MsgBox(QStringLiteral("No se encuentra la biblioteca PyEmail.DLL o la misma no esta registrada "
+                                      "correctamente, verifiquelo y vuelva a intentarlo"),
+                       ui::vbCritical, kAvisoOperador);
+            return false;
+        }
+        lstStatus->clear();
+        Estado(QStringLiteral("Conectando con el servidor SMTP ") + servidor.host);
+        CursorEspera(true);
+        if (!mail->Conectar(servidor.host, cuenta_.UsuarioCorreo, cuenta_.PasswordCorreo, servidor.puerto)) {
+            FalloPreparacion(QStringLiteral("No se ha podido autenticar en el server SMTP con los parametros indicados, "
+                                            "verifiquelo y vuelva a intentarlo"),
+                             mail->UltimoError());
+            cmdSend->setEnabled(true);
+            return false;
+        }
+
+        const QString r = Trim(Texto(QStringLiteral("Para")));
+        bool seguir = true;
+        if (r.compare(kSeleccionMultiple, Qt::CaseInsensitive) != 0) {
+            if (r.contains(QLatin1Char(';'))) {
+                for (const QString& pieza : Piezas(r)) {
+                    SetTexto(QStringLiteral("Para"), pieza);
+                    if (!Trim(pieza).isEmpty() && !(seguir = EnviarUno(*mail))) break;
+                }
+            } else {
+                seguir = EnviarUno(*mail);
+            }
+        } else {
+            const QStringList lista = gListaDestinatarios;
+            for (const QString& entrada : lista) {
+                SetTexto(QStringLiteral("Para"), entrada);
+                if (!Trim(entrada).isEmpty() && !(seguir = EnviarUno(*mail))) break;
+            }
+        }
+        if (!seguir) {
+            cmdSend->setEnabled(true);
+            CursorEspera(false);
+            return false;
+        }
+
+        EnvioManual = false;
+        cmdSend->setEnabled(true);
+        pSalir = true;
+        if (MostrarAntes) {
+            const QString de = Trim(Texto(QStringLiteral("De")));
+            if (!de.isEmpty() && Trim(Cfg(QStringLiteral("email_de"))).isEmpty())
+                GrabaDfg(QStringLiteral("email_de"), de, QString(), false, QStringLiteral("DATOS"), true);
+            Descargar();
+        }
+        CursorEspera(false);
+    } catch (...) {
+        const VbError e = AsVbError(std::current_exception());
+        MostrarErrorEnvio(e);
+        CursorEspera(false);
+        cmdSend->setEnabled(true);
+    }
+    return false;
+}
+
+bool FrmEnviar::EnviarUno(PyEmail& mail) {
+    cmdSend->setEnabled(false);
+    CursorEspera(true);
+    const QString para = Texto(QStringLiteral("Para"));
+    const QString de = Texto(QStringLiteral("De"));
+    if (!mail.Crear()) {
+        FalloPreparacion(QStringLiteral("No se ha podido crear el correo con los parametros indicados, verifiquelo y "
+                                        "vuelva a intentarlo"),
+                         mail.UltimoError());
+        return true;
+    }
+    mail.Remitente(de);
+    mail.ResponderA(de);
+    if (Trim(para).contains(QLatin1Char(';'))) {
+        for (const QString& pieza : Piezas(Trim(para)))
+            if (!Trim(pieza).isEmpty()) mail.AgregarDestinatario(Trim(pieza));
+    } else if (!mail.AgregarDestinatario(para)) {
+        FalloPreparacion(QStringLiteral("No se ha podido agregar los destinatarios el correo con los parametros "
+                                        "indicados, verifiquelo y vuelva a intentarlo"),
+                         mail.UltimoError());
+        return false;
+    }
+    mail.Motivo(Texto(QStringLiteral("Asunto")));
+    QString mensaje = Texto(QStringLiteral("Mensaje"));
+    QString copia = mensaje;
+    mCuerpoHtml = TextoAHtml(copia);
+
+    if (!txtfields_[3]->isHidden()) {
+        mail.MensajeTexto(objUtilidades().LimpiarTexto(mensaje));
+        mail.MensajeHTML(objUtilidades().LimpiarTexto(mCuerpoHtml));
+    } else if (!Igual(cuenta_.TipoServidor, "Otro")) {
+        mail.MensajeTexto(mensaje);
+        mail.MensajeHTML(mensaje);
+    } else {
+        PublicarParaLink();
+        if (mLinkDocumento.isEmpty()) {
+            FalloPreparacion(QStringLiteral("No se pudo publicar el documento en el servidor web; el correo no se envió."));
+            return true;
+        }
+        const QString cuerpo = QStringLiteral("Adjunto link con la informacion: ") + mLinkDocumento;
+        mail.MensajeHTML(cuerpo);
+        mail.MensajeTexto(cuerpo);
+    }
+
+    for (const QString& pieza : Piezas(Trim(txtAttach->text()))) {
+        const QString ruta = Trim(pieza);
+        if (ruta.isEmpty()) continue;
+        if (!mail.Adjuntar(ruta)) {
+            FalloPreparacion(QStringLiteral("No se ha podido Adjuntar al correo con los parametros indicados, "
+                                            "verifiquelo y vuelva a intentarlo"),
+                             mail.UltimoError());
+            return true;
+        }
+    }
+
+    Estado(QStringLiteral("Enviando a ") + para);
+    if (mail.Enviar()) {
+        AvisarEnvioCorrecto();
+    } else {
+        Estado(mail.UltimoError());
+        AvisarEnvioFallido();
+    }
+    return true;
+}
+
+void FrmEnviar::PublicarParaLink() {
+    // The link is always the one of this sending, or none.
+    mLinkDocumento.clear();
+    const QStringList rutas = Piezas(Trim(txtAttach->text()));
+    if (rutas.size() >= 2 && !Trim(rutas[1]).isEmpty()) {
+        const QFileInfo f(Trim(rutas[1]));
+        QString nombre = f.fileName().section(QLatin1Char('.'), 0, 0);
+        QString ext = f.suffix();
+        uploadAdjuntoWeb(Trim(rutas[1]), nombre, ext, true);
+    }
+    const QString primera = Trim(rutas.value(0));
+    if (primera.isEmpty()) return;
+    QString nombre = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
+    const QString archivo = QFileInfo(primera).fileName();
+    QString ext = archivo.contains(QLatin1Char('.')) ? archivo.section(QLatin1Char('.'), 1) : QString();
+    uploadAdjuntoWeb(primera, nombre, ext, false);
+}
+
+// ------------------------------------------------------------ WhatsApp
+
+void FrmEnviar::optMetodoEnvio_Click(int Index) {
+    txtfields();
+    optMetodoEnvio[Index]->setChecked(true);
+    if (Index != 1) {
+        MostrarModoEmail();
+        return;
+    }
+    frameWhatsapp->setVisible(true);
+    frameDatosEmail->setVisible(false);
+    frameMensaje->setVisible(false);
+    frameEstado->setVisible(false);
+    setWindowTitle(QStringLiteral("Formulario Envio de Whatsapp"));
+    frmEspera->setVisible(true);
+    frmEspera->raise();
+    QApplication::processEvents();
+    // A link is only ever the one of this document.
+    mLinkDocumento.clear();
+    if (!Trim(archAdjunto).isEmpty()) {
+        const QString hoy = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
+        QString nombre, ext;
+        if (!TC.isEmpty()) {
+            nombre = TC + IdComprobante;
+            ext = QStringLiteral("PDF");
+        } else if (!Trim(archAdjunto).contains(QLatin1String(".pdf"), Qt::CaseInsensitive)) {
+            if (archAdjunto.contains(QLatin1Char(';'))) archAdjunto = archAdjunto.left(archAdjunto.indexOf(QLatin1Char(';')));
+            nombre = hoy;
+            ext = QStringLiteral("HTML");
+        } else {
+            nombre = hoy;
+            ext = QStringLiteral("PDF");
+        }
+        uploadAdjuntoWeb(archAdjunto, nombre, ext, false);
+        if (mLinkDocumento.isEmpty())
+            RegistrarEnvio(true, QStringLiteral("No se pudo publicar el documento: ") + archAdjunto, QString(), true);
+    }
+    frmEspera->setVisible(false);
+    QString texto = Trim(Texto(QStringLiteral("Asunto")));
+    if (!mLinkDocumento.isEmpty()) texto += QStringLiteral("\r\nLink del documento : ") + mLinkDocumento;
+    SetTextoCampo(txtMensajeWhatsapp, texto);
+}
+
+void FrmEnviar::cmdEnviarWhatsapp_Click() {
+    txtfields();
+    QString telefono = txtParaWhatsapp->text();
+    const QString texto = TextoCampo(txtMensajeWhatsapp);
+    telefono.remove(QLatin1Char(' '));
+    telefono.remove(QLatin1Char('-'));
+    telefono.remove(QLatin1Char('/'));
+    telefono.remove(QLatin1Char('+'));
+    telefono = objUtilidades().LimpiarTexto(telefono);
+    bool digitos = false;
+    for (QChar c : telefono) digitos = digitos || c.isDigit();
+    if (!digitos) {
+        ui::MsgBox(QStringLiteral("Debe informar el número de contacto"), ui::vbInformation, QStringLiteral("Aviso"));
+        return;
+    }
+    if (Trim(texto).isEmpty()) {
+        ui::MsgBox(QStringLiteral("Debe informar el mensaje a enviar"), ui::vbInformation, QStringLiteral("Aviso"));
+        return;
+    }
+    if (!telefono.startsWith(QLatin1String("549"))) telefono.prepend(QLatin1String("549"));
+    telefono.prepend(QLatin1Char('+'));
+
+    // Every character arrives as typed: the whole text is percent-encoded,
+    // line breaks as one line feed each.
+    QString t = texto;
+    t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    const QString link = QStringLiteral("https://") + Ajuste(QStringLiteral("WhatsappWeb"), QStringLiteral("web.whatsapp.com")) +
+                         QStringLiteral("/send?phone=") + QString::fromLatin1(QUrl::toPercentEncoding(telefono)) +
+                         QStringLiteral("&text=") + QString::fromLatin1(QUrl::toPercentEncoding(t));
+    if (!ui::OpenWithDesktop(link)) {
+        const QString falla = QStringLiteral("No se pudo abrir WhatsApp Web en el navegador.");
+        ui::MsgBox(falla, ui::vbExclamation, QStringLiteral("Aviso"));
+        RegistrarEnvio(true, falla, QString(), true);
+        return;
+    }
+    RegistrarEnvio(false, QString(), QString(), true);
+    pSalir = true;
+}
+
+QString FrmEnviar::uploadAdjuntoWeb(const QString& archivoOriginal, QString& NombreArchivo, QString& ext,
+                                    bool MantenerNombre) {
+    const QString codigo = CfgKV(QStringLiteral("FTP_CODIGOCTA"));
+    if (Trim(codigo).isEmpty()) {
+        ui::MsgBox(QStringLiteral("Debe configurar el codigo de cliente!\r\nComuniquese con Orbe Kes Plus."),
+                   ui::vbInformation, QStringLiteral("Aviso"));
+        return QString();
+    }
+    if (NombreArchivo.isEmpty()) NombreArchivo = QStringLiteral("DOCUMENTO_TMP");
+    ext.remove(QLatin1Char('.'));
+
+    QString nombre;
+    IgnoreError([&] {
+        if (MantenerNombre) {
+            nombre = NombreArchivo + QLatin1Char('.') + ext;
+        } else {
+            const QDateTime f = FechaServidor();
+            const QDate d = f.date();
+            const QTime h = f.time();
+            nombre = NombreArchivo + QLatin1Char('_') + QString::number(d.year()) + QString::number(d.month()) +
+                     QString::number(d.day()) + QString::number(h.hour()) + QString::number(h.minute()) +
+                     QString::number(h.second()) + QLatin1Char('.') + ext;
+        }
+    });
+    const QString carpeta = objUtilidades().NormalizarCarpeta(CarpetaPrograma());
+    const QString copia = carpeta + nombre;
+    if (!ExisteArchivo(archivoOriginal) || !CopiaArchivo(archivoOriginal, copia)) {
+        mLinkDocumento.clear();
+        ui::MsgBox(QStringLiteral("No se encuentra o no se puede leer el documento a publicar:\r\n") + archivoOriginal,
+                   ui::vbExclamation, QStringLiteral("Aviso"));
+        return QString();
+    }
+
+    // The upload account and server of the deployment.
+    QString servidor = Ajuste(QStringLiteral("DocumentosServidor"), QStringLiteral("docs.kestrova.com.ar"));
+    const QString publico = servidor;
+    const QStringList locales =
+        Ajuste(QStringLiteral("DocumentosEquiposLocales"), QString()).toUpper().split(QLatin1Char(','), Qt::SkipEmptyParts);
+    for (const QString& equipo : locales)
+        if (Trim(equipo) == objEquipo().NombreEquipo().toUpper())
+            servidor = Ajuste(QStringLiteral("DocumentosServidorLocal"), servidor);
+    const QString usuario = Ajuste(QStringLiteral("DocumentosUsuario"), QStringLiteral("ftporbe"));
+    const QString clave = Ajuste(QStringLiteral("DocumentosClave"), QString());
+    const QString puerto = Ajuste(QStringLiteral("DocumentosPuerto"), QStringLiteral("21"));
+
+    const QString mes = QDate::currentDate().toString(QStringLiteral("yyyyMM"));
+    const QString dirWeb = QStringLiteral("DOC_ONLINE/") + codigo + QLatin1Char('/') + mes + QLatin1Char('/');
+    const QString comandos = carpeta + QStringLiteral("ComandosI.txt");
+    bool fallo = true;
+    IgnoreErrors({
+        [&] { QApplication::processEvents(); },
+        [&] { if (VerificaArchivo(comandos)) QFile::remove(comandos); },
+        [&] { QApplication::processEvents(); },
+        [&] { crearArchivo(comandos, nombre, false); },
+        [&] {
+            const QString parametros = QStringLiteral("DOWNLOAD=NO;PUERTO=") + puerto + QStringLiteral(";SERVER=") + servidor +
+                                       QStringLiteral(";USUARIO=") + usuario + QStringLiteral(";PASSWORD=") + clave +
+                                       QStringLiteral(";ARCHIVO=ComandosI.txt;DIRWEB=") + dirWeb +
+                                       QStringLiteral(";DIRDESTINO=") + carpeta + QLatin1Char(';');
+            ftp::EjecutarFTP(parametros, fallo);
+        },
+        [&] { QApplication::processEvents(); },
+    });
+    if (fallo) {
+        mLinkDocumento.clear();
+        ui::MsgBox(QStringLiteral("No se pudo subir el documento al servidor web:\r\n") + nombre, ui::vbExclamation,
+                   QStringLiteral("Aviso"));
+    } else {
+        QFile::remove(copia);
+        mLinkDocumento = QStringLiteral("http://") + publico + QStringLiteral("/Clientes/") + codigo + QLatin1Char('/') + mes +
+                         QLatin1Char('/') + nombre;
+    }
+    if (ExisteArchivo(copia)) QFile::remove(copia);
+    return QString();
+}
+
+void FrmEnviar::crearArchivo(const QString& Ruta, const QString& dato, bool NoAgrega) {
+    IgnoreError([&] {
+        QFile f(Ruta);
+        if (!f.open(QIODevice::WriteOnly | (NoAgrega ? QIODevice::Truncate : QIODevice::Append))) return;
+        f.write((dato + QStringLiteral("\r\n")).toUtf8());
+    });
+}
+
+}  // namespace kv
