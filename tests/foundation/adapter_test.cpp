@@ -44,6 +44,10 @@ TEST(Adapter, SplitsScriptsOutsideLiterals) {
     ASSERT_EQ(s.size(), 2);
     EXPECT_EQ(s[0], QStringLiteral("INSERT INTO T VALUES ('a;b\rc')"));
     EXPECT_EQ(sql::SplitStatements(QStringLiteral("INSERT INTO T (A)\nSELECT B FROM U")).size(), 1);
+    // Comments (with an apostrophe in them) are not statements.
+    s = sql::SplitStatements(QStringLiteral("-- the family's tables\nCREATE TABLE A (X INT, -- it's x\n Y INT);\n-- end\n"));
+    ASSERT_EQ(s.size(), 1);
+    EXPECT_TRUE(s[0].startsWith(QStringLiteral("CREATE TABLE A")));
 }
 
 class ConexionTest : public ::testing::Test {
