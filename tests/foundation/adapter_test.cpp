@@ -6,6 +6,8 @@
 #include "outside/sql_adapter.h"
 
 #include <QCryptographicHash>
+#include <QDialog>
+#include <QTableWidget>
 #include <gtest/gtest.h>
 
 using namespace kv;
@@ -164,4 +166,31 @@ TEST_F(ConexionTest, LoginsAreChecked) {
     cn().Password = QStringLiteral("demo");
     cn().Conectar(false, 3, QString(), true, false);
     EXPECT_TRUE(cn().Conectado());
+}
+
+TEST_F(ConexionTest, RecordByKeyAndThePickList) {
+    cn().Ejecutar(QStringLiteral("INSERT INTO T (Id, A, N) VALUES (1, 'O''Brien', 10), (2, 'dos', 20)"));
+    RecordsetPtr rs;
+    EXPECT_TRUE(cn().BuscarRegistro(QStringLiteral("T"), QStringLiteral("o'brien "), QStringLiteral("A"), rs));
+    EXPECT_EQ(rs->Text(QStringLiteral("N")), QStringLiteral("10"));
+    EXPECT_FALSE(cn().BuscarRegistro(QStringLiteral("T"), QStringLiteral("dos"), QStringLiteral("A"), rs, 8, QStringLiteral("N > 50")));
+    EXPECT_EQ(cn().ObtenerValorCampo(QStringLiteral("T"), 2, QStringLiteral("A"), QStringLiteral("Id"), 3).toString(), QStringLiteral("dos"));
+    EXPECT_EQ(cn().ObtenerValorCampo(QStringLiteral("T"), 9, QStringLiteral("A"), QStringLiteral("Id"), 3).toString(), QString());
+
+    ui::testing::SetDialogHandler([](QDialog& d) {
+        auto* lista = d.findChild<QTableWidget*>(QStringLiteral("lista"));
+        if (!lista || lista->rowCount() != 2) return int(QDialog::Rejected);
+        lista->selectRow(1);
+        return int(QDialog::Accepted);
+    });
+    int status = 0;
+    QString valor;
+    cn().Consultar(QStringLiteral("T"), status, valor, QStringLiteral("Id"), QString(), QStringLiteral("A"));
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(valor, QStringLiteral("2"));
+    ui::testing::SetDialogHandler([](QDialog&) { return int(QDialog::Rejected); });
+    valor = QStringLiteral("sin cambio");
+    cn().Consultar(QStringLiteral("T"), status, valor, QStringLiteral("Id"), QString(), QStringLiteral("A"));
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(valor, QStringLiteral("sin cambio"));
 }
