@@ -194,3 +194,17 @@ TEST_F(ConexionTest, RecordByKeyAndThePickList) {
     EXPECT_EQ(status, 0);
     EXPECT_EQ(valor, QStringLiteral("sin cambio"));
 }
+
+TEST_F(ConexionTest, SqlServerUnreachableIsToldWithoutThePassword) {
+    ClsConexion otra(QStringLiteral("servidor"));
+    otra.Servidor = QStringLiteral("127.0.0.1,1");  // nothing listens there
+    otra.BaseDeDatos = QStringLiteral("GESTION");
+    otra.Usuario = QStringLiteral("sa");
+    otra.Password = QStringLiteral("s3creto-muy-largo");
+    otra.CommandTimeout = 2;
+    otra.Conectar(false, 3, QString(), true, true);
+    EXPECT_FALSE(otra.Conectado());
+    EXPECT_EQ(otra.motor(), ClsConexion::Motor::SqlServer);
+    ASSERT_EQ(ui::testing::Shown().size(), 1u);
+    EXPECT_FALSE(ui::testing::Shown()[0].prompt.contains(QStringLiteral("s3creto")));
+}
