@@ -243,6 +243,11 @@ QStringList SplitStatements(const QString& script) {
             continue;
         }
         if (c == QLatin1Char('\'')) { inStr = true; cur += c; continue; }
+        // A "--" comment runs to the end of its line.
+        if (c == QLatin1Char('-') && i + 1 < script.size() && script[i + 1] == QLatin1Char('-')) {
+            while (i + 1 < script.size() && script[i + 1] != QLatin1Char('\n') && script[i + 1] != QLatin1Char('\r')) ++i;
+            continue;
+        }
         if (c == QLatin1Char('(')) ++depth;
         if (c == QLatin1Char(')')) --depth;
         if (depth <= 0 && (c == QLatin1Char(';') || c == QLatin1Char('\r') || c == QLatin1Char('\n'))) {

@@ -28,7 +28,7 @@ Regional Regional::fromSystem() {
         else r.dateOrder = QStringLiteral("dmy");
     }
     for (QChar c : fmt)
-        if (!c.isLetter()) { r.dateSep = c; break; }
+        if (c == QLatin1Char('/') || c == QLatin1Char('-') || c == QLatin1Char('.')) { r.dateSep = c; break; }
     return r;
 }
 

@@ -5,6 +5,9 @@
 #include "outside/conexion.h"
 #include "outside/controles.h"
 #include "outside/errconv.h"
+#include "outside/reporte.h"
+#include "report_window/exportar.h"
+#include "report_window/nombre_reporte.h"
 #include "outside/seams.h"
 #include "outside/utilidades.h"
 #include "startup/config.h"
@@ -141,10 +144,68 @@ void Rp_Quevandil::closeEvent(QCloseEvent* e) {
 
 void Rp_Quevandil::reportar(const VbError& e, const QString& rutina) { ManejaError(e, 18, rutina); }
 
+QString gArchivoExportado;
+
 void Rp_Quevandil::TBarRep1_ButtonClick(const QString& keyDada) {
     const QString key = keyDada.toUpper();
-    if (key == QLatin1String("CERRAR")) Form_Unload();
-    else if (key == QLatin1String("CONSULTAR")) ConsultarCampo();
+    ClsReporte& rep = objReporte();
+    if (key == QLatin1String("MENSAJE")) {
+        rep.Destino = ClsReporte::DestinoArchivo;
+        gArchivoExportado = ObtenerArchivoTemporal(QString(), QStringLiteral(".RPT"));
+        rep.AsignarPropiedad(QStringLiteral("PrintFileName"), gArchivoExportado);
+        rep.AsignarPropiedad(QStringLiteral("PrintFileType"), int16_t(7));
+        ImprimirReporte();
+    } else if (key == QLatin1String("PANTALLA")) {
+        rep.Destino = ClsReporte::DestinoPantalla;
+        ImprimirReporte();
+    } else if (key == QLatin1String("IMPRESORA")) {
+        rep.Destino = ClsReporte::DestinoImpresora;
+        ImprimirReporte();
+    } else if (key == QLatin1String("CERRAR")) {
+        Form_Unload();
+    } else if (key == QLatin1String("CONSULTAR")) {
+        ConsultarCampo();
+    }
+}
+
+void Rp_Quevandil::ImprimirReporte() {
+    ClsReporte& rep = objReporte();
+    auto texto = [this](const char* campo) {
+        int i = objControles().IndiceControl(QString::fromLatin1(campo), txtfields_);
+        if (i < 0) throw VbError(kErrSubscript, QStringLiteral("No existe el campo %1").arg(QString::fromLatin1(campo)));
+        return Trim(txtfields_[i]->text());
+    };
+    const QString vista = QStringLiteral("V_MV_STOCK");
+    std::vector<FiltroReporte> filtros(2);
+    filtros[0].Campo = QStringLiteral("{") + vista + QStringLiteral(".FECHA") + QStringLiteral("}");
+    filtros[0].Desde = texto("FECHA_DESDE");
+    filtros[0].Hasta = texto("FECHA_HASTA");
+    filtros[0].Tipo = 7;
+    filtros[1].Campo = QStringLiteral("{V_MA_ARTICULOS.CUENTAPROVEEDOR}");
+    filtros[1].Desde = texto("PROVEEDOR_DESDE");
+    filtros[1].Hasta = texto("PROVEEDOR_HASTA");
+    filtros[1].Tipo = 129;
+
+    QString seleccion, mensaje;
+    rep.ArmarFormulaSeleccion(filtros, seleccion, mensaje);
+    if (!Trim(mensaje).isEmpty()) {
+        ui::MsgBox(mensaje, ui::vbCritical | ui::vbOKOnly, QStringLiteral("Aviso al Operador"));
+        return;
+    }
+    const QString parametros = QStringLiteral("Parametros = 'Fechas: Desde ") + texto("FECHA_DESDE") + QStringLiteral(" al ") +
+                               texto("FECHA_HASTA") + QStringLiteral(", Proveedores: ") + texto("PROVEEDOR_DESDE") +
+                               QStringLiteral(" al ") + texto("PROVEEDOR_HASTA") + QStringLiteral("'");
+    rep.Formulas(QStringList{QString(), QString()}, 5);
+    rep.AjusteSiNoA(true);
+    rep.AjusteSiNoB(true);
+    QString nombre;
+    for (QRadioButton* o : opt_)
+        if (o->isChecked()) { nombre = o->property("tag").toString(); break; }
+    const QString archivo = NombreReporte(nombre, QString(), nullptr, QString());
+    const QString resumido = QStringLiteral("Resumido = ") + (opt_[0]->isChecked() ? QStringLiteral("0") : QStringLiteral("1"));
+    const QString empresa = QStringLiteral("empresa = '") + Cfg(QStringLiteral("NOMBRE")) + QStringLiteral("'");
+    rep.Imprimir(archivo, QStringList{QString()}, seleccion, gConexionReporte, parametros, resumido, empresa);
+    rep.AjusteNumerico(30);
 }
 
 void Rp_Quevandil::ConsultarCampo() {

@@ -14,6 +14,9 @@ namespace kv {
 
 class TBarRep;
 
+// The path of the report file of the last "MENSAJE" request.
+extern QString gArchivoExportado;
+
 class Rp_Quevandil : public QWidget {
     Q_OBJECT
 public:
@@ -26,6 +29,9 @@ public:
 
     void TBarRep1_ButtonClick(const QString& key);
     void ConsultarCampo();
+    // The report request: ranges, selection formula, formulas, report file,
+    // print to the destination the toolbar chose.
+    void ImprimirReporte();
 
     QVector<QLineEdit*>& txtfields() { return txtfields_; }
     QRadioButton* OptTipoRep(int i) const { return opt_[i]; }

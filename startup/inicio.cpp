@@ -7,6 +7,7 @@
 #include "lookup/lib_clscons3.h"
 #include "lookup/mascaras.h"
 #include "outside/conexion.h"
+#include "outside/reporte.h"
 #include "outside/errconv.h"
 #include "outside/seams.h"
 #include "outside/utilidades.h"
@@ -174,6 +175,7 @@ void IniciarConexion(bool usarIni, const QString& parametros, QString& cadenaCon
             gConexionReporte = QStringLiteral("DSN=") + cn.BaseDeDatos + QStringLiteral("; UID=") + cn.Usuario +
                                QStringLiteral("; PWD=") + cn.Password;
         },
+        [&] { if (!cn.BaseDeDatos.isEmpty()) objReporte().RutaReportes = carpeta; },
         [&] { if (!cn.BaseDeDatos.isEmpty()) cn.SetDefaultDatabase(cn.BaseDeDatos); },
         [&] {
             if (cn.BaseDeDatos.isEmpty()) return;

@@ -6,6 +6,8 @@
 #include "outside/sql_adapter.h"
 
 #include <QCryptographicHash>
+#include <QDialog>
+#include <QTableWidget>
 #include <gtest/gtest.h>
 
 using namespace kv;
@@ -44,6 +46,10 @@ TEST(Adapter, SplitsScriptsOutsideLiterals) {
     ASSERT_EQ(s.size(), 2);
     EXPECT_EQ(s[0], QStringLiteral("INSERT INTO T VALUES ('a;b\rc')"));
     EXPECT_EQ(sql::SplitStatements(QStringLiteral("INSERT INTO T (A)\nSELECT B FROM U")).size(), 1);
+    // Comments (with an apostrophe in them) are not statements.
+    s = sql::SplitStatements(QStringLiteral("-- the family's tables\nCREATE TABLE A (X INT, -- it's x\n Y INT);\n-- end\n"));
+    ASSERT_EQ(s.size(), 1);
+    EXPECT_TRUE(s[0].startsWith(QStringLiteral("CREATE TABLE A")));
 }
 
 class ConexionTest : public ::testing::Test {
@@ -160,4 +166,45 @@ TEST_F(ConexionTest, LoginsAreChecked) {
     cn().Password = QStringLiteral("demo");
     cn().Conectar(false, 3, QString(), true, false);
     EXPECT_TRUE(cn().Conectado());
+}
+
+TEST_F(ConexionTest, RecordByKeyAndThePickList) {
+    cn().Ejecutar(QStringLiteral("INSERT INTO T (Id, A, N) VALUES (1, 'O''Brien', 10), (2, 'dos', 20)"));
+    RecordsetPtr rs;
+    EXPECT_TRUE(cn().BuscarRegistro(QStringLiteral("T"), QStringLiteral("o'brien "), QStringLiteral("A"), rs));
+    EXPECT_EQ(rs->Text(QStringLiteral("N")), QStringLiteral("10"));
+    EXPECT_FALSE(cn().BuscarRegistro(QStringLiteral("T"), QStringLiteral("dos"), QStringLiteral("A"), rs, 8, QStringLiteral("N > 50")));
+    EXPECT_EQ(cn().ObtenerValorCampo(QStringLiteral("T"), 2, QStringLiteral("A"), QStringLiteral("Id"), 3).toString(), QStringLiteral("dos"));
+    EXPECT_EQ(cn().ObtenerValorCampo(QStringLiteral("T"), 9, QStringLiteral("A"), QStringLiteral("Id"), 3).toString(), QString());
+
+    ui::testing::SetDialogHandler([](QDialog& d) {
+        auto* lista = d.findChild<QTableWidget*>(QStringLiteral("lista"));
+        if (!lista || lista->rowCount() != 2) return int(QDialog::Rejected);
+        lista->selectRow(1);
+        return int(QDialog::Accepted);
+    });
+    int status = 0;
+    QString valor;
+    cn().Consultar(QStringLiteral("T"), status, valor, QStringLiteral("Id"), QString(), QStringLiteral("A"));
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(valor, QStringLiteral("2"));
+    ui::testing::SetDialogHandler([](QDialog&) { return int(QDialog::Rejected); });
+    valor = QStringLiteral("sin cambio");
+    cn().Consultar(QStringLiteral("T"), status, valor, QStringLiteral("Id"), QString(), QStringLiteral("A"));
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(valor, QStringLiteral("sin cambio"));
+}
+
+TEST_F(ConexionTest, SqlServerUnreachableIsToldWithoutThePassword) {
+    ClsConexion otra(QStringLiteral("servidor"));
+    otra.Servidor = QStringLiteral("127.0.0.1,1");  // nothing listens there
+    otra.BaseDeDatos = QStringLiteral("GESTION");
+    otra.Usuario = QStringLiteral("sa");
+    otra.Password = QStringLiteral("s3creto-muy-largo");
+    otra.CommandTimeout = 2;
+    otra.Conectar(false, 3, QString(), true, true);
+    EXPECT_FALSE(otra.Conectado());
+    EXPECT_EQ(otra.motor(), ClsConexion::Motor::SqlServer);
+    ASSERT_EQ(ui::testing::Shown().size(), 1u);
+    EXPECT_FALSE(ui::testing::Shown()[0].prompt.contains(QStringLiteral("s3creto")));
 }
