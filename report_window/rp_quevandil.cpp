@@ -8,6 +8,7 @@
 #include "outside/reporte.h"
 #include "report_window/exportar.h"
 #include "report_window/nombre_reporte.h"
+#include "sending/frmenviar.h"
 #include "outside/seams.h"
 #include "outside/utilidades.h"
 #include "startup/config.h"
@@ -205,6 +206,18 @@ void Rp_Quevandil::ImprimirReporte() {
     const QString resumido = QStringLiteral("Resumido = ") + (opt_[0]->isChecked() ? QStringLiteral("0") : QStringLiteral("1"));
     const QString empresa = QStringLiteral("empresa = '") + Cfg(QStringLiteral("NOMBRE")) + QStringLiteral("'");
     rep.Imprimir(archivo, QStringList{QString()}, seleccion, gConexionReporte, parametros, resumido, empresa);
+    if (rep.Destino == ClsReporte::DestinoArchivo) {
+        // The export goes on to the sending window: the attachment first,
+        // since reaching the fields loads the window and makes the PDF.
+        FrmEnviar& enviar = frmEnviar();
+        enviar.archAdjunto = gArchivoExportado;
+        QVector<QWidget*>& campos = enviar.txtfields();
+        const int asunto = objControles().IndiceControl(QStringLiteral("Asunto"), campos);
+        if (asunto >= 0) SetTextoCampo(campos[asunto], windowTitle());
+        enviar.MostrarAntes = true;
+        enviar.pSalir = false;
+        enviar.Mostrar();
+    }
     rep.AjusteNumerico(30);
 }
 

@@ -271,7 +271,12 @@ bool FrmEnviar::ModoWhatsapp() const { return optMetodoEnvio[1]->isChecked(); }
 
 int FrmEnviar::Mostrar() {
     txtfields();
-    return ui::ExecDialog(*this);
+    const int r = ui::ExecDialog(*this);
+    // A modal show that ended without closing the window (refused by the
+    // dialog seam) still ends its work; a window hidden after a mail with
+    // an event stays loaded for its caller.
+    if (cargado_ && IdEvento.isEmpty() && !isVisible()) Form_Unload();
+    return r;
 }
 
 void FrmEnviar::showEvent(QShowEvent* e) {

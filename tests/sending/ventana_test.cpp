@@ -1,0 +1,194 @@
+// The sending window driven offscreen: the report window's hand-off, keys,
+// lookups and attachments.
+#include "entorno.h"
+
+#include "lookup/lib_clscons3.h"
+#include "lookup/lib_frmcons3.h"
+#include "lookup/mascaras.h"
+#include "outside/reporte.h"
+#include "report_window/rp_quevandil.h"
+#include "startup/inicio.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+
+using namespace kv;
+
+namespace {
+
+// The report window on the demo database with a report range.
+struct ConReporte : ConVentana {
+    std::unique_ptr<Rp_Quevandil> w;
+    void SetUp() override {
+        ConVentana::SetUp();
+        QFile::copy(kvtest::SourcePath(QStringLiteral("reports/Out_Quevandil.rpt")), pf.path() + QStringLiteral("Out_Quevandil.rpt"));
+        SetLineaDeComandos(QStringLiteral("@Server=SQLITE; @DbName=DEMO; @Usuario=demo; @Password=demo; @UsuarioLogeado=demo;"));
+        w = std::make_unique<Rp_Quevandil>();
+        w->Form_Load();
+        ASSERT_TRUE(objConexion().Conectado());
+        w->txtfields()[0]->setText(QStringLiteral("01/03/2026"));
+        w->txtfields()[1]->setText(QStringLiteral("31/03/2026"));
+        w->txtfields()[2]->setText(QStringLiteral("1001"));
+        w->txtfields()[3]->setText(QStringLiteral("1003"));
+        ui::testing::Shown().clear();
+    }
+};
+
+TEST_F(ConReporte, MensajeOpensTheWindowWithThePdfAndTheCaption) {
+    int vistas = 0;
+    QString adjunto, asunto, caption;
+    bool mostrarAntes = false;
+    ui::testing::SetDialogHandler([&](QDialog& d) {
+        auto* f = qobject_cast<FrmEnviar*>(&d);
+        if (!f) return int(QDialog::Rejected);
+        ++vistas;
+        f->show();
+        QApplication::processEvents();
+        adjunto = f->txtAttach->text();
+        asunto = f->Texto(QStringLiteral("Asunto"));
+        caption = f->windowTitle();
+        mostrarAntes = f->MostrarAntes;
+        QTest::keyClick(f->txtfields()[1], Qt::Key_Escape);
+        return f->result();
+    });
+    w->TBarRep1_ButtonClick(QStringLiteral("MENSAJE"));
+    ASSERT_EQ(vistas, 1);
+    EXPECT_TRUE(adjunto.endsWith(QStringLiteral(".PDF"))) << adjunto.toStdString();
+    EXPECT_TRUE(adjunto.startsWith(pf.tempDir())) << adjunto.toStdString();
+    QFile pdf(adjunto);
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(pdf.read(5) == "%PDF-");
+    EXPECT_EQ(asunto, w->windowTitle());
+    EXPECT_EQ(asunto, QStringLiteral("Control de Quevandil por Proveedor"));
+    EXPECT_EQ(caption, QStringLiteral("Formulario Envio de eMail"));
+    EXPECT_TRUE(mostrarAntes);
+    FrmEnviar& f = frmEnviar();
+    EXPECT_TRUE(f.pSalir);
+    EXPECT_FALSE(f.Cargado());
+    EXPECT_EQ(f.archAdjunto, adjunto);
+    EXPECT_TRUE(ui::testing::Shown().empty());
+}
+
+TEST_F(ConVentana, ReportThatDoesNotExportLeavesNoAttachment) {
+    FrmEnviar& f = frmEnviar();
+    f.archAdjunto = Archivo(pf.tempDir() + QStringLiteral("roto.rpt"), "no es un reporte");
+    f.txtfields();
+    EXPECT_TRUE(f.txtAttach->text().isEmpty());
+    EXPECT_TRUE(f.archAdjunto.isEmpty());
+    ASSERT_EQ(ui::testing::Shown().size(), 1u);
+    EXPECT_TRUE(ui::testing::Shown()[0].prompt.contains(QStringLiteral("roto.rpt")));
+    EXPECT_TRUE(f.cmdSend->isEnabled());
+    // A path that is not a report file is left as it is.
+    Reiniciar();
+    f.archAdjunto = QStringLiteral("/datos/listado.pdf");
+    f.txtfields();
+    EXPECT_EQ(f.archAdjunto, QStringLiteral("/datos/listado.pdf"));
+    EXPECT_TRUE(f.txtAttach->text().isEmpty());
+}
+
+struct ConConsultas : ConVentana {
+    void SetUp() override {
+        ConVentana::SetUp();
+        objConsulta().gUsarMascarasConsultas = true;
+        objConsulta().gRutaMascaraConsultas = pf.path() + "consultas.kvs";
+        GrabaMascaraConsultas();
+    }
+};
+
+TEST_F(ConConsultas, RecipientLookupByKeyF5) {
+    FrmEnviar& f = frmEnviar();
+    f.txtfields();
+    f.show();
+    // Every row picked: "Seleccion Multiple" and the list of addresses.
+    ui::testing::SetDialogHandler([&](QDialog& d) {
+        auto* g = qobject_cast<Lib_FrmCons3*>(&d);
+        if (!g) return int(QDialog::Rejected);
+        g->show();
+        QApplication::processEvents();
+        g->CmdTodos_Click();
+        g->CmdAceptar_Click();
+        return g->result();
+    });
+    QTest::keyClick(f.txtfields()[1], Qt::Key_F5);
+    EXPECT_EQ(f.Texto(QStringLiteral("Para")), QStringLiteral("Seleccion Multiple"));
+    ASSERT_EQ(gListaDestinatarios.size(), 16);  // 3 customers, 10 suppliers, 2 contacts, element 0
+    EXPECT_TRUE(gListaDestinatarios[0].isEmpty());
+    EXPECT_TRUE(gListaDestinatarios.contains(QStringLiteral("marta@acerosdelplata.example")));
+    // Cancelled: "Para" empties and the window says so.
+    ui::testing::SetDialogHandler([&](QDialog& d) {
+        auto* g = qobject_cast<Lib_FrmCons3*>(&d);
+        if (g) g->CmdCancelar_Click();
+        return int(QDialog::Rejected);
+    });
+    f.CmdConsultar_Click();
+    EXPECT_TRUE(f.Texto(QStringLiteral("Para")).isEmpty());
+    EXPECT_FALSE(f.lblProgress->text().isEmpty());
+}
+
+TEST_F(ConConsultas, PhoneLookupOfTheAccountInWhatsappMode) {
+    FrmEnviar& f = frmEnviar();
+    f.Cuenta = QStringLiteral("1001");
+    f.txtfields();
+    f.optMetodoEnvio_Click(1);  // no document: nothing to publish
+    EXPECT_EQ(f.windowTitle(), QStringLiteral("Formulario Envio de Whatsapp"));
+    QStringList filas;
+    ui::testing::SetDialogHandler([&](QDialog& d) {
+        auto* g = qobject_cast<Lib_FrmCons3*>(&d);
+        if (!g) return int(QDialog::Rejected);
+        g->show();
+        QApplication::processEvents();
+        g->lista()->setFocus();
+        QTest::keyClick(g->lista(), Qt::Key_Return);
+        return g->result();
+    });
+    QTest::keyClick(f.txtParaWhatsapp, Qt::Key_F5);
+    EXPECT_EQ(f.txtParaWhatsapp->text(), QStringLiteral("+54 11 4201-1001"));
+    // An account with an apostrophe finds nothing and breaks nothing.
+    f.Cuenta = QStringLiteral("x' OR '1'='1");
+    ui::testing::SetDialogHandler([&](QDialog& d) {
+        auto* g = qobject_cast<Lib_FrmCons3*>(&d);
+        if (g) g->CmdCancelar_Click();
+        return int(QDialog::Rejected);
+    });
+    f.cmdConsultarContacto_Click();
+    EXPECT_TRUE(f.txtParaWhatsapp->text().isEmpty());
+    f.optMetodoEnvio_Click(0);
+    EXPECT_EQ(f.windowTitle(), QStringLiteral("Formulario Envio de eMail"));
+}
+
+TEST_F(ConVentana, AttachmentsAddedAndOpened) {
+    FrmEnviar& f = frmEnviar();
+    const QString a = Archivo(pf.tempDir() + QStringLiteral("uno.pdf"));
+    const QString b = Archivo(pf.tempDir() + QStringLiteral("dos con blanco.pdf"));
+    const QString c = Archivo(pf.tempDir() + QStringLiteral("tres.xls"));
+    f.txtAttach->setText(a);
+    ui::testing::SetDialogHandler([&](QDialog& d) {
+        auto* dlg = qobject_cast<QFileDialog*>(&d);
+        if (!dlg) return int(QDialog::Rejected);
+        EXPECT_EQ(dlg->windowTitle(), QStringLiteral("Select File Attachment(s)"));
+        EXPECT_EQ(dlg->fileMode(), QFileDialog::ExistingFiles);
+        dlg->setDirectory(pf.tempDir());
+        dlg->selectFile(QStringLiteral("\"dos con blanco.pdf\" \"tres.xls\""));
+        return int(QDialog::Accepted);
+    });
+    f.cmdBrowse->click();
+    EXPECT_EQ(f.txtAttach->text(), a + ";" + b + ";" + c);
+    // Cancelled: nothing changes.
+    ui::testing::SetDialogHandler([](QDialog&) { return int(QDialog::Rejected); });
+    f.cmdBrowse->click();
+    EXPECT_EQ(f.txtAttach->text(), a + ";" + b + ";" + c);
+
+    ui::testing::Opened().clear();
+    f.txtAttach->setText(a + ";" + pf.tempDir() + "falta.pdf;" + b);
+    f.CmdAbrir->click();
+    EXPECT_EQ(ui::testing::Opened(), (std::vector<QString>{a, b}));
+    ASSERT_EQ(ui::testing::Shown().size(), 1u);
+    EXPECT_TRUE(ui::testing::Shown()[0].prompt.contains(QStringLiteral("falta.pdf")));
+}
+
+}  // namespace
