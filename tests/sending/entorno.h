@@ -4,14 +4,18 @@
 
 #include "outside/conexion.h"
 #include "outside/seams.h"
+#include "report_window/rp_quevandil.h"
 #include "sending/frmenviar.h"
 #include "startup/config.h"
+#include "startup/inicio.h"
 #include "support/fixtures.h"
 
 #include <QFile>
+#include <QLineEdit>
 #include <QSettings>
 #include <QVariant>
 #include <gtest/gtest.h>
+#include <memory>
 
 struct ConVentana : ::testing::Test {
     kvtest::ProgramFolder pf{true};
@@ -54,3 +58,22 @@ struct ConVentana : ::testing::Test {
         return ruta;
     }
 };
+
+// The report window on the demo database with a report range.
+struct ConReporte : ConVentana {
+    std::unique_ptr<kv::Rp_Quevandil> w;
+    void SetUp() override {
+        ConVentana::SetUp();
+        QFile::copy(kvtest::SourcePath(QStringLiteral("reports/Out_Quevandil.rpt")), pf.path() + QStringLiteral("Out_Quevandil.rpt"));
+        kv::SetLineaDeComandos(QStringLiteral("@Server=SQLITE; @DbName=DEMO; @Usuario=demo; @Password=demo; @UsuarioLogeado=demo;"));
+        w = std::make_unique<kv::Rp_Quevandil>();
+        w->Form_Load();
+        ASSERT_TRUE(kv::objConexion().Conectado());
+        w->txtfields()[0]->setText(QStringLiteral("01/03/2026"));
+        w->txtfields()[1]->setText(QStringLiteral("31/03/2026"));
+        w->txtfields()[2]->setText(QStringLiteral("1001"));
+        w->txtfields()[3]->setText(QStringLiteral("1003"));
+        kv::ui::testing::Shown().clear();
+    }
+};
+

@@ -5,9 +5,6 @@
 #include "lookup/lib_clscons3.h"
 #include "lookup/lib_frmcons3.h"
 #include "lookup/mascaras.h"
-#include "outside/reporte.h"
-#include "report_window/rp_quevandil.h"
-#include "startup/inicio.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -20,24 +17,6 @@
 using namespace kv;
 
 namespace {
-
-// The report window on the demo database with a report range.
-struct ConReporte : ConVentana {
-    std::unique_ptr<Rp_Quevandil> w;
-    void SetUp() override {
-        ConVentana::SetUp();
-        QFile::copy(kvtest::SourcePath(QStringLiteral("reports/Out_Quevandil.rpt")), pf.path() + QStringLiteral("Out_Quevandil.rpt"));
-        SetLineaDeComandos(QStringLiteral("@Server=SQLITE; @DbName=DEMO; @Usuario=demo; @Password=demo; @UsuarioLogeado=demo;"));
-        w = std::make_unique<Rp_Quevandil>();
-        w->Form_Load();
-        ASSERT_TRUE(objConexion().Conectado());
-        w->txtfields()[0]->setText(QStringLiteral("01/03/2026"));
-        w->txtfields()[1]->setText(QStringLiteral("31/03/2026"));
-        w->txtfields()[2]->setText(QStringLiteral("1001"));
-        w->txtfields()[3]->setText(QStringLiteral("1003"));
-        ui::testing::Shown().clear();
-    }
-};
 
 TEST_F(ConReporte, MensajeOpensTheWindowWithThePdfAndTheCaption) {
     int vistas = 0;

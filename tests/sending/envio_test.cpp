@@ -1,0 +1,293 @@
+// The "MENSAJE" road end to end: the report goes by mail to a real SMTP
+// server, or as a WhatsApp link to a copy uploaded to a real FTP server.
+#include "entorno.h"
+
+#include "ftp/rizadu.h"
+#include "ftp/servidor_ftp.h"
+#include "mail/servidor_prueba.h"
+#include "report_window/aviso.h"
+#include "startup/errores.h"
+
+#include <QApplication>
+#include <QCryptographicHash>
+#include <QDate>
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QUrl>
+#include <QUrlQuery>
+
+using namespace kv;
+
+namespace {
+
+const QString kLogin = QStringLiteral("ana@kestrova.example");
+const QString kClave = QStringLiteral("Cl4ve/Smtp");
+
+QString Q(const QJsonValue& v) { return v.toString(); }
+
+QString Sha(const QString& ruta) {
+    QFile f(ruta);
+    f.open(QIODevice::ReadOnly);
+    return QString::fromLatin1(QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256).toHex());
+}
+
+QString LogErrores(const kvtest::ProgramFolder& pf) {
+    QFile f(pf.tempDir() + QStringLiteral("KVERR.LOG"));
+    f.open(QIODevice::ReadOnly);
+    return QString::fromLatin1(f.readAll());
+}
+
+// The demo user's own account on the loopback SMTP server.
+template <class Base>
+struct ConCorreo : Base {
+    std::unique_ptr<kvtest::ServidorSmtpPrueba> smtp;
+    void Servidor(const kvtest::OpcionesSmtp& o) {
+        qputenv("KV_SMTP_CA_FILE", kvtest::CertificadoPrueba().cert.toLocal8Bit());
+        smtp = std::make_unique<kvtest::ServidorSmtpPrueba>(o);
+        ASSERT_GT(smtp->puerto(), 0);
+        this->Ajustar(QStringLiteral("PuertoSmtpOtro"), QString::number(smtp->puerto()));
+        this->Sql(QStringLiteral("UPDATE ta_usuarios SET eMail_Server='Otro', email_usuario='%1', email_Password='%2', "
+                                 "email_ServerOtro='127.0.0.1', email_De='%1' WHERE Nombre='demo'")
+                      .arg(kLogin, kClave));
+    }
+    void TearDown() override {
+        qunsetenv("KV_SMTP_CA_FILE");
+        Base::TearDown();
+    }
+    static kvtest::OpcionesSmtp Opciones() {
+        kvtest::OpcionesSmtp o;
+        o.tls = QStringLiteral("starttls");
+        o.usuario = kLogin;
+        o.password = kClave;
+        return o;
+    }
+};
+
+using ConReporteYCorreo = ConCorreo<ConReporte>;
+
+TEST_F(ConReporteYCorreo, MensajeSendsThePdfToEachRecipient) {
+    Servidor(Opciones());
+    QString pdf;
+    int avisos = 0;
+    ui::testing::SetDialogHandler([&](QDialog& d) {
+        if (qobject_cast<FrmMsgBox*>(&d)) {
+            ++avisos;
+            return int(QDialog::Accepted);
+        }
+        auto* f = qobject_cast<FrmEnviar*>(&d);
+        if (!f) return int(QDialog::Rejected);
+        f->show();
+        QApplication::processEvents();
+        pdf = f->txtAttach->text();
+        EXPECT_EQ(f->Texto(QStringLiteral("De")), kLogin);
+        f->SetTexto(QStringLiteral("Para"), QStringLiteral("compras@delta.example;;obras@ohiggins.example;"));
+        f->SetTexto(QStringLiteral("Mensaje"), QStringLiteral("Adjunto el listado.\r\nSaludos"));
+        QTest::keyClick(f->txtfields()[1], Qt::Key_F2);
+        return f->result();
+    });
+    w->TBarRep1_ButtonClick(QStringLiteral("MENSAJE"));
+
+    const auto recibidos = smtp->mensajes();
+    ASSERT_EQ(recibidos.size(), 2) << ui::testing::Shown().size();
+    const QStringList para{QStringLiteral("compras@delta.example"), QStringLiteral("obras@ohiggins.example")};
+    for (int i = 0; i < 2; ++i) {
+        const QJsonObject& r = recibidos[i];
+        EXPECT_EQ(r[QStringLiteral("rcpt_tos")].toArray(), QJsonArray{para[i]});
+        EXPECT_EQ(Q(r[QStringLiteral("login")]), kLogin);
+        EXPECT_TRUE(r[QStringLiteral("tls")].toBool());
+        const QJsonObject m = r[QStringLiteral("message")].toObject();
+        EXPECT_EQ(Q(m[QStringLiteral("subject")]), QStringLiteral("Control de Quevandil por Proveedor"));
+        EXPECT_EQ(Q(m[QStringLiteral("from")]), kLogin);
+        QStringList adjuntos, textos;
+        for (const QJsonValue& p : m[QStringLiteral("parts")].toArray()) {
+            const QJsonObject o = p.toObject();
+            if (Q(o[QStringLiteral("disposition")]) == QLatin1String("attachment")) {
+                adjuntos << Q(o[QStringLiteral("filename")]);
+                EXPECT_EQ(Q(o[QStringLiteral("content_type")]), QStringLiteral("application/pdf"));
+                EXPECT_EQ(Q(o[QStringLiteral("sha256")]), Sha(pdf));
+            } else if (o.contains(QStringLiteral("text"))) {
+                textos << Q(o[QStringLiteral("text")]);
+            }
+        }
+        EXPECT_EQ(adjuntos, QStringList{QFileInfo(pdf).fileName()});
+        EXPECT_TRUE(textos.join(QString()).contains(QStringLiteral("Adjunto el listado."))) << textos.join("|").toStdString();
+    }
+    EXPECT_EQ(avisos, 2);
+    // Two log rows, and the window closed itself after the sending.
+    RecordsetPtr rs = Log();
+    ASSERT_EQ(rs->RecordCount(), 2);
+    for (int i = 0; i < 2; ++i, rs->MoveNext()) {
+        EXPECT_EQ(rs->Text(QStringLiteral("Para")), para[i]);
+        EXPECT_EQ(rs->Text(QStringLiteral("Status")), QStringLiteral("OK"));
+        EXPECT_EQ(rs->Text(QStringLiteral("adjunto")), pdf);
+        EXPECT_EQ(rs->Text(QStringLiteral("CuentaEmail")), kLogin);
+    }
+    FrmEnviar& f = frmEnviar();
+    EXPECT_FALSE(f.Cargado());
+    EXPECT_TRUE(f.pSalir);
+    EXPECT_EQ(Trim(Cfg(QStringLiteral("email_de"))), kLogin);
+    QString aux;
+    Cfg(QStringLiteral("UM_") + Trim(objConexion().Usuario) + NombreEjecutable(), &aux);
+    EXPECT_EQ(aux, QStringLiteral("Adjunto el listado.\r\nSaludos"));
+}
+
+struct CasoFallo {
+    const char* nombre;
+    const char* rechazar;   // recipients refused by the server
+    bool servidorCaido;
+    const char* clave;      // the account's password ("" the right one)
+    const char* para;
+    bool adjuntoFaltante;
+    const char* mensaje;    // start of the message shown
+    const char* estado;     // the log row's Status
+};
+void PrintTo(const CasoFallo& c, std::ostream* os) { *os << c.nombre; }
+
+class FalloCorreo : public ConCorreo<ConVentana>, public ::testing::WithParamInterface<CasoFallo> {};
+
+TEST_P(FalloCorreo, NothingReportedAsSent) {
+    const CasoFallo& c = GetParam();
+    kvtest::OpcionesSmtp o = Opciones();
+    o.rechazar = QString::fromUtf8(c.rechazar);
+    Servidor(o);
+    if (c.servidorCaido) Ajustar(QStringLiteral("PuertoSmtpOtro"), QString::number(kvtest::PuertoLibre()));
+    if (*c.clave) Sql(QStringLiteral("UPDATE ta_usuarios SET email_Password='%1' WHERE Nombre='demo'").arg(QString::fromUtf8(c.clave)));
+    FrmEnviar& f = frmEnviar();
+    f.MostrarAntes = true;
+    const QString pdf = Archivo(pf.tempDir() + QStringLiteral("listado.pdf"));
+    f.txtfields();
+    f.SetTexto(QStringLiteral("Para"), QString::fromUtf8(c.para));
+    f.txtAttach->setText(c.adjuntoFaltante ? pdf + QStringLiteral(";") + pf.tempDir() + QStringLiteral("falta.pdf") : pdf);
+    f.cmdSend->click();
+
+    EXPECT_TRUE(smtp->mensajes().isEmpty());
+    ASSERT_FALSE(ui::testing::Shown().empty());
+    EXPECT_TRUE(ui::testing::Shown()[0].prompt.startsWith(QString::fromUtf8(c.mensaje))) << ui::testing::Shown()[0].prompt.toStdString();
+    RecordsetPtr rs = Log();
+    ASSERT_EQ(rs->RecordCount(), 1);
+    EXPECT_EQ(rs->Text(QStringLiteral("Status")), QString::fromUtf8(c.estado));
+    EXPECT_TRUE(f.cmdSend->isEnabled());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    // No password anywhere the operator or the log can see.
+    for (const QString& clave : {kClave, QString::fromUtf8(c.clave)}) {
+        if (clave.isEmpty()) continue;
+        for (const auto& b : ui::testing::Shown()) EXPECT_FALSE(b.prompt.contains(clave));
+        EXPECT_FALSE(LogErrores(pf).contains(clave));
+        EXPECT_FALSE(rs->Text(QStringLiteral("Status")).contains(clave));
+    }
+}
+
+const char* const kAutenticar = "No se ha podido autenticar en el server SMTP con los parametros indicados, verifiquelo y vuelva a intentarlo";
+const char* const kAdjuntar = "No se ha podido Adjuntar al correo con los parametros indicados, verifiquelo y vuelva a intentarlo";
+INSTANTIATE_TEST_SUITE_P(
+    FrmEnviar, FalloCorreo,
+    ::testing::Values(
+        CasoFallo{"ServerDown", "", true, "", "a@x.example", false, kAutenticar, kAutenticar},
+        CasoFallo{"LoginRefused", "", false, "OtraClave9", "a@x.example", false, kAutenticar, kAutenticar},
+        CasoFallo{"RecipientRefused", "rechazado", false, "", "rechazado@x.example", false,
+                  "El envío del Email falló por las posibles razones:: \r\nNo se pudo enviar el correo",
+                  "No se pudo enviar el correo, verifique la configuracion de la cuenta"},
+        CasoFallo{"AttachmentMissing", "", false, "", "a@x.example", true, kAdjuntar, kAdjuntar}));
+
+// ------------------------------------------------------------ WhatsApp
+
+struct ConDocumentos : ConReporte {
+    kvtest::AjustesAislados ajustes;
+    std::unique_ptr<kvtest::ServidorFTP> ftp;
+    void SetUp() override {
+        ConReporte::SetUp();
+        ftp = std::make_unique<kvtest::ServidorFTP>();
+        ASSERT_GT(ftp->Puerto(), 0);
+        Ajustar(QStringLiteral("DocumentosServidor"), QStringLiteral("127.0.0.1"));
+        Ajustar(QStringLiteral("DocumentosPuerto"), ftp->PuertoTexto());
+        Ajustar(QStringLiteral("DocumentosUsuario"), QLatin1String(kvtest::ServidorFTP::kUsuario));
+        Ajustar(QStringLiteral("DocumentosClave"), QLatin1String(kvtest::ServidorFTP::kClave));
+        GrabaCfgKV(QStringLiteral("FTP_CODIGOCTA"), QStringLiteral("C0042"), QString(), false, QStringLiteral("DATOS"), true);
+    }
+    QString CarpetaMes() const {
+        return ftp->Ruta(QStringLiteral("DOC_ONLINE/C0042/") + QDate::currentDate().toString(QStringLiteral("yyyyMM")));
+    }
+};
+
+TEST_F(ConDocumentos, MensajeSendsAWhatsappLinkToTheUploadedPdf) {
+    QString pdf, mensajeInicial, link, caption;
+    ui::testing::SetDialogHandler([&](QDialog& d) {
+        auto* f = qobject_cast<FrmEnviar*>(&d);
+        if (!f) return int(QDialog::Rejected);
+        f->show();
+        QApplication::processEvents();
+        pdf = f->txtAttach->text();
+        f->optMetodoEnvio[1]->click();
+        caption = f->windowTitle();
+        link = f->LinkDocumento();
+        mensajeInicial = f->txtMensajeWhatsapp->toPlainText();
+        f->txtParaWhatsapp->setText(QStringLiteral("+54 11-4444/5555"));
+        f->txtMensajeWhatsapp->setPlainText(QStringLiteral("Precio & envío #3 + IVA 10%\nSaludos"));
+        QTest::keyClick(f->txtParaWhatsapp, Qt::Key_F2);
+        QTest::keyClick(f->txtParaWhatsapp, Qt::Key_Escape);
+        return f->result();
+    });
+    ui::testing::Opened().clear();
+    w->TBarRep1_ButtonClick(QStringLiteral("MENSAJE"));
+
+    EXPECT_EQ(caption, QStringLiteral("Formulario Envio de Whatsapp"));
+    const QStringList subidos = QDir(CarpetaMes()).entryList(QDir::Files);
+    ASSERT_EQ(subidos.size(), 1) << CarpetaMes().toStdString();
+    const QString nombre = subidos[0];
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{8}_\\d{9,14}\\.PDF$")).match(nombre).hasMatch()) << nombre.toStdString();
+    EXPECT_EQ(kvtest::LeerArchivo(CarpetaMes() + u'/' + nombre), kvtest::LeerArchivo(pdf));
+    EXPECT_EQ(link, QStringLiteral("http://127.0.0.1/Clientes/C0042/") + QDate::currentDate().toString(QStringLiteral("yyyyMM")) +
+                        u'/' + nombre);
+    EXPECT_EQ(mensajeInicial, QStringLiteral("Control de Quevandil por Proveedor\nLink del documento : ") + link);
+    EXPECT_FALSE(QFile::exists(pf.path() + nombre));  // the local copy is gone
+
+    ASSERT_EQ(ui::testing::Opened().size(), 1u);
+    const QString abierto = ui::testing::Opened()[0];
+    EXPECT_TRUE(abierto.startsWith(QStringLiteral("https://web.whatsapp.com/send?phone="))) << abierto.toStdString();
+    EXPECT_EQ(abierto.count(u'&'), 1);
+    EXPECT_FALSE(abierto.contains(u'#') || abierto.contains(u'+') || abierto.contains(u' '));
+    const QUrlQuery q(QUrl(abierto).query(QUrl::FullyEncoded));
+    EXPECT_EQ(q.queryItemValue(QStringLiteral("phone"), QUrl::FullyDecoded), QStringLiteral("+549541144445555"));
+    EXPECT_EQ(q.queryItemValue(QStringLiteral("text"), QUrl::FullyDecoded), QStringLiteral("Precio & envío #3 + IVA 10%\nSaludos"));
+
+    RecordsetPtr rs = Log();
+    ASSERT_EQ(rs->RecordCount(), 1);
+    EXPECT_EQ(rs->Text(QStringLiteral("Para")), QStringLiteral("+541144445555"));
+    EXPECT_EQ(rs->Text(QStringLiteral("CuentaEmail")), QStringLiteral("Whatsapp"));
+    EXPECT_EQ(rs->Text(QStringLiteral("Status")), QStringLiteral("OK"));
+    EXPECT_EQ(rs->Text(QStringLiteral("Mensaje")), QStringLiteral("Precio & envío #3 + IVA 10%\r\nSaludos"));
+    const QString clave = QLatin1String(kvtest::ServidorFTP::kClave);
+    EXPECT_FALSE(ftp::TextosNotificacion().join(u'\n').contains(clave));
+    EXPECT_FALSE(LogErrores(pf).contains(clave));
+    EXPECT_TRUE(frmEnviar().pSalir);
+}
+
+TEST_F(ConDocumentos, FailedUploadGivesNoLink) {
+    Ajustar(QStringLiteral("DocumentosClave"), QStringLiteral("equivocada"));
+    FrmEnviar& f = frmEnviar();
+    f.archAdjunto = Archivo(pf.tempDir() + QStringLiteral("listado.pdf"));
+    f.SetTexto(QStringLiteral("Asunto"), QStringLiteral("Listado"));
+    f.optMetodoEnvio_Click(1);
+    EXPECT_TRUE(f.LinkDocumento().isEmpty());
+    EXPECT_EQ(f.txtMensajeWhatsapp->toPlainText(), QStringLiteral("Listado"));
+    ASSERT_EQ(ui::testing::Shown().size(), 1u);
+    EXPECT_TRUE(ui::testing::Shown()[0].prompt.startsWith(QStringLiteral("No se pudo subir el documento")));
+    EXPECT_FALSE(ui::testing::Shown()[0].prompt.contains(QStringLiteral("equivocada")));
+    RecordsetPtr rs = Log();
+    ASSERT_EQ(rs->RecordCount(), 1);
+    EXPECT_TRUE(rs->Text(QStringLiteral("Status")).startsWith(QStringLiteral("No se pudo publicar el documento")));
+    EXPECT_TRUE(QDir(CarpetaMes()).entryList(QDir::Files).isEmpty());
+    // Without a phone nothing is opened nor logged.
+    ui::testing::Opened().clear();
+    f.cmdEnviarWhatsapp_Click();
+    EXPECT_TRUE(ui::testing::Opened().empty());
+    EXPECT_EQ(ui::testing::Shown().back().prompt, QStringLiteral("Debe informar el número de contacto"));
+    EXPECT_EQ(Log()->RecordCount(), 1);
+}
+
+}  // namespace
