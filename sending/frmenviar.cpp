@@ -509,15 +509,22 @@ void FrmEnviar::Rtf_Html_EliminarTemp(const QString&) {}
 
 // ------------------------------------------------------------ lookups and attachments
 
-void FrmEnviar::CmdConsultar_Click() {
+namespace {
+// A lookup over a statement through the dispatcher, its other arguments empty.
+Lib_ClsCons3& Consultar(const QString& sql, bool checks, const QString& campoDevuelto) {
     Lib_ClsCons3& c = objConsulta();
-    c.Checks = true;
-    c.CampoDevuelto = QStringLiteral("email");
+    c.Checks = checks;
+    c.CampoDevuelto = campoDevuelto;
     Coleccion ninguna;
     QString clave, busqueda, where, opcional;
     bool arbol = false;
-    c.ConsultaSearch(QStringLiteral("Select * from vt_e_mail order by razonsocial"), ninguna, clave, busqueda, where,
-                     opcional, arbol);
+    c.ConsultaSearch(sql, ninguna, clave, busqueda, where, opcional, arbol);
+    return c;
+}
+}  // namespace
+
+void FrmEnviar::CmdConsultar_Click() {
+    Lib_ClsCons3& c = Consultar(QStringLiteral("Select * from vt_e_mail order by razonsocial"), true, QStringLiteral("email"));
     QString resultado;
     if (c.Valores && !c.Valores->isEmpty()) {
         gListaDestinatarios = QStringList{QString()};
@@ -532,16 +539,10 @@ void FrmEnviar::CmdConsultar_Click() {
 }
 
 void FrmEnviar::cmdConsultarContacto_Click() {
-    Lib_ClsCons3& c = objConsulta();
-    c.Checks = false;
-    c.CampoDevuelto = QStringLiteral("telefono");
-    Coleccion ninguna;
-    QString clave, busqueda, where, opcional;
-    bool arbol = false;
-    c.ConsultaSearch(QStringLiteral("select nombre_y_apellido,telefono From ma_contactos where cuentarel=") +
-                         objConexion().FormatoSQL(Cuenta, QStringLiteral("'")) +
-                         QStringLiteral(" order by nombre_y_apellido "),
-                     ninguna, clave, busqueda, where, opcional, arbol);
+    Lib_ClsCons3& c = Consultar(QStringLiteral("select nombre_y_apellido,telefono From ma_contactos where cuentarel=") +
+                                    objConexion().FormatoSQL(Cuenta, QStringLiteral("'")) +
+                                    QStringLiteral(" order by nombre_y_apellido "),
+                                false, QStringLiteral("telefono"));
     txtParaWhatsapp->setText(ValorTexto(c.ValorDevuelto));
 }
 
