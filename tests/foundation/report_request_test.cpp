@@ -16,15 +16,6 @@
 
 using namespace kv;
 
-namespace {
-QString textoPdf(const QString& pdf) {
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    p.waitForFinished(20000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-}  // namespace
-
 class ReportRequest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -62,7 +53,7 @@ TEST_F(ReportRequest, MensajeWritesTheReportFileThatExportsToPdf) {
     objConexion().Cerrar();
     QString pdf = pf.tempDir() + QStringLiteral("salida.pdf");
     ExportarReporte(gArchivoExportado, pdf, 31);
-    QString t = textoPdf(pdf);
+    QString t = kvtest::PdfText(pdf);
     EXPECT_TRUE(t.contains(QStringLiteral("Distribuidora Kestrova S.A."))) << t.toStdString();
     EXPECT_TRUE(t.contains(QStringLiteral("Fechas: Desde 01/03/2026 al 31/03/2026, Proveedores: 1001 al 1003")));
     pf.connect();
@@ -78,7 +69,7 @@ TEST_F(ReportRequest, PrinterAndScreen) {
     objReporte().NombreImpresora = QStringLiteral("PDF:") + pdf;
     w.TBarRep1_ButtonClick(QStringLiteral("impresora"));
     objReporte().NombreImpresora.clear();
-    QString t = textoPdf(pdf);
+    QString t = kvtest::PdfText(pdf);
     EXPECT_TRUE(t.contains(QStringLiteral("Eléctrica Sur S.A.")));
     EXPECT_TRUE(t.contains(totalCantidad(QStringLiteral("A.CUENTAPROVEEDOR = '1005'"))));
 

@@ -19,10 +19,6 @@ using namespace kv;
 namespace {
 const QString kDemo = QStringLiteral("@Server=SQLITE; @DbName=DEMO; @Usuario=demo; @Password=demo; @UsuarioLogeado=ana; @Caja=2;");
 
-QString leerArchivo(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-}
 }  // namespace
 
 TEST(StartupParameters, PairsAndServers) {
@@ -165,13 +161,13 @@ TEST(ErrorDialog, ShowsLogsAndAnswers) {
     EXPECT_EQ(box.prompt, QStringLiteral("Ha ocurrido el Siguiente Error (-2147217900) Sintaxis incorrecta"));
     EXPECT_EQ(box.title, QStringLiteral("Prog - Cfg Aviso al operador!!! - 2 "));
     EXPECT_EQ(box.style, 18);
-    QString log = leerArchivo(pf.tempDir() + QStringLiteral("KVERR.LOG"));
+    QString log = kvtest::ReadText(pf.tempDir() + QStringLiteral("KVERR.LOG"));
     EXPECT_TRUE(log.contains(QStringLiteral(" Rutina: - Cfg Mensaje Ha ocurrido el Siguiente Error (-2147217900) Sintaxis incorrecta Respondió : Ignorar\r\n")))
         << log.toStdString();
 
     ui::testing::QueueAnswer(1);
     ManejaError(VbError(5, QString(), QStringLiteral("P")), 0);
-    log = leerArchivo(pf.tempDir() + QStringLiteral("KVERR.LOG"));
+    log = kvtest::ReadText(pf.tempDir() + QStringLiteral("KVERR.LOG"));
     EXPECT_TRUE(log.endsWith(QStringLiteral(" Rutina:  Mensaje Ha ocurrido el Siguiente Error (5) Respondió : \r\n")));
 
     size_t shown = ui::testing::Shown().size();

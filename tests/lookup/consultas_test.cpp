@@ -10,21 +10,12 @@
 #include "startup/config.h"
 
 #include <QFile>
+#include "fixtures.h"
 #include <gtest/gtest.h>
 
 using namespace kv;
 
 namespace {
-QByteArray Leer(const QString& ruta) {
-    QFile f(ruta);
-    f.open(QIODevice::ReadOnly);
-    return f.readAll();
-}
-void Escribir(const QString& ruta, const QByteArray& datos) {
-    QFile f(ruta);
-    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    f.write(datos);
-}
 
 struct Dispatcher : ConDefiniciones {
     QString Armar(QString tabla, QString busqueda = {}, QString where = {}, QString opcional = {}) {
@@ -35,7 +26,7 @@ struct Dispatcher : ConDefiniciones {
 }  // namespace
 
 TEST_F(Dispatcher, DefinitionFileIsWrittenWholeWithFixedRecords) {
-    QByteArray d = Leer(objConsulta().gRutaMascaraConsultas);
+    QByteArray d = kvtest::ReadFile(objConsulta().gRutaMascaraConsultas);
     ASSERT_EQ(d.size(), 13222);
     for (int k = 0; k < 11; ++k) EXPECT_EQ(d.mid(k * 1202 + 1200, 2), QByteArray("\r\n"));
     auto regs = mascaras::Leer(objConsulta().gRutaMascaraConsultas);
@@ -54,14 +45,14 @@ TEST_F(Dispatcher, DefinitionFileIsWrittenWholeWithFixedRecords) {
 
 TEST_F(Dispatcher, DamagedDefinitionFileGivesDefaultsAndIsRewritten) {
     for (QByteArray basura : {QByteArray("garbage"), QByteArray(1202, 'x'), QByteArray()}) {
-        Escribir(objConsulta().gRutaMascaraConsultas, basura);
+        kvtest::WriteFile(objConsulta().gRutaMascaraConsultas, basura);
         EXPECT_EQ(Armar("VT_PROVEEDORES"),
                   "SELECT TOP 1000 RAZON_SOCIAL,CODIGO FROM VT_PROVEEDORES WHERE Dada_De_Baja = 0 ORDER BY RAZON_SOCIAL");
-        EXPECT_EQ(Leer(objConsulta().gRutaMascaraConsultas).size(), 13222);
+        EXPECT_EQ(kvtest::ReadFile(objConsulta().gRutaMascaraConsultas).size(), 13222);
     }
     QFile::remove(objConsulta().gRutaMascaraConsultas);
     EXPECT_TRUE(Armar("VT_CLIENTES").startsWith("SELECT TOP 1000 RAZON_SOCIAL,CODIGO,CONTACTO FROM VT_CLIENTES"));
-    EXPECT_EQ(Leer(objConsulta().gRutaMascaraConsultas).size(), 13222);
+    EXPECT_EQ(kvtest::ReadFile(objConsulta().gRutaMascaraConsultas).size(), 13222);
 }
 
 TEST_F(Dispatcher, QueriesFromDefinitionsAndColumns) {
@@ -157,11 +148,11 @@ TEST(Widths, FileLinesAndRewrite) {
     EXPECT_EQ(anchos::EscribirLinea("T", {1440, 0}), "\"T\",\"1440|0|\"");
 
     const QString ruta = anchos::RutaArchivo();
-    Escribir(ruta, "\"A\",\"1|\"\r\n\"b\",\"2|\"\r\nbasura sin comillas\r\n\"C\",\"3|\"\r\n");
+    kvtest::WriteFile(ruta, "\"A\",\"1|\"\r\n\"b\",\"2|\"\r\nbasura sin comillas\r\n\"C\",\"3|\"\r\n");
     bool danada = false;
     EXPECT_EQ(anchos::LeerArchivo(ruta, &danada).size(), 3);
     EXPECT_TRUE(danada);
     anchos::GrabarArchivo(ruta, "B", {100, 200});
-    EXPECT_EQ(Leer(ruta), "\"A\",\"1|\"\r\n\"C\",\"3|\"\r\n\"B\",\"100|200|\"\r\n");
+    EXPECT_EQ(kvtest::ReadFile(ruta), "\"A\",\"1|\"\r\n\"C\",\"3|\"\r\n\"B\",\"100|200|\"\r\n");
     EXPECT_FALSE(QFile::exists(pf.path() + "CONSULTASLEN.AUX"));
 }

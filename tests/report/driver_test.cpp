@@ -40,18 +40,7 @@ const QString kSeleccion = QStringLiteral(
 const QString kParametros = QStringLiteral("Parametros = 'Fechas: Desde 01/01/2021 al 31/01/2021, Proveedores: P001 al P002'");
 const QString kEmpresa = QStringLiteral("empresa = 'D'Agostino S.A.'");
 
-QString textoPdf(const QString& pdf) {
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    p.waitForFinished(20000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
 
-QString leer(const QString& f) {
-    QFile a(f);
-    a.open(QIODevice::ReadOnly);
-    return QString::fromUtf8(a.readAll());
-}
 
 QString dentroDelZip(const QString& zip, const QString& miembro) {
     QProcess p;
@@ -109,7 +98,7 @@ TEST_F(ReportDriver, SavedReportExportsToPdfLaterWithoutTheDatabase) {
     QString pdf = temp(QStringLiteral("Quevandil.pdf"));
     ExportarReporte(rpt, pdf, 31);
     ASSERT_TRUE(QFile::exists(pdf));
-    QString t = textoPdf(pdf);
+    QString t = kvtest::PdfText(pdf);
     totalesDelFixture(t);
     EXPECT_TRUE(t.contains(QStringLiteral("000100000002A")));  // the detailed report shows the movements
     EXPECT_TRUE(QDir(carpeta_->tempDir()).entryList(QDir::Hidden | QDir::Files).filter(QStringLiteral(".~")).isEmpty());
@@ -156,9 +145,9 @@ TEST_F(ReportDriver, HtmlSpreadsheetAndRichTextHoldTheTotals) {
         imprimir(1);
         ASSERT_TRUE(QFile::exists(f)) << c.nombre;
     }
-    totalesDelFixture(leer(temp(QStringLiteral("r.htm"))).replace(QStringLiteral("&#x27;"), QStringLiteral("'")));
-    totalesDelFixture(leer(temp(QStringLiteral("r.rtf"))));
-    totalesDelFixture(textoPdf(temp(QStringLiteral("r.pdf"))));
+    totalesDelFixture(kvtest::ReadText(temp(QStringLiteral("r.htm"))).replace(QStringLiteral("&#x27;"), QStringLiteral("'")));
+    totalesDelFixture(kvtest::ReadText(temp(QStringLiteral("r.rtf"))));
+    totalesDelFixture(kvtest::PdfText(temp(QStringLiteral("r.pdf"))));
     QString hoja = dentroDelZip(temp(QStringLiteral("r.xlsx")), QStringLiteral("xl/worksheets/sheet1.xml"));
     for (const char* n : {"<v>18.75</v>", "<v>70</v>", "<v>88.75</v>", "<v>16</v>"}) EXPECT_TRUE(hoja.contains(QString::fromLatin1(n))) << n;
     EXPECT_TRUE(dentroDelZip(temp(QStringLiteral("r.xlsx")), QStringLiteral("xl/sharedStrings.xml")).contains(QStringLiteral("Proveedor Uno")));
@@ -169,7 +158,7 @@ TEST_F(ReportDriver, PrinterDestinationPrintsOnANamedPdfPrinter) {
     reporte_.Destino = reporte_.DestinoImpresora;
     reporte_.NombreImpresora = QStringLiteral("PDF:") + pdf;
     imprimir(1);
-    totalesDelFixture(textoPdf(pdf));
+    totalesDelFixture(kvtest::PdfText(pdf));
 }
 
 TEST_F(ReportDriver, PreviewOpensWithPagesZoomAndNavigation) {

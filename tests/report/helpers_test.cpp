@@ -11,23 +11,10 @@
 
 using namespace kv;
 
-namespace {
-QByteArray leer(const QString& f) {
-    QFile a(f);
-    a.open(QIODevice::ReadOnly);
-    return a.readAll();
-}
-void escribir(const QString& f, const QByteArray& datos) {
-    QFile a(f);
-    a.open(QIODevice::WriteOnly);
-    a.write(datos);
-}
-}  // namespace
-
 TEST(ReportHelpers, TemporaryNames) {
     kvtest::ProgramFolder carpeta;
     QString ext = QStringLiteral("pdf");
-    escribir(carpeta.tempDir() + QStringLiteral("Cpte.pdf"), "viejo");
+    kvtest::WriteFile(carpeta.tempDir() + QStringLiteral("Cpte.pdf"), "viejo");
     EXPECT_EQ(ObtenerArchivoTemporal(QStringLiteral("Cpte"), ext), carpeta.tempDir() + QStringLiteral("Cpte.pdf"));
     EXPECT_EQ(ext, QStringLiteral(".pdf"));
     EXPECT_FALSE(QFile::exists(carpeta.tempDir() + QStringLiteral("Cpte.pdf")));
@@ -52,7 +39,7 @@ TEST(ReportHelpers, TextAndColoursAsHtml) {
 TEST(ReportHelpers, ExistenceChecksAndCopies) {
     kvtest::ProgramFolder carpeta;
     QString a = carpeta.tempDir() + QStringLiteral("con blanco.txt");
-    escribir(a, "x");
+    kvtest::WriteFile(a, "x");
     EXPECT_TRUE(ExisteArchivo(a));
     EXPECT_TRUE(VerificaArchivo(QLatin1Char('"') + a + QLatin1Char('"')));
     EXPECT_FALSE(ExisteArchivo(QLatin1Char('"') + a + QLatin1Char('"')));
@@ -62,13 +49,13 @@ TEST(ReportHelpers, ExistenceChecksAndCopies) {
         QByteArray datos(tam, '\0');
         for (int i = 0; i < tam; ++i) datos[i] = char(i * 7);
         QString o = carpeta.tempDir() + QStringLiteral("o.bin"), d = carpeta.tempDir() + QStringLiteral("d.bin");
-        escribir(o, datos);
+        kvtest::WriteFile(o, datos);
         EXPECT_TRUE(CopiaArchivo(o, d));
-        EXPECT_EQ(leer(d), datos) << tam;
+        EXPECT_EQ(kvtest::ReadFile(d), datos) << tam;
     }
-    escribir(carpeta.tempDir() + QStringLiteral("d.bin"), "queda");
+    kvtest::WriteFile(carpeta.tempDir() + QStringLiteral("d.bin"), "queda");
     EXPECT_FALSE(CopiaArchivo(carpeta.tempDir() + QStringLiteral("falta.bin"), carpeta.tempDir() + QStringLiteral("d.bin")));
-    EXPECT_EQ(leer(carpeta.tempDir() + QStringLiteral("d.bin")), QByteArray("queda"));
+    EXPECT_EQ(kvtest::ReadFile(carpeta.tempDir() + QStringLiteral("d.bin")), QByteArray("queda"));
 }
 
 TEST(ReportHelpers, TemporaryTextFile) {
@@ -105,7 +92,7 @@ TEST(ReportHelpers, TemporaryTextFile) {
         codigo = 3;
         ui::testing::Opened().clear();
         ArchivoTemporal(codigo, linea, ext, r2);
-        EXPECT_EQ(leer(dada), c.contenido) << c.nombre;
+        EXPECT_EQ(kvtest::ReadFile(dada), c.contenido) << c.nombre;
         ASSERT_EQ(ui::testing::Opened().size(), 1u);
     }
     // Writing after the file was closed ends the call without a dialog.
@@ -128,11 +115,11 @@ TEST(ReportHelpers, AssociatedProgramAndMailFooter) {
 
     objConexion().Ejecutar(QStringLiteral("DELETE FROM TA_CONFIGURACION WHERE CLAVE = 'NOMBRE'"));
     objConexion().Ejecutar(QStringLiteral("INSERT INTO TA_CONFIGURACION (CLAVE, VALOR) VALUES ('NOMBRE', 'Kestrova S.A.')"));
-    escribir(carpeta.tempDir() + QStringLiteral("PiePag.htm"), "viejo");
+    kvtest::WriteFile(carpeta.tempDir() + QStringLiteral("PiePag.htm"), "viejo");
     QString ruta;
     GeneraPiePagina(ruta);
     EXPECT_EQ(ruta, carpeta.tempDir() + QStringLiteral("PiePag.htm"));
-    QList<QByteArray> lineas = leer(ruta).split('\n');
+    QList<QByteArray> lineas = kvtest::ReadFile(ruta).split('\n');
     ASSERT_EQ(lineas.size(), 11);  // ten lines ended by CR LF
     EXPECT_EQ(lineas[5], QByteArray("<B>Kestrova S.A.</B><BR>\r"));
 }

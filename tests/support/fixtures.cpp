@@ -8,11 +8,32 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <sqlite3.h>
 
 namespace kvtest {
 
 QString SourcePath(const QString& relative) { return QStringLiteral(KV_SOURCE_DIR "/") + relative; }
+
+QByteArray ReadFile(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QString ReadText(const QString& path) { return QString::fromUtf8(ReadFile(path)); }
+
+void WriteFile(const QString& path, const QByteArray& data) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    f.write(data);
+}
+
+QString PdfText(const QString& pdf) {
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    p.waitForFinished(20000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
 
 void RunScript(const QString& dbFile, const QString& scriptFile) {
     QFile f(scriptFile);

@@ -11,6 +11,13 @@ namespace kvtest {
 // Path of a file of the source tree.
 QString SourcePath(const QString& relative);
 
+// The bytes of a file (empty when it can't be read) and a file written whole.
+QByteArray ReadFile(const QString& path);
+QString ReadText(const QString& path);  // UTF-8
+void WriteFile(const QString& path, const QByteArray& data);
+// The text of a PDF file, laid out (pdftotext -layout).
+QString PdfText(const QString& pdf);
+
 // Runs a SQL script file on a SQLite file (created when missing).
 void RunScript(const QString& dbFile, const QString& scriptFile);
 
