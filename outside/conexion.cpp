@@ -3,6 +3,7 @@
 #include "dialogos.h"
 #include "seams.h"
 #include "sql_adapter.h"
+#include "utilidades.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -225,6 +226,17 @@ QString hashClave(const QString& sal, const QString& clave) {
     return QString::fromLatin1(
         QCryptographicHash::hash((sal + QLatin1Char(':') + clave).toUtf8(), QCryptographicHash::Sha256).toHex());
 }
+
+// A database without the table KV_LOGINS, or with an empty one, takes any
+// login; otherwise the user's salted hash must match.
+// usuarioLiteral: the user as an SQL literal.
+bool loginValido(const QSqlDatabase& db, const QString& usuarioLiteral, const QString& clave) {
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT SAL, CLAVE_HASH FROM KV_LOGINS WHERE USUARIO = ") + usuarioLiteral)) return true;
+    if (q.next()) return hashClave(q.value(0).toString(), clave) == q.value(1).toString();
+    QSqlQuery c(db);
+    return !(c.exec(QStringLiteral("SELECT COUNT(*) FROM KV_LOGINS")) && c.next() && c.value(0).toInt() > 0);
+}
 }  // namespace
 
 bool ClsConexion::abrir(QString* motivo) {
@@ -271,19 +283,13 @@ bool ClsConexion::abrir(QString* motivo) {
         *motivo = QStringLiteral("Falta el nombre de la base de datos.");
         return false;
     }
-    if (!QFileInfo::exists(archivo)) {
-        // Look for the file without regard to case.
-        QDir dir(QFileInfo(archivo).absolutePath());
-        QString wanted = QFileInfo(archivo).fileName();
-        const QStringList entries = dir.entryList(QDir::Files);
-        bool found = false;
-        for (const QString& e : entries)
-            if (e.compare(wanted, Qt::CaseInsensitive) == 0) { archivo = dir.filePath(e); found = true; break; }
-        if (!found) {
-            *motivo = QStringLiteral("No existe la base de datos %1").arg(QDir::toNativeSeparators(archivo));
-            return false;
-        }
+    // The file is found without regard to case.
+    const QString hallado = BuscarArchivoSinMayusculas(archivo);
+    if (hallado.isEmpty() || !QFileInfo(hallado).isFile()) {
+        *motivo = QStringLiteral("No existe la base de datos %1").arg(QDir::toNativeSeparators(archivo));
+        return false;
     }
+    archivo = hallado;
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nombre_);
     db.setDatabaseName(archivo);
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(std::max(1, CommandTimeout) * 1000));
@@ -296,31 +302,10 @@ bool ClsConexion::abrir(QString* motivo) {
     sqlite3* handle = h.isValid() ? *static_cast<sqlite3* const*>(h.data()) : nullptr;
     sql::RegisterExtensions(handle);
     // A database that keeps logins checks them.
-    {
-        QSqlQuery q(db);
-        if (q.exec(QStringLiteral("SELECT SAL, CLAVE_HASH FROM KV_LOGINS WHERE USUARIO = ") + FormatoSQL(Usuario.trimmed(), QStringLiteral("'")))) {
-            bool hayTabla = true;
-            if (q.next()) {
-                if (hashClave(q.value(0).toString(), Password) != q.value(1).toString()) {
-                    *motivo = QStringLiteral("Usuario o contraseña incorrectos.");
-                    q.finish();
-                    db.close();
-                    Cerrar();
-                    return false;
-                }
-            } else {
-                QSqlQuery c(db);
-                c.exec(QStringLiteral("SELECT COUNT(*) FROM KV_LOGINS"));
-                if (c.next() && c.value(0).toInt() > 0 && hayTabla) {
-                    *motivo = QStringLiteral("Usuario o contraseña incorrectos.");
-                    c.finish();
-                    q.finish();
-                    db.close();
-                    Cerrar();
-                    return false;
-                }
-            }
-        }
+    if (!loginValido(db, FormatoSQL(Usuario.trimmed(), QStringLiteral("'")), Password)) {
+        *motivo = QStringLiteral("Usuario o contraseña incorrectos.");
+        Cerrar();
+        return false;
     }
     archivo_ = archivo;
     cadena_ = QStringLiteral("Provider=SQLite;Data Source=%1;").arg(archivo);
