@@ -295,6 +295,7 @@ bool ClsConexion::abrir(QString* motivo) {
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(std::max(1, CommandTimeout) * 1000));
     if (!db.open()) {
         *motivo = db.lastError().text();
+        db = QSqlDatabase();
         Cerrar();
         return false;
     }
@@ -304,6 +305,7 @@ bool ClsConexion::abrir(QString* motivo) {
     // A database that keeps logins checks them.
     if (!loginValido(db, FormatoSQL(Usuario.trimmed(), QStringLiteral("'")), Password)) {
         *motivo = QStringLiteral("Usuario o contraseña incorrectos.");
+        db = QSqlDatabase();  // release the handle before the connection is removed
         Cerrar();
         return false;
     }
