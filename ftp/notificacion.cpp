@@ -12,10 +12,6 @@ bool gFTPEnNotificacion = false;
 
 namespace {
 
-QRect twips(int left, int top, int width, int height) {
-    return QRect(left / kTwipsPorPixel, top / kTwipsPorPixel, width / kTwipsPorPixel, height / kTwipsPorPixel);
-}
-
 QPointer<FrmNotificacionRecepcioon>& notificacionCargada() {
     static QPointer<FrmNotificacionRecepcioon> p;
     return p;
@@ -36,15 +32,15 @@ FrmNotificacionRecepcioon::FrmNotificacionRecepcioon(QWidget* parent)
     resize(6285 / kTwipsPorPixel, 1830 / kTwipsPorPixel);
     LblTitulo = new QLabel(QStringLiteral("Recepcionando información de Puntos de Venta"), this);
     LblTitulo->setObjectName(QStringLiteral("LblTitulo"));
-    LblTitulo->setGeometry(twips(0, 120, 6255, 255));
+    LblTitulo->setGeometry(EnPixeles({0, 120, 6255, 255}));
     LblInfo = new QLabel(QStringLiteral("..."), this);
     LblInfo->setObjectName(QStringLiteral("LblInfo"));
-    LblInfo->setGeometry(twips(0, 360, 6255, 735));
+    LblInfo->setGeometry(EnPixeles({0, 360, 6255, 735}));
     LblInfo->setWordWrap(true);
     LblInfo->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     pb = new QProgressBar(this);
     pb->setObjectName(QStringLiteral("pb"));
-    pb->setGeometry(twips(0, 1200, 6255, 615));
+    pb->setGeometry(EnPixeles({0, 1200, 6255, 615}));
     pb->setTextVisible(false);
 }
 
@@ -56,13 +52,13 @@ FrmMsg::FrmMsg(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::WindowDoesNotAc
     resize(6585 / kTwipsPorPixel, 1605 / kTwipsPorPixel);
     lbllinea1 = new QLabel(QStringLiteral("..."), this);
     lbllinea1->setObjectName(QStringLiteral("lbllinea1"));
-    lbllinea1->setGeometry(twips(120, 120, 6375, 255));
+    lbllinea1->setGeometry(EnPixeles({120, 120, 6375, 255}));
     Label1 = new QLabel(QStringLiteral("..."), this);
     Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setGeometry(twips(120, 480, 6375, 255));
+    Label1->setGeometry(EnPixeles({120, 480, 6375, 255}));
     pb = new QProgressBar(this);
     pb->setObjectName(QStringLiteral("pb"));
-    pb->setGeometry(twips(120, 840, 6375, 615));
+    pb->setGeometry(EnPixeles({120, 840, 6375, 615}));
     pb->setTextVisible(false);
 }
 

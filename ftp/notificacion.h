@@ -2,6 +2,8 @@
 // of the interactive transfers, and the rules that place them.
 #pragma once
 
+#include "outside/twips.h"
+
 #include <QLabel>
 #include <QPoint>
 #include <QProgressBar>
@@ -43,8 +45,6 @@ FrmNotificacionRecepcioon& Notificacion();
 bool NotificacionCargada();
 FrmMsg& VentanaMsg();
 bool VentanaMsgCargada();
-
-constexpr int kTwipsPorPixel = 15;
 
 // Where the taskbar sits: 0 unknown, 1 bottom, 2 right, 3 left, 4 top, and
 // its thickness in twips.

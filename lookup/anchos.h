@@ -6,9 +6,10 @@
 #include <QStringList>
 #include <QVector>
 
+#include "outside/twips.h"
+
 namespace kv::anchos {
 
-inline constexpr int kTwipsPorPixel = 15;
 inline int APixeles(double twips) { return int(twips / kTwipsPorPixel + 0.5); }
 inline double ATwips(int pixeles) { return double(pixeles) * kTwipsPorPixel; }
 

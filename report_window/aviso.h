@@ -3,7 +3,7 @@
 // modally and then discards it.
 #pragma once
 
-#include "twips.h"
+#include "outside/twips.h"
 
 #include <QDialog>
 #include <QString>

@@ -12,7 +12,7 @@
 #include "report_window/aviso.h"
 #include "report_window/exportar.h"
 #include "report_window/progreso.h"
-#include "report_window/twips.h"
+#include "outside/twips.h"
 #include "startup/archivos.h"
 #include "startup/config.h"
 #include "startup/consultas_comunes.h"

@@ -32,7 +32,7 @@ TEST(Twips, LayoutInPixels) {
         {aviso::kBoton, {89, 88, 225, 33}},
     };
     for (const Caso& c : casos) {
-        QRect r(Pixeles(c.twips.left), Pixeles(c.twips.top), Pixeles(c.twips.width), Pixeles(c.twips.height));
+        QRect r = EnPixeles(c.twips);
         EXPECT_EQ(r, c.pixeles);
     }
     // The picture sits between the last line and the button.
