@@ -1,5 +1,7 @@
 #include "nombre_reporte.h"
 
+#include "startup/archivos.h"
+
 #include "outside/conexion.h"
 #include "outside/errconv.h"
 #include "outside/seams.h"
@@ -7,7 +9,6 @@
 #include "startup/config.h"
 #include "startup/errores.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -35,11 +36,8 @@ QString archivoNormal(const QString& ruta) {
 QString archivoLegible(const QString& ruta) {
     QString r = ruta;
     r.remove(QLatin1Char('"'));
-    QString hallado = BuscarArchivoSinMayusculas(r);
-    if (hallado.isEmpty() || !QFileInfo(hallado).isFile()) return QString();
-    QFile f(hallado);
-    if (!f.open(QIODevice::ReadOnly)) return QString();
-    return hallado;
+    const QString hallado = BuscarArchivoSinMayusculas(r);
+    return ExisteArchivo(hallado) ? hallado : QString();
 }
 
 // The area a voucher type belongs to ("Compras" for purchases).
