@@ -175,11 +175,11 @@ QString ToSqlite(const QString& text) {
         }
         if (is(t, "top")) {
             // Only directly after SELECT, SELECT DISTINCT or SELECT ALL.
-            int back = int(out.size());
-            QString before = out.left(back).trimmed();
-            int k = int(before.size());
-            while (k > 0 && before[k - 1].isLetter()) --k;
-            QString lastWord = before.mid(k);
+            int fin = int(out.size());
+            while (fin > 0 && out[fin - 1].isSpace()) --fin;
+            int k = fin;
+            while (k > 0 && out[k - 1].isLetter()) --k;
+            const QStringView lastWord = QStringView(out).mid(k, fin - k);
             if (lastWord.compare(QLatin1String("select"), Qt::CaseInsensitive) == 0 ||
                 lastWord.compare(QLatin1String("distinct"), Qt::CaseInsensitive) == 0 ||
                 lastWord.compare(QLatin1String("all"), Qt::CaseInsensitive) == 0) {
