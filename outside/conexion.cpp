@@ -27,8 +27,36 @@ QString& carpetaProgramaStore() {
 }
 
 VbError dbFailure(const QVector<DbError>& errs) {
-    if (errs.isEmpty()) return VbError(-2147467259, QStringLiteral("Error de base de datos"), QStringLiteral("ClsConexion"));
-    return VbError(errs.first().NativeError, errs.first().Description, QStringLiteral("ClsConexion"));
+    if (errs.isEmpty()) return VbError(kErrNoEspecificado, QStringLiteral("Error de base de datos"), QStringLiteral("ClsConexion"));
+    const DbError& e = errs.first();
+    return VbError(e.Number ? e.Number : e.NativeError, e.Description, QStringLiteral("ClsConexion"));
+}
+
+// The provider's number of an SQLite failure (extended result code).
+long numeroSqlite(int ext) {
+    switch (ext & 0xff) {
+    case SQLITE_CONSTRAINT:
+        return kErrIntegridad;
+    case SQLITE_PERM: case SQLITE_ABORT: case SQLITE_BUSY: case SQLITE_LOCKED: case SQLITE_NOMEM:
+    case SQLITE_READONLY: case SQLITE_INTERRUPT: case SQLITE_IOERR: case SQLITE_CORRUPT: case SQLITE_FULL:
+    case SQLITE_CANTOPEN: case SQLITE_PROTOCOL: case SQLITE_AUTH: case SQLITE_NOTADB:
+        return kErrNoEspecificado;
+    default:
+        return kErrSentencia;
+    }
+}
+
+// The provider's number of a SQL Server error: duplicate keys, references
+// and Null in a required column are integrity violations.
+long numeroServidor(long nativo) {
+    switch (nativo) {
+    case 2627: case 2601: case 547: case 515:
+        return kErrIntegridad;
+    case 0:
+        return kErrNoEspecificado;
+    default:
+        return kErrSentencia;
+    }
 }
 
 QString tableOf(const QString& sql) {
@@ -197,6 +225,7 @@ QSqlDatabase ClsConexion::Db() const { return QSqlDatabase::database(nombre_, fa
 bool ClsConexion::Conectado() const { return conectado_ && Db().isOpen(); }
 
 void ClsConexion::Cerrar() {
+    preparadas_.clear();
     if (QSqlDatabase::contains(nombre_)) {
         {
             QSqlDatabase db = QSqlDatabase::database(nombre_, false);
@@ -360,6 +389,7 @@ DbError ClsConexion::convertError(const QSqlError& e) const {
         sqlite3* handle = h.isValid() ? *static_cast<sqlite3* const*>(h.data()) : nullptr;
         int ext = handle ? sqlite3_extended_errcode(handle) : 0;
         QString t = d.Description;
+        d.Number = ext ? numeroSqlite(ext) : kErrSentencia;
         if (ext == SQLITE_CONSTRAINT_PRIMARYKEY || ext == SQLITE_CONSTRAINT_UNIQUE ||
             t.contains(QLatin1String("UNIQUE constraint failed")))
             d.NativeError = 2627;
@@ -369,7 +399,9 @@ DbError ClsConexion::convertError(const QSqlError& e) const {
             d.NativeError = ext ? ext : e.nativeErrorCode().toLong();
     } else {
         d.NativeError = e.nativeErrorCode().toLong();
+        d.Number = numeroServidor(d.NativeError);
     }
+    if (d.NativeError == 2627 || d.NativeError == 547) d.Number = kErrIntegridad;
     return d;
 }
 
@@ -583,6 +615,51 @@ void ClsConexion::Consultar(const QString& consulta, int& status, QString& valor
 
 int ClsConexion::ManejarError(const VbError& e, const QString& rutina) {
     return objUtilidadesMostrarError(e, rutina);
+}
+
+QSqlQuery& ClsConexion::preparada(const QString& sql) {
+    auto it = preparadas_.find(sql);
+    if (it != preparadas_.end()) return *it;
+    const QString adapted = Adaptar(sql);
+    QSqlQuery q(Db());
+    q.setForwardOnly(true);
+    if (!q.prepare(adapted)) failFrom(q.lastError(), adapted);
+    return *preparadas_.insert(sql, q);
+}
+
+long ClsConexion::EjecutarConValores(const QString& sql, const QVariantList& valores, RecordsetPtr* rs) {
+    errores_.clear();
+    if (!Conectado())
+        throw VbError(3704, QStringLiteral("No se permite la operación si el objeto está cerrado"), QStringLiteral("ADODB.Connection"));
+    QSqlQuery& q = preparada(sql);
+    for (int i = 0; i < valores.size(); ++i) q.bindValue(i, valores[i]);
+    if (!q.exec()) {
+        errores_.push_back(convertError(q.lastError()));
+        q.finish();
+        throw dbFailure(errores_);
+    }
+    long afectados = 0;
+    if (q.isSelect()) {
+        if (rs) {
+            *rs = std::make_shared<Recordset>();
+            (*rs)->owner_ = this;
+            leer(q, **rs, false);
+            (*rs)->table_ = tableOf(sql);
+        }
+    } else {
+        afectados = std::max(0, q.numRowsAffected());
+    }
+    q.finish();
+    return afectados;
+}
+
+void ClsConexion::AbrirConValores(const QString& sql, const QVariantList& valores, RecordsetPtr& rs) {
+    rs.reset();
+    EjecutarConValores(sql, valores, &rs);
+    if (!rs) {
+        rs = std::make_shared<Recordset>();
+        rs->owner_ = this;
+    }
 }
 
 QSqlQuery ClsConexion::Consulta(const QString& sql) {

@@ -16,6 +16,7 @@
 
 #include "vb.h"
 
+#include <QHash>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -26,10 +27,19 @@
 
 namespace kv {
 
+// Error numbers of a failing statement as the data provider reports them
+// (the number of the run-time error raised).
+enum : long {
+    kErrSentencia = -2147217900,       // 0x80040E14: the statement was refused (syntax, missing object)
+    kErrIntegridad = -2147217873,      // 0x80040E2F: integrity violation (duplicate, reference, Null)
+    kErrNoEspecificado = -2147467259,  // 0x80004005: unspecified failure (disk, lock, engine)
+};
+
 // One error reported by the database for the last call.
 struct DbError {
     long NativeError = 0;  // 2627 duplicate key, 547 reference, else the engine's
     QString Description;
+    long Number = 0;       // the provider's number (kErrSentencia, ...); 0 when not set
 };
 
 // ADO cursor and lock codes that the callers pass.
@@ -161,6 +171,15 @@ public:
     // The manager's own error dialog (the answer convention of ManejaError).
     int ManejarError(const VbError& e, const QString& rutina);
 
+    // A statement with "?" placeholders and its values, which are bound
+    // rather than written as literals (texts keep their apostrophes). The
+    // engine's prepared statement is kept for the next call with the same
+    // text, so repeated statements are not compiled again. A query gives its
+    // rows in rs (when given). Failures fill Errors and raise a VbError.
+    // Returns the rows affected.
+    long EjecutarConValores(const QString& sql, const QVariantList& valores, RecordsetPtr* rs = nullptr);
+    void AbrirConValores(const QString& sql, const QVariantList& valores, RecordsetPtr& rs);
+
     // For code that streams large results: a forward-only query already
     // executed on the adapted text. Raises VbError on failure.
     QSqlQuery Consulta(const QString& sql);
@@ -175,6 +194,7 @@ private:
     DbError convertError(const QSqlError& e) const;
     bool ejecutarUno(const QString& sql, long* afectados, RecordsetPtr* rs);
     void leer(QSqlQuery& q, Recordset& r, bool conRowid);
+    QSqlQuery& preparada(const QString& sql);
 
     QString nombre_;
     QString cadena_;
@@ -184,6 +204,7 @@ private:
     bool conectado_ = false;
     bool enTransaccion_ = false;
     QVector<DbError> errores_;
+    QHash<QString, QSqlQuery> preparadas_;
 };
 
 // The global instances, created on first use.
