@@ -620,6 +620,9 @@ int ClsConexion::ManejarError(const VbError& e, const QString& rutina) {
 QSqlQuery& ClsConexion::preparada(const QString& sql) {
     auto it = preparadas_.find(sql);
     if (it != preparadas_.end()) return *it;
+    // Texts are meant to carry their values as "?": a caller that writes
+    // values into them would grow the list without end.
+    if (preparadas_.size() >= 256) preparadas_.clear();
     const QString adapted = Adaptar(sql);
     QSqlQuery q(Db());
     q.setForwardOnly(true);
