@@ -1,6 +1,6 @@
 #include "controles.h"
 
-#include "vb.h"
+#include "outside/vb/vb.h"
 
 #include <QAction>
 #include <QLineEdit>

@@ -1,7 +1,7 @@
 #include "dialogos.h"
 
-#include "conexion.h"
-#include "seams.h"
+#include "outside/db/conexion.h"
+#include "outside/vb/seams.h"
 
 #include <QCalendarWidget>
 #include <QDialogButtonBox>

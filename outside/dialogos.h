@@ -2,7 +2,7 @@
 // Every one runs through the dialog seam (seams.h).
 #pragma once
 
-#include "vb.h"
+#include "outside/vb/vb.h"
 
 #include <QDialog>
 #include <QString>

@@ -1,7 +1,7 @@
 // The mail component over libcurl's SMTP.
 #include "outside/pyemail.h"
 
-#include "outside/vb.h"
+#include "outside/vb/vb.h"
 
 #include <QFile>
 #include <QFileInfo>

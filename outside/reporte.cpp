@@ -1,11 +1,11 @@
 #include "reporte.h"
 
-#include "outside/conexion.h"
+#include "outside/db/conexion.h"
 #include "outside/report/definicion.h"
 #include "outside/report/salida.h"
 #include "outside/report/vista_previa.h"
-#include "outside/seams.h"
-#include "outside/sql_adapter.h"
+#include "outside/vb/seams.h"
+#include "outside/db/sql_adapter.h"
 #include "outside/utilidades.h"
 #include "report_window/exportar.h"
 

@@ -17,7 +17,7 @@
 // database that is busy (SQLite), 30 by default.
 #pragma once
 
-#include "outside/vb.h"
+#include "outside/vb/vb.h"
 
 #include <QMap>
 #include <QString>

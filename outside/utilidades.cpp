@@ -1,8 +1,8 @@
 #include "utilidades.h"
 
-#include "conexion.h"
+#include "outside/db/conexion.h"
 #include "dialogos.h"
-#include "seams.h"
+#include "outside/vb/seams.h"
 
 #include <QDir>
 #include <QFile>

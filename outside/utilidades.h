@@ -1,8 +1,8 @@
 // The utility, workstation and INI objects of the family.
 #pragma once
 
-#include "errconv.h"
-#include "vb.h"
+#include "outside/vb/errconv.h"
+#include "outside/vb/vb.h"
 
 #include <QString>
 #include <QVariant>

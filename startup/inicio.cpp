@@ -6,10 +6,10 @@
 #include "errores.h"
 #include "lookup/lib_clscons3.h"
 #include "lookup/mascaras.h"
-#include "outside/conexion.h"
+#include "outside/db/conexion.h"
 #include "outside/reporte.h"
-#include "outside/errconv.h"
-#include "outside/seams.h"
+#include "outside/vb/errconv.h"
+#include "outside/vb/seams.h"
 #include "outside/utilidades.h"
 
 #include <QCoreApplication>

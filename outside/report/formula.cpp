@@ -1,6 +1,6 @@
 #include "formula.h"
 
-#include "outside/sql_adapter.h"
+#include "outside/db/sql_adapter.h"
 
 #include <QRegularExpression>
 

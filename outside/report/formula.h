@@ -14,7 +14,7 @@
 // makes any comparison false.
 #pragma once
 
-#include "outside/vb.h"
+#include "outside/vb/vb.h"
 
 #include <QDate>
 #include <QSet>

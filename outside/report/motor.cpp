@@ -1,6 +1,6 @@
 #include "motor.h"
 
-#include "outside/conexion.h"
+#include "outside/db/conexion.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -1,8 +1,8 @@
 #include "report_window/nombre_reporte.h"
 
 #include "support/fixtures.h"
-#include "outside/conexion.h"
-#include "outside/seams.h"
+#include "outside/db/conexion.h"
+#include "outside/vb/seams.h"
 
 #include <QDir>
 #include <QFile>

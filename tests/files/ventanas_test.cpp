@@ -1,7 +1,7 @@
 #include "report_window/aviso.h"
 #include "report_window/progreso.h"
 
-#include "outside/seams.h"
+#include "outside/vb/seams.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

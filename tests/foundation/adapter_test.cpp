@@ -1,9 +1,9 @@
 // The connection manager and its SQL Server adapter, on a real SQLite
 // database made from the project's schema.
 #include "fixtures.h"
-#include "outside/conexion.h"
-#include "outside/seams.h"
-#include "outside/sql_adapter.h"
+#include "outside/db/conexion.h"
+#include "outside/vb/seams.h"
+#include "outside/db/sql_adapter.h"
 
 #include <QCryptographicHash>
 #include <QDialog>

@@ -1,9 +1,9 @@
 // The runtime's conversions, money and masks under pinned locales; the
 // cipher and the INI reader.
 #include "fixtures.h"
-#include "outside/errconv.h"
+#include "outside/vb/errconv.h"
 #include "outside/utilidades.h"
-#include "outside/vb.h"
+#include "outside/vb/vb.h"
 
 #include <QFile>
 #include <deque>

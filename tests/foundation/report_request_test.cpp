@@ -1,9 +1,9 @@
 // The report window's toolbar roads on the demo database: screen, printer,
 // report file, and the ranges the operator types.
 #include "fixtures.h"
-#include "outside/conexion.h"
+#include "outside/db/conexion.h"
 #include "outside/reporte.h"
-#include "outside/seams.h"
+#include "outside/vb/seams.h"
 #include "report_window/exportar.h"
 #include "report_window/rp_quevandil.h"
 #include "startup/inicio.h"

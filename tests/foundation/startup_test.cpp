@@ -1,8 +1,8 @@
 // Start-up, configuration store, error dialog and log, error rows, skins.
 #include "fixtures.h"
-#include "outside/conexion.h"
+#include "outside/db/conexion.h"
 #include "outside/dialogos.h"
-#include "outside/seams.h"
+#include "outside/vb/seams.h"
 #include "outside/utilidades.h"
 #include "startup/config.h"
 #include "startup/errores.h"

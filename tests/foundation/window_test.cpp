@@ -1,9 +1,9 @@
 // The report window, driven offscreen with real key and mouse events.
 #include "fixtures.h"
-#include "outside/conexion.h"
+#include "outside/db/conexion.h"
 #include "outside/controles.h"
 #include "outside/dialogos.h"
-#include "outside/seams.h"
+#include "outside/vb/seams.h"
 #include "report_window/rp_quevandil.h"
 #include "startup/inicio.h"
 

@@ -1,7 +1,7 @@
 // The FTP client against a real server on loopback.
 #include "ftp/cftp.h"
 #include "ftp/notificacion.h"
-#include "outside/vb.h"
+#include "outside/vb/vb.h"
 #include "servidor_ftp.h"
 
 #include <QDir>

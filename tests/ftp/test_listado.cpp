@@ -3,7 +3,7 @@
 #include "ftp/cdirlist.h"
 #include "ftp/notificacion.h"
 #include "ftp/rizadu.h"
-#include "outside/vb.h"
+#include "outside/vb/vb.h"
 
 #include <QCoreApplication>
 #include <QEvent>

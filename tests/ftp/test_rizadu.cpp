@@ -2,8 +2,8 @@
 #include "ftp/frmmainftp.h"
 #include "ftp/notificacion.h"
 #include "ftp/rizadu.h"
-#include "outside/conexion.h"
-#include "outside/seams.h"
+#include "outside/db/conexion.h"
+#include "outside/vb/seams.h"
 #include "servidor_ftp.h"
 
 #include <QCoreApplication>

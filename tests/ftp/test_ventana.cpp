@@ -2,7 +2,7 @@
 #include "ftp/frmmainftp.h"
 #include "ftp/notificacion.h"
 #include "ftp/rizadu.h"
-#include "outside/seams.h"
+#include "outside/vb/seams.h"
 #include "outside/utilidades.h"
 #include "servidor_ftp.h"
 

@@ -1,7 +1,7 @@
 // The message text the mail component hands to the server, and the
 // server choice by account kind.
 #include "outside/pyemail.h"
-#include "outside/vb.h"
+#include "outside/vb/vb.h"
 
 #include <QRegularExpression>
 #include <QTimeZone>

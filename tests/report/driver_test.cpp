@@ -3,11 +3,11 @@
 // rich text, a PDF printer and the preview; the grouping pushed into SQL;
 // and the errors that reach the caller.
 #include "fixtures.h"
-#include "outside/conexion.h"
+#include "outside/db/conexion.h"
 #include "outside/report/motor.h"
 #include "outside/report/vista_previa.h"
 #include "outside/reporte.h"
-#include "outside/seams.h"
+#include "outside/vb/seams.h"
 #include "report_window/exportar.h"
 
 #include <QDir>

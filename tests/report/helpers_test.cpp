@@ -1,7 +1,7 @@
 // Temporary names, the HTML helpers of mail bodies and the file helpers.
 #include "fixtures.h"
-#include "outside/conexion.h"
-#include "outside/seams.h"
+#include "outside/db/conexion.h"
+#include "outside/vb/seams.h"
 #include "report_window/exportar.h"
 #include "startup/archivos.h"
 

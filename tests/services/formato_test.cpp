@@ -1,6 +1,6 @@
 #include "helpers.h"
 #include "support/fixtures.h"
-#include "outside/seams.h"
+#include "outside/vb/seams.h"
 #include "startup/cargar_config.h"
 #include "startup/formato.h"
 

@@ -1,8 +1,8 @@
 // Small helpers shared by the service tests.
 #pragma once
 
-#include "outside/conexion.h"
-#include "outside/vb.h"
+#include "outside/db/conexion.h"
+#include "outside/vb/vb.h"
 
 #include <QString>
 #include <QVariant>

@@ -1,7 +1,7 @@
 // Every test program runs offscreen, under a pinned locale, with the dialog
 // seam answered by the tests and the program's end observed.
-#include "outside/seams.h"
-#include "outside/vb.h"
+#include "outside/vb/seams.h"
+#include "outside/vb/vb.h"
 #include "fixtures.h"
 
 #include <QApplication>

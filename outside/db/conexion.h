@@ -14,7 +14,7 @@
 // to ODBC as it stands.
 #pragma once
 
-#include "vb.h"
+#include "outside/vb/vb.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>

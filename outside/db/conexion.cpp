@@ -1,9 +1,9 @@
 #include "conexion.h"
 
-#include "dialogos.h"
-#include "seams.h"
+#include "outside/dialogos.h"
+#include "outside/vb/seams.h"
 #include "sql_adapter.h"
-#include "utilidades.h"
+#include "outside/utilidades.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
