@@ -5,7 +5,7 @@
 #include "ftp/rizadu.h"
 #include "outside/db/conexion.h"
 #include "outside/controles.h"
-#include "outside/pyemail.h"
+#include "outside/mail/pyemail.h"
 #include "outside/vb/seams.h"
 #include "outside/utilidades.h"
 #include "outside/vb/vb.h"

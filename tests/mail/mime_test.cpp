@@ -1,6 +1,6 @@
 // The message text the mail component hands to the server, and the
 // server choice by account kind.
-#include "outside/pyemail.h"
+#include "outside/mail/pyemail.h"
 #include "outside/vb/vb.h"
 
 #include <QRegularExpression>

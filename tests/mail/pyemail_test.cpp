@@ -1,5 +1,5 @@
 // The mail component against a real SMTP server on loopback.
-#include "outside/pyemail.h"
+#include "outside/mail/pyemail.h"
 #include "servidor_prueba.h"
 
 #include <QCryptographicHash>

@@ -1,6 +1,6 @@
 // The text of a mail message: headers (RFC 5322, encoded-words of RFC 2047,
 // file names of RFC 2231) and MIME bodies (RFC 2045/2046).
-#include "outside/pyemail.h"
+#include "outside/mail/pyemail.h"
 
 #include <QFileInfo>
 #include <QLocale>

@@ -1,5 +1,5 @@
 // The mail component over libcurl's SMTP.
-#include "outside/pyemail.h"
+#include "outside/mail/pyemail.h"
 
 #include "outside/vb/vb.h"
 
