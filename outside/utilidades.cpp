@@ -1,7 +1,7 @@
 #include "utilidades.h"
 
 #include "outside/db/conexion.h"
-#include "dialogos.h"
+#include "outside/widgets/dialogos.h"
 #include "outside/vb/seams.h"
 
 #include <QDir>

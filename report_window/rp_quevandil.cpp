@@ -3,7 +3,7 @@
 #include "lookup/lib_clscons3.h"
 #include "lookup/qconsulta.h"
 #include "outside/db/conexion.h"
-#include "outside/controles.h"
+#include "outside/widgets/controles.h"
 #include "outside/vb/errconv.h"
 #include "outside/reporte.h"
 #include "report_window/exportar.h"

@@ -3,7 +3,7 @@
 #include "ftp/rizadu.h"
 #include "lookup/lib_clscons3.h"
 #include "outside/db/conexion.h"
-#include "outside/controles.h"
+#include "outside/widgets/controles.h"
 #include "outside/vb/errconv.h"
 #include "outside/mail/pyemail.h"
 #include "outside/vb/seams.h"

@@ -4,7 +4,7 @@
 
 #include "ftp/rizadu.h"
 #include "outside/db/conexion.h"
-#include "outside/controles.h"
+#include "outside/widgets/controles.h"
 #include "outside/mail/pyemail.h"
 #include "outside/vb/seams.h"
 #include "outside/utilidades.h"

@@ -3,7 +3,7 @@
 #include "config.h"
 #include "errores.h"
 #include "outside/db/conexion.h"
-#include "outside/controles.h"
+#include "outside/widgets/controles.h"
 #include "outside/vb/errconv.h"
 #include "outside/utilidades.h"
 

@@ -1,6 +1,6 @@
 #include "conexion.h"
 
-#include "outside/dialogos.h"
+#include "outside/widgets/dialogos.h"
 #include "outside/vb/seams.h"
 #include "sql_adapter.h"
 #include "outside/utilidades.h"

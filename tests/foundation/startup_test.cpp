@@ -1,7 +1,7 @@
 // Start-up, configuration store, error dialog and log, error rows, skins.
 #include "fixtures.h"
 #include "outside/db/conexion.h"
-#include "outside/dialogos.h"
+#include "outside/widgets/dialogos.h"
 #include "outside/vb/seams.h"
 #include "outside/utilidades.h"
 #include "startup/config.h"

@@ -1,8 +1,8 @@
 // The report window, driven offscreen with real key and mouse events.
 #include "fixtures.h"
 #include "outside/db/conexion.h"
-#include "outside/controles.h"
-#include "outside/dialogos.h"
+#include "outside/widgets/controles.h"
+#include "outside/widgets/dialogos.h"
 #include "outside/vb/seams.h"
 #include "report_window/rp_quevandil.h"
 #include "startup/inicio.h"

@@ -7,7 +7,7 @@
 #include "lookup/lib_frmcons3tree.h"
 #include "lookup/mascaras.h"
 #include "outside/db/conexion.h"
-#include "outside/controles.h"
+#include "outside/widgets/controles.h"
 #include "outside/vb/seams.h"
 #include "report_window/rp_quevandil.h"
 #include "startup/config.h"
