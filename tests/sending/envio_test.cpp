@@ -3,8 +3,8 @@
 #include "entorno.h"
 
 #include "ftp/rizadu.h"
-#include "ftp/servidor_ftp.h"
-#include "mail/servidor_prueba.h"
+#include "servidor_ftp.h"
+#include "servidor_prueba.h"
 #include "report_window/aviso.h"
 #include "startup/errores.h"
 

@@ -33,7 +33,7 @@ const Certificado& CertificadoPrueba() {
 }
 
 ServidorSmtpPrueba::ServidorSmtpPrueba(const OpcionesSmtp& o) {
-    QStringList args{SourcePath(QStringLiteral("tests/mail/servidor_smtp.py")), QStringLiteral("--out"),
+    QStringList args{SourcePath(QStringLiteral("tests/support/servidor_smtp.py")), QStringLiteral("--out"),
                      dir_.path(), QStringLiteral("--tls"), o.tls};
     if (o.tls != QLatin1String("none"))
         args << QStringLiteral("--cert") << CertificadoPrueba().cert << QStringLiteral("--key")

@@ -1,4 +1,4 @@
-// A real SMTP server on a free loopback port (tests/mail/servidor_smtp.py,
+// A real SMTP server on a free loopback port (tests/support/servidor_smtp.py,
 // aiosmtpd) for the mail tests, and the certificate its TLS uses.
 #pragma once
 

@@ -19,7 +19,7 @@ public:
 
     explicit ServidorFTP(const QStringList& extra = {}) {
         proc_.setProgram(QStringLiteral("/usr/bin/python3"));
-        proc_.setArguments(QStringList{QStringLiteral(KV_SOURCE_DIR "/tests/ftp/ftp_server.py"), home_.path(),
+        proc_.setArguments(QStringList{QStringLiteral(KV_SOURCE_DIR "/tests/support/ftp_server.py"), home_.path(),
                                        QLatin1String(kUsuario), QLatin1String(kClave)} +
                            extra);
         proc_.setProcessChannelMode(QProcess::SeparateChannels);
