@@ -9,6 +9,7 @@
 #include "outside/utilidades.h"
 #include "startup/config.h"
 
+#include <QFileInfo>
 #include <memory>
 
 namespace kv {
@@ -16,6 +17,14 @@ namespace kv {
 Lib_ClsCons3& objConsulta() {
     static Lib_ClsCons3 c;
     return c;
+}
+
+void IniciarConsultas(const QString& cadenaConexion) {
+    Lib_ClsCons3& c = objConsulta();
+    c.gConnString = cadenaConexion;
+    c.gUsarMascarasConsultas = true;
+    c.gRutaMascaraConsultas = objUtilidades().NormalizarCarpeta(CarpetaPrograma()) + QStringLiteral("consultas.kvs");
+    if (!QFileInfo(c.gRutaMascaraConsultas).isFile()) GrabaMascaraConsultas();
 }
 
 int LimiteConsultas() {
