@@ -1,6 +1,8 @@
 #include "enlaces.h"
 
 #include "lookup/lib_clscons3.h"
+#include "report_window/rp_quevandil.h"
+#include "sending/frmenviar.h"
 #include "startup/inicio.h"
 
 namespace kv {
@@ -8,6 +10,8 @@ namespace kv {
 void EnlazarSubsistemas() {
     // The start-up starts the lookup dispatcher on the main connection.
     gIniciarConsultas = IniciarConsultas;
+    // The report window hands its exported file to the sending window.
+    gEnviarArchivo = EnviarArchivo;
 }
 
 }  // namespace kv

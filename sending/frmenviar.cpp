@@ -245,6 +245,15 @@ FrmEnviar& frmEnviar() {
     return *ventana;
 }
 
+void EnviarArchivo(const QString& archivo, const QString& asunto) {
+    FrmEnviar& enviar = frmEnviar();
+    enviar.archAdjunto = archivo;
+    enviar.SetTexto(QStringLiteral("Asunto"), asunto);
+    enviar.MostrarAntes = true;
+    enviar.pSalir = false;
+    enviar.Mostrar();
+}
+
 // ------------------------------------------------------------ fields
 
 QVector<QWidget*>& FrmEnviar::txtfields() {

@@ -166,4 +166,10 @@ private:
 // The program's shared sending window, created on first use.
 FrmEnviar& frmEnviar();
 
+// Hands a file to the shared window and shows it (modal): the attachment
+// first, since reaching the fields loads the window (a ".RPT" report file
+// is then made a PDF), then the subject; the message is shown before it is
+// sent.
+void EnviarArchivo(const QString& archivo, const QString& asunto);
+
 }  // namespace kv
