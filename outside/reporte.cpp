@@ -7,12 +7,12 @@
 #include "outside/vb/seams.h"
 #include "outside/db/sql_adapter.h"
 #include "outside/utilidades.h"
-#include "report_window/exportar.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlQuery>
+#include <QUuid>
 
 namespace kv {
 
@@ -195,7 +195,8 @@ void ClsReporte::Imprimir(const QString& reporte, const QStringList& camposOrden
         return;
     }
     case DestinoMail: {
-        QString pdf = ObtenerArchivoTemporal(QString(), QStringLiteral(".pdf"));
+        QString pdf = ArchivoTemporal ? ArchivoTemporal(QStringLiteral(".pdf"))
+                                      : QDir::temp().filePath(QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".pdf"));
         rep::ExportarBandas(fuente, pdf, rep::kFormatoPdf);
         QString titulo = QFileInfo(archivo).completeBaseName();
         if (EnviarPorMail) EnviarPorMail(pdf, titulo);
