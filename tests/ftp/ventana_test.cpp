@@ -4,12 +4,14 @@
 #include "ftp/rizadu.h"
 #include "outside/vb/seams.h"
 #include "outside/utilidades.h"
+#include "fixtures.h"
 #include "servidor_ftp.h"
 
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -19,6 +21,7 @@
 using namespace kv::ftp;
 using kvtest::ServidorFTP;
 namespace ui = kv::ui;
+using kvtest::Control;
 
 namespace {
 
@@ -50,32 +53,38 @@ protected:
         return w;
     }
     void Conectar(frmMainFTP& w, const QString& clave = QLatin1String(ServidorFTP::kClave)) {
-        for (QLineEdit* e : {w.txtServer, w.txtUser, w.txtPassword}) e->clear();
-        QTest::keyClicks(w.txtServer, QStringLiteral("127.0.0.1:") + srv.PuertoTexto());
-        QTest::keyClicks(w.txtUser, QLatin1String(ServidorFTP::kUsuario));
-        QTest::keyClicks(w.txtPassword, clave);
-        QTest::mouseClick(w.cmdConnect, Qt::LeftButton);
+        auto* servidor = Control<QLineEdit>(w, "txtServer");
+        auto* usuario = Control<QLineEdit>(w, "txtUser");
+        auto* password = Control<QLineEdit>(w, "txtPassword");
+        for (QLineEdit* e : {servidor, usuario, password}) e->clear();
+        QTest::keyClicks(servidor, QStringLiteral("127.0.0.1:") + srv.PuertoTexto());
+        QTest::keyClicks(usuario, QLatin1String(ServidorFTP::kUsuario));
+        QTest::keyClicks(password, clave);
+        QTest::mouseClick(Control<QPushButton>(w, "cmdConnect"), Qt::LeftButton);
     }
     QTreeWidgetItem* Fila(frmMainFTP& w, const QString& nombre) {
-        const auto l = w.lv->findItems(nombre, Qt::MatchExactly, 0);
+        const auto l = Control<QTreeWidget>(w, "lv")->findItems(nombre, Qt::MatchExactly, 0);
         return l.isEmpty() ? nullptr : l.first();
     }
     void Elegir(frmMainFTP& w, const QString& nombre) {
         QTreeWidgetItem* it = Fila(w, nombre);
         ASSERT_NE(it, nullptr) << nombre.toStdString();
-        QTest::mouseClick(w.lv->viewport(), Qt::LeftButton, {}, w.lv->visualItemRect(it).center());
+        auto* lv = Control<QTreeWidget>(w, "lv");
+        QTest::mouseClick(lv->viewport(), Qt::LeftButton, {}, lv->visualItemRect(it).center());
         ASSERT_TRUE(it->isSelected());
     }
     void DobleClic(frmMainFTP& w, const QString& nombre) {
         QTreeWidgetItem* it = Fila(w, nombre);
         ASSERT_NE(it, nullptr) << nombre.toStdString();
-        const QPoint p = w.lv->visualItemRect(it).center();
-        QTest::mouseClick(w.lv->viewport(), Qt::LeftButton, {}, p);
-        QTest::mouseDClick(w.lv->viewport(), Qt::LeftButton, {}, p);
+        auto* lv = Control<QTreeWidget>(w, "lv");
+        const QPoint p = lv->visualItemRect(it).center();
+        QTest::mouseClick(lv->viewport(), Qt::LeftButton, {}, p);
+        QTest::mouseDClick(lv->viewport(), Qt::LeftButton, {}, p);
     }
     QStringList Nombres(frmMainFTP& w) {
         QStringList n;
-        for (int i = 0; i < w.lv->topLevelItemCount(); ++i) n << w.lv->topLevelItem(i)->text(0);
+        auto* lv = Control<QTreeWidget>(w, "lv");
+        for (int i = 0; i < lv->topLevelItemCount(); ++i) n << lv->topLevelItem(i)->text(0);
         return n;
     }
     QString UltimoMensaje() const {
@@ -97,7 +106,7 @@ TEST_F(VentanaFTPTest, LoginRememberedEncipheredOnlyWhenItWorks) {
     {
         auto w = Abrir();
         EXPECT_EQ(w->windowTitle(), QStringLiteral("No Conectado."));
-        EXPECT_TRUE(w->optPassive->isChecked() && w->optBin->isChecked());
+        EXPECT_TRUE(Control<QRadioButton>(*w, "optPassive")->isChecked() && Control<QRadioButton>(*w, "optBin")->isChecked());
         Conectar(*w, QStringLiteral("mala"));
         ASSERT_EQ(ui::testing::Shown().size(), 1u);
         EXPECT_EQ(ui::testing::Shown()[0].prompt, QStringLiteral("No se pudo conectar"));
@@ -109,7 +118,7 @@ TEST_F(VentanaFTPTest, LoginRememberedEncipheredOnlyWhenItWorks) {
         Conectar(*w);
         EXPECT_TRUE(w->windowTitle().startsWith(QStringLiteral("Conectado a 127.0.0.1:") + srv.PuertoTexto() +
                                                 QStringLiteral(" como operador a la hora: ")));
-        EXPECT_EQ(w->TxtDir->text(), QStringLiteral("/"));
+        EXPECT_EQ(Control<QLineEdit>(*w, "TxtDir")->text(), QStringLiteral("/"));
         EXPECT_EQ(Nombres(*w), QStringList{QStringLiteral("..")});  // an empty folder
     }
     QSettings s = Ajustes();
@@ -118,12 +127,12 @@ TEST_F(VentanaFTPTest, LoginRememberedEncipheredOnlyWhenItWorks) {
     EXPECT_FALSE(guardada.contains(QLatin1String(ServidorFTP::kClave)));
     EXPECT_EQ(kv::Descifrar(guardada), QLatin1String(ServidorFTP::kClave));
     auto w = Abrir();
-    EXPECT_EQ(w->txtServer->text(), QStringLiteral("127.0.0.1:") + srv.PuertoTexto());
-    EXPECT_EQ(w->txtUser->text(), QLatin1String(ServidorFTP::kUsuario));
-    EXPECT_EQ(w->txtPassword->text(), QLatin1String(ServidorFTP::kClave));
-    QTest::mouseClick(w->cmdDisconnect, Qt::LeftButton);
+    EXPECT_EQ(Control<QLineEdit>(*w, "txtServer")->text(), QStringLiteral("127.0.0.1:") + srv.PuertoTexto());
+    EXPECT_EQ(Control<QLineEdit>(*w, "txtUser")->text(), QLatin1String(ServidorFTP::kUsuario));
+    EXPECT_EQ(Control<QLineEdit>(*w, "txtPassword")->text(), QLatin1String(ServidorFTP::kClave));
+    QTest::mouseClick(Control<QPushButton>(*w, "cmdDisconnect"), Qt::LeftButton);
     EXPECT_EQ(w->windowTitle(), QStringLiteral("No Conectado"));
-    EXPECT_EQ(w->lv->topLevelItemCount(), 0);
+    EXPECT_EQ(Control<QTreeWidget>(*w, "lv")->topLevelItemCount(), 0);
 }
 
 TEST_F(VentanaFTPTest, UploadDownloadRenameDelete) {
@@ -137,16 +146,16 @@ TEST_F(VentanaFTPTest, UploadDownloadRenameDelete) {
     bool rechazada = false;
     QObject::connect(&w->cliente(), &cFTP::FileTransferProgress, w.get(), [&](qint64 a, qint64 t) {
         if (a >= t || rechazada) return;
-        EXPECT_TRUE(w->pb->isVisible());
-        QTest::mouseClick(w->cmdRefresh, Qt::LeftButton);
+        EXPECT_TRUE(Control<QProgressBar>(*w, "pb")->isVisible());
+        QTest::mouseClick(Control<QPushButton>(*w, "cmdRefresh"), Qt::LeftButton);
         rechazada = UltimoMensaje() == QStringLiteral("Espere a que termine la transferencia en curso.");
     });
     archivo = local.path() + "/informe 1.pdf";
-    QTest::mouseClick(w->cmdUpload, Qt::LeftButton);
+    QTest::mouseClick(Control<QPushButton>(*w, "cmdUpload"), Qt::LeftButton);
     EXPECT_TRUE(rechazada);
     EXPECT_TRUE(UltimoMensaje().startsWith(QLatin1String("Subida de archivos completa en ")));
     EXPECT_TRUE(UltimoMensaje().endsWith(QLatin1String(" segundos.")));
-    EXPECT_FALSE(w->pb->isVisible());
+    EXPECT_FALSE(Control<QProgressBar>(*w, "pb")->isVisible());
     EXPECT_EQ(kvtest::LeerArchivo(srv.Ruta("informe 1.pdf")), datos);
     QTreeWidgetItem* fila = Fila(*w, QStringLiteral("informe 1.pdf"));
     ASSERT_NE(fila, nullptr);
@@ -157,20 +166,20 @@ TEST_F(VentanaFTPTest, UploadDownloadRenameDelete) {
     // Download with the save dialog.
     Elegir(*w, QStringLiteral("informe 1.pdf"));
     archivo = local.path() + "/bajado.pdf";
-    QTest::mouseClick(w->cmdDownload, Qt::LeftButton);
+    QTest::mouseClick(Control<QPushButton>(*w, "cmdDownload"), Qt::LeftButton);
     EXPECT_TRUE(UltimoMensaje().startsWith(QLatin1String("Bajada completada en "))) << UltimoMensaje().toStdString();
     EXPECT_EQ(kvtest::LeerArchivo(archivo), datos);
 
     // The ".." row: download, rename and delete do nothing at all.
     const size_t antes = ui::testing::Shown().size();
     Elegir(*w, QStringLiteral(".."));
-    for (QPushButton* b : {w->cmdDownload, w->cmdRename, w->cmdDelete}) QTest::mouseClick(b, Qt::LeftButton);
+    for (const char* boton : {"cmdDownload", "cmdRename", "cmdDelete"}) QTest::mouseClick(Control<QPushButton>(*w, boton), Qt::LeftButton);
     EXPECT_EQ(ui::testing::Shown().size(), antes);
     EXPECT_TRUE(preguntas.isEmpty());
 
     Elegir(*w, QStringLiteral("informe 1.pdf"));
     respuesta = QStringLiteral("  final.pdf ");
-    QTest::mouseClick(w->cmdRename, Qt::LeftButton);
+    QTest::mouseClick(Control<QPushButton>(*w, "cmdRename"), Qt::LeftButton);
     EXPECT_EQ(preguntas, QStringList{QStringLiteral("Por favor ingrese un nuevo nombre para este archivo:")});
     EXPECT_EQ(UltimoMensaje(), QStringLiteral("Se ha renombrado al archivo correctamente"));
     EXPECT_TRUE(QFileInfo::exists(srv.Ruta("final.pdf")));
@@ -178,11 +187,11 @@ TEST_F(VentanaFTPTest, UploadDownloadRenameDelete) {
 
     Elegir(*w, QStringLiteral("final.pdf"));
     ui::testing::QueueAnswer(ui::vbNo);
-    QTest::mouseClick(w->cmdDelete, Qt::LeftButton);
+    QTest::mouseClick(Control<QPushButton>(*w, "cmdDelete"), Qt::LeftButton);
     EXPECT_EQ(UltimoMensaje(), QStringLiteral("Esta usted seguro que desea eliminarfinal.pdf?"));
     EXPECT_TRUE(QFileInfo::exists(srv.Ruta("final.pdf")));
     ui::testing::QueueAnswer(ui::vbYes);
-    QTest::mouseClick(w->cmdDelete, Qt::LeftButton);
+    QTest::mouseClick(Control<QPushButton>(*w, "cmdDelete"), Qt::LeftButton);
     EXPECT_EQ(UltimoMensaje(), QStringLiteral("El Archivo final.pdf fue eliminado correctamente."));
     EXPECT_FALSE(QFileInfo::exists(srv.Ruta("final.pdf")));
     EXPECT_EQ(Fila(*w, QStringLiteral("final.pdf")), nullptr);
@@ -192,34 +201,34 @@ TEST_F(VentanaFTPTest, DirectoriesByButtonDoubleClickAndTyping) {
     auto w = Abrir();
     Conectar(*w);
     respuesta = QStringLiteral(" nueva ");
-    QTest::mouseClick(w->cmdCreateDir, Qt::LeftButton);
+    QTest::mouseClick(Control<QPushButton>(*w, "cmdCreateDir"), Qt::LeftButton);
     EXPECT_EQ(UltimoMensaje(), QStringLiteral("El Directorio nueva fue creado correctamente"));
     EXPECT_EQ(Fila(*w, QStringLiteral("nueva"))->text(1), QStringLiteral("< DIRECTORIO >"));
-    QTest::mouseClick(w->cmdCreateDir, Qt::LeftButton);  // exists: the server's reply
+    QTest::mouseClick(Control<QPushButton>(*w, "cmdCreateDir"), Qt::LeftButton);  // exists: the server's reply
     EXPECT_TRUE(UltimoMensaje().startsWith(QLatin1String("550"))) << UltimoMensaje().toStdString();
 
     DobleClic(*w, QStringLiteral("nueva"));
-    EXPECT_EQ(w->TxtDir->text(), QStringLiteral("/nueva"));
+    EXPECT_EQ(Control<QLineEdit>(*w, "TxtDir")->text(), QStringLiteral("/nueva"));
     EXPECT_EQ(Nombres(*w), QStringList{QStringLiteral("..")});
     DobleClic(*w, QStringLiteral(".."));
-    EXPECT_EQ(w->TxtDir->text(), QStringLiteral("/"));
+    EXPECT_EQ(Control<QLineEdit>(*w, "TxtDir")->text(), QStringLiteral("/"));
 
-    w->TxtDir->setFocus();
-    w->TxtDir->selectAll();
-    QTest::keyClicks(w->TxtDir, QStringLiteral("nueva/"));
-    QTest::keyClick(w->TxtDir, Qt::Key_Return);
-    EXPECT_EQ(w->TxtDir->text(), QStringLiteral("/nueva"));
-    w->TxtDir->selectAll();
-    QTest::keyClicks(w->TxtDir, QStringLiteral("/no-existe"));
-    QTest::keyClick(w->TxtDir, Qt::Key_Return);
-    EXPECT_EQ(w->TxtDir->text(), QStringLiteral("/no-existe"));  // silently left as it was
+    Control<QLineEdit>(*w, "TxtDir")->setFocus();
+    Control<QLineEdit>(*w, "TxtDir")->selectAll();
+    QTest::keyClicks(Control<QLineEdit>(*w, "TxtDir"), QStringLiteral("nueva/"));
+    QTest::keyClick(Control<QLineEdit>(*w, "TxtDir"), Qt::Key_Return);
+    EXPECT_EQ(Control<QLineEdit>(*w, "TxtDir")->text(), QStringLiteral("/nueva"));
+    Control<QLineEdit>(*w, "TxtDir")->selectAll();
+    QTest::keyClicks(Control<QLineEdit>(*w, "TxtDir"), QStringLiteral("/no-existe"));
+    QTest::keyClick(Control<QLineEdit>(*w, "TxtDir"), Qt::Key_Return);
+    EXPECT_EQ(Control<QLineEdit>(*w, "TxtDir")->text(), QStringLiteral("/no-existe"));  // silently left as it was
     EXPECT_EQ(w->cliente().GetFTPDirectory(), QStringLiteral("/nueva"));
 
-    QTest::mouseClick(w->cmdRefresh, Qt::LeftButton);
+    QTest::mouseClick(Control<QPushButton>(*w, "cmdRefresh"), Qt::LeftButton);
     DobleClic(*w, QStringLiteral(".."));
     Elegir(*w, QStringLiteral("nueva"));
     ui::testing::QueueAnswer(ui::vbYes);
-    QTest::mouseClick(w->cmdDelete, Qt::LeftButton);
+    QTest::mouseClick(Control<QPushButton>(*w, "cmdDelete"), Qt::LeftButton);
     EXPECT_EQ(UltimoMensaje(), QStringLiteral("El directorio nueva fue eliminado correctamente"));
     EXPECT_FALSE(QFileInfo::exists(srv.Ruta("nueva")));
 }
@@ -236,7 +245,7 @@ TEST_F(VentanaFTPTest, FailedDownloadLeavesNoLocalFileAndDoubleClickDownloads) {
     QFile::remove(srv.Ruta("doc.txt"));
     Elegir(*w, QStringLiteral("doc.txt"));
     archivo = local.path() + "/otro.txt";
-    QTest::mouseClick(w->cmdDownload, Qt::LeftButton);
+    QTest::mouseClick(Control<QPushButton>(*w, "cmdDownload"), Qt::LeftButton);
     EXPECT_FALSE(QFileInfo::exists(archivo));
     EXPECT_EQ(QDir(local.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("doc.txt")});
     EXPECT_EQ(Fila(*w, QStringLiteral("doc.txt")), nullptr);  // listed again
@@ -244,6 +253,6 @@ TEST_F(VentanaFTPTest, FailedDownloadLeavesNoLocalFileAndDoubleClickDownloads) {
     // Cancelled dialogs end quietly.
     archivo.clear();
     const size_t antes = ui::testing::Shown().size();
-    QTest::mouseClick(w->cmdUpload, Qt::LeftButton);
+    QTest::mouseClick(Control<QPushButton>(*w, "cmdUpload"), Qt::LeftButton);
     EXPECT_EQ(ui::testing::Shown().size(), antes);
 }
