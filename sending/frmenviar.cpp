@@ -236,6 +236,16 @@ FrmEnviar::FrmEnviar(QWidget* parent) : QDialog(parent) {
     connect(cmdSalir, &QPushButton::clicked, this, [this] { cmdSalir_Click(); });
     for (QPushButton* b : {cmdSend, cmdExit, CmdConsultar, cmdBrowse, CmdAbrir, cmdEnviarWhatsapp, cmdConsultarContacto, cmdSalir})
         b->setAutoDefault(false);
+
+    // Every control is found by its name.
+    const std::pair<QWidget*, const char*> nombres[] = {
+        {txtServer, "txtServer"}, {cmdSend, "cmdSend"}, {cmdExit, "cmdExit"}, {CmdConsultar, "CmdConsultar"},
+        {cmdBrowse, "cmdBrowse"}, {CmdAbrir, "CmdAbrir"}, {cmdEnviarWhatsapp, "cmdEnviarWhatsapp"},
+        {cmdConsultarContacto, "cmdConsultarContacto"}, {cmdSalir, "cmdSalir"}, {optMetodoEnvio[0], "optMetodoEnvio_0"},
+        {optMetodoEnvio[1], "optMetodoEnvio_1"}, {frameMetodo, "frameMetodo"}, {frameDatosEmail, "frameDatosEmail"},
+        {frameMensaje, "frameMensaje"}, {frameEstado, "frameEstado"}, {frameWhatsapp, "frameWhatsapp"},
+        {frmEspera, "frmEspera"}, {lstStatus, "lstStatus"}, {LblMailWSapp, "LblMailWSapp"}, {WebBrowser1, "WebBrowser1"}};
+    for (const auto& [control, nombre] : nombres) control->setObjectName(QLatin1String(nombre));
 }
 
 FrmEnviar::~FrmEnviar() { CursorEspera(false); }

@@ -17,6 +17,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+using kvtest::Control;
+
 struct ConVentana : ::testing::Test {
     kvtest::ProgramFolder pf{true};
     void SetUp() override {
