@@ -74,9 +74,7 @@ QString Descifrar(const QString& cifrado) {
     QByteArray k;
     try {
         k = clave();
-    } catch (const VbError&) {
-        return QString();
-    }
+    } catch (const VbError&) { return QString(); }
     QByteArray iv = raw.left(12), tag = raw.right(16), data = raw.mid(12, raw.size() - 28);
     QByteArray out(data.size() + 16, '\0');
     EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();

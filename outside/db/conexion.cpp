@@ -1,11 +1,12 @@
 #include "conexion.h"
 
-#include "outside/widgets/dialogos.h"
-#include "outside/vb/seams.h"
-#include "sql_adapter.h"
 #include "outside/utilidades.h"
+#include "outside/vb/seams.h"
+#include "outside/widgets/dialogos.h"
+#include "sql_adapter.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -15,7 +16,6 @@
 #include <QSqlIndex>
 #include <QSqlRecord>
 #include <QUuid>
-#include <QCryptographicHash>
 #include <sqlite3.h>
 
 namespace kv {
@@ -27,7 +27,8 @@ QString& carpetaProgramaStore() {
 }
 
 VbError dbFailure(const QVector<DbError>& errs) {
-    if (errs.isEmpty()) return VbError(-2147467259, QStringLiteral("Error de base de datos"), QStringLiteral("ClsConexion"));
+    if (errs.isEmpty())
+        return VbError(-2147467259, QStringLiteral("Error de base de datos"), QStringLiteral("ClsConexion"));
     return VbError(errs.first().NativeError, errs.first().Description, QStringLiteral("ClsConexion"));
 }
 
@@ -44,7 +45,8 @@ QString tableOf(const QString& sql) {
 bool isSelectOneTable(const QString& adapted) {
     static const QRegularExpression join(QStringLiteral("\\bJOIN\\b|\\bUNION\\b|\\bGROUP\\s+BY\\b"),
                                          QRegularExpression::CaseInsensitiveOption);
-    return adapted.trimmed().startsWith(QLatin1String("select"), Qt::CaseInsensitive) && !join.match(adapted).hasMatch();
+    return adapted.trimmed().startsWith(QLatin1String("select"), Qt::CaseInsensitive) &&
+           !join.match(adapted).hasMatch();
 }
 }  // namespace
 
@@ -86,7 +88,8 @@ QVariant Recordset::Field(const QString& name) const {
 
 QVariant Recordset::Field(int index) const {
     if (index < 0 || index >= names_.size())
-        throw VbError(3265, QStringLiteral("No se encontró el elemento en la colección"), QStringLiteral("ADODB.Recordset"));
+        throw VbError(3265, QStringLiteral("No se encontró el elemento en la colección"),
+                      QStringLiteral("ADODB.Recordset"));
     if (adding_ || (!edit_.isEmpty() && changed_.value(index))) return edit_.value(index);
     if (BOF() || Eof())
         throw VbError(3021, QStringLiteral("BOF o EOF es True, o el registro actual se eliminó"),
@@ -124,19 +127,30 @@ void Recordset::Update() {
     QStringList cols;
     QVariantList vals;
     for (int i = 0; i < names_.size(); ++i)
-        if (changed_.value(i)) { cols << names_[i]; vals << edit_[i]; }
-    if (cols.isEmpty()) { adding_ = false; return; }
+        if (changed_.value(i)) {
+            cols << names_[i];
+            vals << edit_[i];
+        }
+    if (cols.isEmpty()) {
+        adding_ = false;
+        return;
+    }
     QSqlDatabase db = owner_->Db();
     QSqlQuery q(db);
     QString quotedTable = QLatin1Char('"') + table_ + QLatin1Char('"');
     QString sql;
     if (adding_) {
         QStringList marks, qc;
-        for (const QString& c : cols) { marks << QStringLiteral("?"); qc << QLatin1Char('"') + c + QLatin1Char('"'); }
-        sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(quotedTable, qc.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+        for (const QString& c : cols) {
+            marks << QStringLiteral("?");
+            qc << QLatin1Char('"') + c + QLatin1Char('"');
+        }
+        sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                  .arg(quotedTable, qc.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
     } else {
         if (BOF() || Eof())
-            throw VbError(3021, QStringLiteral("BOF o EOF es True, o el registro actual se eliminó"), QStringLiteral("ADODB.Recordset"));
+            throw VbError(3021, QStringLiteral("BOF o EOF es True, o el registro actual se eliminó"),
+                          QStringLiteral("ADODB.Recordset"));
         QStringList sets;
         for (const QString& c : cols) sets << QLatin1Char('"') + c + QStringLiteral("\"=?");
         QString where;
@@ -184,7 +198,8 @@ QVector<QVector<QVariant>> Recordset::GetRows() {
 
 // ------------------------------------------------------------ ClsConexion
 
-ClsConexion::ClsConexion(const QString& nombre) : nombre_(nombre + QLatin1Char('_') + QUuid::createUuid().toString(QUuid::Id128)) {}
+ClsConexion::ClsConexion(const QString& nombre)
+    : nombre_(nombre + QLatin1Char('_') + QUuid::createUuid().toString(QUuid::Id128)) {}
 
 ClsConexion::~ClsConexion() {
     // The global instances outlive the application object: nothing to
@@ -245,8 +260,7 @@ bool ClsConexion::abrir(QString* motivo) {
     QString base = BaseDeDatos.trimmed();
     QString cadenaDada = cadena_;
     if (cadenaDada.startsWith(QLatin1String("DSN="), Qt::CaseInsensitive) ||
-        cadenaDada.startsWith(QLatin1String("Driver="), Qt::CaseInsensitive) ||
-        !esSqlite(Servidor, base)) {
+        cadenaDada.startsWith(QLatin1String("Driver="), Qt::CaseInsensitive) || !esSqlite(Servidor, base)) {
         motor_ = Motor::SqlServer;
         if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QODBC"))) {
             *motivo = QStringLiteral("El acceso a SQL Server (ODBC) no está instalado en este equipo.");
@@ -276,9 +290,11 @@ bool ClsConexion::abrir(QString* motivo) {
     else if (!qEnvironmentVariableIsEmpty("KV_DATA_DIR")) carpeta = qEnvironmentVariable("KV_DATA_DIR");
     else carpeta = CarpetaPrograma();
     if (!carpeta.endsWith(QLatin1Char('/'))) carpeta += QLatin1Char('/');
-    QString archivo = base.endsWith(QLatin1String(".db"), Qt::CaseInsensitive) && base.contains(QLatin1Char('/'))
-                          ? base
-                          : carpeta + base + (base.endsWith(QLatin1String(".db"), Qt::CaseInsensitive) ? QString() : QStringLiteral(".db"));
+    QString archivo =
+        base.endsWith(QLatin1String(".db"), Qt::CaseInsensitive) && base.contains(QLatin1Char('/'))
+            ? base
+            : carpeta + base +
+                  (base.endsWith(QLatin1String(".db"), Qt::CaseInsensitive) ? QString() : QStringLiteral(".db"));
     if (base.isEmpty()) {
         *motivo = QStringLiteral("Falta el nombre de la base de datos.");
         return false;
@@ -348,9 +364,7 @@ void ClsConexion::Conectar(bool mostrarLogin, int opcion, const QString& cadena,
     }
 }
 
-QString ClsConexion::Adaptar(const QString& sql) const {
-    return motor_ == Motor::SQLite ? sql::ToSqlite(sql) : sql;
-}
+QString ClsConexion::Adaptar(const QString& sql) const { return motor_ == Motor::SQLite ? sql::ToSqlite(sql) : sql; }
 
 DbError ClsConexion::convertError(const QSqlError& e) const {
     DbError d;
@@ -365,8 +379,7 @@ DbError ClsConexion::convertError(const QSqlError& e) const {
             d.NativeError = 2627;
         else if (ext == SQLITE_CONSTRAINT_FOREIGNKEY || t.contains(QLatin1String("FOREIGN KEY constraint failed")))
             d.NativeError = 547;
-        else
-            d.NativeError = ext ? ext : e.nativeErrorCode().toLong();
+        else d.NativeError = ext ? ext : e.nativeErrorCode().toLong();
     } else {
         d.NativeError = e.nativeErrorCode().toLong();
     }
@@ -393,13 +406,15 @@ void ClsConexion::leer(QSqlQuery& q, Recordset& r, bool conRowid) {
     }
 }
 
-void ClsConexion::AbrirRecordset(const QString& sql, RecordsetPtr& rs, int cursor, int lock, int opciones, bool reservado) {
+void ClsConexion::AbrirRecordset(const QString& sql, RecordsetPtr& rs, int cursor, int lock, int opciones,
+                                 bool reservado) {
     Q_UNUSED(cursor);
     Q_UNUSED(opciones);
     Q_UNUSED(reservado);
     errores_.clear();
     if (!Conectado())
-        throw VbError(3704, QStringLiteral("No se permite la operación si el objeto está cerrado"), QStringLiteral("ADODB.Connection"));
+        throw VbError(3704, QStringLiteral("No se permite la operación si el objeto está cerrado"),
+                      QStringLiteral("ADODB.Connection"));
     QString adapted = Adaptar(sql);
     bool writable = lock != adLockReadOnly && isSelectOneTable(adapted);
     bool conRowid = writable && motor_ == Motor::SQLite;
@@ -477,7 +492,8 @@ bool ClsConexion::ejecutarUno(const QString& stmt, long* afectados, RecordsetPtr
 long ClsConexion::Ejecutar(const QString& sqlText, RecordsetPtr* rs) {
     errores_.clear();
     if (!Conectado())
-        throw VbError(3704, QStringLiteral("No se permite la operación si el objeto está cerrado"), QStringLiteral("ADODB.Connection"));
+        throw VbError(3704, QStringLiteral("No se permite la operación si el objeto está cerrado"),
+                      QStringLiteral("ADODB.Connection"));
     long afectados = 0;
     if (motor_ == Motor::SqlServer) {
         if (!ejecutarUno(sqlText, &afectados, rs)) throw dbFailure(errores_);
@@ -581,14 +597,13 @@ void ClsConexion::Consultar(const QString& consulta, int& status, QString& valor
     }
 }
 
-int ClsConexion::ManejarError(const VbError& e, const QString& rutina) {
-    return objUtilidadesMostrarError(e, rutina);
-}
+int ClsConexion::ManejarError(const VbError& e, const QString& rutina) { return objUtilidadesMostrarError(e, rutina); }
 
 QSqlQuery ClsConexion::Consulta(const QString& sql) {
     errores_.clear();
     if (!Conectado())
-        throw VbError(3704, QStringLiteral("No se permite la operación si el objeto está cerrado"), QStringLiteral("ADODB.Connection"));
+        throw VbError(3704, QStringLiteral("No se permite la operación si el objeto está cerrado"),
+                      QStringLiteral("ADODB.Connection"));
     QString adapted = Adaptar(sql);
     QSqlQuery q(Db());
     q.setForwardOnly(true);

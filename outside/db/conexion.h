@@ -78,7 +78,7 @@ private:
     QStringList names_;
     QVector<QVector<QVariant>> rows_;
     QVector<QVariant> rowIds_;  // SQLite rowid (or key values) of each row, when writable
-    QStringList keyColumns_;     // ODBC: primary key columns
+    QStringList keyColumns_;    // ODBC: primary key columns
     int pos_ = 0;
     bool open_ = true;
     bool writable_ = false;
@@ -131,18 +131,16 @@ public:
 
     // Runs a query. Reads (forward-only, read-only) and writes (dynamic,
     // optimistic: AddNew and Update allowed) raise a VbError on failure.
-    void AbrirRecordset(const QString& sql, RecordsetPtr& rs, int cursor = adOpenForwardOnly,
-                        int lock = adLockReadOnly, int opciones = -1, bool reservado = true);
+    void AbrirRecordset(const QString& sql, RecordsetPtr& rs, int cursor = adOpenForwardOnly, int lock = adLockReadOnly,
+                        int opciones = -1, bool reservado = true);
     void CerrarRecordset(RecordsetPtr& rs);
 
     // One row by key (key value made a literal of type tipo: 8 text, 3 number).
-    bool BuscarRegistro(const QString& tabla, const QVariant& clave, const QString& columnaClave,
-                        RecordsetPtr& rs, int tipo = 8, const QString& condicionExtra = QString(),
-                        int reservado = -1);
+    bool BuscarRegistro(const QString& tabla, const QVariant& clave, const QString& columnaClave, RecordsetPtr& rs,
+                        int tipo = 8, const QString& condicionExtra = QString(), int reservado = -1);
     // One column of the row found; empty when none.
     QVariant ObtenerValorCampo(const QString& tabla, const QVariant& clave, const QString& columna,
-                               const QString& columnaClave, int tipo = 8,
-                               const QString& condicionExtra = QString());
+                               const QString& columnaClave, int tipo = 8, const QString& condicionExtra = QString());
 
     // Runs a statement or a script ("BEGIN TRANSACTION ..." runs in one
     // transaction: the first failure stops it and rolls it back). Failures

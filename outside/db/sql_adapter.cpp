@@ -2,8 +2,8 @@
 
 #include <QDateTime>
 #include <QRegularExpression>
-#include <sqlite3.h>
 #include <cstring>
+#include <sqlite3.h>
 #include <vector>
 
 namespace kv::sql {
@@ -31,7 +31,10 @@ std::vector<Tok> lex(const QString& s) {
             int j = i + 1;
             while (j < n) {
                 if (s[j] == QLatin1Char('\'')) {
-                    if (j + 1 < n && s[j + 1] == QLatin1Char('\'')) { j += 2; continue; }
+                    if (j + 1 < n && s[j + 1] == QLatin1Char('\'')) {
+                        j += 2;
+                        continue;
+                    }
                     ++j;
                     break;
                 }
@@ -147,7 +150,10 @@ QString ToSqlite(const QString& text) {
 
     // Pass 2: TOP n after SELECT [DISTINCT|ALL] becomes LIMIT n at the end of
     // its own scope (the closing parenthesis of a subquery, or the end).
-    struct Pending { int depth; QString limit; };
+    struct Pending {
+        int depth;
+        QString limit;
+    };
     std::vector<Pending> pending;
     QString out;
     int depth = 0;
@@ -164,8 +170,17 @@ QString ToSqlite(const QString& text) {
     };
     for (int i = 0; i < int(w.size()); ++i) {
         const Tok& t = w[i];
-        if (isP(t, '(')) { ++depth; out += t.text; continue; }
-        if (isP(t, ')')) { flushAtDepth(depth); --depth; out += t.text; continue; }
+        if (isP(t, '(')) {
+            ++depth;
+            out += t.text;
+            continue;
+        }
+        if (isP(t, ')')) {
+            flushAtDepth(depth);
+            --depth;
+            out += t.text;
+            continue;
+        }
         if (isP(t, ';')) {
             // LIMIT goes before the statement's end.
             while (out.endsWith(QLatin1Char(' '))) out.chop(1);
@@ -215,8 +230,8 @@ QString ToSqlite(const QString& text) {
 
 namespace {
 const char* const kStatementWords[] = {
-    "INSERT", "UPDATE", "DELETE", "SELECT", "CREATE", "DROP", "ALTER", "EXEC", "EXECUTE", "SET",
-    "DECLARE", "IF", "BEGIN", "COMMIT", "ROLLBACK", "WITH", "REPLACE", "MERGE", "TRUNCATE", "PRAGMA", "VACUUM",
+    "INSERT", "UPDATE", "DELETE", "SELECT",   "CREATE", "DROP",    "ALTER", "EXEC",     "EXECUTE", "SET",    "DECLARE",
+    "IF",     "BEGIN",  "COMMIT", "ROLLBACK", "WITH",   "REPLACE", "MERGE", "TRUNCATE", "PRAGMA",  "VACUUM",
 };
 
 QString firstWord(const QString& s) {
@@ -237,15 +252,21 @@ QStringList SplitStatements(const QString& script) {
         if (inStr) {
             cur += c;
             if (c == QLatin1Char('\'')) {
-                if (i + 1 < script.size() && script[i + 1] == QLatin1Char('\'')) { cur += script[++i]; }
-                else inStr = false;
+                if (i + 1 < script.size() && script[i + 1] == QLatin1Char('\'')) {
+                    cur += script[++i];
+                } else inStr = false;
             }
             continue;
         }
-        if (c == QLatin1Char('\'')) { inStr = true; cur += c; continue; }
+        if (c == QLatin1Char('\'')) {
+            inStr = true;
+            cur += c;
+            continue;
+        }
         // A "--" comment runs to the end of its line.
         if (c == QLatin1Char('-') && i + 1 < script.size() && script[i + 1] == QLatin1Char('-')) {
-            while (i + 1 < script.size() && script[i + 1] != QLatin1Char('\n') && script[i + 1] != QLatin1Char('\r')) ++i;
+            while (i + 1 < script.size() && script[i + 1] != QLatin1Char('\n') && script[i + 1] != QLatin1Char('\r'))
+                ++i;
             continue;
         }
         if (c == QLatin1Char('(')) ++depth;
@@ -263,7 +284,10 @@ QStringList SplitStatements(const QString& script) {
     QStringList out;
     bool hardEnd = true;
     for (const QString& piece : raw) {
-        if (piece.isNull()) { hardEnd = true; continue; }
+        if (piece.isNull()) {
+            hardEnd = true;
+            continue;
+        }
         if (piece.trimmed().isEmpty()) continue;
         QString fw = firstWord(piece);
         bool starts = false;
@@ -325,7 +349,10 @@ void fnGetDate(sqlite3_context* ctx, int, sqlite3_value**) {
 }
 
 void fnLen(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) { sqlite3_result_null(ctx); return; }
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
     QString s = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])));
     int n = s.size();
     while (n > 0 && s[n - 1] == QLatin1Char(' ')) --n;  // LEN ignores trailing blanks
@@ -337,7 +364,10 @@ void fnIsNull(sqlite3_context* ctx, int, sqlite3_value** argv) {
 }
 
 void fnSoloFecha(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) { sqlite3_result_null(ctx); return; }
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
     QString s = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])));
     QByteArray d = s.left(10).toUtf8();
     sqlite3_result_text(ctx, d.constData(), d.size(), SQLITE_TRANSIENT);

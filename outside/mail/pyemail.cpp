@@ -93,8 +93,7 @@ struct PyEmail::Impl {
     QString Ocultar(QString texto) const {
         if (password.size() < 3) return texto;
         const QList<QByteArray> formas = {
-            password, password.toBase64(),
-            (QByteArray(1, '\0') + usuario + QByteArray(1, '\0') + password).toBase64(),
+            password, password.toBase64(), (QByteArray(1, '\0') + usuario + QByteArray(1, '\0') + password).toBase64(),
             (usuario + QByteArray(1, '\0') + usuario + QByteArray(1, '\0') + password).toBase64()};
         for (const QByteArray& f : formas) texto.replace(QString::fromUtf8(f), QStringLiteral("********"));
         return texto;
@@ -131,7 +130,7 @@ struct PyEmail::Impl {
         const QByteArray linea = data.split('\n').first().trimmed();
         const QByteArray verbo = linea.split(' ').first().toUpper();
         static const QList<QByteArray> conocidos = {"EHLO", "HELO", "STARTTLS", "AUTH", "MAIL",
-                                                    "RCPT", "DATA", "NOOP", "RSET"};
+                                                    "RCPT", "DATA", "NOOP",     "RSET"};
         if (verbo == "QUIT") cerrando = true;
         if (cerrando || !conocidos.contains(verbo)) return;
         comando = (verbo == "MAIL" || verbo == "RCPT") ? linea.left(300) : verbo;
@@ -150,8 +149,8 @@ struct PyEmail::Impl {
         curl = curl_easy_init();
         if (!curl) return Fallar(FalloCorreo::Otro, QStringLiteral("No se pudo iniciar el envío de correo."));
         SeguridadSmtp modo = seguridad == SeguridadSmtp::SegunPuerto ? SeguridadPorPuerto(puerto) : seguridad;
-        const QByteArray url = (modo == SeguridadSmtp::TlsImplicito ? "smtps://" : "smtp://") + hostUrl + ':' +
-                               QByteArray::number(puerto);
+        const QByteArray url =
+            (modo == SeguridadSmtp::TlsImplicito ? "smtps://" : "smtp://") + hostUrl + ':' + QByteArray::number(puerto);
         curl_easy_setopt(curl, CURLOPT_URL, url.constData());
         curl_easy_setopt(curl, CURLOPT_USE_SSL,
                          long(modo == SeguridadSmtp::StartTlsSiSeOfrece ? CURLUSESSL_TRY : CURLUSESSL_ALL));
@@ -199,15 +198,11 @@ struct PyEmail::Impl {
         QString texto = QStringLiteral("No se pudo enviar el correo por el servidor SMTP %1.").arg(servidor);
         switch (rc) {
         case CURLE_LOGIN_DENIED:
-        case CURLE_AUTH_ERROR:
-            f = FalloCorreo::LoginRechazado;
-            break;
+        case CURLE_AUTH_ERROR: f = FalloCorreo::LoginRechazado; break;
         case CURLE_COULDNT_RESOLVE_HOST:
         case CURLE_COULDNT_RESOLVE_PROXY:
         case CURLE_COULDNT_CONNECT:
-        case CURLE_OPERATION_TIMEDOUT:
-            f = FalloCorreo::SinConexion;
-            break;
+        case CURLE_OPERATION_TIMEDOUT: f = FalloCorreo::SinConexion; break;
         case CURLE_SSL_CONNECT_ERROR:
         case CURLE_PEER_FAILED_VERIFICATION:
         case CURLE_SSL_CACERT_BADFILE:
@@ -216,13 +211,12 @@ struct PyEmail::Impl {
         case CURLE_SSL_ISSUER_ERROR:
         case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
         case CURLE_SSL_INVALIDCERTSTATUS:
-        case CURLE_USE_SSL_FAILED:
-            f = FalloCorreo::Seguridad;
-            break;
+        case CURLE_USE_SSL_FAILED: f = FalloCorreo::Seguridad; break;
         default:
             if (codigo >= 400) {
                 if (verbo == "RCPT") f = FalloCorreo::DestinatarioRechazado;
-                else if (verbo == "MAIL") f = codigo == 530 ? FalloCorreo::LoginRechazado : FalloCorreo::RemitenteRechazado;
+                else if (verbo == "MAIL")
+                    f = codigo == 530 ? FalloCorreo::LoginRechazado : FalloCorreo::RemitenteRechazado;
                 else if (verbo == "DATA") f = FalloCorreo::MensajeRechazado;
                 else if (verbo == "AUTH") f = FalloCorreo::LoginRechazado;
                 else if (comando.isEmpty() || verbo == "EHLO" || verbo == "HELO") f = FalloCorreo::SinConexion;
@@ -251,11 +245,8 @@ struct PyEmail::Impl {
         case FalloCorreo::DestinatarioRechazado:
             texto = QStringLiteral("El servidor SMTP rechazó el destinatario %1.").arg(entre(comando));
             break;
-        case FalloCorreo::MensajeRechazado:
-            texto = QStringLiteral("El servidor SMTP rechazó el mensaje.");
-            break;
-        default:
-            break;
+        case FalloCorreo::MensajeRechazado: texto = QStringLiteral("El servidor SMTP rechazó el mensaje."); break;
+        default: break;
         }
         QString detalle = (errbuf[0] ? QString::fromUtf8(errbuf) : QString::fromUtf8(curl_easy_strerror(rc))).trimmed();
         while (detalle.endsWith(QLatin1Char('.'))) detalle.chop(1);

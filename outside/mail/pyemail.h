@@ -50,10 +50,10 @@ enum class FalloCorreo {
 
 // How the connection is secured.
 enum class SeguridadSmtp {
-    SegunPuerto,         // from the port (SeguridadPorPuerto)
-    StartTlsSiSeOfrece,  // STARTTLS when the server offers it
-    StartTlsObligatorio, // STARTTLS or no sending
-    TlsImplicito,        // TLS from the first byte ("smtps")
+    SegunPuerto,          // from the port (SeguridadPorPuerto)
+    StartTlsSiSeOfrece,   // STARTTLS when the server offers it
+    StartTlsObligatorio,  // STARTTLS or no sending
+    TlsImplicito,         // TLS from the first byte ("smtps")
 };
 SeguridadSmtp SeguridadPorPuerto(int32_t puerto);
 
@@ -83,7 +83,7 @@ public:
     // and attachments of the previous one are forgotten.
     bool Crear();
 
-    void Remitente(const QString& direccion);   // "addr" or "Name <addr>"
+    void Remitente(const QString& direccion);  // "addr" or "Name <addr>"
     void ResponderA(const QString& direccion);
     void Motivo(const QString& asunto);
     void MensajeTexto(const QString& texto);
@@ -135,13 +135,12 @@ struct ServidorSmtp {
     QString host;
     int32_t puerto = 0;
 };
-ServidorSmtp ServidorSmtpPorTipo(const QString& tipoServidor, const QString& servidorOtro,
-                                 const QString& puerto);
+ServidorSmtp ServidorSmtpPorTipo(const QString& tipoServidor, const QString& servidorOtro, const QString& puerto);
 
 // ---- The message text (pure functions, used by the component) ----
 
 struct AdjuntoCorreo {
-    QString nombre;       // file name shown to the recipient
+    QString nombre;  // file name shown to the recipient
     QByteArray contenido;
 };
 
@@ -159,8 +158,7 @@ struct MensajeCorreo {
 // of at most 76 characters in the bodies; dot-stuffing is left to the
 // transport. `semilla` makes the boundaries and the Message-ID (random
 // when empty).
-QByteArray ArmarMensajeMime(const MensajeCorreo& m, const QDateTime& fecha,
-                            const QByteArray& semilla = QByteArray());
+QByteArray ArmarMensajeMime(const MensajeCorreo& m, const QDateTime& fecha, const QByteArray& semilla = QByteArray());
 
 // Pieces of the message, for the component and its tests.
 namespace mime {

@@ -19,8 +19,7 @@ QByteArray Crlf() { return QByteArrayLiteral("\r\n"); }
 QString UnaLinea(const QString& texto) {
     QString s = texto;
     for (QChar& c : s)
-        if (c == QLatin1Char('\r') || c == QLatin1Char('\n') || c == QLatin1Char('\t'))
-            c = QLatin1Char(' ');
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n') || c == QLatin1Char('\t')) c = QLatin1Char(' ');
     return s;
 }
 
@@ -49,8 +48,7 @@ QList<QByteArray> TrozosUtf8(const QByteArray& utf8, int maximo) {
 // first one fits on the "Subject: " line.
 QList<QByteArray> PalabrasCodificadas(const QString& texto) {
     QList<QByteArray> palabras;
-    for (const QByteArray& trozo : TrozosUtf8(texto.toUtf8(), 39))
-        palabras << "=?UTF-8?B?" + trozo.toBase64() + "?=";
+    for (const QByteArray& trozo : TrozosUtf8(texto.toUtf8(), 39)) palabras << "=?UTF-8?B?" + trozo.toBase64() + "?=";
     return palabras;
 }
 
@@ -79,8 +77,7 @@ QByteArray Plegar(const QList<QByteArray>& tokens, int usado) {
 // A display name: as it is, quoted, or as encoded-words.
 QList<QByteArray> Frase(const QString& nombre) {
     if (nombre.isEmpty()) return {};
-    if (!EsAsciiImprimible(nombre) || nombre.contains(QLatin1String("=?")))
-        return PalabrasCodificadas(nombre);
+    if (!EsAsciiImprimible(nombre) || nombre.contains(QLatin1String("=?"))) return PalabrasCodificadas(nombre);
     static const QString especiales = QStringLiteral("()<>[]:;@\\,.\"");
     bool citar = false;
     for (QChar c : nombre)
@@ -147,8 +144,7 @@ QByteArray Rfc2231(const QByteArray& utf8) {
         const uchar c = uchar(ch);
         if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || libres.contains(ch))
             out += ch;
-        else
-            out += '%' + QByteArray::number(c, 16).toUpper().rightJustified(2, '0');
+        else out += '%' + QByteArray::number(c, 16).toUpper().rightJustified(2, '0');
     }
     return out;
 }
@@ -194,15 +190,19 @@ struct Parte {
 };
 
 Parte ParteTexto(const char* subtipo, const QString& texto) {
-    return {QByteArray("Content-Type: text/") + subtipo + "; charset=UTF-8\r\n"
+    return {QByteArray("Content-Type: text/") + subtipo +
+                "; charset=UTF-8\r\n"
                 "Content-Transfer-Encoding: quoted-printable\r\n",
             mime::QuotedPrintable(Utf8Crlf(texto))};
 }
 
 Parte ParteAdjunto(const AdjuntoCorreo& a) {
     const QString nombre = UnaLinea(QFileInfo(a.nombre).fileName());
-    return {"Content-Type: " + mime::TipoContenido(nombre) + ParametroNombre(nombre) + "\r\n"
-                "Content-Disposition: attachment" + ParametroNombreArchivo(nombre) + "\r\n"
+    return {"Content-Type: " + mime::TipoContenido(nombre) + ParametroNombre(nombre) +
+                "\r\n"
+                "Content-Disposition: attachment" +
+                ParametroNombreArchivo(nombre) +
+                "\r\n"
                 "Content-Transfer-Encoding: base64\r\n",
             Base64EnLineas(a.contenido)};
 }
@@ -220,9 +220,8 @@ QByteArray Fecha(const QDateTime& fecha) {
     const QLocale c = QLocale::c();
     const int desfase = fecha.offsetFromUtc() / 60;
     const int abs = std::abs(desfase);
-    return c.toString(fecha, QStringLiteral("ddd, dd MMM yyyy HH:mm:ss")).toLatin1() + ' ' +
-           (desfase < 0 ? '-' : '+') + QByteArray::number(abs / 60).rightJustified(2, '0') +
-           QByteArray::number(abs % 60).rightJustified(2, '0');
+    return c.toString(fecha, QStringLiteral("ddd, dd MMM yyyy HH:mm:ss")).toLatin1() + ' ' + (desfase < 0 ? '-' : '+') +
+           QByteArray::number(abs / 60).rightJustified(2, '0') + QByteArray::number(abs % 60).rightJustified(2, '0');
 }
 
 }  // namespace
@@ -237,8 +236,7 @@ QString Direccion(const QString& texto) {
         if (cierra < 0 || !t.mid(cierra + 1).trimmed().isEmpty()) return QString();
         t = t.mid(abre + 1, cierra - abre - 1).trimmed();
     }
-    static const QRegularExpression forma(
-        QStringLiteral("^[A-Za-z0-9!#$%&'*+/=?^_`{|}~.-]+@[A-Za-z0-9.-]+$"));
+    static const QRegularExpression forma(QStringLiteral("^[A-Za-z0-9!#$%&'*+/=?^_`{|}~.-]+@[A-Za-z0-9.-]+$"));
     if (!forma.match(t).hasMatch() || t.startsWith(QLatin1Char('.')) || t.contains(QLatin1String("..")))
         return QString();
     return t;
@@ -320,8 +318,7 @@ QByteArray TipoContenido(const QString& nombreArchivo) {
 QByteArray ArmarMensajeMime(const MensajeCorreo& m, const QDateTime& fecha, const QByteArray& semillaDada) {
     QByteArray semilla = semillaDada;
     if (semilla.isEmpty()) {
-        for (int i = 0; i < 3; ++i)
-            semilla += QByteArray::number(QRandomGenerator::system()->generate64(), 16);
+        for (int i = 0; i < 3; ++i) semilla += QByteArray::number(QRandomGenerator::system()->generate64(), 16);
     }
 
     // The body, from the inside out.
@@ -330,12 +327,10 @@ QByteArray ArmarMensajeMime(const MensajeCorreo& m, const QDateTime& fecha, cons
     const bool conHtml = !m.html.isEmpty() && m.html != m.texto;
     Parte cuerpo;
     if (conTexto && conHtml)
-        cuerpo = Multiparte("alternative", "=_kv_a_" + semilla,
-                            {ParteTexto("plain", m.texto), ParteTexto("html", m.html)});
-    else if (conHtml)
-        cuerpo = ParteTexto("html", m.html);
-    else
-        cuerpo = ParteTexto("plain", m.texto);
+        cuerpo =
+            Multiparte("alternative", "=_kv_a_" + semilla, {ParteTexto("plain", m.texto), ParteTexto("html", m.html)});
+    else if (conHtml) cuerpo = ParteTexto("html", m.html);
+    else cuerpo = ParteTexto("plain", m.texto);
     if (!m.adjuntos.isEmpty()) {
         QList<Parte> partes{cuerpo};
         for (const AdjuntoCorreo& a : m.adjuntos) partes << ParteAdjunto(a);
@@ -351,8 +346,8 @@ QByteArray ArmarMensajeMime(const MensajeCorreo& m, const QDateTime& fecha, cons
     if (!mime::Direccion(m.responderA).isEmpty()) out += EncabezadoDirecciones("Reply-To", {m.responderA});
     out += EncabezadoDirecciones("To", m.destinatarios);
     out += "Subject: " + mime::TextoEncabezado(m.motivo, 9) + Crlf();
-    out += "Message-ID: <" + semilla + '.' + QByteArray::number(fecha.toMSecsSinceEpoch()) + '@' +
-           dominio.toLatin1() + '>' + Crlf();
+    out += "Message-ID: <" + semilla + '.' + QByteArray::number(fecha.toMSecsSinceEpoch()) + '@' + dominio.toLatin1() +
+           '>' + Crlf();
     out += "MIME-Version: 1.0\r\n";
     out += cuerpo.encabezados;
     out += Crlf();

@@ -58,7 +58,8 @@ QString invertir(const QString& op) {
 }  // namespace
 
 std::optional<QString> CondicionSql(const Nodo& n, const TraduccionSql& t) {
-    if (n.clase == Nodo::Literal && n.valor.tipo == Valor::Logico) return n.valor.b ? QStringLiteral("1=1") : QStringLiteral("1=0");
+    if (n.clase == Nodo::Literal && n.valor.tipo == Valor::Logico)
+        return n.valor.b ? QStringLiteral("1=1") : QStringLiteral("1=0");
     if (n.clase == Nodo::Unario && n.nombre == QLatin1String("NOT")) {
         auto c = CondicionSql(*n.hijos[0], t);
         if (!c) return std::nullopt;
@@ -71,13 +72,16 @@ std::optional<QString> CondicionSql(const Nodo& n, const TraduccionSql& t) {
         if (!a || !b) return std::nullopt;
         return QStringLiteral("(%1) %2 (%3)").arg(*a, op, *b);
     }
-    static const QStringList cmp = {QStringLiteral("="), QStringLiteral("<>"), QStringLiteral("<"),
-                                    QStringLiteral("<="), QStringLiteral(">"), QStringLiteral(">=")};
+    static const QStringList cmp = {QStringLiteral("="),  QStringLiteral("<>"), QStringLiteral("<"),
+                                    QStringLiteral("<="), QStringLiteral(">"),  QStringLiteral(">=")};
     if (!cmp.contains(op)) return std::nullopt;
     const Nodo* izq = n.hijos[0].get();
     const Nodo* der = n.hijos[1].get();
     QString o = op;
-    if (izq->clase != Nodo::Campo && der->clase == Nodo::Campo) { std::swap(izq, der); o = invertir(o); }
+    if (izq->clase != Nodo::Campo && der->clase == Nodo::Campo) {
+        std::swap(izq, der);
+        o = invertir(o);
+    }
     if (izq->clase != Nodo::Campo) return std::nullopt;
     auto col = t.columna(*izq);
     if (!col) return std::nullopt;
@@ -175,8 +179,10 @@ QString DatosReporte::columnaSql(const Nodo& ref) const {
     if (!enOrigen(ref.vista)) {
         QStringList vistas{d_.origen};
         for (const Union& u : d_.uniones) vistas << u.vista;
-        throw VbError(kErrFormulaReporte, QStringLiteral("El campo {%1} no pertenece a los datos del reporte %2 (vistas: %3)")
-                                              .arg(ref.clave(), NombreReporte(d_), vistas.join(QStringLiteral(", "))), kOrigen);
+        throw VbError(kErrFormulaReporte,
+                      QStringLiteral("El campo {%1} no pertenece a los datos del reporte %2 (vistas: %3)")
+                          .arg(ref.clave(), NombreReporte(d_), vistas.join(QStringLiteral(", "))),
+                      kOrigen);
     }
     if (!d_.consulta.trimmed().isEmpty()) return QStringLiteral("[Q].[%1]").arg(ref.campo);
     return QStringLiteral("[%1].[%2]").arg(ref.vista, ref.campo);
@@ -226,9 +232,15 @@ QString DatosReporte::desde() const {
     for (const Union& u : d_.uniones) {
         auto c = CondicionSql(*u.condicion, t);
         if (!c)
-            throw VbError(kErrDefinicionReporte, QStringLiteral("Error en el reporte %1, línea %2: la condición de la unión con %3 debe comparar campos")
-                                                     .arg(NombreReporte(d_)).arg(u.linea).arg(u.vista), kOrigen);
-        s += QStringLiteral(" %1 JOIN [%2] ON %3").arg(u.izquierda ? QStringLiteral("LEFT") : QStringLiteral("INNER"), u.vista, *c);
+            throw VbError(
+                kErrDefinicionReporte,
+                QStringLiteral("Error en el reporte %1, línea %2: la condición de la unión con %3 debe comparar campos")
+                    .arg(NombreReporte(d_))
+                    .arg(u.linea)
+                    .arg(u.vista),
+                kOrigen);
+        s += QStringLiteral(" %1 JOIN [%2] ON %3")
+                 .arg(u.izquierda ? QStringLiteral("LEFT") : QStringLiteral("INNER"), u.vista, *c);
     }
     return s;
 }
@@ -241,7 +253,8 @@ void DatosReporte::planear(const QHash<QString, NodoPtr>& formulas, const std::v
     Conjunciones(d_.seleccion, partes);
     if (!esSub_ || !p_.seleccion.trimmed().isEmpty())
         Conjunciones(Analizar(p_.seleccion, esSub_ ? QStringLiteral("el enlace del subreporte %1").arg(d_.nombre)
-                                                   : QStringLiteral("la fórmula de selección")), partes);
+                                                   : QStringLiteral("la fórmula de selección")),
+                     partes);
     TraduccionSql t = traduccion();
     QStringList where;
     for (const NodoPtr& n : partes) {
@@ -266,7 +279,10 @@ void DatosReporte::planear(const QHash<QString, NodoPtr>& formulas, const std::v
     if (agrupado_)
         for (size_t i = 0; i < resumenes.size() && agrupado_; ++i) {
             const Elemento& e = *resumenes[i];
-            if (!e.expr) { exprResumen[i] = QStringLiteral("*"); continue; }
+            if (!e.expr) {
+                exprResumen[i] = QStringLiteral("*");
+                continue;
+            }
             auto s = ExpresionSql(*e.expr, t, buscarFormula);
             if (!s) agrupado_ = false;
             else exprResumen[i] = *s;
@@ -291,11 +307,14 @@ void DatosReporte::planear(const QHash<QString, NodoPtr>& formulas, const std::v
             QString x = o.trimmed();
             if (x.isEmpty()) continue;
             Orden od;
-            if (x.startsWith(QLatin1Char('-'))) { od.descendente = true; x = x.mid(1); }
-            else if (x.startsWith(QLatin1Char('+'))) x = x.mid(1);
+            if (x.startsWith(QLatin1Char('-'))) {
+                od.descendente = true;
+                x = x.mid(1);
+            } else if (x.startsWith(QLatin1Char('+'))) x = x.mid(1);
             od.campo = Analizar(x, QStringLiteral("el campo de orden %1").arg(o));
             if (!od.campo || od.campo->clase != Nodo::Campo)
-                throw VbError(kErrFormulaReporte, QStringLiteral("El campo de orden no es de la forma {VISTA.CAMPO}: %1").arg(o), kOrigen);
+                throw VbError(kErrFormulaReporte,
+                              QStringLiteral("El campo de orden no es de la forma {VISTA.CAMPO}: %1").arg(o), kOrigen);
             orden.push_back(od);
         }
         orden.insert(orden.end(), d_.orden.begin(), d_.orden.end());
@@ -309,7 +328,8 @@ void DatosReporte::planear(const QHash<QString, NodoPtr>& formulas, const std::v
         orderBy << c + (g.descendente ? QStringLiteral(" DESC") : QString());
         if (agrupado_) groupBy << c;
     }
-    for (const Orden& o : orden) orderBy << columnaSql(*o.campo) + (o.descendente ? QStringLiteral(" DESC") : QString());
+    for (const Orden& o : orden)
+        orderBy << columnaSql(*o.campo) + (o.descendente ? QStringLiteral(" DESC") : QString());
     for (const QString& k : claves) {
         QString c = columnaSql(*camposNodo_.value(k));
         col_[k] = int(select.size());
@@ -319,7 +339,10 @@ void DatosReporte::planear(const QHash<QString, NodoPtr>& formulas, const std::v
         for (size_t i = 0; i < resumenes.size(); ++i) {
             ColumnasResumen& r = colResumen_[i];
             const QString& x = exprResumen[i];
-            auto agregar = [&](const QString& f) { select << f; return int(select.size()) - 1; };
+            auto agregar = [&](const QString& f) {
+                select << f;
+                return int(select.size()) - 1;
+            };
             switch (resumenes[i]->tipo) {
             case TipoElemento::Suma: r.suma = agregar(QStringLiteral("SUM(%1)").arg(x)); break;
             case TipoElemento::Cuenta: r.cuenta = agregar(QStringLiteral("COUNT(%1)").arg(x)); break;
@@ -346,7 +369,10 @@ void DatosReporte::abrir() {
     try {
         q_ = cx_.Consulta(sql_);
     } catch (const VbError& e) {
-        throw VbError(e.number(), QStringLiteral("Error al leer los datos del reporte %1: %2").arg(NombreReporte(d_), e.description()), kOrigen);
+        throw VbError(
+            e.number(),
+            QStringLiteral("Error al leer los datos del reporte %1: %2").arg(NombreReporte(d_), e.description()),
+            kOrigen);
     }
 }
 
@@ -368,7 +394,10 @@ bool DatosReporte::siguiente(Fila& f, const std::function<bool(const Fila&)>& ac
     for (;;) {
         if (!q_.next()) {
             if (q_.lastError().isValid())
-                throw VbError(kErrDatosReporte, QStringLiteral("Error al leer los datos del reporte %1: %2").arg(NombreReporte(d_), q_.lastError().text()), kOrigen);
+                throw VbError(kErrDatosReporte,
+                              QStringLiteral("Error al leer los datos del reporte %1: %2")
+                                  .arg(NombreReporte(d_), q_.lastError().text()),
+                              kOrigen);
             return false;
         }
         leerFila(f);

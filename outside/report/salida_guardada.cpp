@@ -22,11 +22,15 @@ QDataStream& operator>>(QDataStream& s, Banda& b) {
     quint32 n = 0;
     s >> tipo >> b.grupo >> b.alto >> b.nuevaPaginaDespues >> n;
     b.tipo = TipoSeccion(tipo);
-    if (n > 100000) { s.setStatus(QDataStream::ReadCorruptData); return s; }
+    if (n > 100000) {
+        s.setStatus(QDataStream::ReadCorruptData);
+        return s;
+    }
     b.items.resize(n);
     for (Item& it : b.items) {
         quint8 c = 0;
-        s >> c >> it.marcas >> it.alineacion >> it.r >> it.texto >> it.fuente >> it.tam >> it.grosor >> it.color >> it.fondo >> it.numero >> it.imagen;
+        s >> c >> it.marcas >> it.alineacion >> it.r >> it.texto >> it.fuente >> it.tam >> it.grosor >> it.color >>
+            it.fondo >> it.numero >> it.imagen;
         it.clase = Item::Clase(c);
     }
     return s;
@@ -50,13 +54,16 @@ public:
         if (s_.status() != QDataStream::Ok) FalloArchivo(f_.fileName(), f_.errorString());
         Confirmar(f_);
     }
+
 private:
     QSaveFile f_;
     QDataStream s_;
 };
 }  // namespace
 
-std::unique_ptr<SalidaBandas> NuevaSalidaGuardada(const QString& destino) { return std::make_unique<SalidaGuardada>(destino); }
+std::unique_ptr<SalidaBandas> NuevaSalidaGuardada(const QString& destino) {
+    return std::make_unique<SalidaGuardada>(destino);
+}
 
 bool EsReporteGuardado(const QString& archivo) {
     QFile f(archivo);
@@ -66,9 +73,13 @@ bool EsReporteGuardado(const QString& archivo) {
 void LeerReporteGuardado(const QString& archivo, SalidaBandas& salida) {
     QFile f(archivo);
     if (!f.open(QIODevice::ReadOnly))
-        throw VbError(kErrArchivoReporte, QStringLiteral("No se puede abrir el reporte %1: %2").arg(archivo, f.errorString()), kOrigen);
+        throw VbError(kErrArchivoReporte,
+                      QStringLiteral("No se puede abrir el reporte %1: %2").arg(archivo, f.errorString()), kOrigen);
     auto roto = [&]() {
-        return VbError(kErrArchivoReporte, QStringLiteral("El reporte guardado %1 está dañado o incompleto").arg(QDir::toNativeSeparators(archivo)), kOrigen);
+        return VbError(
+            kErrArchivoReporte,
+            QStringLiteral("El reporte guardado %1 está dañado o incompleto").arg(QDir::toNativeSeparators(archivo)),
+            kOrigen);
     };
     if (f.read(kMarca.size()) != kMarca) throw roto();
     QDataStream s(&f);
@@ -76,7 +87,8 @@ void LeerReporteGuardado(const QString& archivo, SalidaBandas& salida) {
     InfoReporte i;
     qint32 papel = 0;
     QList<double> cols;
-    s >> i.titulo >> papel >> i.horizontal >> i.margenes >> i.encabezadoPagina >> i.piePagina >> cols >> i.fechaImpresion;
+    s >> i.titulo >> papel >> i.horizontal >> i.margenes >> i.encabezadoPagina >> i.piePagina >> cols >>
+        i.fechaImpresion;
     i.papel = papel;
     i.columnas.assign(cols.begin(), cols.end());
     if (s.status() != QDataStream::Ok) throw roto();

@@ -23,7 +23,8 @@ public:
         s_ << "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>" << i.titulo.toHtmlEscaped() << "</title>\n"
            << "<style>body{font-family:'DejaVu Sans',Arial,sans-serif;margin:10mm}"
            << ".b{position:relative;width:" << mm(ancho) << "}"
-           << ".b>div{position:absolute;overflow:hidden;white-space:nowrap;box-sizing:border-box}</style></head><body>\n";
+           << ".b>div{position:absolute;overflow:hidden;white-space:nowrap;box-sizing:border-box}</style></"
+              "head><body>\n";
         escribir(i.encabezadoPagina);
     }
     void banda(const Banda& b) override { escribir(b); }
@@ -33,18 +34,20 @@ public:
         s_.flush();
         Confirmar(f_);
     }
+
 private:
     void escribir(const Banda& b) {
         if (b.alto <= 0) return;
         s_ << "<div class=\"b\" style=\"height:" << mm(b.alto) << "\">";
         for (const Item& it : b.items) {
-            s_ << "<div style=\"left:" << mm(it.r.x()) << ";top:" << mm(it.r.y()) << ";width:" << mm(std::max(0.1, it.r.width()))
-               << ";height:" << mm(std::max(0.1, it.r.height()));
+            s_ << "<div style=\"left:" << mm(it.r.x()) << ";top:" << mm(it.r.y())
+               << ";width:" << mm(std::max(0.1, it.r.width())) << ";height:" << mm(std::max(0.1, it.r.height()));
             if (it.clase == Item::Linea) {
                 s_ << ";border-top:" << mm(it.grosor) << " solid " << colorCss(it.color) << "\"></div>";
                 continue;
             }
-            if (it.clase == Item::Caja || it.tiene(Item::Borde)) s_ << ";border:" << mm(it.grosor) << " solid " << colorCss(it.color);
+            if (it.clase == Item::Caja || it.tiene(Item::Borde))
+                s_ << ";border:" << mm(it.grosor) << " solid " << colorCss(it.color);
             if (qAlpha(it.fondo)) s_ << ";background:" << colorCss(it.fondo);
             if (it.clase == Item::Imagen) {
                 QImage img = QImage::fromData(it.imagen);
@@ -52,10 +55,14 @@ private:
                 QBuffer buf(&png);
                 buf.open(QIODevice::WriteOnly);
                 img.save(&buf, "PNG");
-                s_ << "\"><img style=\"max-width:100%;max-height:100%\" src=\"data:image/png;base64," << QString::fromLatin1(png.toBase64()) << "\"></div>";
+                s_ << "\"><img style=\"max-width:100%;max-height:100%\" src=\"data:image/png;base64,"
+                   << QString::fromLatin1(png.toBase64()) << "\"></div>";
                 continue;
             }
-            if (it.clase == Item::Caja) { s_ << "\"></div>"; continue; }
+            if (it.clase == Item::Caja) {
+                s_ << "\"></div>";
+                continue;
+            }
             s_ << ";font-size:" << QString::number(it.tam) << "pt;color:" << colorCss(it.color);
             if (it.tiene(Item::Negrita)) s_ << ";font-weight:bold";
             if (it.tiene(Item::Cursiva)) s_ << ";font-style:italic";

@@ -16,7 +16,8 @@ void ImprimirBandas(const FuenteBandas& fuente, const QString& impresora, int co
     if (nombre.startsWith(QLatin1String("PDF:"), Qt::CaseInsensitive)) {
         // Printing to a file: written whole under a temporary name.
         QString ruta = nombre.mid(4).trimmed();
-        QString temporal = QFileInfo(ruta).absolutePath() + QStringLiteral("/.~") + QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".pdf");
+        QString temporal = QFileInfo(ruta).absolutePath() + QStringLiteral("/.~") +
+                           QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".pdf");
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(temporal);
         SalidaDispositivo d(printer);
@@ -38,7 +39,8 @@ void ImprimirBandas(const FuenteBandas& fuente, const QString& impresora, int co
         QString elegido;
         for (const QString& n : QPrinterInfo::availablePrinterNames())
             if (n.compare(nombre, Qt::CaseInsensitive) == 0) elegido = n;
-        if (elegido.isEmpty()) throw VbError(kErrImpresora, QStringLiteral("No se encuentra la impresora '%1'").arg(nombre), kOrigen);
+        if (elegido.isEmpty())
+            throw VbError(kErrImpresora, QStringLiteral("No se encuentra la impresora '%1'").arg(nombre), kOrigen);
         printer.setPrinterName(elegido);
     } else if (QPrinterInfo::defaultPrinter().isNull()) {
         throw VbError(kErrImpresora, QStringLiteral("No hay una impresora predeterminada instalada"), kOrigen);

@@ -83,7 +83,8 @@ void pintarBanda(QPainter& p, const Banda& b, double x0, double y0, double k, in
             f.setUnderline(it.tiene(Item::Subrayado));
             p.setFont(f);
             p.setPen(QColor::fromRgba(it.color));
-            int flags = it.alineacion | (it.tiene(Item::Multilinea) ? int(Qt::TextWordWrap) | int(Qt::AlignTop) : int(Qt::TextSingleLine) | int(Qt::AlignVCenter));
+            int flags = it.alineacion | (it.tiene(Item::Multilinea) ? int(Qt::TextWordWrap) | int(Qt::AlignTop)
+                                                                    : int(Qt::TextSingleLine) | int(Qt::AlignVCenter));
             QString t = it.tiene(Item::NumeroPagina) ? QString::number(pagina) : it.texto;
             p.drawText(r, flags, t);
             if (it.tiene(Item::Borde)) {
@@ -109,8 +110,9 @@ SalidaDispositivo::~SalidaDispositivo() = default;
 
 void SalidaDispositivo::inicio(const InfoReporte& info) {
     info_ = info;
-    QPageLayout l(QPageSize(QPageSize::PageSizeId(info.papel)), info.horizontal ? QPageLayout::Landscape : QPageLayout::Portrait,
-                  QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+    QPageLayout l(QPageSize(QPageSize::PageSizeId(info.papel)),
+                  info.horizontal ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
+                  QPageLayout::Millimeter);
     dispositivo_.setPageLayout(l);
 }
 

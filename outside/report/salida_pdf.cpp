@@ -28,6 +28,7 @@ public:
         escritor_.reset();
         Confirmar(f_);
     }
+
 private:
     QSaveFile f_;
     std::unique_ptr<QPdfWriter> escritor_;

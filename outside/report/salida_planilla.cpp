@@ -13,7 +13,8 @@ namespace {
 class SalidaXlsx : public SalidaBandas {
 public:
     explicit SalidaXlsx(const QString& destino) : destino_(destino) {
-        temporal_ = QFileInfo(destino).absolutePath() + QStringLiteral("/.~") + QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".xlsx");
+        temporal_ = QFileInfo(destino).absolutePath() + QStringLiteral("/.~") +
+                    QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".xlsx");
     }
     ~SalidaXlsx() override {
         if (libro_) workbook_close(libro_);
@@ -21,7 +22,8 @@ public:
     }
     void inicio(const InfoReporte& i) override {
         info_ = i;
-        if (!QFileInfo(QFileInfo(destino_).absolutePath()).isDir()) FalloArchivo(destino_, QStringLiteral("la carpeta no existe"));
+        if (!QFileInfo(QFileInfo(destino_).absolutePath()).isDir())
+            FalloArchivo(destino_, QStringLiteral("la carpeta no existe"));
         libro_ = workbook_new(temporal_.toUtf8().constData());
         if (!libro_) FalloArchivo(destino_, QStringLiteral("no se pudo crear la planilla"));
         hoja_ = workbook_add_worksheet(libro_, nullptr);
@@ -39,7 +41,9 @@ public:
         for (const Item& it : b.items)
             if (it.clase == Item::Texto && !it.texto.isEmpty()) lineas[qRound(it.r.y())].push_back(&it);
         for (auto& [y, items] : lineas) {
-            if (fila_ >= 1048575) throw VbError(kErrExportacion, QStringLiteral("El reporte tiene más filas de las que admite una planilla"), kOrigen);
+            if (fila_ >= 1048575)
+                throw VbError(kErrExportacion,
+                              QStringLiteral("El reporte tiene más filas de las que admite una planilla"), kOrigen);
             for (const Item* it : items) {
                 auto c = std::upper_bound(cols_.begin(), cols_.end(), it->r.x() + 0.25);
                 lxw_col_t col = lxw_col_t(c == cols_.begin() ? 0 : (c - cols_.begin()) - 1);
@@ -50,7 +54,11 @@ public:
                     QString t = it->tiene(Item::NumeroPagina) ? QStringLiteral("1") : it->texto;
                     e = worksheet_write_string(hoja_, fila_, col, t.toUtf8().constData(), f);
                 }
-                if (e != LXW_NO_ERROR) throw VbError(kErrExportacion, QStringLiteral("Error al escribir la planilla: %1").arg(QString::fromUtf8(lxw_strerror(e))), kOrigen);
+                if (e != LXW_NO_ERROR)
+                    throw VbError(
+                        kErrExportacion,
+                        QStringLiteral("Error al escribir la planilla: %1").arg(QString::fromUtf8(lxw_strerror(e))),
+                        kOrigen);
             }
             ++fila_;
         }
@@ -61,13 +69,16 @@ public:
         libro_ = nullptr;
         if (e != LXW_NO_ERROR) FalloArchivo(destino_, QString::fromUtf8(lxw_strerror(e)));
         QFile::remove(destino_);
-        if (!QFile::rename(temporal_, destino_)) FalloArchivo(destino_, QStringLiteral("no se pudo reemplazar el archivo"));
+        if (!QFile::rename(temporal_, destino_))
+            FalloArchivo(destino_, QStringLiteral("no se pudo reemplazar el archivo"));
         hecho_ = true;
     }
+
 private:
     lxw_format* formato(const Item& it) {
-        int clave = (it.tiene(Item::Negrita) ? 1 : 0) | (it.tiene(Item::Cursiva) ? 2 : 0) | (it.tiene(Item::EsNumero) ? 4 : 0) |
-                    ((it.alineacion & Qt::AlignRight) ? 8 : 0) | ((it.alineacion & Qt::AlignHCenter) ? 16 : 0) |
+        int clave = (it.tiene(Item::Negrita) ? 1 : 0) | (it.tiene(Item::Cursiva) ? 2 : 0) |
+                    (it.tiene(Item::EsNumero) ? 4 : 0) | ((it.alineacion & Qt::AlignRight) ? 8 : 0) |
+                    ((it.alineacion & Qt::AlignHCenter) ? 16 : 0) |
                     (it.tiene(Item::EsNumero) && it.numero != std::floor(it.numero) ? 32 : 0);
         auto f = formatos_.find(clave);
         if (f != formatos_.end()) return f->second;
@@ -91,6 +102,8 @@ private:
 };
 }  // namespace
 
-std::unique_ptr<SalidaBandas> NuevaSalidaPlanilla(const QString& destino) { return std::make_unique<SalidaXlsx>(destino); }
+std::unique_ptr<SalidaBandas> NuevaSalidaPlanilla(const QString& destino) {
+    return std::make_unique<SalidaXlsx>(destino);
+}
 
 }  // namespace kv::rep

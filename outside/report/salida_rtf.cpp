@@ -10,7 +10,8 @@ QString rtfTexto(const QString& t) {
     QString r;
     for (QChar c : t) {
         ushort u = c.unicode();
-        if (c == QLatin1Char('\\') || c == QLatin1Char('{') || c == QLatin1Char('}')) r += QLatin1Char('\\') + QString(c);
+        if (c == QLatin1Char('\\') || c == QLatin1Char('{') || c == QLatin1Char('}'))
+            r += QLatin1Char('\\') + QString(c);
         else if (u < 128) r += c;
         else r += QStringLiteral("\\u%1?").arg(qint16(u));
     }
@@ -27,8 +28,13 @@ public:
         auto tw = [](double v) { return qRound(v * 56.6929); };
         escribir(QStringLiteral("{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss DejaVu Sans;}}\n"
                                 "\\paperw%1\\paperh%2\\margl%3\\margr%4\\margt%5\\margb%6%7\n")
-                     .arg(tw(t.width())).arg(tw(t.height())).arg(tw(i.margenes.left())).arg(tw(i.margenes.right()))
-                     .arg(tw(i.margenes.top())).arg(tw(i.margenes.bottom())).arg(i.horizontal ? QStringLiteral("\\landscape") : QString()));
+                     .arg(tw(t.width()))
+                     .arg(tw(t.height()))
+                     .arg(tw(i.margenes.left()))
+                     .arg(tw(i.margenes.right()))
+                     .arg(tw(i.margenes.top()))
+                     .arg(tw(i.margenes.bottom()))
+                     .arg(i.horizontal ? QStringLiteral("\\landscape") : QString()));
         banda(i.encabezadoPagina);
     }
     void banda(const Banda& b) override {
@@ -36,7 +42,10 @@ public:
         std::map<int, std::vector<const Item*>> lineas;
         bool raya = false;
         for (const Item& it : b.items) {
-            if (it.clase == Item::Linea && it.r.height() < 0.5) { raya = true; continue; }
+            if (it.clase == Item::Linea && it.r.height() < 0.5) {
+                raya = true;
+                continue;
+            }
             if (it.clase != Item::Texto || it.texto.isEmpty()) continue;
             lineas[qRound(it.r.y() * 2)].push_back(&it);
         }
@@ -46,13 +55,23 @@ public:
             for (const Item* it : items) {
                 int pos;
                 QString tipo;
-                if (it->alineacion & Qt::AlignRight) { pos = qRound(it->r.right() * 56.6929); tipo = QStringLiteral("\\tqr"); }
-                else if (it->alineacion & Qt::AlignHCenter) { pos = qRound(it->r.center().x() * 56.6929); tipo = QStringLiteral("\\tqc"); }
-                else pos = qRound(it->r.x() * 56.6929);
-                if (pos > 0) { tabs += tipo + QStringLiteral("\\tx%1").arg(pos); texto += QStringLiteral("\\tab "); }
+                if (it->alineacion & Qt::AlignRight) {
+                    pos = qRound(it->r.right() * 56.6929);
+                    tipo = QStringLiteral("\\tqr");
+                } else if (it->alineacion & Qt::AlignHCenter) {
+                    pos = qRound(it->r.center().x() * 56.6929);
+                    tipo = QStringLiteral("\\tqc");
+                } else pos = qRound(it->r.x() * 56.6929);
+                if (pos > 0) {
+                    tabs += tipo + QStringLiteral("\\tx%1").arg(pos);
+                    texto += QStringLiteral("\\tab ");
+                }
                 QString t = it->tiene(Item::NumeroPagina) ? QStringLiteral("1") : it->texto;
-                texto += QStringLiteral("{\\fs%1%2%3 %4}").arg(qRound(it->tam * 2)).arg(it->tiene(Item::Negrita) ? QStringLiteral("\\b") : QString())
-                             .arg(it->tiene(Item::Cursiva) ? QStringLiteral("\\i") : QString()).arg(rtfTexto(t));
+                texto += QStringLiteral("{\\fs%1%2%3 %4}")
+                             .arg(qRound(it->tam * 2))
+                             .arg(it->tiene(Item::Negrita) ? QStringLiteral("\\b") : QString())
+                             .arg(it->tiene(Item::Cursiva) ? QStringLiteral("\\i") : QString())
+                             .arg(rtfTexto(t));
             }
             escribir(QStringLiteral("\\pard%1 %2\\par\n").arg(tabs, texto));
         }
@@ -63,6 +82,7 @@ public:
         escribir(QStringLiteral("}\n"));
         Confirmar(f_);
     }
+
 private:
     void escribir(const QString& s) {
         if (f_.write(s.toLatin1()) < 0) FalloArchivo(f_.fileName(), f_.errorString());

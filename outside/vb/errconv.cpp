@@ -9,13 +9,9 @@ namespace kv {
 VbError AsVbError(std::exception_ptr e) {
     try {
         std::rethrow_exception(e);
-    } catch (const VbError& err) {
-        return err;
-    } catch (const std::bad_alloc&) {
+    } catch (const VbError& err) { return err; } catch (const std::bad_alloc&) {
         return VbError(7, QStringLiteral("Memoria insuficiente"));
-    } catch (const std::exception& ex) {
-        return VbError(5, QString::fromLocal8Bit(ex.what()));
-    }
+    } catch (const std::exception& ex) { return VbError(5, QString::fromLocal8Bit(ex.what())); }
 }
 
 namespace {
@@ -23,9 +19,7 @@ namespace {
 bool isEnd(std::exception_ptr e) {
     try {
         std::rethrow_exception(e);
-    } catch (const ui::ProgramEnded&) {
-        return true;
-    } catch (...) {
+    } catch (const ui::ProgramEnded&) { return true; } catch (...) {
         return false;
     }
 }
@@ -37,9 +31,7 @@ bool RunStep(const Step& step, const ErrorReporter& report) {
         try {
             step();
             return true;
-        } catch (...) {
-            failure = std::current_exception();
-        }
+        } catch (...) { failure = std::current_exception(); }
         if (isEnd(failure)) std::rethrow_exception(failure);
         int answer = report ? report(AsVbError(failure)) : 3;
         if (answer == 4) continue;
@@ -61,9 +53,7 @@ void IgnoreError(const Step& step) {
     std::exception_ptr failure;
     try {
         step();
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    } catch (...) { failure = std::current_exception(); }
     if (failure && isEnd(failure)) std::rethrow_exception(failure);
 }
 

@@ -48,14 +48,30 @@ int realBox(const QString& prompt, int style, const QString& title) {
     case vbInformation: box.setIcon(QMessageBox::Information); break;
     default: break;
     }
-    struct B { const char* text; int answer; QMessageBox::ButtonRole role; };
+    struct B {
+        const char* text;
+        int answer;
+        QMessageBox::ButtonRole role;
+    };
     std::vector<B> buttons;
     switch (style & 7) {
-    case vbOKCancel: buttons = {{"Aceptar", vbOK, QMessageBox::AcceptRole}, {"Cancelar", vbCancel, QMessageBox::RejectRole}}; break;
-    case vbAbortRetryIgnore: buttons = {{"&Anular", vbAbort, QMessageBox::RejectRole}, {"&Reintentar", vbRetry, QMessageBox::AcceptRole}, {"&Omitir", vbIgnore, QMessageBox::AcceptRole}}; break;
-    case vbYesNoCancel: buttons = {{"&Sí", vbYes, QMessageBox::YesRole}, {"&No", vbNo, QMessageBox::NoRole}, {"Cancelar", vbCancel, QMessageBox::RejectRole}}; break;
+    case vbOKCancel:
+        buttons = {{"Aceptar", vbOK, QMessageBox::AcceptRole}, {"Cancelar", vbCancel, QMessageBox::RejectRole}};
+        break;
+    case vbAbortRetryIgnore:
+        buttons = {{"&Anular", vbAbort, QMessageBox::RejectRole},
+                   {"&Reintentar", vbRetry, QMessageBox::AcceptRole},
+                   {"&Omitir", vbIgnore, QMessageBox::AcceptRole}};
+        break;
+    case vbYesNoCancel:
+        buttons = {{"&Sí", vbYes, QMessageBox::YesRole},
+                   {"&No", vbNo, QMessageBox::NoRole},
+                   {"Cancelar", vbCancel, QMessageBox::RejectRole}};
+        break;
     case vbYesNo: buttons = {{"&Sí", vbYes, QMessageBox::YesRole}, {"&No", vbNo, QMessageBox::NoRole}}; break;
-    case vbRetryCancel: buttons = {{"&Reintentar", vbRetry, QMessageBox::AcceptRole}, {"Cancelar", vbCancel, QMessageBox::RejectRole}}; break;
+    case vbRetryCancel:
+        buttons = {{"&Reintentar", vbRetry, QMessageBox::AcceptRole}, {"Cancelar", vbCancel, QMessageBox::RejectRole}};
+        break;
     default: buttons = {{"Aceptar", vbOK, QMessageBox::AcceptRole}}; break;
     }
     std::vector<QPushButton*> made;
@@ -65,7 +81,8 @@ int realBox(const QString& prompt, int style, const QString& title) {
     for (size_t i = 0; i < made.size(); ++i)
         if (box.clickedButton() == made[i]) return buttons[i].answer;
     // Closed with Escape: Cancel when there is one, else the first answer.
-    for (const B& b : buttons) if (b.answer == vbCancel) return vbCancel;
+    for (const B& b : buttons)
+        if (b.answer == vbCancel) return vbCancel;
     return buttons.front().answer;
 }
 }  // namespace

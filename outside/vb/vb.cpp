@@ -20,15 +20,17 @@ Regional Regional::fromSystem() {
     r.decimalSep = loc.decimalPoint().isEmpty() ? QLatin1Char('.') : loc.decimalPoint().at(0);
     r.groupSep = loc.groupSeparator().isEmpty() ? QLatin1Char(',') : loc.groupSeparator().at(0);
     QString fmt = loc.dateFormat(QLocale::ShortFormat).toLower();
-    int d = fmt.indexOf(QLatin1Char('d')), m = fmt.indexOf(QLatin1Char('m')),
-        y = fmt.indexOf(QLatin1Char('y'));
+    int d = fmt.indexOf(QLatin1Char('d')), m = fmt.indexOf(QLatin1Char('m')), y = fmt.indexOf(QLatin1Char('y'));
     if (d >= 0 && m >= 0 && y >= 0) {
         if (y < m && m < d) r.dateOrder = QStringLiteral("ymd");
         else if (m < d) r.dateOrder = QStringLiteral("mdy");
         else r.dateOrder = QStringLiteral("dmy");
     }
     for (QChar c : fmt)
-        if (c == QLatin1Char('/') || c == QLatin1Char('-') || c == QLatin1Char('.')) { r.dateSep = c; break; }
+        if (c == QLatin1Char('/') || c == QLatin1Char('-') || c == QLatin1Char('.')) {
+            r.dateSep = c;
+            break;
+        }
     return r;
 }
 
@@ -68,14 +70,20 @@ bool Moneda::parseInvariant(const QString& text, Moneda& out) {
     if (t.isEmpty()) return false;
     bool neg = false;
     int i = 0;
-    if (t[0] == QLatin1Char('-') || t[0] == QLatin1Char('+')) { neg = t[0] == QLatin1Char('-'); i = 1; }
+    if (t[0] == QLatin1Char('-') || t[0] == QLatin1Char('+')) {
+        neg = t[0] == QLatin1Char('-');
+        i = 1;
+    }
     __int128 whole = 0;
     int64_t frac = 0;
     int fracDigits = 0;
     bool any = false, point = false, roundUp = false, exactHalf = true, sawRoundDigit = false;
     for (; i < t.size(); ++i) {
         QChar c = t[i];
-        if (c == QLatin1Char('.') && !point) { point = true; continue; }
+        if (c == QLatin1Char('.') && !point) {
+            point = true;
+            continue;
+        }
         if (!c.isDigit()) return false;
         any = true;
         int dgt = c.digitValue();
@@ -83,17 +91,23 @@ bool Moneda::parseInvariant(const QString& text, Moneda& out) {
             whole = whole * 10 + dgt;
             if (whole > (__int128)std::numeric_limits<int64_t>::max() / kScale) return false;
         } else if (fracDigits < 4) {
-            frac = frac * 10 + dgt; ++fracDigits;
+            frac = frac * 10 + dgt;
+            ++fracDigits;
         } else if (!sawRoundDigit) {
             sawRoundDigit = true;
-            roundUp = dgt > 5; exactHalf = dgt == 5;
+            roundUp = dgt > 5;
+            exactHalf = dgt == 5;
             if (dgt < 5) exactHalf = false;
         } else if (dgt != 0 && exactHalf) {
-            roundUp = true; exactHalf = false;
+            roundUp = true;
+            exactHalf = false;
         }
     }
     if (!any) return false;
-    while (fracDigits < 4) { frac *= 10; ++fracDigits; }
+    while (fracDigits < 4) {
+        frac *= 10;
+        ++fracDigits;
+    }
     int64_t raw = int64_t(whole) * kScale + frac;
     if (sawRoundDigit && (roundUp || (exactHalf && (raw % 2 != 0)))) ++raw;
     out.raw_ = neg ? -raw : raw;
@@ -107,8 +121,10 @@ bool Moneda::parseRegional(const QString& text, Moneda& out) {
     clean.reserve(t.size());
     bool seenDecimal = false;
     for (QChar c : t) {
-        if (c == r.decimalSep && !seenDecimal) { clean += QLatin1Char('.'); seenDecimal = true; }
-        else if (c == r.groupSep && !seenDecimal) continue;
+        if (c == r.decimalSep && !seenDecimal) {
+            clean += QLatin1Char('.');
+            seenDecimal = true;
+        } else if (c == r.groupSep && !seenDecimal) continue;
         else clean += c;
     }
     return parseInvariant(clean, out);
@@ -152,9 +168,13 @@ double Val(const QString& text) {
     if (i < s.size() && (s[i] == QLatin1Char('-') || s[i] == QLatin1Char('+'))) num += s[i++];
     bool point = false, digits = false;
     for (; i < s.size(); ++i) {
-        if (s[i].isDigit() && s[i].unicode() < 128) { num += s[i]; digits = true; }
-        else if (s[i] == QLatin1Char('.') && !point) { num += s[i]; point = true; }
-        else break;
+        if (s[i].isDigit() && s[i].unicode() < 128) {
+            num += s[i];
+            digits = true;
+        } else if (s[i] == QLatin1Char('.') && !point) {
+            num += s[i];
+            point = true;
+        } else break;
     }
     if (digits && i < s.size() && (s[i] == QLatin1Char('e') || s[i] == QLatin1Char('E'))) {
         QString exp = QStringLiteral("e");
@@ -187,8 +207,7 @@ double RoundHalfEven(double value, int decimals) {
 
 int16_t CInt(double value) {
     double r = RoundHalfEven(value, 0);
-    if (!std::isfinite(r) || r < -32768.0 || r > 32767.0)
-        throw VbError(kErrOverflow, QStringLiteral("Desbordamiento"));
+    if (!std::isfinite(r) || r < -32768.0 || r > 32767.0) throw VbError(kErrOverflow, QStringLiteral("Desbordamiento"));
     return int16_t(r);
 }
 
@@ -218,8 +237,7 @@ double CDbl(const QString& text) {
 Moneda CCur(const QString& text) {
     if (text.trimmed().isEmpty()) return Moneda();
     Moneda m;
-    if (!Moneda::parseRegional(text, m))
-        throw VbError(kErrTypeMismatch, QStringLiteral("No coinciden los tipos"));
+    if (!Moneda::parseRegional(text, m)) throw VbError(kErrTypeMismatch, QStringLiteral("No coinciden los tipos"));
     return m;
 }
 
@@ -237,8 +255,7 @@ QString Str(double value) {
 namespace {
 // Formats digits of an exact decimal (given as whole-part digits and
 // fraction digits) with a number mask.
-QString applyNumberMask(bool negative, const QString& wholeDigits, const QString& fracDigitsIn,
-                        const QString& mask) {
+QString applyNumberMask(bool negative, const QString& wholeDigits, const QString& fracDigitsIn, const QString& mask) {
     const Regional& r = regional();
     int dot = mask.indexOf(QLatin1Char('.'));
     QString intMask = dot >= 0 ? mask.left(dot) : mask;
@@ -268,8 +285,10 @@ QString applyNumberMask(bool negative, const QString& wholeDigits, const QString
     QString f = fracDigitsIn;
     int minFrac = 0, maxFrac = 0;
     for (QChar c : fracMask) {
-        if (c == QLatin1Char('0')) { ++maxFrac; minFrac = maxFrac; }
-        else if (c == QLatin1Char('#')) ++maxFrac;
+        if (c == QLatin1Char('0')) {
+            ++maxFrac;
+            minFrac = maxFrac;
+        } else if (c == QLatin1Char('#')) ++maxFrac;
     }
     f = f.left(maxFrac);
     while (f.size() > minFrac && f.endsWith(QLatin1Char('0'))) f.chop(1);
@@ -277,7 +296,8 @@ QString applyNumberMask(bool negative, const QString& wholeDigits, const QString
     QString out = w;
     if (dot >= 0) out += r.decimalSep + f;
     bool allZero = true;
-    for (QChar c : out) if (c.isDigit() && c != QLatin1Char('0')) allZero = false;
+    for (QChar c : out)
+        if (c.isDigit() && c != QLatin1Char('0')) allZero = false;
     if (negative && !allZero) out.prepend(QLatin1Char('-'));
     return out;
 }
@@ -337,7 +357,8 @@ QString FormatDate(const QDateTime& when, const QString& mask) {
             lastWasHour = false;
         } else if (c == QLatin1Char('n')) {
             n = run(c);
-            out += n >= 2 ? QString::number(t.minute()).rightJustified(2, QLatin1Char('0')) : QString::number(t.minute());
+            out +=
+                n >= 2 ? QString::number(t.minute()).rightJustified(2, QLatin1Char('0')) : QString::number(t.minute());
         } else if (c == QLatin1Char('y')) {
             n = run(c);
             out += n >= 3 ? QString::number(d.year()).rightJustified(4, QLatin1Char('0'))
@@ -349,7 +370,8 @@ QString FormatDate(const QDateTime& when, const QString& mask) {
             lastWasHour = true;
         } else if (c == QLatin1Char('s')) {
             n = run(c);
-            out += n >= 2 ? QString::number(t.second()).rightJustified(2, QLatin1Char('0')) : QString::number(t.second());
+            out +=
+                n >= 2 ? QString::number(t.second()).rightJustified(2, QLatin1Char('0')) : QString::number(t.second());
             lastWasHour = false;
         } else {
             n = 1;
@@ -370,12 +392,14 @@ QDate ParseShortDate(const QString& text) {
     for (QChar c : t) {
         if (c.isDigit()) cur += c;
         else if (c == QLatin1Char('/') || c == QLatin1Char('-') || c == QLatin1Char('.') || c == regional().dateSep) {
-            parts << cur; cur.clear();
+            parts << cur;
+            cur.clear();
         } else return QDate();
     }
     parts << cur;
     if (parts.size() != 3) return QDate();
-    for (const QString& p : parts) if (p.isEmpty()) return QDate();
+    for (const QString& p : parts)
+        if (p.isEmpty()) return QDate();
     const QString order = regional().dateOrder;
     int vals[3] = {parts[0].toInt(), parts[1].toInt(), parts[2].toInt()};
     int d = 0, m = 0, y = 0, ylen = 0;
@@ -383,7 +407,10 @@ QDate ParseShortDate(const QString& text) {
         QChar o = order[k];
         if (o == QLatin1Char('d')) d = vals[k];
         else if (o == QLatin1Char('m')) m = vals[k];
-        else { y = vals[k]; ylen = parts[k].size(); }
+        else {
+            y = vals[k];
+            ylen = parts[k].size();
+        }
     }
     if (ylen <= 2) y += (y < 30) ? 2000 : 1900;
     else if (ylen != 4) return QDate();

@@ -59,7 +59,11 @@ class Moneda {
 public:
     static constexpr int64_t kScale = 10000;
     constexpr Moneda() = default;
-    static Moneda fromRaw(int64_t raw) { Moneda m; m.raw_ = raw; return m; }
+    static Moneda fromRaw(int64_t raw) {
+        Moneda m;
+        m.raw_ = raw;
+        return m;
+    }
     static Moneda fromInt(int64_t whole) { return fromRaw(whole * kScale); }
     // Exact conversion of a decimal text written with "." (no separators).
     static bool parseInvariant(const QString& text, Moneda& out);
@@ -79,7 +83,10 @@ public:
     Moneda operator-(Moneda o) const { return fromRaw(raw_ - o.raw_); }
     Moneda operator-() const { return fromRaw(-raw_); }
     Moneda operator*(int64_t k) const { return fromRaw(raw_ * k); }
-    Moneda& operator+=(Moneda o) { raw_ += o.raw_; return *this; }
+    Moneda& operator+=(Moneda o) {
+        raw_ += o.raw_;
+        return *this;
+    }
     bool operator==(const Moneda& o) const = default;
     auto operator<=>(const Moneda& o) const = default;
 

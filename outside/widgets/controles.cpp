@@ -19,7 +19,8 @@ QString Tag(const QWidget* w) { return w ? w->property("tag").toString() : QStri
 void ClsControles::ProcesarTecla(int& keyCode, QWidget* origen) const {
     if ((keyCode == 13 || keyCode == Qt::Key_Return || keyCode == Qt::Key_Enter) && origen) {
         QWidget* next = origen->nextInFocusChain();
-        while (next && next != origen && !(next->focusPolicy() & Qt::TabFocus && next->isEnabled() && next->isVisible()))
+        while (next && next != origen &&
+               !(next->focusPolicy() & Qt::TabFocus && next->isEnabled() && next->isVisible()))
             next = next->nextInFocusChain();
         if (next && next != origen) next->setFocus(Qt::TabFocusReason);
     }

@@ -68,8 +68,7 @@ DlgLista::DlgLista(const Recordset& rs, const QString& columnaCodigo, QWidget* p
     colCodigo_ = std::max(0, rs.FieldIndex(columnaCodigo));
     const auto& rows = rs.Rows();
     for (int r = 0; r < rows.size(); ++r)
-        for (int c = 0; c < rows[r].size(); ++c)
-            lista_->setItem(r, c, new QTableWidgetItem(ValorTexto(rows[r][c])));
+        for (int c = 0; c < rows[r].size(); ++c) lista_->setItem(r, c, new QTableWidgetItem(ValorTexto(rows[r][c])));
     if (!rows.isEmpty()) lista_->selectRow(0);
     lista_->horizontalHeader()->setStretchLastSection(true);
     connect(lista_, &QTableWidget::cellDoubleClicked, this, [this] { accept(); });

@@ -84,7 +84,8 @@ TEST_F(ClienteFTP, SimpleTransfersActiveModeAndAscii) {
     ftp.SetModeActive();
     ASSERT_TRUE(ftp.OpenConnection(QStringLiteral("127.0.0.1"), QLatin1String(ServidorFTP::kUsuario),
                                    QLatin1String(ServidorFTP::kClave), srv.PuertoTexto()));
-    ASSERT_TRUE(ftp.SimpleFTPPutFile(Local("t.txt"), QStringLiteral("t.txt"))) << ftp.GetLastErrorMessage().toStdString();
+    ASSERT_TRUE(ftp.SimpleFTPPutFile(Local("t.txt"), QStringLiteral("t.txt")))
+        << ftp.GetLastErrorMessage().toStdString();
     ASSERT_TRUE(ftp.SimpleFTPGetFile(Local("b.txt"), QStringLiteral("t.txt")));
     EXPECT_EQ(kvtest::LeerArchivo(Local("b.txt")), QByteArray("uno\ndos\n"));
     ftp.SetTransferASCII();

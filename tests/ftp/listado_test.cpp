@@ -28,9 +28,7 @@ TEST(cDirList, AttributesNamesAndKeysWithoutCase) {
     try {
         l.Add(0, {}, {}, {}, 0, QStringLiteral("B.BIN"));
         FAIL();
-    } catch (const kv::VbError& e) {
-        EXPECT_EQ(e.number(), 457);
-    }
+    } catch (const kv::VbError& e) { EXPECT_EQ(e.number(), 457); }
     EXPECT_THROW(l.Item(3), kv::VbError);
     EXPECT_THROW(l.Item(QStringLiteral("nada")), kv::VbError);
     l.Clear();
@@ -61,8 +59,8 @@ TEST(Listado, ServerLinesOfEveryStyle) {
         QDateTime cuando;  // UTC
     };
     const Caso casos[] = {
-        {"type=file;size=3000000000;modify=20240102030405;perm=radfw; gran archivo.bin", true, true,
-         "gran archivo.bin", 3000000000LL, false, QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5), Qt::UTC)},
+        {"type=file;size=3000000000;modify=20240102030405;perm=radfw; gran archivo.bin", true, true, "gran archivo.bin",
+         3000000000LL, false, QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5), Qt::UTC)},
         {"type=dir;modify=20240102030405;perm=el; docs", true, true, "docs", 0, true,
          QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5), Qt::UTC)},
         {"type=cdir;modify=20240102030405; .", true, false, "", 0, false, {}},
@@ -85,8 +83,8 @@ TEST(Listado, ServerLinesOfEveryStyle) {
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.linea);
         EntradaListado e;
-        const bool ok = c.mlsd ? LeerLineaMLSD(QString::fromUtf8(c.linea), e)
-                               : LeerLineaLIST(QString::fromUtf8(c.linea), e, ahora);
+        const bool ok =
+            c.mlsd ? LeerLineaMLSD(QString::fromUtf8(c.linea), e) : LeerLineaLIST(QString::fromUtf8(c.linea), e, ahora);
         ASSERT_EQ(ok, c.ok);
         if (!ok) continue;
         EXPECT_EQ(e.nombre, QString::fromUtf8(c.nombre));
@@ -115,15 +113,13 @@ TEST(ParametroFTP, KeysValuesAndFaults) {
         QString texto;
         long numero;
     };
-    for (const Falla& f : {Falla{QStringLiteral("SERVER=x"), kv::kErrInvalidCall},
-                           Falla{QStringLiteral("SERVER;"), kv::kErrInvalidCall},
-                           Falla{QStringLiteral("SERVER=x;") + QString(40000, u'a'), kv::kErrOverflow}}) {
+    for (const Falla& f :
+         {Falla{QStringLiteral("SERVER=x"), kv::kErrInvalidCall}, Falla{QStringLiteral("SERVER;"), kv::kErrInvalidCall},
+          Falla{QStringLiteral("SERVER=x;") + QString(40000, u'a'), kv::kErrOverflow}}) {
         try {
             ValorParametro(f.texto, QStringLiteral("SERVER"));
             ADD_FAILURE() << f.texto.left(20).toStdString();
-        } catch (const kv::VbError& e) {
-            EXPECT_EQ(e.number(), f.numero);
-        }
+        } catch (const kv::VbError& e) { EXPECT_EQ(e.number(), f.numero); }
     }
 }
 

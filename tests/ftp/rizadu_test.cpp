@@ -1,7 +1,7 @@
 // The transfer runner driven by parameter texts against a real server.
+#include "ftp/rizadu.h"
 #include "ftp/frmmainftp.h"
 #include "ftp/notificacion.h"
-#include "ftp/rizadu.h"
 #include "outside/db/conexion.h"
 #include "outside/vb/seams.h"
 #include "servidor_ftp.h"
@@ -36,7 +36,8 @@ protected:
     QString Texto(const QString& download, const QString& archivo, const QString& dirWeb = QStringLiteral("docs"),
                   const QString& servidor = QStringLiteral("127.0.0.1"),
                   const QString& clave = QLatin1String(ServidorFTP::kClave)) const {
-        return QStringLiteral("DOWNLOAD=%1;SERVER=%2;USUARIO=%3;PASSWORD=%4;PUERTO=%5;ARCHIVO=%6;DIRWEB=%7;DIRDESTINO=%8;")
+        return QStringLiteral(
+                   "DOWNLOAD=%1;SERVER=%2;USUARIO=%3;PASSWORD=%4;PUERTO=%5;ARCHIVO=%6;DIRWEB=%7;DIRDESTINO=%8;")
             .arg(download, servidor, QLatin1String(ServidorFTP::kUsuario), clave, srv.PuertoTexto(), archivo, dirWeb,
                  destino);
     }

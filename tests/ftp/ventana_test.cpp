@@ -1,10 +1,10 @@
 // The FTP window driven with keys and mouse against a real server.
+#include "fixtures.h"
 #include "ftp/frmmainftp.h"
 #include "ftp/notificacion.h"
 #include "ftp/rizadu.h"
-#include "outside/vb/seams.h"
 #include "outside/utilidades.h"
-#include "fixtures.h"
+#include "outside/vb/seams.h"
 #include "servidor_ftp.h"
 
 #include <QDir>
@@ -106,7 +106,8 @@ TEST_F(VentanaFTPTest, LoginRememberedEncipheredOnlyWhenItWorks) {
     {
         auto w = Abrir();
         EXPECT_EQ(w->windowTitle(), QStringLiteral("No Conectado."));
-        EXPECT_TRUE(Control<QRadioButton>(*w, "optPassive")->isChecked() && Control<QRadioButton>(*w, "optBin")->isChecked());
+        EXPECT_TRUE(Control<QRadioButton>(*w, "optPassive")->isChecked() &&
+                    Control<QRadioButton>(*w, "optBin")->isChecked());
         Conectar(*w, QStringLiteral("mala"));
         ASSERT_EQ(ui::testing::Shown().size(), 1u);
         EXPECT_EQ(ui::testing::Shown()[0].prompt, QStringLiteral("No se pudo conectar"));
@@ -173,7 +174,8 @@ TEST_F(VentanaFTPTest, UploadDownloadRenameDelete) {
     // The ".." row: download, rename and delete do nothing at all.
     const size_t antes = ui::testing::Shown().size();
     Elegir(*w, QStringLiteral(".."));
-    for (const char* boton : {"cmdDownload", "cmdRename", "cmdDelete"}) QTest::mouseClick(Control<QPushButton>(*w, boton), Qt::LeftButton);
+    for (const char* boton : {"cmdDownload", "cmdRename", "cmdDelete"})
+        QTest::mouseClick(Control<QPushButton>(*w, boton), Qt::LeftButton);
     EXPECT_EQ(ui::testing::Shown().size(), antes);
     EXPECT_TRUE(preguntas.isEmpty());
 

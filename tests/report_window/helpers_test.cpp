@@ -19,7 +19,10 @@ TEST(ReportHelpers, TemporaryNames) {
     EXPECT_EQ(ext, QStringLiteral(".pdf"));
     EXPECT_FALSE(QFile::exists(carpeta.tempDir() + QStringLiteral("Cpte.pdf")));
     QString sinPrefijo = ObtenerArchivoTemporal(QString(), QStringLiteral("RPT"));
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^%1\\d{6}\\.RPT$").arg(QRegularExpression::escape(carpeta.tempDir()))).match(sinPrefijo).hasMatch())
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^%1\\d{6}\\.RPT$").arg(QRegularExpression::escape(carpeta.tempDir())))
+            .match(sinPrefijo)
+            .hasMatch())
         << sinPrefijo.toStdString();
 }
 
@@ -29,10 +32,13 @@ TEST(ReportHelpers, TextAndColoursAsHtml) {
     EXPECT_EQ(t, QStringLiteral("Hola<BR>\nChau"));
     QString vacio;
     EXPECT_EQ(TextoAHtml(vacio), QStringLiteral("<HTML><BODY></BODY></HTML>"));
-    struct Caso { const char* color; const char* html; } casos[] = {
-        {"255", "#FF0000"}, {"65280", "#00FF00"}, {"16711680", "#0000FF"}, {"0", "#000000"},
-        {"16777215", "#FFFFFF"}, {"4278190335", "#FF0000"}, {"1193046", "#563412"}};
-    for (const Caso& c : casos) EXPECT_EQ(ColorAHtml(QString::fromLatin1(c.color)), QString::fromLatin1(c.html)) << c.color;
+    struct Caso {
+        const char* color;
+        const char* html;
+    } casos[] = {{"255", "#FF0000"},      {"65280", "#00FF00"},      {"16711680", "#0000FF"}, {"0", "#000000"},
+                 {"16777215", "#FFFFFF"}, {"4278190335", "#FF0000"}, {"1193046", "#563412"}};
+    for (const Caso& c : casos)
+        EXPECT_EQ(ColorAHtml(QString::fromLatin1(c.color)), QString::fromLatin1(c.html)) << c.color;
     EXPECT_THROW(ColorAHtml(QStringLiteral("rojo")), VbError);
 }
 
@@ -54,7 +60,8 @@ TEST(ReportHelpers, ExistenceChecksAndCopies) {
         EXPECT_EQ(kvtest::ReadFile(d), datos) << tam;
     }
     kvtest::WriteFile(carpeta.tempDir() + QStringLiteral("d.bin"), "queda");
-    EXPECT_FALSE(CopiaArchivo(carpeta.tempDir() + QStringLiteral("falta.bin"), carpeta.tempDir() + QStringLiteral("d.bin")));
+    EXPECT_FALSE(
+        CopiaArchivo(carpeta.tempDir() + QStringLiteral("falta.bin"), carpeta.tempDir() + QStringLiteral("d.bin")));
     EXPECT_EQ(kvtest::ReadFile(carpeta.tempDir() + QStringLiteral("d.bin")), QByteArray("queda"));
 }
 
@@ -76,8 +83,11 @@ TEST(ReportHelpers, TemporaryTextFile) {
     ArchivoTemporal(codigo, linea, ext, ruta);
     EXPECT_FALSE(QFile::exists(ruta));
 
-    struct Caso { const char* nombre; const char* linea; QByteArray contenido; } casos[] = {
-        {"a.XLS", "x", "x\r\n"}, {"a.txt", "x", "x\r\r\n"}, {"b.txt", "   ", ""}};
+    struct Caso {
+        const char* nombre;
+        const char* linea;
+        QByteArray contenido;
+    } casos[] = {{"a.XLS", "x", "x\r\n"}, {"a.txt", "x", "x\r\r\n"}, {"b.txt", "   ", ""}};
     for (const Caso& c : casos) {
         QString dada = carpeta.tempDir() + QString::fromLatin1(c.nombre);
         ruta = dada;
@@ -114,7 +124,8 @@ TEST(ReportHelpers, AssociatedProgramAndMailFooter) {
     EXPECT_EQ(ui::testing::Opened()[1], QStringLiteral("\"/Mis datos/b.htm\""));
 
     objConexion().Ejecutar(QStringLiteral("DELETE FROM TA_CONFIGURACION WHERE CLAVE = 'NOMBRE'"));
-    objConexion().Ejecutar(QStringLiteral("INSERT INTO TA_CONFIGURACION (CLAVE, VALOR) VALUES ('NOMBRE', 'Kestrova S.A.')"));
+    objConexion().Ejecutar(
+        QStringLiteral("INSERT INTO TA_CONFIGURACION (CLAVE, VALOR) VALUES ('NOMBRE', 'Kestrova S.A.')"));
     kvtest::WriteFile(carpeta.tempDir() + QStringLiteral("PiePag.htm"), "viejo");
     QString ruta;
     GeneraPiePagina(ruta);

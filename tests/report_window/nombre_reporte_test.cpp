@@ -1,8 +1,8 @@
 #include "report_window/nombre_reporte.h"
 
-#include "support/fixtures.h"
 #include "outside/db/conexion.h"
 #include "outside/vb/seams.h"
+#include "support/fixtures.h"
 
 #include <QDir>
 #include <QFile>
@@ -44,8 +44,8 @@ protected:
     std::vector<kv::ui::ShownBox>& shown() { return uit::Shown(); }
     QString aviso(const QString& archivo, const QString& tipo) {
         return "No se encuentra el Archivo " + archivo + " (" + tipo + ")" +
-               " por favor verifique la configuración de Reportes\r\n Se tomara en su lugar el formulario " + F() + tipo +
-               ".rpt";
+               " por favor verifique la configuración de Reportes\r\n Se tomara en su lugar el formulario " + F() +
+               tipo + ".rpt";
     }
 
     kvtest::ProgramFolder pf{true};
@@ -62,11 +62,11 @@ TEST_F(Resolucion, EmptyNameTakesDefaultOrShorterOrPurchaseForm) {
     struct Caso {
         QString tipo, esperado;
     } casos[] = {
-        {"FC-A", "FC.RPT"},              // two letters, "-", letter
-        {"NCP-C", "NCP.RPT"},            // three letters
-        {"ABCD-X", "CpteCompras.RPT"},   // four characters, purchase type
-        {"ND-B", "ND-B.RPT"},            // the default form itself, found without regard to case
-        {"IMPX", "CpteCompras.RPT"},     // no "-": purchase lookup
+        {"FC-A", "FC.RPT"},             // two letters, "-", letter
+        {"NCP-C", "NCP.RPT"},           // three letters
+        {"ABCD-X", "CpteCompras.RPT"},  // four characters, purchase type
+        {"ND-B", "ND-B.RPT"},           // the default form itself, found without regard to case
+        {"IMPX", "CpteCompras.RPT"},    // no "-": purchase lookup
     };
     for (const Caso& c : casos) {
         QString archivo;
@@ -81,12 +81,12 @@ TEST_F(Resolucion, MissingFileIsReportedAndReplacedByDefault) {
     struct Caso {
         QString archivo, tipo, nombrado;
     } casos[] = {
-        {"", "ZZ-Q", F() + ".rpt"},                          // no alternative: empty name completed
-        {"", "STK5", F() + ".rpt"},                          // no shorter code for "STK5"
-        {"Falta", "Out_Quevandil", F() + "Falta.rpt"},        // bare name placed in the program folder
+        {"", "ZZ-Q", F() + ".rpt"},                                  // no alternative: empty name completed
+        {"", "STK5", F() + ".rpt"},                                  // no shorter code for "STK5"
+        {"Falta", "Out_Quevandil", F() + "Falta.rpt"},               // bare name placed in the program folder
         {"C:\\Formularios\\X.rpt", "FC-A", "C:/Formularios/X.rpt"},  // stored "\" read as "/"
-        {"", "", F() + ".rpt"},                              // empty type
-        {"", "ABCDEFG-X-Y", F() + ".rpt"},                   // odd length
+        {"", "", F() + ".rpt"},                                      // empty type
+        {"", "ABCDEFG-X-Y", F() + ".rpt"},                           // odd length
     };
     for (const Caso& c : casos) {
         shown().clear();
@@ -237,13 +237,15 @@ TEST_F(Resolucion, ElectronicVoucherFormWithAndWithoutQR) {
 TEST_F(Resolucion, ElectronicVoucherFallsBackToConfiguredFolder) {
     QString tabla = crear("FC-A.rpt");
     QString conf = crear("conf/eFC-A.RPT");
-    sql("INSERT INTO V_MV_CPTE_ELECTRONICOS (TC, IDCOMPROBANTE, fecha_CPTE) VALUES ('FC', '000100000010A', '2024-05-01')");
+    sql("INSERT INTO V_MV_CPTE_ELECTRONICOS (TC, IDCOMPROBANTE, fecha_CPTE) VALUES ('FC', '000100000010A', "
+        "'2024-05-01')");
     // Point of sale with electronic forms but no folder, no configured folder: the table's file stays.
     EXPECT_EQ(NombreReporte("FC-A", "", nullptr, "000100000010A"), tabla);
     cfg("RUTA_FORMULARIOS_EFACTURA", F() + "conf");
     EXPECT_EQ(NombreReporte("FC-A", "", nullptr, "000100000010A"), conf);
     // A form the folder lacks is reported and replaced by the default.
-    sql("INSERT INTO V_MV_CPTE_ELECTRONICOS (TC, IDCOMPROBANTE, fecha_CPTE) VALUES ('NC', '000200000001B', '2024-05-01')");
+    sql("INSERT INTO V_MV_CPTE_ELECTRONICOS (TC, IDCOMPROBANTE, fecha_CPTE) VALUES ('NC', '000200000001B', "
+        "'2024-05-01')");
     crear("NC-B.rpt");
     EXPECT_EQ(NombreReporte("NC-B", "", nullptr, "000200000001B"), F() + "NC-B.rpt");
     ASSERT_EQ(shown().size(), 1u);
@@ -284,9 +286,7 @@ TEST(FechaDeTexto, ShortAndIsoDatesElseTypeError) {
     try {
         kv::FechaDeTexto("marzo");
         FAIL();
-    } catch (const kv::VbError& e) {
-        EXPECT_EQ(e.number(), kv::kErrTypeMismatch);
-    }
+    } catch (const kv::VbError& e) { EXPECT_EQ(e.number(), kv::kErrTypeMismatch); }
 }
 
 }  // namespace

@@ -19,7 +19,8 @@ using namespace kv;
 class ReportRequest : public ::testing::Test {
 protected:
     void SetUp() override {
-        QFile::copy(kvtest::SourcePath(QStringLiteral("reports/Out_Quevandil.rpt")), pf.path() + QStringLiteral("Out_Quevandil.rpt"));
+        QFile::copy(kvtest::SourcePath(QStringLiteral("reports/Out_Quevandil.rpt")),
+                    pf.path() + QStringLiteral("Out_Quevandil.rpt"));
         SetLineaDeComandos(QStringLiteral("@Server=SQLITE; @DbName=DEMO; @Usuario=demo; @Password=demo;"));
         w.Form_Load();
         ASSERT_TRUE(objConexion().Conectado());
@@ -35,7 +36,10 @@ protected:
     QString totalCantidad(const QString& where) {
         RecordsetPtr rs;
         objConexion().AbrirRecordset(
-            QStringLiteral("SELECT SUM(CANTIDAD) FROM V_MV_STOCK S JOIN V_MA_ARTICULOS A ON A.IDARTICULO = S.IDARTICULO WHERE ") + where, rs);
+            QStringLiteral(
+                "SELECT SUM(CANTIDAD) FROM V_MV_STOCK S JOIN V_MA_ARTICULOS A ON A.IDARTICULO = S.IDARTICULO WHERE ") +
+                where,
+            rs);
         return FormatNumber(CCur(rs->Text(QStringLiteral("SUM(CANTIDAD)"))), QStringLiteral("#,##0.00"));
     }
     kvtest::ProgramFolder pf{true};
@@ -43,7 +47,8 @@ protected:
 };
 
 TEST_F(ReportRequest, MensajeWritesTheReportFileThatExportsToPdf) {
-    rangos(QStringLiteral("01/03/2026"), QStringLiteral("31/03/2026"), QStringLiteral("1001 "), QStringLiteral("  1003"));
+    rangos(QStringLiteral("01/03/2026"), QStringLiteral("31/03/2026"), QStringLiteral("1001 "),
+           QStringLiteral("  1003"));
     w.OptTipoRep(1)->setChecked(true);
     w.TBarRep1_ButtonClick(QStringLiteral("MENSAJE"));
     ASSERT_TRUE(gArchivoExportado.endsWith(QStringLiteral(".RPT")));
@@ -57,7 +62,8 @@ TEST_F(ReportRequest, MensajeWritesTheReportFileThatExportsToPdf) {
     EXPECT_TRUE(t.contains(QStringLiteral("Distribuidora Kestrova S.A."))) << t.toStdString();
     EXPECT_TRUE(t.contains(QStringLiteral("Fechas: Desde 01/03/2026 al 31/03/2026, Proveedores: 1001 al 1003")));
     pf.connect();
-    QString total = totalCantidad(QStringLiteral("S.FECHA BETWEEN '2026-03-01' AND '2026-03-31' AND A.CUENTAPROVEEDOR BETWEEN '1001' AND '1003'"));
+    QString total = totalCantidad(QStringLiteral(
+        "S.FECHA BETWEEN '2026-03-01' AND '2026-03-31' AND A.CUENTAPROVEEDOR BETWEEN '1001' AND '1003'"));
     EXPECT_TRUE(t.contains(total)) << total.toStdString();
     EXPECT_FALSE(t.contains(QStringLiteral("Bulonera")) && !t.contains(QStringLiteral("1002")));
     EXPECT_FALSE(t.contains(QStringLiteral("1004")));  // outside the supplier range
@@ -74,7 +80,10 @@ TEST_F(ReportRequest, PrinterAndScreen) {
     EXPECT_TRUE(t.contains(totalCantidad(QStringLiteral("A.CUENTAPROVEEDOR = '1005'"))));
 
     int previews = 0;
-    ui::testing::SetDialogHandler([&](QDialog&) { ++previews; return int(QDialog::Accepted); });
+    ui::testing::SetDialogHandler([&](QDialog&) {
+        ++previews;
+        return int(QDialog::Accepted);
+    });
     ui::testing::SetWindowHandler([&](QWidget&) { ++previews; });
     w.TBarRep1_ButtonClick(QStringLiteral("PANTALLA"));
     EXPECT_EQ(previews, 1);
@@ -87,7 +96,10 @@ TEST_F(ReportRequest, InvalidRangesPrintNothing) {
         ui::testing::Shown().clear();
         rangos(QString::fromUtf8(d1), QString::fromUtf8(d2), QString(), QString());
         int previews = 0;
-        ui::testing::SetDialogHandler([&](QDialog&) { ++previews; return int(QDialog::Accepted); });
+        ui::testing::SetDialogHandler([&](QDialog&) {
+            ++previews;
+            return int(QDialog::Accepted);
+        });
         w.TBarRep1_ButtonClick(QStringLiteral("PANTALLA"));
         EXPECT_EQ(previews, 0) << d1;
         ASSERT_EQ(ui::testing::Shown().size(), 1u) << d1;

@@ -22,14 +22,10 @@ TEST(Twips, LayoutInPixels) {
         RectTwips twips;
         QRect pixeles;
     } casos[] = {
-        {display::kCliente, {0, 0, 523, 198}},
-        {display::Linea(0), {0, 16, 521, 17}},
-        {display::Linea(2), {0, 64, 521, 17}},
-        {display::kBoton, {208, 160, 113, 25}},
-        {display::kImagen, {245, 104, 32, 32}},
-        {aviso::kCliente, {0, 0, 404, 124}},
-        {aviso::kEtiqueta, {8, 8, 385, 73}},
-        {aviso::kBoton, {89, 88, 225, 33}},
+        {display::kCliente, {0, 0, 523, 198}},  {display::Linea(0), {0, 16, 521, 17}},
+        {display::Linea(2), {0, 64, 521, 17}},  {display::kBoton, {208, 160, 113, 25}},
+        {display::kImagen, {245, 104, 32, 32}}, {aviso::kCliente, {0, 0, 404, 124}},
+        {aviso::kEtiqueta, {8, 8, 385, 73}},    {aviso::kBoton, {89, 88, 225, 33}},
     };
     for (const Caso& c : casos) {
         QRect r = EnPixeles(c.twips);

@@ -1,9 +1,9 @@
 // The report window, driven offscreen with real key and mouse events.
 #include "fixtures.h"
 #include "outside/db/conexion.h"
+#include "outside/vb/seams.h"
 #include "outside/widgets/controles.h"
 #include "outside/widgets/dialogos.h"
-#include "outside/vb/seams.h"
 #include "report_window/rp_quevandil.h"
 #include "startup/inicio.h"
 
@@ -48,7 +48,7 @@ TEST_F(WindowTest, FocusColoursKeysAndTheLookupButton) {
     EXPECT_TRUE(campo(0)->styleSheet().contains(QStringLiteral("#00FFFF")));
     QTest::keyClicks(campo(0), QStringLiteral("0a1/0b1/2026"));
     EXPECT_EQ(campo(0)->text(), QStringLiteral("01/01/2026"));  // letters dropped in a date field
-    QTest::keyClick(campo(0), Qt::Key_Return);                   // Enter moves on
+    QTest::keyClick(campo(0), Qt::Key_Return);                  // Enter moves on
     EXPECT_TRUE(campo(1)->hasFocus());
     EXPECT_TRUE(campo(0)->styleSheet().contains(QStringLiteral("#FFFFFF")));
     EXPECT_EQ(w.campoRecordado(), 1);

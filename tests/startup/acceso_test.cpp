@@ -1,11 +1,11 @@
-#include "helpers.h"
-#include "support/fixtures.h"
-#include "outside/vb/seams.h"
 #include "startup/acceso.h"
+#include "helpers.h"
+#include "outside/vb/seams.h"
 #include "startup/cargar_config.h"
 #include "startup/config.h"
 #include "startup/errores.h"
 #include "startup/inicio.h"
+#include "support/fixtures.h"
 
 #include <QSettings>
 #include <gtest/gtest.h>
@@ -21,8 +21,8 @@ Fila UltimaFila() {
     RecordsetPtr rs;
     objConexion().AbrirRecordset(QStringLiteral("SELECT * FROM Control_Acceso ORDER BY Id DESC"), rs);
     if (rs->Eof()) return {};
-    return {rs->Text("Maquina"), rs->Text("Usuario"), rs->Text("Formulario"), rs->Text("Tarea"), rs->Text("Ingreso"),
-            rs->Text("NombreUsuario")};
+    return {rs->Text("Maquina"), rs->Text("Usuario"), rs->Text("Formulario"),
+            rs->Text("Tarea"),   rs->Text("Ingreso"), rs->Text("NombreUsuario")};
 }
 
 const QString kParametros = QStringLiteral("@Server=SQLITE; @DbName=DEMO; @Usuario=demo; @Password=demo;");
@@ -62,7 +62,13 @@ struct Acceso : ::testing::Test {
 };
 
 TEST_F(Acceso, ProgramNameTable) {
-    struct Case { QString programa; QString usuario; int filas; QString formulario; QString tarea; };
+    struct Case {
+        QString programa;
+        QString usuario;
+        int filas;
+        QString formulario;
+        QString tarea;
+    };
     const QString exe = NombreEjecutable().toUpper();
     const Case cases[] = {
         {"pv_tactil", "demo", 1, "PV_PUNTODEVENTA", exe},

@@ -1,12 +1,12 @@
-#include "helpers.h"
-#include "support/fixtures.h"
-#include "startup/cargar_config.h"
 #include "startup/config.h"
+#include "helpers.h"
+#include "startup/cargar_config.h"
+#include "support/fixtures.h"
 
 #include <QMap>
-#include <memory>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace kv;
 
@@ -32,13 +32,25 @@ std::unique_ptr<kvtest::ProgramFolder> Cargar(const Claves& claves, const QStrin
 }
 
 TEST(CargarConfiguracion, YesNoKinds) {
-    struct Case { QString clave; QString valor; bool* variable; bool esperado; };
+    struct Case {
+        QString clave;
+        QString valor;
+        bool* variable;
+        bool esperado;
+    };
     const Case cases[] = {
-        {"MADERERA", "", &gMaderera, false}, {"MADERERA", "NO", &gMaderera, false}, {"MADERERA", "no", &gMaderera, false},
-        {"MADERERA", "SI", &gMaderera, true}, {"MADERERA", "X", &gMaderera, true}, {"MADERERA", " NO", &gMaderera, true},
-        {"ModuloOrdenDeTrabajo", "NO", &gModuloOrdenDeTrabajo, false}, {"ModuloOrdenDeTrabajo", " no ", &gModuloOrdenDeTrabajo, false},
-        {"UsaConsultaLike", "si", &gUsaConsultaLike, true}, {"UsaConsultaLike", " SI", &gUsaConsultaLike, false},
-        {"RazonSocialPorUneg", " SI ", &gRazonSocialPorUneg, true}, {"UTILIZARFECHADIA", "SI", &gUsaFechaOperHasta, true},
+        {"MADERERA", "", &gMaderera, false},
+        {"MADERERA", "NO", &gMaderera, false},
+        {"MADERERA", "no", &gMaderera, false},
+        {"MADERERA", "SI", &gMaderera, true},
+        {"MADERERA", "X", &gMaderera, true},
+        {"MADERERA", " NO", &gMaderera, true},
+        {"ModuloOrdenDeTrabajo", "NO", &gModuloOrdenDeTrabajo, false},
+        {"ModuloOrdenDeTrabajo", " no ", &gModuloOrdenDeTrabajo, false},
+        {"UsaConsultaLike", "si", &gUsaConsultaLike, true},
+        {"UsaConsultaLike", " SI", &gUsaConsultaLike, false},
+        {"RazonSocialPorUneg", " SI ", &gRazonSocialPorUneg, true},
+        {"UTILIZARFECHADIA", "SI", &gUsaFechaOperHasta, true},
     };
     for (const Case& c : cases) {
         auto f = Cargar({{c.clave, c.valor}});
@@ -53,9 +65,13 @@ TEST(CargarConfiguracion, YesNoKinds) {
 }
 
 TEST(CargarConfiguracion, NumbersColoursAndDefaults) {
-    struct Case { Claves claves; std::function<void()> check; };
+    struct Case {
+        Claves claves;
+        std::function<void()> check;
+    };
     const Case cases[] = {
-        {{}, [] {
+        {{},
+         [] {
              EXPECT_EQ(gColorFondo, 16776960);
              EXPECT_EQ(gColorLetra, 0);
              EXPECT_EQ(gCondIvaEmpresa, 1);
@@ -64,7 +80,11 @@ TEST(CargarConfiguracion, NumbersColoursAndDefaults) {
              EXPECT_EQ(gCantidadDecimales, QStringLiteral(" "));
              EXPECT_TRUE(gTituloClientes.isEmpty());
          }},
-        {{{"CFondo", "0"}, {"CLetra", "255"}}, [] { EXPECT_EQ(gColorFondo, 16776960); EXPECT_EQ(gColorLetra, 255); }},
+        {{{"CFondo", "0"}, {"CLetra", "255"}},
+         [] {
+             EXPECT_EQ(gColorFondo, 16776960);
+             EXPECT_EQ(gColorLetra, 255);
+         }},
         {{{"CFondo", "255"}}, [] { EXPECT_EQ(gColorFondo, 255); }},
         {{{"CONDIVAEMPRESA", "0"}, {"CONDIVA", "4"}}, [] { EXPECT_EQ(gCondIvaEmpresa, 4); }},
         {{{"CONDIVAEMPRESA", "2"}, {"CONDIVA", "4"}}, [] { EXPECT_EQ(gCondIvaEmpresa, 2); }},
@@ -73,7 +93,8 @@ TEST(CargarConfiguracion, NumbersColoursAndDefaults) {
         {{{"PERIODO", "12abc"}}, [] { EXPECT_EQ(gPeriodo, 12); }},
         {{{"PERIODO", "2.5"}}, [] { EXPECT_EQ(gPeriodo, 2); }},
         {{{"PERIODO", "70000"}}, [] { EXPECT_EQ(gPeriodo, 0); }},
-        {{{"MaxDto", " 12.5 "}, {"TituloClientes", " Socios "}}, [] {
+        {{{"MaxDto", " 12.5 "}, {"TituloClientes", " Socios "}},
+         [] {
              EXPECT_EQ(gMaxDto, Moneda::fromRaw(125000));
              EXPECT_EQ(gTituloClientes, QStringLiteral("Socios"));
          }},
@@ -86,19 +107,31 @@ TEST(CargarConfiguracion, NumbersColoursAndDefaults) {
 }
 
 TEST(CargarConfiguracion, UserRow) {
-    struct Case { const char* nombre; QString proforma; QString fila; QString unidad; bool verProforma; };
+    struct Case {
+        const char* nombre;
+        QString proforma;
+        QString fila;
+        QString unidad;
+        bool verProforma;
+    };
     const Case cases[] = {
         {"no row", "SI", QString(), "   1", true},
-        {"empty unit", "SI", "INSERT INTO ta_usuarios (Nombre, UNegocio, verproforma) VALUES ('demo', '', 1)", "   1", true},
-        {"unit, proforma hidden", "SI", "INSERT INTO ta_usuarios (Nombre, UNegocio, verproforma) VALUES ('demo', '   2', 0)", "   2", false},
-        {"proforma off ignores the user", "NO", "INSERT INTO ta_usuarios (Nombre, UNegocio, verproforma) VALUES ('demo', '   2', 1)", "   2", false},
-        {"null verproforma", "SI", "INSERT INTO ta_usuarios (Nombre, UNegocio, verproforma) VALUES ('demo', '   3', NULL)", "   3", true},
-        {"apostrophe in the name", "SI", "INSERT INTO ta_usuarios (Nombre, UNegocio, verproforma) VALUES ('O''Brien', '   4', 0)", "   4", false},
+        {"empty unit", "SI", "INSERT INTO ta_usuarios (Nombre, UNegocio, verproforma) VALUES ('demo', '', 1)", "   1",
+         true},
+        {"unit, proforma hidden", "SI",
+         "INSERT INTO ta_usuarios (Nombre, UNegocio, verproforma) VALUES ('demo', '   2', 0)", "   2", false},
+        {"proforma off ignores the user", "NO",
+         "INSERT INTO ta_usuarios (Nombre, UNegocio, verproforma) VALUES ('demo', '   2', 1)", "   2", false},
+        {"null verproforma", "SI",
+         "INSERT INTO ta_usuarios (Nombre, UNegocio, verproforma) VALUES ('demo', '   3', NULL)", "   3", true},
+        {"apostrophe in the name", "SI",
+         "INSERT INTO ta_usuarios (Nombre, UNegocio, verproforma) VALUES ('O''Brien', '   4', 0)", "   4", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.nombre);
         const bool apostrofe = QString::fromLatin1(c.nombre).contains(QLatin1String("apostrophe"));
-        auto f = Cargar({{"UsaFacturaProforma", c.proforma}}, apostrofe ? QStringLiteral("O'Brien") : QStringLiteral("demo"), c.fila);
+        auto f = Cargar({{"UsaFacturaProforma", c.proforma}},
+                        apostrofe ? QStringLiteral("O'Brien") : QStringLiteral("demo"), c.fila);
         EXPECT_EQ(gUnidadNegocio, c.unidad);
         EXPECT_EQ(gUsaFacturaProforma, c.verProforma);
     }

@@ -1,7 +1,7 @@
 #include "helpers.h"
-#include "support/fixtures.h"
 #include "startup/cargar_config.h"
 #include "startup/consultas_comunes.h"
+#include "support/fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +23,11 @@ TEST_F(Consultas, ServerDateInWholeSeconds) {
 }
 
 TEST_F(Consultas, ConfiguredOperatingDateAsFallback) {
-    struct Case { bool flag; QString valor; QDateTime esperado; };
+    struct Case {
+        bool flag;
+        QString valor;
+        QDateTime esperado;
+    };
     const Case cases[] = {
         {true, "15/03/2024", QDateTime(QDate(2024, 3, 15), QTime(0, 0))},
         {true, "15/03/2024 10:30", QDateTime(QDate(2024, 3, 15), QTime(10, 30))},
@@ -44,7 +48,13 @@ TEST_F(Consultas, ConfiguredOperatingDateAsFallback) {
 }
 
 TEST_F(Consultas, AccountByCodeOrOptionalCode) {
-    struct Case { QString codigo; bool opcional; bool encontrada; QString codigoDespues; bool opcionalDespues; };
+    struct Case {
+        QString codigo;
+        bool opcional;
+        bool encontrada;
+        QString codigoDespues;
+        bool opcionalDespues;
+    };
     const Case cases[] = {
         {"1.1.01.001", false, true, "1.1.01.001", false},
         {"CAJA", false, true, "1.1.01.001", true},
@@ -66,13 +76,16 @@ TEST_F(Consultas, AccountByCodeOrOptionalCode) {
 }
 
 TEST_F(Consultas, BusinessUnitWithCompanyFallback) {
-    objConexion().Ejecutar(QStringLiteral("INSERT INTO v_ta_unidadNegocio (codigo, razon_social, Cuit) VALUES ('   3', 'Sin CUIT', '')"));
-    struct Case { QString unidad; QString nombre; QString cuit; };
+    objConexion().Ejecutar(
+        QStringLiteral("INSERT INTO v_ta_unidadNegocio (codigo, razon_social, Cuit) VALUES ('   3', 'Sin CUIT', '')"));
+    struct Case {
+        QString unidad;
+        QString nombre;
+        QString cuit;
+    };
     const Case cases[] = {
-        {"1", "Distribuidora Kestrova S.A.", "30712345678"},
-        {"   2", "Kestrova Sur S.R.L.", "30798765432"},
-        {"3", "Distribuidora Kestrova S.A.", "30712345678"},
-        {"", "Distribuidora Kestrova S.A.", "30712345678"},
+        {"1", "Distribuidora Kestrova S.A.", "30712345678"},   {"   2", "Kestrova Sur S.R.L.", "30798765432"},
+        {"3", "Distribuidora Kestrova S.A.", "30712345678"},   {"", "Distribuidora Kestrova S.A.", "30712345678"},
         {"9'9", "Distribuidora Kestrova S.A.", "30712345678"},
     };
     for (const Case& c : cases) {

@@ -1,8 +1,8 @@
+#include "startup/formato.h"
 #include "helpers.h"
-#include "support/fixtures.h"
 #include "outside/vb/seams.h"
 #include "startup/cargar_config.h"
-#include "startup/formato.h"
+#include "support/fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,12 @@ using namespace kv;
 
 namespace {
 
-struct Moneda_ { QString importe; int codigo; bool miles; QString esperado; };
+struct Moneda_ {
+    QString importe;
+    int codigo;
+    bool miles;
+    QString esperado;
+};
 
 TEST(FmtMoneda, CommaDecimalLocale) {
     kvtest::LocaleScope locale(Regional::commaDecimal());
@@ -23,14 +28,18 @@ TEST(FmtMoneda, CommaDecimalLocale) {
         {"1,375", 2, false, "1,38"},       {"-1234567,891", 1, true, "-1.234.567,9"},
         {"0,1", 6, false, "0,100000"},     {"", 2, false, "0,00"},
     };
-    for (const Moneda_& c : cases) EXPECT_EQ(FmtMoneda(c.importe, c.codigo, c.miles), c.esperado) << c.importe.toStdString() << " " << c.codigo;
+    for (const Moneda_& c : cases)
+        EXPECT_EQ(FmtMoneda(c.importe, c.codigo, c.miles), c.esperado) << c.importe.toStdString() << " " << c.codigo;
     EXPECT_TRUE(ui::testing::Shown().empty());
 }
 
 TEST(FmtMoneda, PointDecimalLocaleAndConfiguredCount) {
     const Moneda_ cases[] = {{"1234.567", 2, true, "1,234.57"}, {"1234.567", 0, false, "1234.57"}};
     for (const Moneda_& c : cases) EXPECT_EQ(FmtMoneda(c.importe, c.codigo, c.miles), c.esperado);
-    struct Conf { QString cantidad; QString esperado; };
+    struct Conf {
+        QString cantidad;
+        QString esperado;
+    };
     const Conf conf[] = {{"3", "1.235"}, {"0", "1.23"}, {" ", "1.23"}, {"", "1.23"}};
     for (const Conf& c : conf) {
         gCantidadDecimales = c.cantidad;
@@ -56,16 +65,23 @@ struct Hora : ::testing::Test {
 };
 
 TEST_F(Hora, MinutesAsHours) {
-    struct Case { QString separador; bool forzar; double minutos; QString texto; int horas; int resto; };
+    struct Case {
+        QString separador;
+        bool forzar;
+        double minutos;
+        QString texto;
+        int horas;
+        int resto;
+    };
     const Case cases[] = {
-        {"", false, 59, "00:59", 0, 59},   {"", false, 75, "01:15", 1, 15},
-        {"", false, 0, "00:00", 0, 0},     {"", false, 6000, "100:00", 100, 0},
-        {"", false, 74.5, "01:14", 1, 14}, {"h", false, 75, "01h15", 1, 15},
-        {"h", true, 75, "01:15", 1, 15},   {".", false, 45, ".75", -1, -1},
-        {".", false, 90, "1.50", -1, -1},  {".", true, 90, "01:30", 1, 30},
+        {"", false, 59, "00:59", 0, 59},     {"", false, 75, "01:15", 1, 15},   {"", false, 0, "00:00", 0, 0},
+        {"", false, 6000, "100:00", 100, 0}, {"", false, 74.5, "01:14", 1, 14}, {"h", false, 75, "01h15", 1, 15},
+        {"h", true, 75, "01:15", 1, 15},     {".", false, 45, ".75", -1, -1},   {".", false, 90, "1.50", -1, -1},
+        {".", true, 90, "01:30", 1, 30},
     };
     for (const Case& c : cases) {
-        if (c.separador.isEmpty()) objConexion().Ejecutar(QStringLiteral("DELETE FROM TA_CONFIGURACION WHERE Clave = 'SeparadorHora'"));
+        if (c.separador.isEmpty())
+            objConexion().Ejecutar(QStringLiteral("DELETE FROM TA_CONFIGURACION WHERE Clave = 'SeparadorHora'"));
         else kvtest::SetKey(QStringLiteral("SeparadorHora"), c.separador);
         int32_t horas = -1, resto = -1;
         EXPECT_EQ(FormatoHora(c.minutos, horas, resto, c.forzar), c.texto) << c.minutos;

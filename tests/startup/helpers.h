@@ -24,9 +24,11 @@ inline int Count(const QString& table) { return Scalar(QStringLiteral("SELECT CO
 // Stores a configuration key directly.
 inline void SetKey(const QString& clave, const QString& valor) {
     kv::ClsConexion& cn = kv::objConexion();
-    cn.Ejecutar(QStringLiteral("DELETE FROM TA_CONFIGURACION WHERE Clave = ") + cn.FormatoSQL(clave, QStringLiteral("'")));
-    cn.Ejecutar(QStringLiteral("INSERT INTO TA_CONFIGURACION (Clave, Valor) VALUES (") + cn.FormatoSQL(clave, QStringLiteral("'")) +
-                QStringLiteral(", ") + cn.FormatoSQL(valor, QStringLiteral("'")) + QStringLiteral(")"));
+    cn.Ejecutar(QStringLiteral("DELETE FROM TA_CONFIGURACION WHERE Clave = ") +
+                cn.FormatoSQL(clave, QStringLiteral("'")));
+    cn.Ejecutar(QStringLiteral("INSERT INTO TA_CONFIGURACION (Clave, Valor) VALUES (") +
+                cn.FormatoSQL(clave, QStringLiteral("'")) + QStringLiteral(", ") +
+                cn.FormatoSQL(valor, QStringLiteral("'")) + QStringLiteral(")"));
 }
 
 // Sets a locale for the scope of a test and puts the point-decimal one back.

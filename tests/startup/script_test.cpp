@@ -1,7 +1,7 @@
 #include "helpers.h"
-#include "support/fixtures.h"
 #include "outside/vb/seams.h"
 #include "startup/sentencias.h"
+#include "support/fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +37,8 @@ TEST_F(Script, StatementsCommitAsOneScript) {
     Run({QString(), kInsertA, QString(), b, QString()});
     EXPECT_FALSE(fallo);
     EXPECT_EQ(numero, 0);
-    EXPECT_EQ(script, QStringLiteral("BEGIN TRANSACTION \r\r\r") + kInsertA + QStringLiteral("\r") + b + QStringLiteral("\r"));
+    EXPECT_EQ(script,
+              QStringLiteral("BEGIN TRANSACTION \r\r\r") + kInsertA + QStringLiteral("\r") + b + QStringLiteral("\r"));
     EXPECT_EQ(kvtest::Scalar(QStringLiteral("SELECT COUNT(*) FROM TA_MENU WHERE Clave IN ('A', 'B')")).toInt(), 2);
     EXPECT_TRUE(ui::testing::Shown().empty());
 }
@@ -50,7 +51,8 @@ TEST_F(Script, ApostropheValueIsStoredWhole) {
     ArmaSentencia(gCampos, lista, QStringLiteral("TA_MENU"), false, cond, false);
     Run(lista);
     EXPECT_FALSE(fallo);
-    EXPECT_EQ(kvtest::Scalar(QStringLiteral("SELECT Nombre FROM TA_MENU WHERE Clave = 'OB'")).toString(), QStringLiteral("O'Brien"));
+    EXPECT_EQ(kvtest::Scalar(QStringLiteral("SELECT Nombre FROM TA_MENU WHERE Clave = 'OB'")).toString(),
+              QStringLiteral("O'Brien"));
 }
 
 // A refused second statement leaves the first one unwritten, records the
@@ -64,10 +66,15 @@ TEST_F(Script, RefusedStatementRollsBackEverything) {
         bool mensaje;
     };
     const Case cases[] = {
-        {"duplicate", QStringLiteral("INSERT INTO TA_CONFIGURACION (Clave, Valor) VALUES ('NOMBRE', 'x')"), false, false, 2627, true},
-        {"plain duplicate", QStringLiteral("INSERT INTO TA_CONFIGURACION (Clave, Valor) VALUES ('NOMBRE', 'x')"), true, false, 2627, false},
-        {"reference", QStringLiteral("INSERT INTO V_MA_ARTICULOS (IDARTICULO, CUENTAPROVEEDOR) VALUES ('Z1', '9999')"), false, false, 547, true},
-        {"plain reference", QStringLiteral("INSERT INTO V_MA_ARTICULOS (IDARTICULO, CUENTAPROVEEDOR) VALUES ('Z1', '9999')"), false, true, 547, false},
+        {"duplicate", QStringLiteral("INSERT INTO TA_CONFIGURACION (Clave, Valor) VALUES ('NOMBRE', 'x')"), false,
+         false, 2627, true},
+        {"plain duplicate", QStringLiteral("INSERT INTO TA_CONFIGURACION (Clave, Valor) VALUES ('NOMBRE', 'x')"), true,
+         false, 2627, false},
+        {"reference", QStringLiteral("INSERT INTO V_MA_ARTICULOS (IDARTICULO, CUENTAPROVEEDOR) VALUES ('Z1', '9999')"),
+         false, false, 547, true},
+        {"plain reference",
+         QStringLiteral("INSERT INTO V_MA_ARTICULOS (IDARTICULO, CUENTAPROVEEDOR) VALUES ('Z1', '9999')"), false, true,
+         547, false},
         {"plain duplicate, other error", QStringLiteral("INSERT INTO NO_EXISTE (X) VALUES (1)"), true, true, 0, true},
     };
     for (const Case& c : cases) {

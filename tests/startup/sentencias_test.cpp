@@ -1,6 +1,6 @@
+#include "startup/sentencias.h"
 #include "helpers.h"
 #include "support/fixtures.h"
-#include "startup/sentencias.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,12 @@ struct Builders : ::testing::Test {
 };
 
 TEST_F(Builders, InsertAndUpdateTexts) {
-    struct Case { bool update; QString condicion; QString sentencia; QString condicionDespues; };
+    struct Case {
+        bool update;
+        QString condicion;
+        QString sentencia;
+        QString condicionDespues;
+    };
     const Case cases[] = {
         {false, QString(), "INSERT INTO T (Codigo,Importe) VALUES ('A1',10)", QString()},
         {true, "Id = 5", "UPDATE T SET Codigo = 'A1',Importe = 10  WHERE Id = 5", " WHERE Id = 5"},
@@ -49,10 +54,13 @@ TEST_F(Builders, OnePairHasNoComma) {
 }
 
 TEST_F(Builders, NullAndQuotedLiterals) {
-    struct Case { QString valor; QString literal; };
+    struct Case {
+        QString valor;
+        QString literal;
+    };
     const Case cases[] = {
-        {"null", "Null"}, {"Null", "Null"}, {"NULL", "Null"}, {" NULL", "' NULL'"},
-        {"O'Brien", "'O''Brien'"}, {"''", "''''''"},
+        {"null", "Null"},     {"Null", "Null"},          {"NULL", "Null"},
+        {" NULL", "' NULL'"}, {"O'Brien", "'O''Brien'"}, {"''", "''''''"},
     };
     for (const Case& c : cases) {
         QString valor = c.valor;
@@ -73,9 +81,7 @@ TEST_F(Builders, ValuesInsertMatchesInsertAndErases) {
     try {
         AgregaCampoSentencia(QStringLiteral("A"), QStringLiteral("x"), QStringLiteral("'"), false);
         FAIL() << "no error";
-    } catch (const VbError& e) {
-        EXPECT_EQ(e.number(), kErrSubscript);
-    }
+    } catch (const VbError& e) { EXPECT_EQ(e.number(), kErrSubscript); }
 }
 
 TEST(Apostrofe, Contains) {
@@ -87,7 +93,11 @@ TEST(Apostrofe, Contains) {
 TEST(AdaptaSQL, OracleRewriteOnlyOnOracle) {
     const QString oracle = QStringLiteral("Provider=OraOLEDB.Oracle.1;Data Source=X;");
     const QString sqlite = QStringLiteral("Provider=SQLite;Data Source=/tmp/x.db;");
-    struct Case { QString cadena; QString entrada; QString salida; };
+    struct Case {
+        QString cadena;
+        QString entrada;
+        QString salida;
+    };
     const Case cases[] = {
         {sqlite, "LEN", "LEN"},
         {sqlite, "select top 10 * from T", "select top 10 * from T"},
@@ -103,13 +113,9 @@ TEST(AdaptaSQL, OracleRewriteOnlyOnOracle) {
     try {
         AdaptaSQLMotor(QStringLiteral("select top 3 Codigo from T"), oracle);
         FAIL() << "no error";
-    } catch (const VbError& e) {
-        EXPECT_EQ(e.number(), kErrInvalidCall);
-    }
+    } catch (const VbError& e) { EXPECT_EQ(e.number(), kErrInvalidCall); }
 }
 
-TEST_F(Builders, MainConnectionIsNotOracle) {
-    EXPECT_EQ(AdaptaSQLMotor(QStringLiteral("LEN")), QStringLiteral("LEN"));
-}
+TEST_F(Builders, MainConnectionIsNotOracle) { EXPECT_EQ(AdaptaSQLMotor(QStringLiteral("LEN")), QStringLiteral("LEN")); }
 
 }  // namespace

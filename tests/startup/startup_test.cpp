@@ -1,9 +1,9 @@
 // Start-up, configuration store, error dialog and log, error rows, skins.
 #include "fixtures.h"
 #include "outside/db/conexion.h"
-#include "outside/widgets/dialogos.h"
-#include "outside/vb/seams.h"
 #include "outside/utilidades.h"
+#include "outside/vb/seams.h"
+#include "outside/widgets/dialogos.h"
 #include "startup/config.h"
 #include "startup/errores.h"
 #include "startup/inicio.h"
@@ -17,25 +17,25 @@
 using namespace kv;
 
 namespace {
-const QString kDemo = QStringLiteral("@Server=SQLITE; @DbName=DEMO; @Usuario=demo; @Password=demo; @UsuarioLogeado=ana; @Caja=2;");
+const QString kDemo =
+    QStringLiteral("@Server=SQLITE; @DbName=DEMO; @Usuario=demo; @Password=demo; @UsuarioLogeado=ana; @Caja=2;");
 
 }  // namespace
 
 TEST(StartupParameters, PairsAndServers) {
     const std::tuple<const char*, const char*, const char*> cases[] = {
-        {"@Server = SRV01 ; @Caja=2;", "@Server", "SRV01"},
-        {"@Caja = 2 ;", "@Caja", "2"},
-        {"@Password=a=b=c;", "@Password", "abc"},
-        {"@UsuarioLogeado=X; @Usuario=Y;", "@Usuario", "LogeadoX"},
-        {"@server=a; orbe@ ;@MENU=m1;", "@Menu", "m1"},
-        {"@Caja=12", "@Caja", "12"},
-        {"@Server=SERVIDOR01", "@Server", "SERVID"},
-        {"@Caja=1;", "@Menu", ""},
+        {"@Server = SRV01 ; @Caja=2;", "@Server", "SRV01"}, {"@Caja = 2 ;", "@Caja", "2"},
+        {"@Password=a=b=c;", "@Password", "abc"},           {"@UsuarioLogeado=X; @Usuario=Y;", "@Usuario", "LogeadoX"},
+        {"@server=a; orbe@ ;@MENU=m1;", "@Menu", "m1"},     {"@Caja=12", "@Caja", "12"},
+        {"@Server=SERVIDOR01", "@Server", "SERVID"},        {"@Caja=1;", "@Menu", ""},
     };
     for (auto& [text, key, want] : cases)
         EXPECT_EQ(LeerParametro(QString::fromUtf8(text), QString::fromUtf8(key)), QString::fromUtf8(want)) << text;
     const std::pair<const char*, const char*> servers[] = {
-        {"SRV01", "SRV01"}, {"sa/SRV01:1433", "SRV01"}, {"SRV01\\INST", "SRV01\\INST"}, {"a:b/c", "c"},
+        {"SRV01", "SRV01"},
+        {"sa/SRV01:1433", "SRV01"},
+        {"SRV01\\INST", "SRV01\\INST"},
+        {"a:b/c", "c"},
     };
     for (auto& [in, out] : servers) EXPECT_EQ(ExtraerServidor(QString::fromUtf8(in)), QString::fromUtf8(out));
 }
@@ -78,7 +78,8 @@ TEST(Startup, NoConnectionEndsTheProgram) {
     int ended = -1;
     ui::testing::SetEndHandler([&](int code) { ended = code; });
     QString cadena;
-    EXPECT_THROW(IniciarConexion(false, QStringLiteral("@Server=SQLITE; @DbName=NOEXISTE; @Usuario=demo; @Password=x;"), cadena, 3),
+    EXPECT_THROW(IniciarConexion(false, QStringLiteral("@Server=SQLITE; @DbName=NOEXISTE; @Usuario=demo; @Password=x;"),
+                                 cadena, 3),
                  ui::ProgramEnded);
     EXPECT_EQ(ended, 0);
     ASSERT_EQ(ui::testing::Shown().size(), 1u);  // the reason, once
@@ -93,7 +94,8 @@ TEST(Startup, EmptyCommandLineAsksForTheLogin) {
         d.findChild<QLineEdit*>(QStringLiteral("servidor"))->setText(QStringLiteral("SQLITE"));
         d.findChild<QLineEdit*>(QStringLiteral("base"))->setText(QStringLiteral("DEMO"));
         d.findChild<QLineEdit*>(QStringLiteral("usuario"))->setText(QStringLiteral("demo"));
-        d.findChild<QLineEdit*>(QStringLiteral("clave"))->setText(dialogs == 1 ? QStringLiteral("mala") : QStringLiteral("demo"));
+        d.findChild<QLineEdit*>(QStringLiteral("clave"))
+            ->setText(dialogs == 1 ? QStringLiteral("mala") : QStringLiteral("demo"));
         return int(QDialog::Accepted);
     });
     QString cadena;
@@ -162,7 +164,9 @@ TEST(ErrorDialog, ShowsLogsAndAnswers) {
     EXPECT_EQ(box.title, QStringLiteral("Prog - Cfg Aviso al operador!!! - 2 "));
     EXPECT_EQ(box.style, 18);
     QString log = kvtest::ReadText(pf.tempDir() + QStringLiteral("KVERR.LOG"));
-    EXPECT_TRUE(log.contains(QStringLiteral(" Rutina: - Cfg Mensaje Ha ocurrido el Siguiente Error (-2147217900) Sintaxis incorrecta Respondió : Ignorar\r\n")))
+    EXPECT_TRUE(
+        log.contains(QStringLiteral(" Rutina: - Cfg Mensaje Ha ocurrido el Siguiente Error (-2147217900) Sintaxis "
+                                    "incorrecta Respondió : Ignorar\r\n")))
         << log.toStdString();
 
     ui::testing::QueueAnswer(1);

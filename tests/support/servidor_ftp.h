@@ -5,9 +5,9 @@
 #include <QByteArray>
 #include <QProcess>
 #include <QSettings>
+#include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
-#include <QString>
 #include <gtest/gtest.h>
 
 namespace kvtest {

@@ -18,13 +18,13 @@ const Certificado& CertificadoPrueba() {
     static Certificado c = [] {
         Certificado r{dir.filePath(QStringLiteral("cert.pem")), dir.filePath(QStringLiteral("key.pem"))};
         QProcess openssl;
-        openssl.start(QStringLiteral("openssl"),
-                      {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("ec"),
-                       QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"),
-                       QStringLiteral("-nodes"), QStringLiteral("-days"), QStringLiteral("2"),
-                       QStringLiteral("-subj"), QStringLiteral("/CN=localhost"),
-                       QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1,DNS:localhost"),
-                       QStringLiteral("-keyout"), r.key, QStringLiteral("-out"), r.cert});
+        openssl.start(
+            QStringLiteral("openssl"),
+            {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("ec"),
+             QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
+             QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=localhost"),
+             QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1,DNS:localhost"),
+             QStringLiteral("-keyout"), r.key, QStringLiteral("-out"), r.cert});
         openssl.waitForFinished(30000);
         EXPECT_EQ(openssl.exitCode(), 0) << openssl.readAllStandardError().toStdString();
         return r;
@@ -33,8 +33,8 @@ const Certificado& CertificadoPrueba() {
 }
 
 ServidorSmtpPrueba::ServidorSmtpPrueba(const OpcionesSmtp& o) {
-    QStringList args{SourcePath(QStringLiteral("tests/support/servidor_smtp.py")), QStringLiteral("--out"),
-                     dir_.path(), QStringLiteral("--tls"), o.tls};
+    QStringList args{SourcePath(QStringLiteral("tests/support/servidor_smtp.py")), QStringLiteral("--out"), dir_.path(),
+                     QStringLiteral("--tls"), o.tls};
     if (o.tls != QLatin1String("none"))
         args << QStringLiteral("--cert") << CertificadoPrueba().cert << QStringLiteral("--key")
              << CertificadoPrueba().key;

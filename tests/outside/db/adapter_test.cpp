@@ -2,8 +2,8 @@
 // database made from the project's schema.
 #include "fixtures.h"
 #include "outside/db/conexion.h"
-#include "outside/vb/seams.h"
 #include "outside/db/sql_adapter.h"
+#include "outside/vb/seams.h"
 
 #include <QCryptographicHash>
 #include <QDialog>
@@ -47,7 +47,8 @@ TEST(Adapter, SplitsScriptsOutsideLiterals) {
     EXPECT_EQ(s[0], QStringLiteral("INSERT INTO T VALUES ('a;b\rc')"));
     EXPECT_EQ(sql::SplitStatements(QStringLiteral("INSERT INTO T (A)\nSELECT B FROM U")).size(), 1);
     // Comments (with an apostrophe in them) are not statements.
-    s = sql::SplitStatements(QStringLiteral("-- the family's tables\nCREATE TABLE A (X INT, -- it's x\n Y INT);\n-- end\n"));
+    s = sql::SplitStatements(
+        QStringLiteral("-- the family's tables\nCREATE TABLE A (X INT, -- it's x\n Y INT);\n-- end\n"));
     ASSERT_EQ(s.size(), 1);
     EXPECT_TRUE(s[0].startsWith(QStringLiteral("CREATE TABLE A")));
 }
@@ -56,7 +57,8 @@ class ConexionTest : public ::testing::Test {
 protected:
     void SetUp() override {
         pf.connect();
-        cn().Ejecutar(QStringLiteral("CREATE TABLE T (Id INTEGER PRIMARY KEY AUTOINCREMENT, A VARCHAR(20) COLLATE KV, F DATETIME, N NUMERIC)"));
+        cn().Ejecutar(QStringLiteral(
+            "CREATE TABLE T (Id INTEGER PRIMARY KEY AUTOINCREMENT, A VARCHAR(20) COLLATE KV, F DATETIME, N NUMERIC)"));
     }
     static ClsConexion& cn() { return objConexion(); }
     QString one(const QString& sql) {
@@ -76,7 +78,8 @@ TEST_F(ConexionTest, RunsTheFamilysTextOnSqlite) {
     EXPECT_EQ(one(QStringLiteral("SELECT Len(A) FROM T WHERE Id = 2")), QStringLiteral("3"));
     EXPECT_EQ(one(QStringLiteral("SELECT IsNull(N, 7) FROM T WHERE Id = 2")), QStringLiteral("7"));
     EXPECT_EQ(one(QStringLiteral("SELECT dbo.FN_SOLO_FECHA(F) FROM T WHERE Id = 1")), QStringLiteral("2024-03-05"));
-    EXPECT_EQ(one(QStringLiteral("SELECT Len(CONVERT_ME) FROM (SELECT getDate() AS CONVERT_ME) X")), QStringLiteral("19"));
+    EXPECT_EQ(one(QStringLiteral("SELECT Len(CONVERT_ME) FROM (SELECT getDate() AS CONVERT_ME) X")),
+              QStringLiteral("19"));
     cn().Ejecutar(QStringLiteral("DELETE T WHERE Id = 3"));
     EXPECT_EQ(one(QStringLiteral("SELECT COUNT(*) FROM T")), QStringLiteral("2"));
 }
@@ -91,7 +94,8 @@ TEST_F(ConexionTest, ComparesTextAsTheServer) {
 
 TEST_F(ConexionTest, TransactionScriptRollsBackOnFirstFailure) {
     cn().Ejecutar(QStringLiteral("INSERT INTO T (Id, A) VALUES (1, 'x')"));
-    QString script = QStringLiteral("BEGIN TRANSACTION \r\r\rINSERT INTO T (Id, A) VALUES (2, 'nuevo')\rINSERT INTO T (Id, A) VALUES (1, 'dup')\r");
+    QString script = QStringLiteral(
+        "BEGIN TRANSACTION \r\r\rINSERT INTO T (Id, A) VALUES (2, 'nuevo')\rINSERT INTO T (Id, A) VALUES (1, 'dup')\r");
     EXPECT_THROW(cn().Ejecutar(script), VbError);
     ASSERT_EQ(cn().Errors().size(), 1);
     EXPECT_EQ(cn().Errors()[0].NativeError, 2627);
@@ -104,7 +108,9 @@ TEST_F(ConexionTest, TransactionScriptRollsBackOnFirstFailure) {
 }
 
 TEST_F(ConexionTest, ReferenceViolationIs547) {
-    EXPECT_THROW(cn().Ejecutar(QStringLiteral("INSERT INTO V_MA_ARTICULOS (IDARTICULO, CUENTAPROVEEDOR) VALUES ('A1', 'NOEXISTE')")), VbError);
+    EXPECT_THROW(cn().Ejecutar(QStringLiteral(
+                     "INSERT INTO V_MA_ARTICULOS (IDARTICULO, CUENTAPROVEEDOR) VALUES ('A1', 'NOEXISTE')")),
+                 VbError);
     ASSERT_FALSE(cn().Errors().isEmpty());
     EXPECT_EQ(cn().Errors()[0].NativeError, 547);
 }
@@ -141,7 +147,8 @@ TEST_F(ConexionTest, LiteralsAreSafe) {
     EXPECT_EQ(cn().FormatoSQL(QStringLiteral("O'Brien"), QStringLiteral("'")), QStringLiteral("'O''Brien'"));
     EXPECT_EQ(cn().FormatoSQL(QStringLiteral("05/03/2024"), QStringLiteral("@")), QStringLiteral("'2024-03-05'"));
     EXPECT_EQ(cn().FormatoSQL(QStringLiteral("no es fecha"), QStringLiteral("@")), QStringLiteral("NULL"));
-    cn().Ejecutar(QStringLiteral("INSERT INTO T (A) VALUES (") + cn().FormatoSQL(QStringLiteral("x'); DROP TABLE T; --"), QStringLiteral("'")) + QStringLiteral(")"));
+    cn().Ejecutar(QStringLiteral("INSERT INTO T (A) VALUES (") +
+                  cn().FormatoSQL(QStringLiteral("x'); DROP TABLE T; --"), QStringLiteral("'")) + QStringLiteral(")"));
     EXPECT_EQ(one(QStringLiteral("SELECT A FROM T")), QStringLiteral("x'); DROP TABLE T; --"));
 }
 
@@ -173,9 +180,12 @@ TEST_F(ConexionTest, RecordByKeyAndThePickList) {
     RecordsetPtr rs;
     EXPECT_TRUE(cn().BuscarRegistro(QStringLiteral("T"), QStringLiteral("o'brien "), QStringLiteral("A"), rs));
     EXPECT_EQ(rs->Text(QStringLiteral("N")), QStringLiteral("10"));
-    EXPECT_FALSE(cn().BuscarRegistro(QStringLiteral("T"), QStringLiteral("dos"), QStringLiteral("A"), rs, 8, QStringLiteral("N > 50")));
-    EXPECT_EQ(cn().ObtenerValorCampo(QStringLiteral("T"), 2, QStringLiteral("A"), QStringLiteral("Id"), 3).toString(), QStringLiteral("dos"));
-    EXPECT_EQ(cn().ObtenerValorCampo(QStringLiteral("T"), 9, QStringLiteral("A"), QStringLiteral("Id"), 3).toString(), QString());
+    EXPECT_FALSE(cn().BuscarRegistro(QStringLiteral("T"), QStringLiteral("dos"), QStringLiteral("A"), rs, 8,
+                                     QStringLiteral("N > 50")));
+    EXPECT_EQ(cn().ObtenerValorCampo(QStringLiteral("T"), 2, QStringLiteral("A"), QStringLiteral("Id"), 3).toString(),
+              QStringLiteral("dos"));
+    EXPECT_EQ(cn().ObtenerValorCampo(QStringLiteral("T"), 9, QStringLiteral("A"), QStringLiteral("Id"), 3).toString(),
+              QString());
 
     ui::testing::SetDialogHandler([](QDialog& d) {
         auto* lista = d.findChild<QTableWidget*>(QStringLiteral("lista"));

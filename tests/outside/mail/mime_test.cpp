@@ -121,7 +121,8 @@ TEST_P(CuerpoMime, StructureFollowsBodiesAndAttachments) {
     m.html = QString::fromUtf8(c.html);
     for (int i = 0; i < c.adjuntos; ++i) m.adjuntos << kv::AdjuntoCorreo{QStringLiteral("a%1.pdf").arg(i), "%PDF"};
     const QByteArray msg = ArmarMensajeMime(m, kFecha, "s");
-    EXPECT_TRUE(Encabezado(msg, "Content-Type").startsWith(c.tipoRaiz)) << Encabezado(msg, "Content-Type").toStdString();
+    EXPECT_TRUE(Encabezado(msg, "Content-Type").startsWith(c.tipoRaiz))
+        << Encabezado(msg, "Content-Type").toStdString();
     QList<QByteArray> tipos;
     const QByteArray cuerpo = msg.mid(msg.indexOf("\r\n\r\n"));
     for (const QByteArray& linea : cuerpo.split('\n'))
@@ -131,21 +132,25 @@ TEST_P(CuerpoMime, StructureFollowsBodiesAndAttachments) {
     if (QByteArray(c.tipoRaiz).startsWith("multipart")) {
         EXPECT_TRUE(msg.endsWith("--\r\n"));
         EXPECT_EQ(msg.count("--=_kv_m_s--"), c.adjuntos ? 1 : 0);
-        EXPECT_EQ(msg.count("--=_kv_a_s--"), QByteArray(c.tipoRaiz) == "multipart/alternative" || tipos.contains("multipart/alternative") ? 1 : 0);
+        EXPECT_EQ(msg.count("--=_kv_a_s--"),
+                  QByteArray(c.tipoRaiz) == "multipart/alternative" || tipos.contains("multipart/alternative") ? 1 : 0);
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     MensajeMime, CuerpoMime,
-    ::testing::Values(
-        CasoCuerpo{"Hola", "", 0, "text/plain; charset=UTF-8", {}},
-        CasoCuerpo{"", "<p>Hola</p>", 0, "text/html; charset=UTF-8", {}},
-        CasoCuerpo{"", "", 0, "text/plain; charset=UTF-8", {}},
-        CasoCuerpo{"Hola", "<p>Hola</p>", 0, "multipart/alternative", {"text/plain", "text/html"}},
-        CasoCuerpo{"Adjunto link", "Adjunto link", 0, "text/plain; charset=UTF-8", {}},
-        CasoCuerpo{"Hola", "", 2, "multipart/mixed", {"text/plain", "application/pdf", "application/pdf"}},
-        CasoCuerpo{"Hola", "<p>Hola</p>", 1, "multipart/mixed",
-                   {"multipart/alternative", "text/plain", "text/html", "application/pdf"}}));
+    ::testing::Values(CasoCuerpo{"Hola", "", 0, "text/plain; charset=UTF-8", {}},
+                      CasoCuerpo{"", "<p>Hola</p>", 0, "text/html; charset=UTF-8", {}},
+                      CasoCuerpo{"", "", 0, "text/plain; charset=UTF-8", {}},
+                      CasoCuerpo{"Hola", "<p>Hola</p>", 0, "multipart/alternative", {"text/plain", "text/html"}},
+                      CasoCuerpo{"Adjunto link", "Adjunto link", 0, "text/plain; charset=UTF-8", {}},
+                      CasoCuerpo{
+                          "Hola", "", 2, "multipart/mixed", {"text/plain", "application/pdf", "application/pdf"}},
+                      CasoCuerpo{"Hola",
+                                 "<p>Hola</p>",
+                                 1,
+                                 "multipart/mixed",
+                                 {"multipart/alternative", "text/plain", "text/html", "application/pdf"}}));
 
 TEST(MensajeMime, AttachmentNamesAndBytes) {
     MensajeCorreo m = Base();
@@ -155,9 +160,10 @@ TEST(MensajeMime, AttachmentNamesAndBytes) {
                   {QStringLiteral("Envío ñandú.pdf"), "x"},
                   {QStringLiteral("/tmp/carpeta/Reporte \"final\".rpt"), "y"}};
     const QByteArray msg = ArmarMensajeMime(m, kFecha, "s");
-    EXPECT_TRUE(msg.contains("Content-Type: application/pdf;\r\n name=\"reporte.pdf\"\r\n"
-                             "Content-Disposition: attachment;\r\n filename=\"reporte.pdf\"\r\n"
-                             "Content-Transfer-Encoding: base64\r\n\r\n"));
+    EXPECT_TRUE(
+        msg.contains("Content-Type: application/pdf;\r\n name=\"reporte.pdf\"\r\n"
+                     "Content-Disposition: attachment;\r\n filename=\"reporte.pdf\"\r\n"
+                     "Content-Transfer-Encoding: base64\r\n\r\n"));
     const int inicio = msg.indexOf("base64\r\n\r\n") + 10;
     QByteArray b64 = msg.mid(inicio, msg.indexOf("\r\n--", inicio) - inicio);
     EXPECT_EQ(QByteArray::fromBase64(b64.replace("\r\n", "")), bytes);
@@ -219,24 +225,21 @@ TEST_P(ServidorPorTipo, HostAndPortFollowTheKind) {
     EXPECT_EQ(s.puerto, c.puertoEsperado);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    PyEmail, ServidorPorTipo,
-    ::testing::Values(CasoServidor{"hotmail", "mail.kv.com", "25", "smtp-mail.outlook.com", 587},
-                      CasoServidor{"HOTMAIL", "", "", "smtp-mail.outlook.com", 587},
-                      CasoServidor{"Otro", "mail.kv.com", "2525", "mail.kv.com", 25},
-                      CasoServidor{"otro", "mail.kv.com", "", "mail.kv.com", 25},
-                      CasoServidor{"Gmail", "", "587", "smtp.gmail.com", 587},
-                      CasoServidor{"Gmail", "", "", "smtp.gmail.com", 465},
-                      CasoServidor{"gmail", "", "0", "smtp.gmail.com", 465},
-                      CasoServidor{"Gmail", "", "2525abc", "smtp.gmail.com", 2525},
-                      CasoServidor{"Exchange", "mail.kv.com", "", "", 0},
-                      CasoServidor{"Exchange", "mail.kv.com", "2525", "", 2525}));
+INSTANTIATE_TEST_SUITE_P(PyEmail, ServidorPorTipo,
+                         ::testing::Values(CasoServidor{"hotmail", "mail.kv.com", "25", "smtp-mail.outlook.com", 587},
+                                           CasoServidor{"HOTMAIL", "", "", "smtp-mail.outlook.com", 587},
+                                           CasoServidor{"Otro", "mail.kv.com", "2525", "mail.kv.com", 25},
+                                           CasoServidor{"otro", "mail.kv.com", "", "mail.kv.com", 25},
+                                           CasoServidor{"Gmail", "", "587", "smtp.gmail.com", 587},
+                                           CasoServidor{"Gmail", "", "", "smtp.gmail.com", 465},
+                                           CasoServidor{"gmail", "", "0", "smtp.gmail.com", 465},
+                                           CasoServidor{"Gmail", "", "2525abc", "smtp.gmail.com", 2525},
+                                           CasoServidor{"Exchange", "mail.kv.com", "", "", 0},
+                                           CasoServidor{"Exchange", "mail.kv.com", "2525", "", 2525}));
 
 TEST(PyEmail, PortBeyondThirtyTwoBitsIsAnOverflow) {
     try {
         kv::ServidorSmtpPorTipo(QStringLiteral("Gmail"), QString(), QStringLiteral("99999999999"));
         FAIL() << "no error";
-    } catch (const kv::VbError& e) {
-        EXPECT_EQ(e.number(), kv::kErrOverflow);
-    }
+    } catch (const kv::VbError& e) { EXPECT_EQ(e.number(), kv::kErrOverflow); }
 }

@@ -32,9 +32,7 @@ public:
     ~ConCa() { qunsetenv("KV_SMTP_CA_FILE"); }
 };
 
-QString ClaveAlAzar() {
-    return QStringLiteral("Clave-%1").arg(QRandomGenerator::global()->generate64(), 0, 16);
-}
+QString ClaveAlAzar() { return QStringLiteral("Clave-%1").arg(QRandomGenerator::global()->generate64(), 0, 16); }
 
 QJsonObject Parte(const QJsonObject& mensaje, const QString& tipo, bool adjunto = false) {
     for (const QJsonValue& p : mensaje[QStringLiteral("message")][QStringLiteral("parts")].toArray()) {
@@ -57,7 +55,9 @@ bool EnviarSimple(PyEmail& mail, const QString& para, const QString& asunto = kA
     return mail.Enviar();
 }
 
-QString Hex(const QByteArray& b) { return QString::fromLatin1(QCryptographicHash::hash(b, QCryptographicHash::Sha256).toHex()); }
+QString Hex(const QByteArray& b) {
+    return QString::fromLatin1(QCryptographicHash::hash(b, QCryptographicHash::Sha256).toHex());
+}
 
 }  // namespace
 
@@ -69,15 +69,24 @@ TEST(PyEmail, SendsTextHtmlAndAttachmentsWithSpanishNames) {
     const QString nombrePdf = QStringLiteral("Envío ñandú.pdf");
     const QString nombreLargo =
         QStringLiteral("Control de Quevandil por Proveedor — período de año completo ñandú.xlsx");
-    { QFile f(dir.filePath(nombrePdf)); f.open(QIODevice::WriteOnly); f.write(pdf); }
-    { QFile f(dir.filePath(nombreLargo)); f.open(QIODevice::WriteOnly); f.write("PK\x03\x04 hoja"); }
+    {
+        QFile f(dir.filePath(nombrePdf));
+        f.open(QIODevice::WriteOnly);
+        f.write(pdf);
+    }
+    {
+        QFile f(dir.filePath(nombreLargo));
+        f.open(QIODevice::WriteOnly);
+        f.write("PK\x03\x04 hoja");
+    }
 
     const QString texto = QStringLiteral("Estimado cliente:\n.Línea con punto inicial\n.\nAdiós ") +
                           QString(200, QChar(0xF1));  // a line longer than any mail line
     const QString html = QStringLiteral("<p>Estimado <b>cliente</b>: envío adjunto.</p>");
 
     PyEmail mail;
-    ASSERT_TRUE(mail.Conectar(QStringLiteral("127.0.0.1"), QString(), QString(), servidor.puerto())) << mail.UltimoError().toStdString();
+    ASSERT_TRUE(mail.Conectar(QStringLiteral("127.0.0.1"), QString(), QString(), servidor.puerto()))
+        << mail.UltimoError().toStdString();
     ASSERT_TRUE(mail.Crear());
     mail.Remitente(QStringLiteral("Quevandil Ñandú <ventas@example.com>"));
     mail.ResponderA(QStringLiteral("respuestas@example.com"));
@@ -177,11 +186,14 @@ class Autenticacion : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(Autenticacion, LogsInWithTheMechanismOffered) {
     const QString clave = ClaveAlAzar();
-    ServidorSmtpPrueba servidor({.tls = QStringLiteral("starttls"), .usuario = QStringLiteral("ventas@example.com"),
-                                 .password = clave, .mecanismo = QString::fromLatin1(GetParam())});
+    ServidorSmtpPrueba servidor({.tls = QStringLiteral("starttls"),
+                                 .usuario = QStringLiteral("ventas@example.com"),
+                                 .password = clave,
+                                 .mecanismo = QString::fromLatin1(GetParam())});
     ConCa ca;
     PyEmail mail;
-    ASSERT_TRUE(mail.Conectar(QStringLiteral("127.0.0.1"), QStringLiteral("ventas@example.com"), clave, servidor.puerto()))
+    ASSERT_TRUE(
+        mail.Conectar(QStringLiteral("127.0.0.1"), QStringLiteral("ventas@example.com"), clave, servidor.puerto()))
         << mail.UltimoError().toStdString();
     ASSERT_TRUE(EnviarSimple(mail, QStringLiteral("cliente@example.net"))) << mail.UltimoError().toStdString();
     ASSERT_EQ(servidor.mensajes().size(), 1);
@@ -192,15 +204,17 @@ INSTANTIATE_TEST_SUITE_P(PyEmail, Autenticacion, ::testing::Values("PLAIN", "LOG
 
 TEST(PyEmail, RefusedLoginIsReportedWithoutThePassword) {
     const QString clave = ClaveAlAzar();
-    ServidorSmtpPrueba servidor({.tls = QStringLiteral("starttls"), .usuario = QStringLiteral("ventas@example.com"),
-                                 .password = clave});
+    ServidorSmtpPrueba servidor(
+        {.tls = QStringLiteral("starttls"), .usuario = QStringLiteral("ventas@example.com"), .password = clave});
     ConCa ca;
     PyEmail mail;
     const QString mala = clave + QStringLiteral("x");
-    EXPECT_FALSE(mail.Conectar(QStringLiteral("127.0.0.1"), QStringLiteral("ventas@example.com"), mala, servidor.puerto()));
+    EXPECT_FALSE(
+        mail.Conectar(QStringLiteral("127.0.0.1"), QStringLiteral("ventas@example.com"), mala, servidor.puerto()));
     EXPECT_EQ(mail.UltimoFallo(), FalloCorreo::LoginRechazado);
     EXPECT_EQ(mail.NumeroError(), -2147220975L);
-    EXPECT_TRUE(mail.UltimoError().contains(QStringLiteral("rechazó el usuario o la contraseña"))) << mail.UltimoError().toStdString();
+    EXPECT_TRUE(mail.UltimoError().contains(QStringLiteral("rechazó el usuario o la contraseña")))
+        << mail.UltimoError().toStdString();
     EXPECT_TRUE(mail.UltimoError().contains(QStringLiteral("535"))) << mail.UltimoError().toStdString();
     EXPECT_FALSE(mail.UltimoError().contains(mala));
     EXPECT_FALSE(mail.UltimoError().contains(QString::fromLatin1(mala.toUtf8().toBase64())));
@@ -221,7 +235,8 @@ TEST(PyEmail, RefusedRecipientFailsThatMessageOnly) {
     // The next message of the same component still goes.
     EXPECT_TRUE(EnviarSimple(mail, QStringLiteral("cliente@example.net"))) << mail.UltimoError().toStdString();
     ASSERT_EQ(servidor.mensajes().size(), 1);
-    EXPECT_EQ(servidor.mensajes()[0][QStringLiteral("rcpt_tos")].toArray(), QJsonArray({QStringLiteral("cliente@example.net")}));
+    EXPECT_EQ(servidor.mensajes()[0][QStringLiteral("rcpt_tos")].toArray(),
+              QJsonArray({QStringLiteral("cliente@example.net")}));
 }
 
 TEST(PyEmail, ServerDownIsNoConnection) {
@@ -230,14 +245,19 @@ TEST(PyEmail, ServerDownIsNoConnection) {
     EXPECT_FALSE(mail.Conectar(QStringLiteral("127.0.0.1"), QStringLiteral("u"), QStringLiteral("secreto"), puerto));
     EXPECT_EQ(mail.UltimoFallo(), FalloCorreo::SinConexion);
     EXPECT_EQ(mail.NumeroError(), -2147220973L);
-    EXPECT_TRUE(mail.UltimoError().startsWith(QStringLiteral("No se pudo conectar con el servidor SMTP 127.0.0.1:%1.").arg(puerto)))
+    EXPECT_TRUE(mail.UltimoError().startsWith(
+        QStringLiteral("No se pudo conectar con el servidor SMTP 127.0.0.1:%1.").arg(puerto)))
         << mail.UltimoError().toStdString();
 }
 
 TEST(PyEmail, MissingAccountDataIsReportedBeforeConnecting) {
-    struct Caso { QString host; int puerto; };
-    for (const Caso& c : {Caso{QString(), 25}, Caso{QStringLiteral("  "), 25}, Caso{QStringLiteral("smtp.example.com"), 0},
-                          Caso{QStringLiteral("smtp example.com"), 25}, Caso{QStringLiteral("a/b@c"), 25}}) {
+    struct Caso {
+        QString host;
+        int puerto;
+    };
+    for (const Caso& c :
+         {Caso{QString(), 25}, Caso{QStringLiteral("  "), 25}, Caso{QStringLiteral("smtp.example.com"), 0},
+          Caso{QStringLiteral("smtp example.com"), 25}, Caso{QStringLiteral("a/b@c"), 25}}) {
         PyEmail mail;
         EXPECT_FALSE(mail.Conectar(c.host, QString(), QString(), c.puerto)) << c.host.toStdString();
         EXPECT_EQ(mail.UltimoFallo(), FalloCorreo::DatosFaltantes) << c.host.toStdString();
@@ -265,7 +285,11 @@ TEST(PyEmail, MissingAttachmentSendsNothing) {
     ServidorSmtpPrueba servidor;
     QTemporaryDir dir;
     const QString ruta = dir.filePath(QStringLiteral("reporte.pdf"));
-    { QFile f(ruta); f.open(QIODevice::WriteOnly); f.write("%PDF"); }
+    {
+        QFile f(ruta);
+        f.open(QIODevice::WriteOnly);
+        f.write("%PDF");
+    }
     PyEmail mail;
     ASSERT_TRUE(mail.Conectar(QStringLiteral("127.0.0.1"), QString(), QString(), servidor.puerto()));
     mail.Crear();

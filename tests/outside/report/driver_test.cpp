@@ -37,10 +37,9 @@ INSERT INTO V_MV_STOCK (FECHA, TC, IDCOMPROBANTE, IDARTICULO, CANTIDAD, COSTO) V
 const QString kSeleccion = QStringLiteral(
     "{V_MV_STOCK.FECHA} >= Date(2021,01,01) AND {V_MV_STOCK.FECHA} <= Date(2021,01,31) AND "
     "{V_MA_ARTICULOS.CUENTAPROVEEDOR} >= 'P001' AND {V_MA_ARTICULOS.CUENTAPROVEEDOR} <= 'P002'");
-const QString kParametros = QStringLiteral("Parametros = 'Fechas: Desde 01/01/2021 al 31/01/2021, Proveedores: P001 al P002'");
+const QString kParametros =
+    QStringLiteral("Parametros = 'Fechas: Desde 01/01/2021 al 31/01/2021, Proveedores: P001 al P002'");
 const QString kEmpresa = QStringLiteral("empresa = 'D'Agostino S.A.'");
-
-
 
 QString dentroDelZip(const QString& zip, const QString& miembro) {
     QProcess p;
@@ -55,7 +54,8 @@ protected:
         carpeta_ = std::make_unique<kvtest::ProgramFolder>();
         carpeta_->connect();
         objConexion().Ejecutar(QString::fromUtf8(kDatos));
-        QFile::copy(QStringLiteral(KV_SOURCE_DIR "/reports/Out_Quevandil.rpt"), carpeta_->path() + QStringLiteral("Out_Quevandil.rpt"));
+        QFile::copy(QStringLiteral(KV_SOURCE_DIR "/reports/Out_Quevandil.rpt"),
+                    carpeta_->path() + QStringLiteral("Out_Quevandil.rpt"));
         reporte_.RutaReportes = carpeta_->path();
     }
     QString temp(const QString& nombre) const { return carpeta_->tempDir() + nombre; }
@@ -64,8 +64,9 @@ protected:
         reporte_.Formulas({QString(), QString()}, 5);
         reporte_.AjusteSiNoA(true);
         reporte_.AjusteSiNoB(true);
-        reporte_.Imprimir(QStringLiteral("Out_Quevandil.rpt"), {QString()}, kSeleccion, QStringLiteral("DSN=DEMO; UID=demo; PWD=demo"),
-                          kParametros, QStringLiteral("Resumido = %1").arg(resumido), kEmpresa, QString(), QString(), QString(),
+        reporte_.Imprimir(QStringLiteral("Out_Quevandil.rpt"), {QString()}, kSeleccion,
+                          QStringLiteral("DSN=DEMO; UID=demo; PWD=demo"), kParametros,
+                          QStringLiteral("Resumido = %1").arg(resumido), kEmpresa, QString(), QString(), QString(),
                           QString(), QString());
         reporte_.AjusteNumerico(30);
     }
@@ -121,7 +122,8 @@ TEST_F(ReportDriver, SummaryGroupsInSqlWithTheSameTotalsAsTheDetail) {
         rep::Pedido p;
         p.formulas = {kParametros, QStringLiteral("Resumido = %1").arg(resumido), kEmpresa};
         p.seleccion = kSeleccion;
-        rep::GenerarReporte(*rep::LeerDefinicion(reporte_.ResolverArchivo(QStringLiteral("out_quevandil"))), p, salida, diag);
+        rep::GenerarReporte(*rep::LeerDefinicion(reporte_.ResolverArchivo(QStringLiteral("out_quevandil"))), p, salida,
+                            diag);
         return salida.pies;
     };
     rep::Diagnostico resumen, detalle;
@@ -137,20 +139,25 @@ TEST_F(ReportDriver, SummaryGroupsInSqlWithTheSameTotalsAsTheDetail) {
 }
 
 TEST_F(ReportDriver, HtmlSpreadsheetAndRichTextHoldTheTotals) {
-    struct Caso { const char* nombre; QVariant tipo; } casos[] = {
-        {"r.htm", QStringLiteral("22")}, {"r.xlsx", 25}, {"r.rtf", 15}, {"r.pdf", 31}};
+    struct Caso {
+        const char* nombre;
+        QVariant tipo;
+    } casos[] = {{"r.htm", QStringLiteral("22")}, {"r.xlsx", 25}, {"r.rtf", 15}, {"r.pdf", 31}};
     for (const Caso& c : casos) {
         QString f = temp(QString::fromLatin1(c.nombre));
         aArchivo(f, c.tipo);
         imprimir(1);
         ASSERT_TRUE(QFile::exists(f)) << c.nombre;
     }
-    totalesDelFixture(kvtest::ReadText(temp(QStringLiteral("r.htm"))).replace(QStringLiteral("&#x27;"), QStringLiteral("'")));
+    totalesDelFixture(
+        kvtest::ReadText(temp(QStringLiteral("r.htm"))).replace(QStringLiteral("&#x27;"), QStringLiteral("'")));
     totalesDelFixture(kvtest::ReadText(temp(QStringLiteral("r.rtf"))));
     totalesDelFixture(kvtest::PdfText(temp(QStringLiteral("r.pdf"))));
     QString hoja = dentroDelZip(temp(QStringLiteral("r.xlsx")), QStringLiteral("xl/worksheets/sheet1.xml"));
-    for (const char* n : {"<v>18.75</v>", "<v>70</v>", "<v>88.75</v>", "<v>16</v>"}) EXPECT_TRUE(hoja.contains(QString::fromLatin1(n))) << n;
-    EXPECT_TRUE(dentroDelZip(temp(QStringLiteral("r.xlsx")), QStringLiteral("xl/sharedStrings.xml")).contains(QStringLiteral("Proveedor Uno")));
+    for (const char* n : {"<v>18.75</v>", "<v>70</v>", "<v>88.75</v>", "<v>16</v>"})
+        EXPECT_TRUE(hoja.contains(QString::fromLatin1(n))) << n;
+    EXPECT_TRUE(dentroDelZip(temp(QStringLiteral("r.xlsx")), QStringLiteral("xl/sharedStrings.xml"))
+                    .contains(QStringLiteral("Proveedor Uno")));
 }
 
 TEST_F(ReportDriver, PrinterDestinationPrintsOnANamedPdfPrinter) {
@@ -166,7 +173,8 @@ TEST_F(ReportDriver, PreviewOpensWithPagesZoomAndNavigation) {
     ui::testing::SetWindowHandler([&](QWidget& w) { mostrada = &w; });
     reporte_.Destino = reporte_.DestinoPantalla;
     reporte_.Formulas({}, 0);
-    reporte_.Imprimir(QStringLiteral("Out_Quevandil"), {}, kSeleccion, QString(), kParametros, QStringLiteral("Resumido = 0"), kEmpresa);
+    reporte_.Imprimir(QStringLiteral("Out_Quevandil"), {}, kSeleccion, QString(), kParametros,
+                      QStringLiteral("Resumido = 0"), kEmpresa);
     auto* vista = dynamic_cast<rep::VistaPrevia*>(mostrada);
     ASSERT_NE(vista, nullptr);
     vista->show();
@@ -179,7 +187,10 @@ TEST_F(ReportDriver, PreviewOpensWithPagesZoomAndNavigation) {
 
     // A modal preview runs as a dialog.
     int dialogos = 0;
-    ui::testing::SetDialogHandler([&](QDialog& d) { dialogos += dynamic_cast<rep::VistaPrevia*>(&d) != nullptr; return 1; });
+    ui::testing::SetDialogHandler([&](QDialog& d) {
+        dialogos += dynamic_cast<rep::VistaPrevia*>(&d) != nullptr;
+        return 1;
+    });
     reporte_.AjustePrevio(true);
     reporte_.Imprimir(QStringLiteral("Out_Quevandil"), {}, kSeleccion);
     EXPECT_EQ(dialogos, 1);
@@ -198,7 +209,8 @@ TEST_F(ReportDriver, ErrorsReachTheCaller) {
         }
     };
     falla(QStringLiteral("NoExiste"), QString(), "No se encontró el reporte: NoExiste");
-    falla(QStringLiteral("Out_Quevandil"), QStringLiteral("{V_MV_CPTE.TC} = 'FC'"), "{V_MV_CPTE.TC} no pertenece a los datos");
+    falla(QStringLiteral("Out_Quevandil"), QStringLiteral("{V_MV_CPTE.TC} = 'FC'"),
+          "{V_MV_CPTE.TC} no pertenece a los datos");
     falla(QStringLiteral("Out_Quevandil"), QStringLiteral("{V_MV_STOCK.TC} = "), "la fórmula de selección");
     EXPECT_FALSE(QFile::exists(temp(QStringLiteral("x.pdf"))));
     reporte_.AsignarPropiedad(QStringLiteral("PrintFileName"), temp(QStringLiteral("no/existe/x.pdf")));
@@ -210,7 +222,8 @@ TEST_F(ReportDriver, ErrorsReachTheCaller) {
     // A missing report file to export: the notice, and nothing written.
     ExportarReporte(temp(QStringLiteral("falta.RPT")), temp(QStringLiteral("falta.pdf")), 31);
     ASSERT_EQ(ui::testing::Shown().size(), 1u);
-    EXPECT_EQ(ui::testing::Shown()[0].prompt, QStringLiteral("No se encontró el Reporte: \r\n") + temp(QStringLiteral("falta.RPT")));
+    EXPECT_EQ(ui::testing::Shown()[0].prompt,
+              QStringLiteral("No se encontró el Reporte: \r\n") + temp(QStringLiteral("falta.RPT")));
     EXPECT_EQ(ui::testing::Shown()[0].title, QStringLiteral("Aviso al Operador!!!"));
     EXPECT_FALSE(QFile::exists(temp(QStringLiteral("falta.pdf"))));
 }

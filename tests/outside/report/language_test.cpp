@@ -40,11 +40,14 @@ bool cumple(const QString& formula) {
 }  // namespace
 
 TEST(ReportLanguage, SelectionFormulasOnARow) {
-    struct Caso { const char* formula; bool esperado; } casos[] = {
+    struct Caso {
+        const char* formula;
+        bool esperado;
+    } casos[] = {
         {"{V_MV_STOCK.FECHA} >= Date(2021,01,01) AND {V_MV_STOCK.FECHA} <= Date(2021,1,31)", true},
         {"{V_MV_STOCK.FECHA} < Date(2021,1,15)", false},
         {"{v_mv_stock.fecha} = Date(2021,1,15)", true},
-        {"{V_MA_ARTICULOS.CUENTAPROVEEDOR} = 'P001'", true},         // case and trailing blanks ignored
+        {"{V_MA_ARTICULOS.CUENTAPROVEEDOR} = 'P001'", true},  // case and trailing blanks ignored
         {"{ V_MA_ARTICULOS . CuentaProveedor } <> 'P001'", false},
         {"{V_MA_ARTICULOS.CUENTAPROVEEDOR} >= 'P000' AND {V_MA_ARTICULOS.CUENTAPROVEEDOR} <= 'P002'", true},
         {"{V_MV_STOCK.CANTIDAD} > 2 AND NOT ({V_MV_STOCK.CANTIDAD} >= 3)", true},
@@ -59,7 +62,10 @@ TEST(ReportLanguage, SelectionFormulasOnARow) {
 }
 
 TEST(ReportLanguage, FormulaErrorsNameThePlace) {
-    struct Caso { const char* formula; const char* mensaje; } casos[] = {
+    struct Caso {
+        const char* formula;
+        const char* mensaje;
+    } casos[] = {
         {"{V_MV_STOCK.FECHA >= 1", "falta la llave de cierre"},
         {"{V_MV_STOCK.FECHA} = 'abc", "texto sin comilla de cierre"},
         {"{FECHA} = 1", "no es de la forma {VISTA.CAMPO}"},
@@ -76,7 +82,8 @@ TEST(ReportLanguage, FormulaErrorsNameThePlace) {
             ADD_FAILURE() << "sin error: " << c.formula;
         } catch (const VbError& e) {
             EXPECT_EQ(e.number(), kErrFormulaReporte);
-            EXPECT_TRUE(e.description().contains(QStringLiteral("la fórmula de selección"))) << e.description().toStdString();
+            EXPECT_TRUE(e.description().contains(QStringLiteral("la fórmula de selección")))
+                << e.description().toStdString();
             EXPECT_TRUE(e.description().contains(QString::fromUtf8(c.mensaje))) << e.description().toStdString();
         }
     }
@@ -91,7 +98,11 @@ TEST(ReportLanguage, ArithmeticIsExactAndDivisionByZeroFails) {
 }
 
 TEST(ReportLanguage, FormulaAssignmentsReadQuotedTextsUpToTheLastQuote) {
-    struct Caso { const char* asignacion; const char* nombre; const char* texto; } casos[] = {
+    struct Caso {
+        const char* asignacion;
+        const char* nombre;
+        const char* texto;
+    } casos[] = {
         {"empresa = 'D'Agostino'", "empresa", "'D''Agostino'"},
         {"Parametros = 'Fechas: Desde 01/01/2021 al 31/01/2021, Proveedores: 100 al 200'", "Parametros",
          "'Fechas: Desde 01/01/2021 al 31/01/2021, Proveedores: 100 al 200'"},
@@ -107,7 +118,8 @@ TEST(ReportLanguage, FormulaAssignmentsReadQuotedTextsUpToTheLastQuote) {
     }
     EXPECT_FALSE(LeerAsignacion(QStringLiteral("sin igual")).valida);
     Fila f;
-    Valor v = Evaluar(*Analizar(LeerAsignacion(QStringLiteral("empresa = 'D'Agostino'")).texto, QStringLiteral("x")), f);
+    Valor v =
+        Evaluar(*Analizar(LeerAsignacion(QStringLiteral("empresa = 'D'Agostino'")).texto, QStringLiteral("x")), f);
     EXPECT_EQ(v.txt, QStringLiteral("D'Agostino"));
 }
 
@@ -118,7 +130,8 @@ struct Rango {
 };
 QString armar(Rango fechas, Rango proveedores, QString* mensaje) {
     std::vector<FiltroReporte> filtros(2);
-    filtros[0] = {QString::fromUtf8(fechas.desde), QString::fromUtf8(fechas.hasta), QStringLiteral("{V_MV_STOCK.FECHA}"), 7, 0};
+    filtros[0] = {QString::fromUtf8(fechas.desde), QString::fromUtf8(fechas.hasta),
+                  QStringLiteral("{V_MV_STOCK.FECHA}"), 7, 0};
     filtros[1] = {QString::fromUtf8(proveedores.desde), QString::fromUtf8(proveedores.hasta),
                   QStringLiteral("{V_MA_ARTICULOS.CUENTAPROVEEDOR}"), 129, 0};
     QString formula;
@@ -135,11 +148,16 @@ protected:
 };
 
 TEST_P(SelectionFromFilters, RangesBecomeAFormulaTheEngineReads) {
-    struct Caso { Rango f, p; const char* formula; } casos[] = {
-        {{" 01/01/2021 ", "31/01/2021"}, {"100", "200 "},
+    struct Caso {
+        Rango f, p;
+        const char* formula;
+    } casos[] = {
+        {{" 01/01/2021 ", "31/01/2021"},
+         {"100", "200 "},
          "{V_MV_STOCK.FECHA} >= Date(2021,01,01) AND {V_MV_STOCK.FECHA} <= Date(2021,01,31) AND "
          "{V_MA_ARTICULOS.CUENTAPROVEEDOR} >= '100' AND {V_MA_ARTICULOS.CUENTAPROVEEDOR} <= '200'"},
-        {{"", "5/2/21"}, {"O'Brien", ""},
+        {{"", "5/2/21"},
+         {"O'Brien", ""},
          "{V_MV_STOCK.FECHA} <= Date(2021,02,05) AND {V_MA_ARTICULOS.CUENTAPROVEEDOR} >= 'O''Brien'"},
         {{"", ""}, {"", ""}, ""},
         {{"01/01/2021", "01/01/2021"}, {"abc", "ABC"}, nullptr},
@@ -154,10 +172,15 @@ TEST_P(SelectionFromFilters, RangesBecomeAFormulaTheEngineReads) {
 }
 
 TEST_P(SelectionFromFilters, InvalidRangesGiveTheMessageAndNoFormula) {
-    struct Caso { Rango f, p; const char* mensaje; } casos[] = {
+    struct Caso {
+        Rango f, p;
+        const char* mensaje;
+    } casos[] = {
         {{"32/01/2021", ""}, {"", ""}, "La fecha desde (32/01/2021) no es válida."},
         {{"", "ayer"}, {"", ""}, "La fecha hasta (ayer) no es válida."},
-        {{"31/01/2021", "01/01/2021"}, {"", ""}, "La fecha desde (31/01/2021) es posterior a la fecha hasta (01/01/2021)."},
+        {{"31/01/2021", "01/01/2021"},
+         {"", ""},
+         "La fecha desde (31/01/2021) es posterior a la fecha hasta (01/01/2021)."},
         {{"", ""}, {"200", "100"}, "El valor desde (200) es mayor que el valor hasta (100) en CUENTAPROVEEDOR."},
     };
     for (const Caso& c : casos) {
@@ -171,7 +194,11 @@ TEST_P(SelectionFromFilters, InvalidRangesGiveTheMessageAndNoFormula) {
 INSTANTIATE_TEST_SUITE_P(Locales, SelectionFromFilters, ::testing::Values(false, true));
 
 TEST(ReportDefinition, ErrorsNameTheFileAndTheLine) {
-    struct Caso { const char* texto; int linea; const char* mensaje; } casos[] = {
+    struct Caso {
+        const char* texto;
+        int linea;
+        const char* mensaje;
+    } casos[] = {
         {"[Reporte]\nTitulo = x\n[Datos]\nOrigen = V_MV_STOCK\n[Detalle]\nCampo 0 0 10 | {V.A}\n", 6, "cuatro números"},
         {"[Datos]\nOrigen = V_MV_STOCK\n[Formulas]\nx = {V.A} +\n", 4, "se esperaba un valor"},
         {"[Datos]\nOrigen = V_MV_STOCK\n[Seccion rara]\n", 3, "bloque desconocido"},
@@ -187,7 +214,8 @@ TEST(ReportDefinition, ErrorsNameTheFileAndTheLine) {
             ADD_FAILURE() << "sin error: " << c.texto;
         } catch (const VbError& e) {
             EXPECT_EQ(e.number(), kErrDefinicionReporte) << e.description().toStdString();
-            EXPECT_TRUE(e.description().contains(QStringLiteral("Prueba.rpt, línea %1").arg(c.linea))) << e.description().toStdString();
+            EXPECT_TRUE(e.description().contains(QStringLiteral("Prueba.rpt, línea %1").arg(c.linea)))
+                << e.description().toStdString();
             EXPECT_TRUE(e.description().contains(QString::fromUtf8(c.mensaje))) << e.description().toStdString();
         }
     }
@@ -197,5 +225,6 @@ TEST(ReportDefinition, TheSupplierReportReads) {
     DefinicionPtr d = LeerDefinicion(QStringLiteral(KV_SOURCE_DIR "/reports/Out_Quevandil.rpt"));
     EXPECT_EQ(d->titulo, QStringLiteral("Control de Quevandil por Proveedor"));
     EXPECT_EQ(d->grupos.size(), 2u);
-    for (const char* f : {"EMPRESA", "PARAMETROS", "RESUMIDO"}) EXPECT_TRUE(d->formulas.contains(QString::fromLatin1(f)));
+    for (const char* f : {"EMPRESA", "PARAMETROS", "RESUMIDO"})
+        EXPECT_TRUE(d->formulas.contains(QString::fromLatin1(f)));
 }

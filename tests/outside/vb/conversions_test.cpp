@@ -1,8 +1,8 @@
 // The runtime's conversions, money and masks under pinned locales; the
 // cipher and the INI reader.
 #include "fixtures.h"
-#include "outside/vb/errconv.h"
 #include "outside/utilidades.h"
+#include "outside/vb/errconv.h"
 #include "outside/vb/vb.h"
 
 #include <QFile>
@@ -28,9 +28,7 @@ TEST(Conversions, HalfToEvenAndOverflow) {
     try {
         CInt(40000);
         FAIL();
-    } catch (const VbError& e) {
-        EXPECT_EQ(e.number(), 6);
-    }
+    } catch (const VbError& e) { EXPECT_EQ(e.number(), 6); }
 }
 
 TEST(Conversions, MoneyIsExactUnderEitherLocale) {
@@ -63,12 +61,22 @@ TEST(Conversions, DateMasksAndShortDates) {
 TEST(ErrorConvention, RetryIgnoreAbort) {
     int intentos = 0, despues = 0;
     std::deque<int> respuestas = {4, 5};
-    auto reporter = [&](const VbError&) { int r = respuestas.front(); respuestas.pop_front(); return r; };
-    bool ok = RunSteps({[&] { ++intentos; throw VbError(11, QStringLiteral("x")); }, [&] { ++despues; }}, reporter);
+    auto reporter = [&](const VbError&) {
+        int r = respuestas.front();
+        respuestas.pop_front();
+        return r;
+    };
+    bool ok = RunSteps({[&] {
+                            ++intentos;
+                            throw VbError(11, QStringLiteral("x"));
+                        },
+                        [&] { ++despues; }},
+                       reporter);
     EXPECT_TRUE(ok);
     EXPECT_EQ(intentos, 2);  // retried once, then ignored
     EXPECT_EQ(despues, 1);
-    ok = RunSteps({[&] { throw VbError(11, QStringLiteral("x")); }, [&] { ++despues; }}, [](const VbError&) { return 3; });
+    ok = RunSteps({[&] { throw VbError(11, QStringLiteral("x")); }, [&] { ++despues; }},
+                  [](const VbError&) { return 3; });
     EXPECT_FALSE(ok);
     EXPECT_EQ(despues, 1);
     IgnoreErrors({[&] { throw std::runtime_error("x"); }, [&] { ++despues; }});
@@ -82,7 +90,8 @@ TEST(Utilities, CipherAndIni) {
     EXPECT_NE(c, Cifrar(QStringLiteral("brenozu")));  // a new nonce each time
     EXPECT_EQ(Descifrar(c), QStringLiteral("brenozu"));
     QString tampered = c;
-    tampered[tampered.size() - 3] = tampered[tampered.size() - 3] == QLatin1Char('A') ? QLatin1Char('B') : QLatin1Char('A');
+    tampered[tampered.size() - 3] =
+        tampered[tampered.size() - 3] == QLatin1Char('A') ? QLatin1Char('B') : QLatin1Char('A');
     EXPECT_EQ(Descifrar(tampered), QString());
     EXPECT_EQ(QFile(pf.path() + QStringLiteral("clave.key")).permissions() &
                   (QFileDevice::ReadGroup | QFileDevice::ReadOther),
@@ -92,12 +101,16 @@ TEST(Utilities, CipherAndIni) {
     ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
     ini.write("[PUESTO1|ANA]\r\nFlatToolbars = 0\r\n[sala 2|X]\r\nclave=valor con = igual\r\n");
     ini.close();
-    EXPECT_EQ(objIni().LeerValor(QStringLiteral("RM407ts.INI"), QStringLiteral("puesto1|ana"), QStringLiteral("FLATTOOLBARS"), QStringLiteral("1")),
+    EXPECT_EQ(objIni().LeerValor(QStringLiteral("RM407ts.INI"), QStringLiteral("puesto1|ana"),
+                                 QStringLiteral("FLATTOOLBARS"), QStringLiteral("1")),
               QStringLiteral("0"));
-    EXPECT_EQ(objIni().LeerValor(QStringLiteral("RM407ts.INI"), QStringLiteral("SALA 2|x"), QStringLiteral("clave"), QString()),
+    EXPECT_EQ(objIni().LeerValor(QStringLiteral("RM407ts.INI"), QStringLiteral("SALA 2|x"), QStringLiteral("clave"),
+                                 QString()),
               QStringLiteral("valor con = igual"));
-    EXPECT_EQ(objIni().LeerValor(QStringLiteral("RM407ts.INI"), QStringLiteral("NADA"), QStringLiteral("clave"), QStringLiteral("def")),
+    EXPECT_EQ(objIni().LeerValor(QStringLiteral("RM407ts.INI"), QStringLiteral("NADA"), QStringLiteral("clave"),
+                                 QStringLiteral("def")),
               QStringLiteral("def"));
-    EXPECT_EQ(objIni().LeerValor(QStringLiteral("otro.ini"), QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("d")),
-              QStringLiteral("d"));
+    EXPECT_EQ(
+        objIni().LeerValor(QStringLiteral("otro.ini"), QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("d")),
+        QStringLiteral("d"));
 }
