@@ -1,9 +1,9 @@
 #include "buffer.h"
 
-#include "secciones.h"
-#include "outside/conexion.h"
-#include "outside/errconv.h"
+#include "outside/db/conexion.h"
 #include "outside/utilidades.h"
+#include "outside/vb/errconv.h"
+#include "secciones.h"
 #include "startup/config.h"
 #include "startup/letras.h"
 #include "startup/sentencias.h"
@@ -33,7 +33,8 @@ QString listaSegura(const QString& lista, bool codigos, const QString& que, cons
         if (auto m = numero.match(item); m.hasMatch()) {
             salida << m.captured(1);
         } else if (auto c = codigo.match(item); codigos && c.hasMatch()) {
-            salida << cn.FormatoSQL(c.captured(1).replace(QStringLiteral("''"), QStringLiteral("'")), QStringLiteral("'"));
+            salida << cn.FormatoSQL(c.captured(1).replace(QStringLiteral("''"), QStringLiteral("'")),
+                                    QStringLiteral("'"));
         } else {
             throw listaNoValida(que, lista);
         }
@@ -72,9 +73,7 @@ private:
 void paso(EstadoBuffer& e, const std::function<void()>& f) {
     try {
         f();
-    } catch (...) {
-        e.errores.push_back(AsVbError(std::current_exception()));
-    }
+    } catch (...) { e.errores.push_back(AsVbError(std::current_exception())); }
 }
 
 AjustesBuffer leerAjustes(const QString& tc) {
@@ -87,11 +86,12 @@ AjustesBuffer leerAjustes(const QString& tc) {
             if (t.compare(QLatin1String(c), Qt::CaseInsensitive) == 0) return true;
         return false;
     };
-    const QString claveLogo = es({"FC", "NC", "ND"})  ? QStringLiteral("PrintLogo_FC_NC_ND")
-                              : es({"FP", "NCFP"}) ? QStringLiteral("PrintLogo_Proforma")
-                                                   : QStringLiteral("PrintLogo_Otros");
+    const QString claveLogo = es({"FC", "NC", "ND"}) ? QStringLiteral("PrintLogo_FC_NC_ND")
+                              : es({"FP", "NCFP"})   ? QStringLiteral("PrintLogo_Proforma")
+                                                     : QStringLiteral("PrintLogo_Otros");
     if (EsSI(Trim(Cfg(claveLogo))))
-        a.posicionLogo = EsSI(Trim(Cfg(QStringLiteral("FORMULARIOS_LOGO_IZQUIERDA")))) ? QStringLiteral("IZ") : QStringLiteral("CE");
+        a.posicionLogo =
+            EsSI(Trim(Cfg(QStringLiteral("FORMULARIOS_LOGO_IZQUIERDA")))) ? QStringLiteral("IZ") : QStringLiteral("CE");
     return a;
 }
 
@@ -104,12 +104,14 @@ void prepararComprobante(EstadoBuffer& e, const QString& tcFill) {
                           c.Texto(QStringLiteral("IDCOMPLEMENTO")));
         c.complemento = qlonglong(Val(c.clave.IdComplemento));
         c.condicion = QStringLiteral(" WHERE TC = ") + e.cn.FormatoSQL(c.clave.TC, QStringLiteral("'")) +
-                      QStringLiteral(" AND IDCOMPROBANTE = ") + e.cn.FormatoSQL(c.clave.IdComprobante, QStringLiteral("'")) +
+                      QStringLiteral(" AND IDCOMPROBANTE = ") +
+                      e.cn.FormatoSQL(c.clave.IdComprobante, QStringLiteral("'")) +
                       QStringLiteral(" AND IDCOMPLEMENTO = ") + QString::number(c.complemento);
     });
     paso(e, [&] {
-        RecordsetPtr rs = e.Leer(QStringLiteral("SELECT CAE FROM V_MV_CPTE_ELECTRONICOS WHERE TC = ? AND IDCOMPROBANTE = ?"),
-                                 {c.clave.TC, Trim(c.Texto(QStringLiteral("IDCOMPROBANTE")))});
+        RecordsetPtr rs =
+            e.Leer(QStringLiteral("SELECT CAE FROM V_MV_CPTE_ELECTRONICOS WHERE TC = ? AND IDCOMPROBANTE = ?"),
+                   {c.clave.TC, Trim(c.Texto(QStringLiteral("IDCOMPROBANTE")))});
         c.cae = rs->BOF() ? QString() : rs->Text(QStringLiteral("CAE"));
     });
     paso(e, [&] {
@@ -129,18 +131,18 @@ void prepararComprobante(EstadoBuffer& e, const QString& tcFill) {
                                      {objUtilidades().CompletarAncho(c.moneda, 4)});
             palabra = rs->BOF() ? QString() : rs->Text(QStringLiteral("Descripcion"));
         }
-        c.importeEnLetras =
-            ImporteEnLetras(c.Texto(QStringLiteral("Importe")), 0, palabra, QStringLiteral("Centavos"));
+        c.importeEnLetras = ImporteEnLetras(c.Texto(QStringLiteral("Importe")), 0, palabra, QStringLiteral("Centavos"));
     });
 }
 
 }  // namespace
 
-ResumenBuffer GeneraAuxiliarComprobantes(QString& TC, const QString& PtoVta, const QString& Numero, const QString& Letra,
-                                         const QString& IdComplemento, int16_t LineasTitulo, const QString& PtoVtaHasta,
-                                         const QString& NumeroHasta, const QString& LetraHasta,
-                                         const QString& IdComplementoHasta, const QString& ListaIds,
-                                         const QString& ListaIdComprobantes, const QString& IdTarea, bool NoBorrar) {
+ResumenBuffer GeneraAuxiliarComprobantes(QString& TC, const QString& PtoVta, const QString& Numero,
+                                         const QString& Letra, const QString& IdComplemento, int16_t LineasTitulo,
+                                         const QString& PtoVtaHasta, const QString& NumeroHasta,
+                                         const QString& LetraHasta, const QString& IdComplementoHasta,
+                                         const QString& ListaIds, const QString& ListaIdComprobantes,
+                                         const QString& IdTarea, bool NoBorrar) {
     ClsConexion& cn = objConexion();
     // The lists go inside IN (...): checked before anything is done.
     const QString ids = Trim(ListaIds).isEmpty() ? QString() : listaSegura(ListaIds, false, QStringLiteral("ids"), cn);
@@ -159,20 +161,24 @@ ResumenBuffer GeneraAuxiliarComprobantes(QString& TC, const QString& PtoVta, con
     QString condicion;
     const QString tcLiteral = cn.FormatoSQL(TC, QStringLiteral("'"));
     if (!codigos.isEmpty()) {
-        condicion = QStringLiteral(" WHERE TC = ") + tcLiteral + QStringLiteral(" AND IdComprobante IN ( ") + codigos + QStringLiteral(")");
+        condicion = QStringLiteral(" WHERE TC = ") + tcLiteral + QStringLiteral(" AND IdComprobante IN ( ") + codigos +
+                    QStringLiteral(")");
     } else if (!ids.isEmpty() && TC.compare(QLatin1String("Todo"), Qt::CaseInsensitive) == 0) {
         condicion = QStringLiteral(" WHERE ID IN(") + ids + QStringLiteral(")");
         paso(e, [&] {
-            RecordsetPtr rs = e.Leer(QStringLiteral("SELECT TC FROM V_MV_CPTE WHERE ID = ?"), {ids.section(QLatin1Char(','), 0, 0).toLongLong()});
+            RecordsetPtr rs = e.Leer(QStringLiteral("SELECT TC FROM V_MV_CPTE WHERE ID = ?"),
+                                     {ids.section(QLatin1Char(','), 0, 0).toLongLong()});
             if (!rs->BOF()) TC = TipoComprobante4(rs->Text(QStringLiteral("TC")));
         });
     } else if (!ids.isEmpty()) {
-        condicion = QStringLiteral(" WHERE TC = ") + tcLiteral + QStringLiteral(" AND ID IN(") + ids + QStringLiteral(")");
+        condicion =
+            QStringLiteral(" WHERE TC = ") + tcLiteral + QStringLiteral(" AND ID IN(") + ids + QStringLiteral(")");
     } else {
         const QString desde = Trim(PtoVta + Numero + Letra);
         QString hasta = Trim(PtoVtaHasta + NumeroHasta + LetraHasta);
         condicion = QStringLiteral(" WHERE TC = ") + tcLiteral + QStringLiteral(" AND IDCOMPROBANTE >= ") +
-                    cn.FormatoSQL(desde, QStringLiteral("'")) + QStringLiteral(" AND IDCOMPLEMENTO >= ") + numeroSql(IdComplemento);
+                    cn.FormatoSQL(desde, QStringLiteral("'")) + QStringLiteral(" AND IDCOMPLEMENTO >= ") +
+                    numeroSql(IdComplemento);
         if (!desde.isEmpty() || !hasta.isEmpty()) {
             // No last voucher: the first one alone, with its complement.
             QString complementoHasta = IdComplementoHasta;
@@ -191,7 +197,9 @@ ResumenBuffer GeneraAuxiliarComprobantes(QString& TC, const QString& PtoVta, con
         RecordsetPtr seleccion;
         paso(e, [&] { cn.AbrirRecordset(QStringLiteral("SELECT * FROM V_MV_CPTE ") + condicion, seleccion); });
         if (!NoBorrar)
-            paso(e, [&] { e.Ejecutar(QStringLiteral("DELETE FROM Aux_MV_Cpte WHERE USUARIO = ?"), {e.usuarioRecortado}); });
+            paso(e, [&] {
+                e.Ejecutar(QStringLiteral("DELETE FROM Aux_MV_Cpte WHERE USUARIO = ?"), {e.usuarioRecortado});
+            });
 
         for (; seleccion && !seleccion->Eof(); seleccion->MoveNext()) {
             e.cpte = ComprobanteEnCurso{};
@@ -201,7 +209,8 @@ ResumenBuffer GeneraAuxiliarComprobantes(QString& TC, const QString& PtoVta, con
             EjecutarSeccion(e, SeccionQR);
             EjecutarSeccion(e, SeccionTareas);
             EjecutarSeccion(e, SeccionInsumos);
-            if (MismoTexto(e.cpte.clave.TC, QStringLiteral("RM")) && e.ajustes.retail) EjecutarSeccion(e, SeccionInsumosOrigen);
+            if (MismoTexto(e.cpte.clave.TC, QStringLiteral("RM")) && e.ajustes.retail)
+                EjecutarSeccion(e, SeccionInsumosOrigen);
             EjecutarSeccion(e, SeccionOtrosConceptos);
             EjecutarSeccion(e, SeccionPie);
             EjecutarSeccion(e, SeccionImporteEnLetras);
@@ -216,8 +225,8 @@ ResumenBuffer GeneraAuxiliarComprobantes(QString& TC, const QString& PtoVta, con
 
 ResumenBuffer GeneraAuxiliarComprobante(QString& TC, const QString& IdComprobante, const QString& IdComplemento) {
     const QString id = Trim(IdComprobante);
-    return GeneraAuxiliarComprobantes(TC, Mid(id, 1, 4), Mid(id, 5, 8), Mid(id, 13, 1), IdComplemento, 3, QString(), QString(),
-                                      QString(), QString(), QString(), QString(), QString(), false);
+    return GeneraAuxiliarComprobantes(TC, Mid(id, 1, 4), Mid(id, 5, 8), Mid(id, 13, 1), IdComplemento, 3, QString(),
+                                      QString(), QString(), QString(), QString(), QString(), QString(), false);
 }
 
 }  // namespace kv::vouchers

@@ -3,7 +3,7 @@
 // a range of vouchers or a list, for this workstation's user key.
 #pragma once
 
-#include "outside/vb.h"
+#include "outside/vb/vb.h"
 
 #include <QString>
 #include <cstdint>
@@ -36,14 +36,16 @@ struct ResumenBuffer {
 // A list that holds anything but numbers or quoted codes raises the error
 // kErrInvalidCall (5) before anything is deleted. Nothing else raises:
 // statements that fail are passed over as the fill's rule says.
-ResumenBuffer GeneraAuxiliarComprobantes(QString& TC, const QString& PtoVta, const QString& Numero, const QString& Letra,
-                                         const QString& IdComplemento, int16_t LineasTitulo, const QString& PtoVtaHasta,
-                                         const QString& NumeroHasta, const QString& LetraHasta,
-                                         const QString& IdComplementoHasta, const QString& ListaIds,
-                                         const QString& ListaIdComprobantes, const QString& IdTarea, bool NoBorrar);
+ResumenBuffer GeneraAuxiliarComprobantes(QString& TC, const QString& PtoVta, const QString& Numero,
+                                         const QString& Letra, const QString& IdComplemento, int16_t LineasTitulo,
+                                         const QString& PtoVtaHasta, const QString& NumeroHasta,
+                                         const QString& LetraHasta, const QString& IdComplementoHasta,
+                                         const QString& ListaIds, const QString& ListaIdComprobantes,
+                                         const QString& IdTarea, bool NoBorrar);
 
 // One voucher, as the automatic mailing prints it: 3 title lines, the
 // user's old rows deleted.
-ResumenBuffer GeneraAuxiliarComprobante(QString& TC, const QString& IdComprobante, const QString& IdComplemento = QStringLiteral("0"));
+ResumenBuffer GeneraAuxiliarComprobante(QString& TC, const QString& IdComprobante,
+                                        const QString& IdComplemento = QStringLiteral("0"));
 
 }  // namespace kv::vouchers

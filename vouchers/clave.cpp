@@ -1,8 +1,8 @@
 #include "clave.h"
 
-#include "outside/sql_adapter.h"
+#include "outside/db/sql_adapter.h"
 #include "outside/utilidades.h"
-#include "outside/vb.h"
+#include "outside/vb/vb.h"
 
 namespace kv::vouchers {
 

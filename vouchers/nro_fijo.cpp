@@ -1,6 +1,6 @@
 #include "nro_fijo.h"
 
-#include "outside/vb.h"
+#include "outside/vb/vb.h"
 #include "startup/formato.h"
 
 #include <cmath>

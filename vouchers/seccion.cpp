@@ -1,6 +1,6 @@
 #include "seccion.h"
 
-#include "outside/errconv.h"
+#include "outside/vb/errconv.h"
 
 namespace kv::vouchers {
 
@@ -35,12 +35,15 @@ RecordsetPtr EstadoBuffer::Leer(const QString& sql, const QVariantList& valores)
     return rs;
 }
 
-long EstadoBuffer::Ejecutar(const QString& sql, const QVariantList& valores) { return cn.EjecutarConValores(sql, valores); }
+long EstadoBuffer::Ejecutar(const QString& sql, const QVariantList& valores) {
+    return cn.EjecutarConValores(sql, valores);
+}
 
 void EstadoBuffer::InsertarFila(const QString& tipo, const Columnas& columnas) {
     const QString sql = QStringLiteral("INSERT INTO Aux_MV_Cpte (Usuario,TC,IdComprobante,IdComplemento,Tipo") +
-                        listaColumnas(columnas, QStringLiteral(","), QString()) + QStringLiteral(") VALUES (?,?,?,?,?") +
-                        QStringLiteral(",?").repeated(columnas.size()) + QStringLiteral(")");
+                        listaColumnas(columnas, QStringLiteral(","), QString()) +
+                        QStringLiteral(") VALUES (?,?,?,?,?") + QStringLiteral(",?").repeated(columnas.size()) +
+                        QStringLiteral(")");
     QVariantList valores{usuario, cpte.clave.TC, cpte.clave.IdComprobante, cpte.complemento, valorDeFila(tipo)};
     for (const auto& c : columnas) valores << valorDeFila(c.second);
     cn.EjecutarConValores(sql, valores);
@@ -64,9 +67,7 @@ bool Seccion::operator()(const std::function<void()>& sentencia) {
     try {
         sentencia();
         return true;
-    } catch (const SeccionDejada&) {
-        throw;
-    } catch (...) {
+    } catch (const SeccionDejada&) { throw; } catch (...) {
         VbError e = AsVbError(std::current_exception());
         estado_.errores.push_back(e);
         if (ReglaDelBuffer(e) == Regla::DejarSeccion) throw SeccionDejada{};
@@ -79,9 +80,7 @@ bool EjecutarSeccion(EstadoBuffer& estado, const std::function<void(Seccion&)>& 
     try {
         cuerpo(s);
         return true;
-    } catch (const SeccionDejada&) {
-        return false;
-    } catch (...) {
+    } catch (const SeccionDejada&) { return false; } catch (...) {
         // An error outside the section's statements ends the section.
         estado.errores.push_back(AsVbError(std::current_exception()));
         return false;

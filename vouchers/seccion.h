@@ -22,8 +22,8 @@
 #pragma once
 
 #include "clave.h"
-#include "outside/conexion.h"
-#include "outside/vb.h"
+#include "outside/db/conexion.h"
+#include "outside/vb/vb.h"
 
 #include <QPair>
 #include <QString>
@@ -68,8 +68,8 @@ struct ComprobanteEnCurso {
 
 // The settings read once at the start of a fill.
 struct AjustesBuffer {
-    bool noMostrarImportesEnOT = false;  // "NoMostrarImportesEnOT" is "SI"
-    bool retail = false;                 // "RETAIL" is "SI"
+    bool noMostrarImportesEnOT = false;           // "NoMostrarImportesEnOT" is "SI"
+    bool retail = false;                          // "RETAIL" is "SI"
     QString posicionLogo = QStringLiteral("NO");  // "IZ", "CE" or "NO"
 };
 

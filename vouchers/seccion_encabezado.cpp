@@ -12,9 +12,10 @@ std::optional<QString> encabezado(Seccion& s) {
     EstadoBuffer& e = s.estado();
     if (!e.cpte.encabezado) {
         s([&] {
-            RecordsetPtr rs = e.Leer(QStringLiteral("SELECT Observacion FROM V_MV_CPTE_Observ") + QLatin1String(kCondicionClave) +
-                                         QStringLiteral(" AND Tipo_Obs = 'EN' ORDER BY ID"),
-                                     e.cpte.Clave());
+            RecordsetPtr rs =
+                e.Leer(QStringLiteral("SELECT Observacion FROM V_MV_CPTE_Observ") + QLatin1String(kCondicionClave) +
+                           QStringLiteral(" AND Tipo_Obs = 'EN' ORDER BY ID"),
+                       e.cpte.Clave());
             e.cpte.encabezado = rs->BOF() ? QStringLiteral(".") : rs->Text(QStringLiteral("Observacion"));
         });
     }

@@ -1,8 +1,8 @@
 #include "series_lotes.h"
 
-#include "outside/conexion.h"
+#include "outside/db/conexion.h"
 #include "outside/utilidades.h"
-#include "outside/vb.h"
+#include "outside/vb/vb.h"
 
 namespace kv::vouchers {
 
@@ -32,19 +32,19 @@ QString Cuenta_Series_Lotes(QString& codigos, QString& cantidades, const ErrorRe
     };
     QStringList listaCantidades, listaCodigos;
     QString resultado;
-    bool completo = RunSteps(
-        {
-            [&] { codigos = objUtilidades().QuitarCaracter(codigos, QString(QChar(0xFF))); },
-            [&] { Cuenta_Series_Y_Lotes(cantidades, listaCantidades); },
-            [&] { Cuenta_Series_Y_Lotes(codigos, listaCodigos); },
-        },
-        informe);
+    bool completo = RunSteps({
+                                 [&] { codigos = objUtilidades().QuitarCaracter(codigos, QString(QChar(0xFF))); },
+                                 [&] { Cuenta_Series_Y_Lotes(cantidades, listaCantidades); },
+                                 [&] { Cuenta_Series_Y_Lotes(codigos, listaCodigos); },
+                             },
+                             informe);
     if (!completo) return QString();
     for (int i = 0; i < listaCodigos.size(); ++i) {
         bool pasa = false;
         // A quantity that is not a number does not pass, whatever the answer.
-        if (!RunStep([&] { pasa = i < listaCantidades.size() && objUtilidades().ValorNumerico(listaCantidades[i]) > 0; },
-                     informe))
+        if (!RunStep(
+                [&] { pasa = i < listaCantidades.size() && objUtilidades().ValorNumerico(listaCantidades[i]) > 0; },
+                informe))
             return QString();
         if (pasa) resultado += listaCodigos[i] + QLatin1Char(' ');
     }

@@ -2,7 +2,7 @@
 // and quantities.
 #pragma once
 
-#include "outside/errconv.h"
+#include "outside/vb/errconv.h"
 
 #include <QString>
 #include <QStringList>

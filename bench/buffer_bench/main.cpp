@@ -4,8 +4,8 @@
 // of the whole range against (b) inserting the same rows into the buffer
 // with one prepared statement in one transaction. The last line is
 // "ratio: a/b".
-#include "outside/conexion.h"
-#include "outside/sql_adapter.h"
+#include "outside/db/conexion.h"
+#include "outside/db/sql_adapter.h"
 #include "vouchers/buffer.h"
 
 #include <QCoreApplication>
@@ -37,31 +37,42 @@ bool crearBase(const QString& archivo) {
 // N invoices; per voucher header, footer and two other-concept
 // observations, M material lines with batches and series, M/4 tasks.
 void llenarVouchers(kv::ClsConexion& cx, long n, long m) {
-    const QString vouchers = QStringLiteral("WITH RECURSIVE v(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM v WHERE k < %1) ").arg(n);
-    const QString lineas = QStringLiteral("WITH RECURSIVE v(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM v WHERE k < %1), "
-                                          "l(j) AS (SELECT 1 UNION ALL SELECT j + 1 FROM l WHERE j < %2) ")
+    const QString vouchers =
+        QStringLiteral("WITH RECURSIVE v(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM v WHERE k < %1) ").arg(n);
+    const QString lineas = QStringLiteral(
+                               "WITH RECURSIVE v(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM v WHERE k < %1), "
+                               "l(j) AS (SELECT 1 UNION ALL SELECT j + 1 FROM l WHERE j < %2) ")
                                .arg(n)
                                .arg(m);
-    cx.Ejecutar(QStringLiteral("BEGIN TRANSACTION \r") +
-                vouchers +
-                QStringLiteral("INSERT INTO V_MV_CPTE (TC, IDCOMPROBANTE, IDCOMPLEMENTO, FECHA, CUENTA, Importe, Importe_S_IVA, Moneda, CodCpteAfip) "
-                               "SELECT 'FC', printf('0001%08dA', k), 0, '2026-03-10', 'C001', 1000 + k + 0.25, 1000 + k, '   1', 1 FROM v\r") +
-                vouchers +
-                QStringLiteral("INSERT INTO V_MV_CPTE_Observ (TC, IdComprobante, IdComplemento, Tipo_Obs, Observacion, Importe, Importe_S_IVA) "
-                               "SELECT 'FC', printf('0001%08dA', k), 0, t.tipo, t.texto || ' ' || k, 10, 8 FROM v, "
-                               "(SELECT 'EN' AS tipo, 'Entrega en la obra de O''Higgins' AS texto UNION ALL SELECT 'PP', 'Pago a 30 días' "
-                               "UNION ALL SELECT 'OC', 'Flete' UNION ALL SELECT 'OC', 'Descarga') t\r") +
-                lineas +
-                QStringLiteral("INSERT INTO V_MV_CPTEINSUMOS (TC, IDCOMPROBANTE, IDCOMPLEMENTO, IDARTICULO, DESCRIPCION, idUnidad, CANTIDAD, "
-                               "IMPORTE, IMPORTE_S_IVA, AlicIVA, Total, Nro_Lote, Nro_Serie) "
-                               "SELECT 'FC', printf('0001%08dA', k), 0, printf('ART%04d', j), printf('Artículo %d', j), 'UN', j, "
-                               "121, 100, 21, 121 * j, printf('L%d-1|L%d-2', j, j), '1|0' FROM v, l\r") +
-                lineas +
-                QStringLiteral("INSERT INTO V_MV_CPTETAREAS (TC, IDCOMPROBANTE, IDCOMPLEMENTO, IDTAREA, Descripcion, Horas, ValorHora, Total, valorHora_S_Iva) "
-                               "SELECT 'FC', printf('0001%08dA', k), 0, printf('T%02d', j), 'Tarea', 60, 100, 100, 82.64 FROM v, l WHERE j <= max(1, %1 / 4)\r")
-                    .arg(m) +
-                QStringLiteral("COMMIT TRANSACTION"));
-    cx.Ejecutar(QStringLiteral("INSERT INTO stk_despachos (NroLote, ControladoPor, Descripcion) VALUES ('L1-1', 'Aduana', 'Brasil')"));
+    cx.Ejecutar(
+        QStringLiteral("BEGIN TRANSACTION \r") + vouchers +
+        QStringLiteral("INSERT INTO V_MV_CPTE (TC, IDCOMPROBANTE, IDCOMPLEMENTO, FECHA, CUENTA, Importe, "
+                       "Importe_S_IVA, Moneda, CodCpteAfip) "
+                       "SELECT 'FC', printf('0001%08dA', k), 0, '2026-03-10', 'C001', 1000 + k + 0.25, 1000 + k, '   "
+                       "1', 1 FROM v\r") +
+        vouchers +
+        QStringLiteral(
+            "INSERT INTO V_MV_CPTE_Observ (TC, IdComprobante, IdComplemento, Tipo_Obs, Observacion, Importe, "
+            "Importe_S_IVA) "
+            "SELECT 'FC', printf('0001%08dA', k), 0, t.tipo, t.texto || ' ' || k, 10, 8 FROM v, "
+            "(SELECT 'EN' AS tipo, 'Entrega en la obra de O''Higgins' AS texto UNION ALL SELECT 'PP', 'Pago a 30 días' "
+            "UNION ALL SELECT 'OC', 'Flete' UNION ALL SELECT 'OC', 'Descarga') t\r") +
+        lineas +
+        QStringLiteral(
+            "INSERT INTO V_MV_CPTEINSUMOS (TC, IDCOMPROBANTE, IDCOMPLEMENTO, IDARTICULO, DESCRIPCION, idUnidad, "
+            "CANTIDAD, "
+            "IMPORTE, IMPORTE_S_IVA, AlicIVA, Total, Nro_Lote, Nro_Serie) "
+            "SELECT 'FC', printf('0001%08dA', k), 0, printf('ART%04d', j), printf('Artículo %d', j), 'UN', j, "
+            "121, 100, 21, 121 * j, printf('L%d-1|L%d-2', j, j), '1|0' FROM v, l\r") +
+        lineas +
+        QStringLiteral("INSERT INTO V_MV_CPTETAREAS (TC, IDCOMPROBANTE, IDCOMPLEMENTO, IDTAREA, Descripcion, Horas, "
+                       "ValorHora, Total, valorHora_S_Iva) "
+                       "SELECT 'FC', printf('0001%08dA', k), 0, printf('T%02d', j), 'Tarea', 60, 100, 100, 82.64 FROM "
+                       "v, l WHERE j <= max(1, %1 / 4)\r")
+            .arg(m) +
+        QStringLiteral("COMMIT TRANSACTION"));
+    cx.Ejecutar(QStringLiteral(
+        "INSERT INTO stk_despachos (NroLote, ControladoPor, Descripcion) VALUES ('L1-1', 'Aduana', 'Brasil')"));
 }
 
 }  // namespace
@@ -99,8 +110,8 @@ int main(int argc, char** argv) {
         QString tc = QStringLiteral("FC");
         t.restart();
         kv::vouchers::ResumenBuffer r = kv::vouchers::GeneraAuxiliarComprobantes(
-            tc, QString(), QString(), QString(), QStringLiteral("0"), 3, QString(), QString(), QString(), QString(), QString(),
-            QString(), QString(), false);
+            tc, QString(), QString(), QString(), QStringLiteral("0"), 3, QString(), QString(), QString(), QString(),
+            QString(), QString(), QString(), false);
         const double a = t.nsecsElapsed() / 1e9;
         if (r.comprobantes != n || !r.errores.empty()) {
             std::fprintf(stderr, "fill: %d vouchers, %zu errors\n", r.comprobantes, r.errores.size());
@@ -127,8 +138,9 @@ int main(int argc, char** argv) {
         t.restart();
         db.transaction();
         QSqlQuery ins(db);
-        ins.prepare(QStringLiteral("INSERT INTO Aux_MV_Cpte (") + columnas.join(QLatin1Char(',')) + QStringLiteral(") VALUES (") +
-                    QStringLiteral("?,").repeated(columnas.size() - 1) + QStringLiteral("?)"));
+        ins.prepare(QStringLiteral("INSERT INTO Aux_MV_Cpte (") + columnas.join(QLatin1Char(',')) +
+                    QStringLiteral(") VALUES (") + QStringLiteral("?,").repeated(columnas.size() - 1) +
+                    QStringLiteral("?)"));
         for (const auto& fila : filas) {
             for (int i = 0; i < fila.size(); ++i) ins.bindValue(i, fila[i]);
             if (!ins.exec()) {

@@ -17,11 +17,12 @@ using kvtest::kUsuario;
 namespace {
 
 // Fills with the usual title lines; the list arguments and the task as given.
-ResumenBuffer llenar(QString& tc, const QString& desde, const QString& hasta = QString(), const QString& complemento = "0",
-                     bool noBorrar = false, const QString& ids = QString(), const QString& codigos = QString(),
-                     const QString& tarea = QString()) {
-    return GeneraAuxiliarComprobantes(tc, desde.left(4), desde.mid(4, 8), desde.mid(12, 1), complemento, 3, hasta.left(4),
-                                      hasta.mid(4, 8), hasta.mid(12, 1), QString(), ids, codigos, tarea, noBorrar);
+ResumenBuffer llenar(QString& tc, const QString& desde, const QString& hasta = QString(),
+                     const QString& complemento = "0", bool noBorrar = false, const QString& ids = QString(),
+                     const QString& codigos = QString(), const QString& tarea = QString()) {
+    return GeneraAuxiliarComprobantes(tc, desde.left(4), desde.mid(4, 8), desde.mid(12, 1), complemento, 3,
+                                      hasta.left(4), hasta.mid(4, 8), hasta.mid(12, 1), QString(), ids, codigos, tarea,
+                                      noBorrar);
 }
 
 // A function of the engine that fails as a disk does (the unspecified
@@ -34,17 +35,21 @@ void fallaDeDisco(sqlite3_context* ctx, int, sqlite3_value**) {
 void registrarFalla(kv::ClsConexion& cn) {
     QVariant h = cn.Db().driver()->handle();
     sqlite3* db = *static_cast<sqlite3* const*>(h.data());
-    ASSERT_EQ(sqlite3_create_function(db, "falla_de_disco", 0, SQLITE_UTF8, nullptr, fallaDeDisco, nullptr, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_create_function(db, "falla_de_disco", 0, SQLITE_UTF8, nullptr, fallaDeDisco, nullptr, nullptr),
+              SQLITE_OK);
 }
 
-long numeroDe(const std::vector<kv::VbError>& errores, size_t i) { return i < errores.size() ? errores[i].number() : 0; }
+long numeroDe(const std::vector<kv::VbError>& errores, size_t i) {
+    return i < errores.size() ? errores[i].number() : 0;
+}
 
 }  // namespace
 
 TEST_F(BufferTest, InvoiceGetsHeaderAndFooterRowsWordsAndHeaderOnAllRows) {
     kvtest::Coma coma;
     QString tc = QStringLiteral("FC");
-    ResumenBuffer r = GeneraAuxiliarComprobantes(tc, "0001", "00000101", "A", "0", 3, "", "", "", "", "", "", "", false);
+    ResumenBuffer r =
+        GeneraAuxiliarComprobantes(tc, "0001", "00000101", "A", "0", 3, "", "", "", "", "", "", "", false);
     EXPECT_EQ(tc, "FC  ");
     EXPECT_EQ(r.comprobantes, 1);
     EXPECT_TRUE(r.errores.empty());
@@ -83,7 +88,8 @@ TEST_F(BufferTest, ApostrophesAreKeptWhole) {
     EXPECT_EQ(columna("Encabezado"), encabezado + "|" + encabezado);
     EXPECT_EQ(columna("IFNULL(PieDePagina, '-')"), "-|Recibimos su pago: ¡gracias por confiar en D'Agostino Hnos.!");
     // An empty currency is pesos.
-    EXPECT_EQ(columna("ImporteEnLetras", " AND PieDePagina IS NOT NULL"), " novecientos sesenta y ocho Pesos con 00/100");
+    EXPECT_EQ(columna("ImporteEnLetras", " AND PieDePagina IS NOT NULL"),
+              " novecientos sesenta y ocho Pesos con 00/100");
 }
 
 TEST_F(BufferTest, ForeignCurrencyWordsUseTheCurrencyName) {
@@ -112,10 +118,12 @@ TEST_F(BufferTest, SelectsOneVoucherARangeListsOrTheWholeType) {
     } casos[] = {
         {"one voucher", "FC", "000100000102B", "", "0", "", "", "FC:000100000102B", "0|0", "FC  "},
         {"one voucher, its complement", "FC", "000100000101A", "", "1", "", "", "FC:000100000101A", "1", "FC  "},
-        {"range", "FC", "000100000101A", "000100000102B", "0", "", "", "FC:000100000101A FC:000100000102B", "0|0|0|0", "FC  "},
+        {"range", "FC", "000100000101A", "000100000102B", "0", "", "", "FC:000100000101A FC:000100000102B", "0|0|0|0",
+         "FC  "},
         {"whole type", "FC", "", "", "0", "", "", "FC:000100000101A FC:000100000102B FC:000100000103A", "", "FC  "},
         {"ids of the type", "FC", "", "", "0", "3, 1", "", "FC:000100000101A", "0|0", "FC  "},
-        {"quoted ids", "fc", "", "", "0", "", "'000100000103A','000100000102B'", "FC:000100000102B FC:000100000103A", "", "fc  "},
+        {"quoted ids", "fc", "", "", "0", "", "'000100000103A','000100000102B'", "FC:000100000102B FC:000100000103A",
+         "", "fc  "},
         {"any type by id", "Todo", "", "", "0", "7", "", "OT:000100000005X", "0", "OT  "},
         {"unknown voucher", "FC", "999999999999Z", "", "0", "", "", "", "", "FC  "},
     };
@@ -139,13 +147,17 @@ TEST_F(BufferTest, EveryDemoVoucherFillsWithoutErrors) {
         EXPECT_EQ(r.comprobantes, 1) << id;
         EXPECT_TRUE(r.errores.empty()) << id << " " << r.errores.front().description().toStdString();
     }
-    EXPECT_EQ(comprobantes(), "FC:000100000101A FC:000100000102B NC:000100000015A FP:000100000007X NP:000100000020X "
-                              "RM:000100000033R OT:000100000005X FC:000100000103A");
-    EXPECT_EQ(escalar("SELECT COUNT(*) FROM Aux_MV_Cpte WHERE ImporteEnLetras NOT LIKE ' %' OR Encabezado IS NULL").toInt(), 0);
+    EXPECT_EQ(comprobantes(),
+              "FC:000100000101A FC:000100000102B NC:000100000015A FP:000100000007X NP:000100000020X "
+              "RM:000100000033R OT:000100000005X FC:000100000103A");
+    EXPECT_EQ(
+        escalar("SELECT COUNT(*) FROM Aux_MV_Cpte WHERE ImporteEnLetras NOT LIKE ' %' OR Encabezado IS NULL").toInt(),
+        0);
 }
 
 TEST_F(BufferTest, NoBorrarAddsRowsAndOtherUsersKeepTheirs) {
-    sql("INSERT INTO Aux_MV_Cpte (Usuario, TC, IdComprobante, IdComplemento, Tipo) VALUES ('CAJA2|pedro', 'FC', '000100000101A', 0, '')");
+    sql("INSERT INTO Aux_MV_Cpte (Usuario, TC, IdComprobante, IdComplemento, Tipo) VALUES ('CAJA2|pedro', 'FC', "
+        "'000100000101A', 0, '')");
     QString tc = "FC";
     llenar(tc, "000100000101A");
     llenar(tc, "000100000102B", "", "0", true);
@@ -205,7 +217,8 @@ TEST_F(BufferTest, OneTaskWritesNoHeaderOrFooterButTheWords) {
 TEST_F(BufferTest, UnspecifiedFailureLeavesItsSectionAndTheNextSectionRuns) {
     registrarFalla(cn());
     // The header row's insert fails as a disk does.
-    crudo("CREATE TRIGGER falla_encabezado BEFORE INSERT ON Aux_MV_Cpte WHEN NEW.Encabezado LIKE 'Entrega%' "
+    crudo(
+        "CREATE TRIGGER falla_encabezado BEFORE INSERT ON Aux_MV_Cpte WHEN NEW.Encabezado LIKE 'Entrega%' "
         "BEGIN SELECT falla_de_disco(); END");
     QString tc = "FC";
     ResumenBuffer r = llenar(tc, "000100000101A");
@@ -218,7 +231,8 @@ TEST_F(BufferTest, UnspecifiedFailureLeavesItsSectionAndTheNextSectionRuns) {
 }
 
 TEST_F(BufferTest, ARefusedStatementIsPassedOverAndTheVoucherGoesOn) {
-    crudo("CREATE TRIGGER rechaza_pie BEFORE INSERT ON Aux_MV_Cpte WHEN NEW.PieDePagina IS NOT NULL "
+    crudo(
+        "CREATE TRIGGER rechaza_pie BEFORE INSERT ON Aux_MV_Cpte WHEN NEW.PieDePagina IS NOT NULL "
         "BEGIN SELECT RAISE(ABORT, 'rechazado'); END");
     QString tc = "FC";
     ResumenBuffer r = llenar(tc, "000100000101A", "000100000102B");
@@ -268,9 +282,10 @@ TEST_F(BufferTest, TitleBlockFailuresFollowTheRule) {
         SCOPED_TRACE(c.nombre);
         sql("DELETE FROM Aux_MV_Cpte");
         crudo("DROP TRIGGER IF EXISTS primera_fila");
-        crudo(QStringLiteral("CREATE TRIGGER primera_fila BEFORE INSERT ON Aux_MV_Cpte WHEN NEW.Tipo = '3' AND NOT EXISTS "
-                           "(SELECT 1 FROM Aux_MV_Cpte) BEGIN %1; END")
-                .arg(QLatin1String(c.cuerpo)));
+        crudo(QStringLiteral(
+                  "CREATE TRIGGER primera_fila BEFORE INSERT ON Aux_MV_Cpte WHEN NEW.Tipo = '3' AND NOT EXISTS "
+                  "(SELECT 1 FROM Aux_MV_Cpte) BEGIN %1; END")
+                  .arg(QLatin1String(c.cuerpo)));
         EstadoBuffer e(cn());
         e.usuario = kUsuario;
         e.cpte.clave = ClaveDe("FC", "000100000101A", "0");
@@ -281,47 +296,4 @@ TEST_F(BufferTest, TitleBlockFailuresFollowTheRule) {
         EXPECT_EQ(columna("Tipo"), c.filas);
         EXPECT_EQ(numeroDe(e.errores, 0), c.numero);
     }
-}
-
-// ------------------------------------------------------------ provider errors
-
-TEST_F(BufferTest, DatabaseErrorsCarryTheProviderNumbers) {
-    struct Caso {
-        const char* sentencia;
-        long numero;
-    } casos[] = {
-        {"INSERT INTO V_TA_VENDEDORES (IdVendedor, NOMBRE) VALUES ('1', 'otra vez')", kv::kErrIntegridad},
-        {"INSERT INTO V_TA_VENDEDORES (IdVendedor) VALUES (NULL)", kv::kErrIntegridad},
-        {"SELEC nada", kv::kErrSentencia},
-        {"SELECT * FROM NO_EXISTE", kv::kErrSentencia},
-    };
-    for (const Caso& c : casos) {
-        SCOPED_TRACE(c.sentencia);
-        try {
-            sql(c.sentencia);
-            ADD_FAILURE() << "ran";
-        } catch (const kv::VbError& e) {
-            EXPECT_EQ(e.number(), c.numero);
-        }
-        try {
-            cn().EjecutarConValores(c.sentencia, {});
-            ADD_FAILURE() << "ran";
-        } catch (const kv::VbError& e) {
-            EXPECT_EQ(e.number(), c.numero);
-        }
-    }
-}
-
-TEST_F(BufferTest, BoundValuesKeepApostrophesAndStatementsAreReused) {
-    for (const QString& nombre : {QStringLiteral("O'Higgins"), QStringLiteral("D''Agostino'")}) {
-        cn().EjecutarConValores("INSERT INTO V_TA_VENDEDORES (IdVendedor, NOMBRE) VALUES (?, ?)", {nombre.left(5), nombre});
-        kv::RecordsetPtr rs;
-        cn().AbrirConValores("SELECT NOMBRE FROM V_TA_VENDEDORES WHERE IdVendedor = ?", {nombre.left(5) + "  "}, rs);
-        ASSERT_FALSE(rs->BOF());
-        EXPECT_EQ(rs->Text("NOMBRE"), nombre);
-    }
-    kv::RecordsetPtr vacio;
-    cn().AbrirConValores("SELECT NOMBRE FROM V_TA_VENDEDORES WHERE IdVendedor = ?", {"nadie"}, vacio);
-    EXPECT_TRUE(vacio->BOF());
-    EXPECT_EQ(cn().EjecutarConValores("UPDATE V_TA_VENDEDORES SET NOMBRE = ? WHERE IdVendedor IN ('1', '2')", {"x"}), 2);
 }

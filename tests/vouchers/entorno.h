@@ -2,8 +2,8 @@
 // print buffer for the voucher tests.
 #pragma once
 
-#include "outside/conexion.h"
-#include "outside/vb.h"
+#include "outside/db/conexion.h"
+#include "outside/vb/vb.h"
 #include "support/fixtures.h"
 
 #include <QSqlError>
@@ -45,8 +45,8 @@ protected:
     // One column of this user's print rows, in the order written, joined by "|".
     QString columna(const QString& c, const QString& condicion = QString()) {
         kv::RecordsetPtr rs;
-        cn().AbrirRecordset("SELECT " + c + " FROM Aux_MV_Cpte WHERE Usuario = '" + kUsuario + "'" + condicion + " ORDER BY ID",
-                            rs);
+        cn().AbrirRecordset(
+            "SELECT " + c + " FROM Aux_MV_Cpte WHERE Usuario = '" + kUsuario + "'" + condicion + " ORDER BY ID", rs);
         QStringList l;
         for (; !rs->Eof(); rs->MoveNext()) l << kv::ValorTexto(rs->Field(0));
         return l.join(QLatin1Char('|'));
@@ -54,8 +54,8 @@ protected:
     // The vouchers of this user's rows, in the order first written.
     QString comprobantes() {
         kv::RecordsetPtr rs;
-        cn().AbrirRecordset("SELECT TC, IdComprobante, MIN(ID) AS primero FROM Aux_MV_Cpte WHERE Usuario = '" + kUsuario +
-                                "' GROUP BY TC, IdComprobante ORDER BY primero",
+        cn().AbrirRecordset("SELECT TC, IdComprobante, MIN(ID) AS primero FROM Aux_MV_Cpte WHERE Usuario = '" +
+                                kUsuario + "' GROUP BY TC, IdComprobante ORDER BY primero",
                             rs);
         QStringList l;
         for (; !rs->Eof(); rs->MoveNext()) l << rs->Text("TC").trimmed().toUpper() + ":" + rs->Text("IdComprobante");

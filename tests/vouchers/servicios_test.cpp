@@ -1,7 +1,7 @@
 // The small services of the voucher print buffer: the voucher key, batch
 // and series lists and fixed-width numbers.
-#include "outside/seams.h"
-#include "outside/vb.h"
+#include "outside/vb/seams.h"
+#include "outside/vb/vb.h"
 #include "vouchers/clave.h"
 #include "vouchers/nro_fijo.h"
 #include "vouchers/series_lotes.h"
@@ -27,7 +27,8 @@ TEST(ClaveComprobante, TypeCodesAreFourWideAndCompareAsTheServerDoes) {
     struct Caso {
         const char* valor;
         bool si;
-    } casos[] = {{"SI", true}, {"si", true}, {"SI        ", true}, {" SI", false}, {"NO", false}, {" ", false}, {"SIN", false}};
+    } casos[] = {{"SI", true},  {"si", true}, {"SI        ", true}, {" SI", false},
+                 {"NO", false}, {" ", false}, {"SIN", false}};
     for (const Caso& k : casos) EXPECT_EQ(EsSI(k.valor), k.si) << k.valor;
 }
 
@@ -36,9 +37,14 @@ TEST(SeriesLotes, SplitsBarLists) {
         const char* texto;
         QStringList lista;
     } casos[] = {
-        {"A|B", {"A", "B", ""}},     {"|A|B|", {"A", "B", ""}}, {"A||B", {"A", "", "B", ""}},
-        {"   ", {""}},               {"|", {""}},               {"A", {"A", ""}},
-        {" A | B ", {"A ", " B", ""}}, {"A|  ", {"A", ""}},
+        {"A|B", {"A", "B", ""}},
+        {"|A|B|", {"A", "B", ""}},
+        {"A||B", {"A", "", "B", ""}},
+        {"   ", {""}},
+        {"|", {""}},
+        {"A", {"A", ""}},
+        {" A | B ", {"A ", " B", ""}},
+        {"A|  ", {"A", ""}},
     };
     for (const Caso& c : casos) {
         QStringList l{"basura"};
