@@ -49,10 +49,14 @@ void FrmMvVentas::AbrirPuerto(const QString& dispositivo) {
 void FrmMvVentas::Escribir(const QByteArray& pieza) {
     QSerialPort& p = *puerto_;
     if (!p.isOpen()) throw VbError(8012, QStringLiteral("El puerto no está abierto"), QStringLiteral("FrmMvVentas"));
-    if (p.write(pieza) != pieza.size()) throw errorPuerto(8015, QStringLiteral("No se pudo escribir en el puerto"), p);
-    while (p.bytesToWrite() > 0)
-        if (!p.waitForBytesWritten(esperaMs(p.bytesToWrite())))
-            throw errorPuerto(8015, QStringLiteral("No se pudo escribir en el puerto"), p);
+    bool ok = p.write(pieza) == pieza.size();
+    while (ok && p.bytesToWrite() > 0) ok = p.waitForBytesWritten(esperaMs(p.bytesToWrite()));
+    if (!ok) {
+        // What did not leave is dropped: a repeated piece is written whole once more.
+        VbError e = errorPuerto(8015, QStringLiteral("No se pudo escribir en el puerto"), p);
+        if (p.isOpen()) p.clear(QSerialPort::Output);
+        throw e;
+    }
 }
 
 void FrmMvVentas::CerrarPuerto() {

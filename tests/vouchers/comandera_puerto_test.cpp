@@ -69,6 +69,21 @@ TEST_F(PuertoComanderaTest, MissingDeviceAndNoPermissionRaise) {
     EXPECT_THROW(f.Escribir("x"), VbError);
 }
 
+TEST_F(PuertoComanderaTest, PrinterThatWentAwayRaisesOnWrite) {
+    FrmMvVentas& f = frmMvVentas();
+    f.AbrirPuerto(pty.esclavo());
+    pty.CerrarMaestro();
+    try {
+        f.Escribir(QByteArray(64, 'x'));
+        FAIL() << "wrote to a printer that went away";
+    } catch (const VbError& e) {
+        EXPECT_EQ(e.number(), 8015);
+    }
+    EXPECT_EQ(f.MSComm1().bytesToWrite(), 0);  // nothing left to go out twice
+    f.CerrarPuerto();
+    EXPECT_FALSE(f.PuertoAbierto());
+}
+
 TEST_F(PuertoComanderaTest, NoSerialPortRaises429UntilOneCanBeMade) {
     comandera::testing::FijarFabricaPuerto([] { return std::unique_ptr<QSerialPort>(); });
     try {

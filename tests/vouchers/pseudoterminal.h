@@ -37,6 +37,12 @@ public:
     // Bytes the printer sends back.
     void Escribir(const QByteArray& datos) { (void)!::write(maestro_, datos.constData(), size_t(datos.size())); }
 
+    // The printer goes away: the slave's writes fail from now on.
+    void CerrarMaestro() {
+        ::close(maestro_);
+        maestro_ = -1;
+    }
+
     // What arrived, until nothing more comes for a while.
     QByteArray Leer(int silencioMs = 300) {
         QByteArray datos;
