@@ -16,6 +16,7 @@ namespace kv {
 namespace comandera {
 
 namespace {
+// Quantities and item amounts share one mask.
 const QString kMascaraCantidad = QStringLiteral("###0.00");
 const QString kMascaraPrecio = QStringLiteral("#####0.00");
 const QString kMascaraTotal = QStringLiteral("#######0.00");
@@ -166,7 +167,7 @@ void FijarHora(const QDateTime& ahora) { horaFija() = ahora; }
 QString FormateaImporteComandera(const QString& texto, const Moneda& importe, int ancho) {
     const int anchoTexto = ancho - 9;
     return objUtilidades().AlinearIzquierda(texto.left(anchoTexto), anchoTexto) + QStringLiteral("$ ") +
-           objUtilidades().AlinearDerecha(FormatNumber(importe, QStringLiteral("###0.00")), 7);
+           objUtilidades().AlinearDerecha(FormatNumber(importe, comandera::kMascaraCantidad), 7);
 }
 
 // ------------------------------------------------------------ the ticket
