@@ -1,10 +1,10 @@
 #include "comandera.h"
 
 #include "frmmvventas.h"
-#include "outside/conexion.h"
-#include "outside/paginacodigos.h"
-#include "outside/seams.h"
+#include "outside/db/conexion.h"
 #include "outside/utilidades.h"
+#include "outside/vb/paginacodigos.h"
+#include "outside/vb/seams.h"
 #include "startup/config.h"
 #include "startup/errores.h"
 #include "startup/inicio.h"
@@ -27,9 +27,7 @@ QDateTime& horaFija() {
     return h;
 }
 
-QString quitarSinMayusculas(QString texto, const QString& que) {
-    return texto.remove(que, Qt::CaseInsensitive);
-}
+QString quitarSinMayusculas(QString texto, const QString& que) { return texto.remove(que, Qt::CaseInsensitive); }
 }  // namespace
 
 QByteArray Prefijo(char modo, char alineacion) {
@@ -37,7 +35,7 @@ QByteArray Prefijo(char modo, char alineacion) {
     return QByteArray(b, sizeof b);
 }
 
-QByteArray Corte() { return QByteArray("\x1D" "V" "\x00", 3); }
+QByteArray Corte() { return QByteArray("\x1D\x56\x00", 3); }
 
 QString CantidadPorPrecio(const Moneda& cantidad, const Moneda& precio) {
     return QLatin1Char('[') + FormatNumber(cantidad, kMascaraCantidad) + QStringLiteral(" X $ ") +
@@ -177,8 +175,9 @@ const QString kRutina = QStringLiteral("ImprimeEnComandera");
 const QString kTituloAviso = QStringLiteral("Aviso al operador!!");
 
 void avisoSinComandera() {
-    ui::MsgBox(QStringLiteral("No se ha configurado una comandera en este equipo, verifiquelo y vuelva a intentarlo!!!"),
-               ui::vbCritical | ui::vbOKOnly, QStringLiteral("Aviso al operador!!! - 7"));
+    ui::MsgBox(
+        QStringLiteral("No se ha configurado una comandera en este equipo, verifiquelo y vuelva a intentarlo!!!"),
+        ui::vbCritical | ui::vbOKOnly, QStringLiteral("Aviso al operador!!! - 7"));
 }
 
 int avisoPuerto(const QString& puerto) {
@@ -195,9 +194,7 @@ int avisoSinPuertoSerie() {
     return ui::vbAbort;
 }
 
-Moneda monedaDe(const Recordset& rs, const QString& campo) {
-    return CCur(objUtilidades().ValorTexto(rs.Field(campo)));
-}
+Moneda monedaDe(const Recordset& rs, const QString& campo) { return CCur(objUtilidades().ValorTexto(rs.Field(campo))); }
 }  // namespace
 
 void ImprimeEnComandera(const QString& TC, const QString& IdComprobante, const QString& destino, bool cocina,

@@ -21,7 +21,7 @@
 #pragma once
 
 #include "comandera_config.h"
-#include "outside/vb.h"
+#include "outside/vb/vb.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -33,9 +33,9 @@ namespace kv {
 
 namespace comandera {
 
-inline constexpr int kAnchoImporte = 33;       // item and amount lines
-inline constexpr int kAnchoDescripcion = 27;   // pieces of a description
-inline constexpr int kPiezasDescripcion = 3;   // at most
+inline constexpr int kAnchoImporte = 33;      // item and amount lines
+inline constexpr int kAnchoDescripcion = 27;  // pieces of a description
+inline constexpr int kPiezasDescripcion = 3;  // at most
 
 // Print modes and alignments of the prefix.
 enum : char { kNormal = 0x00, kDobleAncho = 0x20 };
@@ -56,12 +56,12 @@ struct Comprobante {
     QString tc, id;
     QString encabezado1;  // the header texts, already resolved
     QString encabezado2;
-    QString mesa;         // "transporte"
-    QString mozo;         // the waiter's name
-    QString cliente;      // "Nombre"
-    Moneda total;         // "Importe"
+    QString mesa;     // "transporte"
+    QString mozo;     // the waiter's name
+    QString cliente;  // "Nombre"
+    Moneda total;     // "Importe"
     QVector<Item> items;
-    QDateTime fecha;      // when it is printed
+    QDateTime fecha;  // when it is printed
 };
 
 // ESC "!" n, CR, ESC "a" m.

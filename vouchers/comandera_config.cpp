@@ -1,8 +1,8 @@
 #include "comandera_config.h"
 
-#include "outside/conexion.h"
-#include "outside/paginacodigos.h"
+#include "outside/db/conexion.h"
 #include "outside/utilidades.h"
+#include "outside/vb/paginacodigos.h"
 
 #include <QFile>
 
@@ -19,14 +19,22 @@ struct Campo {
     int largo;
 };
 constexpr Campo kCampos[] = {
-    {&ConfigComandera::ClaveEquipo, 254},       {&ConfigComandera::NombreComandera, 150},
-    {&ConfigComandera::Puerto, 5},              {&ConfigComandera::Reservado1, 2},
-    {&ConfigComandera::ImprimeEncabezado1, 1},  {&ConfigComandera::Encabezado1, 150},
-    {&ConfigComandera::ImprimeEncabezado2, 1},  {&ConfigComandera::Encabezado2, 150},
-    {&ConfigComandera::ImprimeComprobante, 1},  {&ConfigComandera::ImprimeCliente, 1},
-    {&ConfigComandera::ImprimePie, 1},          {&ConfigComandera::Pie, 150},
-    {&ConfigComandera::Reservado2, 1},          {&ConfigComandera::Reservado3, 20},
-    {&ConfigComandera::Reservado4, 20},         {&ConfigComandera::ImprimeFormatoItems, 1},
+    {&ConfigComandera::ClaveEquipo, 254},
+    {&ConfigComandera::NombreComandera, 150},
+    {&ConfigComandera::Puerto, 5},
+    {&ConfigComandera::Reservado1, 2},
+    {&ConfigComandera::ImprimeEncabezado1, 1},
+    {&ConfigComandera::Encabezado1, 150},
+    {&ConfigComandera::ImprimeEncabezado2, 1},
+    {&ConfigComandera::Encabezado2, 150},
+    {&ConfigComandera::ImprimeComprobante, 1},
+    {&ConfigComandera::ImprimeCliente, 1},
+    {&ConfigComandera::ImprimePie, 1},
+    {&ConfigComandera::Pie, 150},
+    {&ConfigComandera::Reservado2, 1},
+    {&ConfigComandera::Reservado3, 20},
+    {&ConfigComandera::Reservado4, 20},
+    {&ConfigComandera::ImprimeFormatoItems, 1},
     {&ConfigComandera::Reservado5, 2},
 };
 

@@ -10,17 +10,17 @@
 namespace kv {
 
 struct ConfigComandera {
-    QString ClaveEquipo;          // computer name "|" user name
-    QString NombreComandera;      // printer name; empty: the record is ignored
-    QString Puerto;               // "COM" and the port number
+    QString ClaveEquipo;      // computer name "|" user name
+    QString NombreComandera;  // printer name; empty: the record is ignored
+    QString Puerto;           // "COM" and the port number
     QString Reservado1;
-    QString ImprimeEncabezado1;   // "S": header line 1
-    QString Encabezado1;          // blank: the company name
-    QString ImprimeEncabezado2;   // "S": header line 2
-    QString Encabezado2;          // blank: the company address
-    QString ImprimeComprobante;   // "S": the voucher type and number line
-    QString ImprimeCliente;       // "S": the customer line
-    QString ImprimePie;           // "S": the trailer line
+    QString ImprimeEncabezado1;  // "S": header line 1
+    QString Encabezado1;         // blank: the company name
+    QString ImprimeEncabezado2;  // "S": header line 2
+    QString Encabezado2;         // blank: the company address
+    QString ImprimeComprobante;  // "S": the voucher type and number line
+    QString ImprimeCliente;      // "S": the customer line
+    QString ImprimePie;          // "S": the trailer line
     QString Pie;
     QString Reservado2;
     QString Reservado3;

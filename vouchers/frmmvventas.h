@@ -4,7 +4,7 @@
 // bits, one stop bit, no handshaking).
 #pragma once
 
-#include "outside/vb.h"
+#include "outside/vb/vb.h"
 
 #include <QByteArray>
 #include <QString>

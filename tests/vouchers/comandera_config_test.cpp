@@ -1,9 +1,8 @@
 // "Comanderas.cfg": records built from byte arrays, read as the workstation
 // PUESTO1|ana of the test program folder.
+#include "vouchers/comandera_config.h"
 #include "fixtures.h"
 #include "imprimir.h"
-#include "outside/paginacodigos.h"
-#include "vouchers/comandera_config.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -38,7 +37,9 @@ protected:
 
 TEST_F(ConfigComanderaTest, FieldsSitAtTheirOffsets) {
     QByteArray r = Registro({{0, "PUESTO1|ana"},
-                             {254, "Cocina \xD1" "and\xFA"},  // windows-1252
+                             {254,
+                              "Cocina \xD1"
+                              "and\xFA"},  // windows-1252
                              {404, "COM3 "},
                              {411, "S"},
                              {412, "La Esquina"},
@@ -120,16 +121,6 @@ TEST_F(ConfigComanderaTest, MissingFileFindsNothingAndIsNotCreated) {
 TEST_F(ConfigComanderaTest, FileNameWithoutRegardToCase) {
     kvtest::WriteFile(pf.path() + QStringLiteral("COMANDERAS.CFG"), Registro("PUESTO1|ana", "Cocina"));
     EXPECT_EQ(Buscar(), QStringLiteral("Cocina"));
-}
-
-TEST(PaginaCodigos, SingleByteText) {
-    const QString t = QString::fromUtf8("Ñandú €");
-    EXPECT_EQ(ACodigos(t), QByteArray("\xD1" "and\xFA" " \x80"));
-    EXPECT_EQ(DeCodigos(ACodigos(t)), t);
-    EXPECT_EQ(ACodigos(t, QStringLiteral("IBM850")), QByteArray("\xA5" "and\xA3" " ?"));
-    EXPECT_EQ(ACodigos(QString::fromUtf8("a✓b")), QByteArray("a?b"));
-    EXPECT_EQ(ACodigos(QString::fromUtf8("a😀b")), QByteArray("a?b"));
-    EXPECT_EQ(ACodigos(t, QStringLiteral("no-such-page")), ACodigos(t));
 }
 
 }  // namespace

@@ -82,8 +82,7 @@ TEST(ComanderaLineas, DescriptionPieces) {
         {d81 + QString(19, QLatin1Char('x')), {}},  // as 81: the last 19 dropped
     };
     casos[4].lineas = casos[3].lineas;
-    for (const Caso& c : casos)
-        EXPECT_EQ(LineasDescripcion(M("2"), c.descripcion), c.lineas) << c.descripcion.size();
+    for (const Caso& c : casos) EXPECT_EQ(LineasDescripcion(M("2"), c.descripcion), c.lineas) << c.descripcion.size();
     setRegional(Regional::commaDecimal());
     EXPECT_EQ(LineasDescripcion(M("0.5"), S("Café")), QStringList{S("0,50  Café")});
     setRegional(Regional::pointDecimal());
@@ -93,10 +92,11 @@ TEST(ComanderaLineas, ItemAmountRoundsHalfToEven) {
     struct Caso {
         const char *precio, *cantidad, *importe;
     } casos[] = {
-        {"10.5", "3", "31.5"},       {"0.125", "1", "0.12"},  {"0.375", "1", "0.38"},
-        {"2.5", "0.05", "0.12"},     {"2.5", "0.15", "0.38"}, {"0.3333", "3", "1"},
-        {"1.00005", "1", "1"},       {"-0.125", "1", "-0.12"}, {"19.99", "0.333", "6.66"},
-        {"922337203685.4775", "1", "922337203685.48"},
+        {"10.5", "3", "31.5"},      {"0.125", "1", "0.12"},
+        {"0.375", "1", "0.38"},     {"2.5", "0.05", "0.12"},
+        {"2.5", "0.15", "0.38"},    {"0.3333", "3", "1"},
+        {"1.00005", "1", "1"},      {"-0.125", "1", "-0.12"},
+        {"19.99", "0.333", "6.66"}, {"922337203685.4775", "1", "922337203685.48"},
     };
     for (const Caso& c : casos)
         EXPECT_EQ(ImporteItem(M(c.precio), M(c.cantidad)), M(c.importe)) << c.precio << " x " << c.cantidad;
@@ -137,13 +137,16 @@ TEST(ComanderaLineas, DestinationAndPort) {
     struct {
         const char* destino;
         const char* nombre;
-    } destinos[] = {
-        {"Comandera : Cocina", "Cocina"}, {"Comandera :", ""}, {"COMANDERA : Barra Norte ", "Barra Norte"}, {"Salon", "Salon"}};
+    } destinos[] = {{"Comandera : Cocina", "Cocina"},
+                    {"Comandera :", ""},
+                    {"COMANDERA : Barra Norte ", "Barra Norte"},
+                    {"Salon", "Salon"}};
     for (const auto& d : destinos) EXPECT_EQ(NombreDestino(S(d.destino)), S(d.nombre)) << d.destino;
     struct {
         const char* puerto;
         int numero;
-    } puertos[] = {{"COM3 ", 3}, {"com3", 3}, {"COM12", 12}, {"3", 3}, {"COM", 0}, {"LPT1", 0}, {"     ", 0}, {"COM-1", 0}, {"COM0", 0}};
+    } puertos[] = {{"COM3 ", 3}, {"com3", 3},  {"COM12", 12}, {"3", 3},   {"COM", 0},
+                   {"LPT1", 0},  {"     ", 0}, {"COM-1", 0},  {"COM0", 0}};
     for (const auto& p : puertos) EXPECT_EQ(NumeroPuerto(S(p.puerto)), p.numero) << p.puerto;
 }
 
@@ -154,7 +157,8 @@ TEST(ComanderaLineas, PortDeviceAndCodePageSettings) {
     EXPECT_EQ(PaginaCodigos(), S("windows-1252"));
     {
         QSettings s(pf.path() + QStringLiteral("kestrova.conf"), QSettings::IniFormat);
-        s.setValue(QStringLiteral("Ajustes/PuertoCOM4"), QStringLiteral("/dev/serial/by-id/usb-Epson_TM-T20-if00-port0"));
+        s.setValue(QStringLiteral("Ajustes/PuertoCOM4"),
+                   QStringLiteral("/dev/serial/by-id/usb-Epson_TM-T20-if00-port0"));
         s.setValue(QStringLiteral("Ajustes/ComanderaPaginaCodigos"), QStringLiteral("IBM850"));
     }
     EXPECT_EQ(DispositivoPuerto(4), S("/dev/serial/by-id/usb-Epson_TM-T20-if00-port0"));

@@ -33,12 +33,13 @@ TEST_F(PuertoComanderaTest, PiecesArriveAsWrittenOnTheLineSettings) {
     // Every byte value passes unchanged: no LF to CR LF, no flow characters.
     QByteArray todos;
     for (int i = 0; i < 256; ++i) todos.append(char(i));
-    f.Escribir(QByteArray("\x1B!\x20\r\x1B" "a\x01", 7));
+    const QByteArray prefijo("\x1B\x21\x20\x0D\x1B\x61\x01", 7);
+    f.Escribir(prefijo);
     f.Escribir(todos);
     f.Escribir(QByteArray(5000, 'x'));  // more than a pipe's worth at once
     f.CerrarPuerto();
     EXPECT_FALSE(f.PuertoAbierto());
-    EXPECT_EQ(pty.Leer(), QByteArray("\x1B!\x20\r\x1B" "a\x01", 7) + todos + QByteArray(5000, 'x'));
+    EXPECT_EQ(pty.Leer(), prefijo + todos + QByteArray(5000, 'x'));
 }
 
 TEST_F(PuertoComanderaTest, WhatThePrinterSendsIsDiscarded) {
@@ -55,9 +56,7 @@ TEST_F(PuertoComanderaTest, MissingDeviceAndNoPermissionRaise) {
     try {
         f.AbrirPuerto(QStringLiteral("/dev/no-such-kitchen-printer"));
         FAIL() << "opened a missing device";
-    } catch (const VbError& e) {
-        EXPECT_EQ(e.number(), 8002);
-    }
+    } catch (const VbError& e) { EXPECT_EQ(e.number(), 8002); }
     EXPECT_EQ(f.MSComm1().error(), QSerialPort::DeviceNotFoundError);
     ASSERT_EQ(::chmod(QFile::encodeName(pty.esclavo()).constData(), 0), 0);
     {
@@ -76,9 +75,7 @@ TEST_F(PuertoComanderaTest, PrinterThatWentAwayRaisesOnWrite) {
     try {
         f.Escribir(QByteArray(64, 'x'));
         FAIL() << "wrote to a printer that went away";
-    } catch (const VbError& e) {
-        EXPECT_EQ(e.number(), 8015);
-    }
+    } catch (const VbError& e) { EXPECT_EQ(e.number(), 8015); }
     EXPECT_EQ(f.MSComm1().bytesToWrite(), 0);  // nothing left to go out twice
     f.CerrarPuerto();
     EXPECT_FALSE(f.PuertoAbierto());
@@ -89,9 +86,7 @@ TEST_F(PuertoComanderaTest, NoSerialPortRaises429UntilOneCanBeMade) {
     try {
         frmMvVentas();
         FAIL() << "made without a port";
-    } catch (const VbError& e) {
-        EXPECT_EQ(e.number(), 429);
-    }
+    } catch (const VbError& e) { EXPECT_EQ(e.number(), 429); }
     comandera::testing::FijarFabricaPuerto({});
     EXPECT_NO_THROW(frmMvVentas());
 }

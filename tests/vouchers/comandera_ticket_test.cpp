@@ -4,9 +4,9 @@
 // the expected bytes.
 #include "fixtures.h"
 #include "imprimir.h"
+#include "outside/db/conexion.h"
+#include "outside/vb/seams.h"
 #include "pseudoterminal.h"
-#include "outside/conexion.h"
-#include "outside/seams.h"
 #include "vouchers/comandera.h"
 #include "vouchers/frmmvventas.h"
 
@@ -21,6 +21,8 @@ using namespace kv;
 
 namespace {
 
+// The expected bytes, written as the printer receives them.
+// clang-format off
 // Print-mode prefixes: ESC "!" n, CR, ESC "a" m.
 const QByteArray kDobleCentrado("\x1B!\x20\r\x1B" "a\x01", 7);
 const QByteArray kDobleDerecha("\x1B!\x20\r\x1B" "a\x02", 7);
@@ -84,6 +86,8 @@ const Variante kVariantes[] = {
          "** BARRA **\n" "\n\n" + kPie + kFin},
 };
 
+// clang-format on
+
 class TicketComanderaTest : public ::testing::Test {
 protected:
     kvtest::ProgramFolder pf;
@@ -143,7 +147,8 @@ protected:
         c.Pie = QStringLiteral("Gracias por su visita");
         kvtest::WriteFile(pf.path() + QStringLiteral("Comanderas.cfg"), comandera::Codificar(c));
     }
-    QByteArray Imprimir(bool cocina = false, bool barra = false, const QString& destino = QStringLiteral("Comandera : Cocina"),
+    QByteArray Imprimir(bool cocina = false, bool barra = false,
+                        const QString& destino = QStringLiteral("Comandera : Cocina"),
                         const QString& id = QStringLiteral("000100000123X")) {
         ImprimeEnComandera(QStringLiteral("PE"), id, destino, cocina, barra);
         return pty.Leer();
@@ -186,13 +191,21 @@ TEST_F(TicketComanderaTest, CommaDecimalLocaleAndAnotherCodePage) {
 
 TEST_F(TicketComanderaTest, VoucherWithoutItemsAndTheFirstPrinterOfTheWorkstation) {
     EXPECT_EQ(Imprimir(false, false, QStringLiteral("Comandera :"), QStringLiteral("000100000124X")),
-              kEncabezado1 + kDomicilio + kNormalDerecha + "\n" "05/03/24 21:07\n" "MESA:3  Mozo:\n" + kNormalDerecha +
-                  "PE 000100000124X\n" + kNormalIzquierda + "Mostrador\n\n\n" + "\n\n" + kDobleDerecha +
-                  "TOTAL $     0.00\n" "\n" "\n\n" + kPie + kFin);
+              kEncabezado1 + kDomicilio + kNormalDerecha +
+                  "\n"
+                  "05/03/24 21:07\n"
+                  "MESA:3  Mozo:\n" +
+                  kNormalDerecha + "PE 000100000124X\n" + kNormalIzquierda + "Mostrador\n\n\n" + "\n\n" +
+                  kDobleDerecha +
+                  "TOTAL $     0.00\n"
+                  "\n"
+                  "\n\n" +
+                  kPie + kFin);
 }
 
 TEST_F(TicketComanderaTest, NoPrinterForThisWorkstation) {
-    const QString aviso = QStringLiteral("No se ha configurado una comandera en este equipo, verifiquelo y vuelva a intentarlo!!!");
+    const QString aviso =
+        QStringLiteral("No se ha configurado una comandera en este equipo, verifiquelo y vuelva a intentarlo!!!");
     EXPECT_EQ(Imprimir(false, false, QStringLiteral("Comandera : Barra")), QByteArray());
     EsperarAviso(aviso, QStringLiteral("Aviso al operador!!! - 7"));
     ui::testing::Shown().clear();
@@ -232,14 +245,16 @@ TEST_F(TicketComanderaTest, PortThatCantBeOpenedSendsNothing) {
 TEST_F(TicketComanderaTest, NoSerialPortFacility) {
     comandera::testing::FijarFabricaPuerto([] { return std::unique_ptr<QSerialPort>(); });
     EXPECT_EQ(Imprimir(), QByteArray());
-    EsperarAviso(QStringLiteral("No se pudo crear el objeto MSCOMM o la version que tiene no es compatible con el "
-                                "sistema, por favor, verifiquelo y vuelva a intentarlo, EL COMPROBANTE NO SE HA IMPRESO"),
-                 QStringLiteral("Aviso al operador!!"));
+    EsperarAviso(
+        QStringLiteral("No se pudo crear el objeto MSCOMM o la version que tiene no es compatible con el "
+                       "sistema, por favor, verifiquelo y vuelva a intentarlo, EL COMPROBANTE NO SE HA IMPRESO"),
+        QStringLiteral("Aviso al operador!!"));
 }
 
 TEST_F(TicketComanderaTest, VoucherThatCantBeReadGoesToTheErrorDialog) {
     ui::testing::QueueAnswer(ui::vbAbort);
-    EXPECT_EQ(Imprimir(false, false, QStringLiteral("Comandera : Cocina"), QStringLiteral("000199999999X")), QByteArray());
+    EXPECT_EQ(Imprimir(false, false, QStringLiteral("Comandera : Cocina"), QStringLiteral("000199999999X")),
+              QByteArray());
     auto& vistos = ui::testing::Shown();
     ASSERT_EQ(vistos.size(), 1u);
     EXPECT_TRUE(vistos[0].title.contains(QStringLiteral("ImprimeEnComandera"))) << vistos[0].title.toStdString();
