@@ -28,7 +28,11 @@ QString& carpetaProgramaStore() {
 
 VbError dbFailure(const QVector<DbError>& errs) {
     if (errs.isEmpty()) return VbError(-2147467259, QStringLiteral("Error de base de datos"), QStringLiteral("ClsConexion"));
-    return VbError(errs.first().NativeError, errs.first().Description, QStringLiteral("ClsConexion"));
+    const long nativo = errs.first().NativeError;
+    // Duplicate key, reference, Null in a required column (the server's
+    // numbers, which convertError gives the SQLite errors too).
+    const bool integridad = nativo == 2627 || nativo == 2601 || nativo == 547 || nativo == 515;
+    return VbError(integridad ? kErrIntegridadSql : kErrSentenciaSql, errs.first().Description, QStringLiteral("ClsConexion"));
 }
 
 QString tableOf(const QString& sql) {
@@ -365,6 +369,8 @@ DbError ClsConexion::convertError(const QSqlError& e) const {
             d.NativeError = 2627;
         else if (ext == SQLITE_CONSTRAINT_FOREIGNKEY || t.contains(QLatin1String("FOREIGN KEY constraint failed")))
             d.NativeError = 547;
+        else if (ext == SQLITE_CONSTRAINT_NOTNULL || t.contains(QLatin1String("NOT NULL constraint failed")))
+            d.NativeError = 515;
         else
             d.NativeError = ext ? ext : e.nativeErrorCode().toLong();
     } else {

@@ -26,6 +26,15 @@
 
 namespace kv {
 
+// The run-time errors that a statement refused by the engine raises (the
+// codes of the database provider): an integrity violation (duplicate key,
+// reference, missing value) and any other refused command. The engine's own
+// number is in Errors().
+enum : long {
+    kErrSentenciaSql = -2147217900,  // 0x80040E14
+    kErrIntegridadSql = -2147217873, // 0x80040E2F
+};
+
 // One error reported by the database for the last call.
 struct DbError {
     long NativeError = 0;  // 2627 duplicate key, 547 reference, else the engine's

@@ -9,6 +9,14 @@
 
 namespace kv {
 
+int DecimalesFmtMoneda(int decimales) {
+    int n = decimales == kDecimalesConfigurados ? CInt(Val(gCantidadDecimales)) : decimales;
+    if (n == 0) n = regional().fractionalDigits;
+    if (n == kDecimalesNinguno) n = 0;
+    if (n < 0) throw VbError(kErrInvalidCall, QStringLiteral("Llamada a procedimiento o argumento no válido"));
+    return n;
+}
+
 QString FmtMoneda(const QString& importe, int decimales, bool miles) {
     if (decimales == kDecimalesSinFormato) return importe;
     int n = 0;
@@ -17,11 +25,8 @@ QString FmtMoneda(const QString& importe, int decimales, bool miles) {
     QString resultado;
     const bool completo = RunSteps(
         {
-            [&] { n = decimales == kDecimalesConfigurados ? CInt(Val(gCantidadDecimales)) : decimales; },
-            [&] { if (n == 0) n = regional().fractionalDigits; },
-            [&] { if (n == kDecimalesNinguno) n = 0; },
+            [&] { n = DecimalesFmtMoneda(decimales); },
             [&] {
-                if (n < 0) throw VbError(kErrInvalidCall, QStringLiteral("Llamada a procedimiento o argumento no válido"));
                 mascara = (miles ? QStringLiteral("###,###,###,###0.") : QStringLiteral("############0.")) +
                           QString(n, QLatin1Char('0'));
             },

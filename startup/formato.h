@@ -19,6 +19,10 @@ enum : int {
 // rounded half to even, with or without thousands separators. An error
 // (not a number, a bad code) goes to the error dialog; leaving gives "".
 QString FmtMoneda(const QString& importe, int decimales = kDecimalesConfigurados, bool miles = false);
+// The number of decimals that FmtMoneda writes for a code other than
+// kDecimalesSinFormato (a bad code raises error 5), so that an amount can be
+// rounded exactly as it is shown.
+int DecimalesFmtMoneda(int decimales = kDecimalesConfigurados);
 
 // Minutes as hours: "hh" separator "mm" (separator "SeparadorHora", ":" when
 // blank or forced), writing the hours and the remaining minutes; with the
