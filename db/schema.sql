@@ -320,6 +320,14 @@ CREATE TABLE IF NOT EXISTS V_TA_BANCOS (
   DESCRIPCION VARCHAR(100) COLLATE KV
 );
 
+-- The retentions and the discount of a voucher's header (receipts and payment
+-- orders print them when the voucher has no accounting entries).
+ALTER TABLE V_MV_CPTE ADD COLUMN RetGan_Importe NUMERIC(18,4) DEFAULT 0;
+ALTER TABLE V_MV_CPTE ADD COLUMN RetIVA_importe NUMERIC(18,4) DEFAULT 0;
+ALTER TABLE V_MV_CPTE ADD COLUMN RETIBR_Importe NUMERIC(18,4) DEFAULT 0;
+ALTER TABLE V_MV_CPTE ADD COLUMN retsuss_importe NUMERIC(18,4) DEFAULT 0;
+ALTER TABLE V_MV_CPTE ADD COLUMN ImpDescuento1 NUMERIC(18,4) DEFAULT 0;
+
 -- Retention and discount accounts of receipts (CB_) and payment orders
 -- (PG_), with the general ones (CFI_) that stand in for an empty column.
 CREATE TABLE IF NOT EXISTS TA_CUENTASIVA (

@@ -64,7 +64,11 @@ private:
         cn_.AbrirRecordset(sql, rs, adOpenForwardOnly, adLockReadOnly);
         return rs;
     }
-    void Columna(const char* nombre, const QVariant& valor) { Obj(rsAux_).SetField(QLatin1String(nombre), valor); }
+    // A column of the row being built; an empty text is stored as such, not as Null.
+    void Columna(const char* nombre, const QVariant& valor) {
+        const bool textoVacio = valor.typeId() == QMetaType::QString && valor.toString().isNull();
+        Obj(rsAux_).SetField(QLatin1String(nombre), textoVacio ? QVariant(QStringLiteral("")) : valor);
+    }
     QString Asiento(const char* campo) const { return Obj(rsAst_).Text(QLatin1String(campo)); }
 
     void NuevaFila();
