@@ -2,11 +2,10 @@
 
 #include "recibo_textos.h"
 
-#include "outside/conexion.h"
-#include "outside/errconv.h"
+#include "outside/db/conexion.h"
+#include "outside/vb/errconv.h"
 #include "startup/config.h"
 #include "startup/consultas_comunes.h"
-
 
 namespace kv {
 
@@ -58,8 +57,9 @@ QString ValidarRetencion(const QString& cuenta, const char* medio) {
     if (cuenta.isEmpty()) return QString();
     ClsConexion& cn = objConexion();
     RecordsetPtr rs;
-    cn.AbrirRecordset(QStringLiteral("select * from ma_cuentas where codigo = ") + cn.FormatoSQL(cuenta, QStringLiteral("'")) +
-                          QStringLiteral(" and MedioDePago = '") + QLatin1String(medio) + QLatin1Char('\''),
+    cn.AbrirRecordset(QStringLiteral("select * from ma_cuentas where codigo = ") +
+                          cn.FormatoSQL(cuenta, QStringLiteral("'")) + QStringLiteral(" and MedioDePago = '") +
+                          QLatin1String(medio) + QLatin1Char('\''),
                       rs);
     const bool hallada = !rs->Eof();
     cn.CerrarRecordset(rs);
@@ -80,12 +80,12 @@ void ObtenerCuentasIVA(QString& cuentaRetIVA, QString& cuentaRetIB, QString& cue
         if (cuenta.isEmpty()) cuenta = Trim(Obj(rs).Text(QLatin1String(columnaGeneral)));
     };
     bool vacia = false;
-    const bool completo = RunSteps(
-        {
-            [&] { cn.AbrirRecordset(QStringLiteral("SELECT * FROM TA_CUENTASIVA with(nolock)  "), rs); },
-            [&] { vacia = Obj(rs).BOF(); },
-        },
-        reporter);
+    const bool completo =
+        RunSteps({
+                     [&] { cn.AbrirRecordset(QStringLiteral("SELECT * FROM TA_CUENTASIVA with(nolock)  "), rs); },
+                     [&] { vacia = Obj(rs).BOF(); },
+                 },
+                 reporter);
     if (!completo) {
         cn.CerrarRecordset(rs);
         return;
@@ -98,18 +98,20 @@ void ObtenerCuentasIVA(QString& cuentaRetIVA, QString& cuentaRetIB, QString& cue
         cn.CerrarRecordset(rs);
         return;
     }
-    RunSteps(
-        {
-            [&] { cuentaRetIVA = columna("CB_RETIVA", "PG_RETIVA"); },
-            [&] { general(cuentaRetIVA, "CFI_RETPERC"); },
-            [&] { cuentaRetGan = columna("CB_RETGAN", "PG_RETGAN"); },
-            [&] { general(cuentaRetGan, "CFI_RETIGAN"); },
-            [&] { cuentaRetIB = columna("CB_RETIB", "PG_RETIB"); },
-            [&] { general(cuentaRetIB, "CFI_RETIBTOS"); },
-            [&] { cuentaDescuento = columna("CB_DESCUENTO", "PG_DESCUENTO"); },
-            [&] { if (Trim(cuentaDescuento).isEmpty()) cuentaDescuento = Cfg(QStringLiteral("CuentaDesCuentosObtenidos")); },
-        },
-        reporter);
+    RunSteps({
+                 [&] { cuentaRetIVA = columna("CB_RETIVA", "PG_RETIVA"); },
+                 [&] { general(cuentaRetIVA, "CFI_RETPERC"); },
+                 [&] { cuentaRetGan = columna("CB_RETGAN", "PG_RETGAN"); },
+                 [&] { general(cuentaRetGan, "CFI_RETIGAN"); },
+                 [&] { cuentaRetIB = columna("CB_RETIB", "PG_RETIB"); },
+                 [&] { general(cuentaRetIB, "CFI_RETIBTOS"); },
+                 [&] { cuentaDescuento = columna("CB_DESCUENTO", "PG_DESCUENTO"); },
+                 [&] {
+                     if (Trim(cuentaDescuento).isEmpty())
+                         cuentaDescuento = Cfg(QStringLiteral("CuentaDesCuentosObtenidos"));
+                 },
+             },
+             reporter);
     cn.CerrarRecordset(rs);
 }
 
@@ -117,7 +119,10 @@ bool CuentaMedioPagoEfectivo(const QString& codigoOpcional, QString& descripcion
     descripcion.clear();
     return Consultar(
         cuenta, "Codigo", codigoOpcional, nullptr, Segunda::PorBuscarCuenta,
-        [](const Recordset& r) { return TextoEsUnoDe(MedioDePago(r), {"EF", "RI", "RG", "RB", "RO"}); }, descripcion, nullptr);
+        [](const Recordset& r) {
+            return TextoEsUnoDe(MedioDePago(r), {"EF", "RI", "RG", "RB", "RO"});
+        },
+        descripcion, nullptr);
 }
 
 bool CuentaMedioPagoCheque(const QString& codigoOpcional, QString& descripcion, const QString& cuenta) {

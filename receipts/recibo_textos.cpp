@@ -1,6 +1,6 @@
 #include "recibo_textos.h"
 
-#include "outside/sql_adapter.h"
+#include "outside/db/sql_adapter.h"
 #include "outside/utilidades.h"
 #include "startup/formato.h"
 #include "startup/letras.h"
@@ -96,7 +96,8 @@ QString ParametroRecibo(int numero, const TotalesRecibo& t, const QString& conce
     };
     switch (numero) {
     case 1: return parametro("Prm_ImporteCpte", importe(t.importeCpte));
-    case 2: return parametro("Prm_ImporteAplicado", importe(t.importeAplicado).replace(QLatin1Char(','), QLatin1Char('.')));
+    case 2:
+        return parametro("Prm_ImporteAplicado", importe(t.importeAplicado).replace(QLatin1Char(','), QLatin1Char('.')));
     case 3: return parametro("Prm_ImporteSaldo", importe(t.saldo));
     case 4:
         return parametro("Prm_ImporteEnLetras",

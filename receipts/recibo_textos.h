@@ -3,7 +3,7 @@
 // columns, and the eleven report parameters built from the totals.
 #pragma once
 
-#include "outside/vb.h"
+#include "outside/vb/vb.h"
 
 #include <QString>
 #include <QVariant>
@@ -49,16 +49,16 @@ QString NumeroCheque(const QString& numero, const QString& observaciones, bool i
 
 // The totals of a receipt, in the order of the report parameters.
 struct TotalesRecibo {
-    Moneda importeCpte;       // origin vouchers' amounts
-    Moneda importeAplicado;   // amounts applied
-    Moneda saldo;             // balances still open
-    Moneda mediosPago;        // means of payment and vouchers applied as payment
-    Moneda retGanancias;      // income-tax retentions
-    Moneda retIVA;            // VAT retentions
-    Moneda retOtras;          // other retentions (printed with the VAT ones)
-    Moneda retIBrutos;        // gross-income retentions
-    Moneda retSUSS;           // social-security retentions
-    Moneda descuentos;        // discounts
+    Moneda importeCpte;      // origin vouchers' amounts
+    Moneda importeAplicado;  // amounts applied
+    Moneda saldo;            // balances still open
+    Moneda mediosPago;       // means of payment and vouchers applied as payment
+    Moneda retGanancias;     // income-tax retentions
+    Moneda retIVA;           // VAT retentions
+    Moneda retOtras;         // other retentions (printed with the VAT ones)
+    Moneda retIBrutos;       // gross-income retentions
+    Moneda retSUSS;          // social-security retentions
+    Moneda descuentos;       // discounts
 };
 
 // Report parameter 1 to 11 ("Prm_ImporteCpte = '...'" to "Prm_Concepto =

@@ -3,8 +3,8 @@
 #include "cuentas.h"
 #include "recibo_textos.h"
 
-#include "outside/conexion.h"
-#include "outside/errconv.h"
+#include "outside/db/conexion.h"
+#include "outside/vb/errconv.h"
 #include "startup/config.h"
 #include "startup/errores.h"
 
@@ -18,8 +18,6 @@ const QString kRutina = QStringLiteral("GeneraAuxiliarRecibo_PagoCobranza");
 
 // The operator chose to leave the routine.
 struct Salir {};
-
-
 
 // The four-character form of a type code in statements: left-aligned, so
 // that it equals the stored code (trailing blanks are not compared).
@@ -36,10 +34,19 @@ int Reportar(const VbError& e) {
 
 class Recibo {
 public:
-    Recibo(const QString& tc, const QString& sucursal, const QString& numero, const QString& letra, const QString& cuenta,
-           QStringList& parametros, long copias, long items)
-        : cn_(objConexion()), tc_(tc), tc4_(Tipo4(tc)), sucursal_(sucursal), numero_(numero), letra_(letra),
-          id_(sucursal + numero + letra), cuenta_(cuenta), parametros_(parametros), copias_(copias), items_(items) {}
+    Recibo(const QString& tc, const QString& sucursal, const QString& numero, const QString& letra,
+           const QString& cuenta, QStringList& parametros, long copias, long items)
+        : cn_(objConexion()),
+          tc_(tc),
+          tc4_(Tipo4(tc)),
+          sucursal_(sucursal),
+          numero_(numero),
+          letra_(letra),
+          id_(sucursal + numero + letra),
+          cuenta_(cuenta),
+          parametros_(parametros),
+          copias_(copias),
+          items_(items) {}
 
     void Generar();
 
@@ -112,22 +119,25 @@ void Recibo::Generar() {
     });
     // The workstation's old rows go; the buffer opens for adding rows.
     S([&] { cn_.Ejecutar(QStringLiteral("DELETE AUX_MV_CPTE WHERE USUARIO = ") + Lit(gSeccionIni)); });
-    S([&] { cn_.AbrirRecordset(QStringLiteral("SELECT TOP 1 * FROM AUX_MV_CPTE "), rsAux_, adOpenDynamic, adLockOptimistic); });
+    S([&] {
+        cn_.AbrirRecordset(QStringLiteral("SELECT TOP 1 * FROM AUX_MV_CPTE "), rsAux_, adOpenDynamic, adLockOptimistic);
+    });
     // Applications, grouped by account and origin voucher.
     S([&] {
-        rsApl_ = Leer(QStringLiteral("SELECT CUENTA,TCO_ORIGEN, IDCOMPROBANTE_ORIGEN, SUM(IMPORTE) AS IMPORTE, TC_PRINT, "
-                                     "IDCOMPROBANTE_PRINT, SUCURSAL_ORIGEN, NUMERO_ORIGEN, LETRA_ORIGEN From MV_APLICACION "
-                                     " WHERE TC_PRINT = ") +
-                      Lit(tc4_) + QStringLiteral(" AND IDCOMPROBANTE_PRINT = ") + Lit(id_) +
-                      QStringLiteral(" GROUP BY CUENTA, TCO_ORIGEN, IDCOMPROBANTE_ORIGEN, TC_PRINT, IDCOMPROBANTE_PRINT, "
-                                     "SUCURSAL_ORIGEN, NUMERO_ORIGEN, LETRA_ORIGEN ORDER BY TCO_ORIGEN, IDCOMPROBANTE_ORIGEN"));
+        rsApl_ = Leer(
+            QStringLiteral("SELECT CUENTA,TCO_ORIGEN, IDCOMPROBANTE_ORIGEN, SUM(IMPORTE) AS IMPORTE, TC_PRINT, "
+                           "IDCOMPROBANTE_PRINT, SUCURSAL_ORIGEN, NUMERO_ORIGEN, LETRA_ORIGEN From MV_APLICACION "
+                           " WHERE TC_PRINT = ") +
+            Lit(tc4_) + QStringLiteral(" AND IDCOMPROBANTE_PRINT = ") + Lit(id_) +
+            QStringLiteral(" GROUP BY CUENTA, TCO_ORIGEN, IDCOMPROBANTE_ORIGEN, TC_PRINT, IDCOMPROBANTE_PRINT, "
+                           "SUCURSAL_ORIGEN, NUMERO_ORIGEN, LETRA_ORIGEN ORDER BY TCO_ORIGEN, IDCOMPROBANTE_ORIGEN"));
     });
     S([&] { nApl_ = Fin(rsApl_) ? 0 : Obj(rsApl_).RecordCount(); });
     // Accounting entries.
     S([&] {
-        rsAst_ = Leer(QStringLiteral("SELECT * FROM MV_ASIENTOS WHERE TC = ") + Lit(tc4_) + QStringLiteral(" AND SUCURSAL = ") +
-                      Lit(sucursal_) + QStringLiteral(" AND NUMERO = ") + Lit(numero_) + QStringLiteral(" AND LETRA = ") +
-                      Lit(letra_));
+        rsAst_ = Leer(QStringLiteral("SELECT * FROM MV_ASIENTOS WHERE TC = ") + Lit(tc4_) +
+                      QStringLiteral(" AND SUCURSAL = ") + Lit(sucursal_) + QStringLiteral(" AND NUMERO = ") +
+                      Lit(numero_) + QStringLiteral(" AND LETRA = ") + Lit(letra_));
     });
     S([&] { nAst_ = Fin(rsAst_) ? 0 : Obj(rsAst_).RecordCount(); });
 
@@ -165,7 +175,8 @@ void Recibo::PasoDelBucle() {
     // The amount applied and the running totals of what the row prints.
     if (!Fin(rsApl_))
         S([&] {
-            const ImporteImpreso aplicado = ImprimirImporte(ImporteDeCampo(Obj(rsApl_).Field(QStringLiteral("Importe"))));
+            const ImporteImpreso aplicado =
+                ImprimirImporte(ImporteDeCampo(Obj(rsApl_).Field(QStringLiteral("Importe"))));
             Columna("COLUMNA3", aplicado.texto);
             filaAplicado_ = aplicado.valor;
         });
@@ -205,13 +216,15 @@ void Recibo::OrigenFechaImporte(const QString& tipoOrigen, const QString& suc, c
     QString tabla = QStringLiteral("V_MV_CPTE");
     if (aplicacionesMandan_)
         S([&] {
-            const QVariant sistema = cn_.ObtenerValorCampo(QStringLiteral("V_TA_CPTE"), Obj(rsApl_).Text(QStringLiteral("Tco_Origen")),
-                                                           QStringLiteral("SISTEMA"), QStringLiteral("Codigo"), 8);
+            const QVariant sistema =
+                cn_.ObtenerValorCampo(QStringLiteral("V_TA_CPTE"), Obj(rsApl_).Text(QStringLiteral("Tco_Origen")),
+                                      QStringLiteral("SISTEMA"), QStringLiteral("Codigo"), 8);
             if (IgualTexto(Trim(ValorTexto(sistema)), QStringLiteral("COMPRAS"))) tabla = QStringLiteral("C_MV_CPTE");
         });
-    const QString porComprobante = QStringLiteral(" WHERE TC = ") + Lit(tipoOrigen) + QStringLiteral(" AND SUCURSAL = ") +
-                                   Lit(suc) + QStringLiteral(" AND NUMERO = ") + Lit(num) + QStringLiteral(" AND LETRA = ") +
-                                   Lit(let) + QLatin1Char(' ') + CondicionCuenta();
+    const QString porComprobante = QStringLiteral(" WHERE TC = ") + Lit(tipoOrigen) +
+                                   QStringLiteral(" AND SUCURSAL = ") + Lit(suc) + QStringLiteral(" AND NUMERO = ") +
+                                   Lit(num) + QStringLiteral(" AND LETRA = ") + Lit(let) + QLatin1Char(' ') +
+                                   CondicionCuenta();
     S([&] {
         RecordsetPtr rs = Leer(QStringLiteral("SELECT FECHA,IMPORTE FROM ") + tabla + QStringLiteral(" WHERE TC = ") +
                                Lit(tipoOrigen) + QStringLiteral(" AND IDCOMPROBANTE = ") + Lit(suc + num + let) +
@@ -245,10 +258,10 @@ void Recibo::OrigenFechaImporte(const QString& tipoOrigen, const QString& suc, c
 
 void Recibo::Saldo(const QString& tipoOrigen, const QString& suc, const QString& num, const QString& let) {
     S([&] {
-        RecordsetPtr rs = Leer(QStringLiteral("SELECT SALDO FROM VE_SALDOAPLICACION WHERE TCO_ORIGEN = ") + Lit(tipoOrigen) +
-                               QStringLiteral(" AND SUCURSAL_ORIGEN = ") + Lit(suc) + QStringLiteral(" AND NUMERO_ORIGEN = ") +
-                               Lit(num) + QStringLiteral(" AND LETRA_ORIGEN = ") + Lit(let) + QLatin1Char(' ') +
-                               CondicionCuenta());
+        RecordsetPtr rs =
+            Leer(QStringLiteral("SELECT SALDO FROM VE_SALDOAPLICACION WHERE TCO_ORIGEN = ") + Lit(tipoOrigen) +
+                 QStringLiteral(" AND SUCURSAL_ORIGEN = ") + Lit(suc) + QStringLiteral(" AND NUMERO_ORIGEN = ") +
+                 Lit(num) + QStringLiteral(" AND LETRA_ORIGEN = ") + Lit(let) + QLatin1Char(' ') + CondicionCuenta());
         if (rs->Eof()) {
             Columna("COLUMNA11", QStringLiteral("0"));
             return;
@@ -277,7 +290,8 @@ bool Recibo::Clasificar() {
     esCuentaPropia_ = false;
     S([&] {
         const QString cuentaAplicacion = Fin(rsApl_) ? QString() : rsApl_->Text(QStringLiteral("Cuenta"));
-        if (IgualTexto(cuentaAplicacion, cuentaAsiento) && IgualTexto(cuentaAsiento, cuenta_) && !Trim(cuenta_).isEmpty())
+        if (IgualTexto(cuentaAplicacion, cuentaAsiento) && IgualTexto(cuentaAsiento, cuenta_) &&
+            !Trim(cuenta_).isEmpty())
             esCuentaPropia_ = true;
     });
     if (!esCuentaPropia_)
@@ -296,7 +310,8 @@ bool Recibo::Clasificar() {
     // Retentions and the discount only add to their totals.
     if (Si([&] { return IgualTexto(ValidarCuentaRO(cuenta), cuenta); })) {
         S([&] {
-            if (IgualTexto(Cfg(QStringLiteral("CTA_RET_OTRA_") + cuenta), QStringLiteral("SU"))) tot_.retSUSS += importe;
+            if (IgualTexto(Cfg(QStringLiteral("CTA_RET_OTRA_") + cuenta), QStringLiteral("SU")))
+                tot_.retSUSS += importe;
             else tot_.retOtras += importe;
         });
         return true;
@@ -337,16 +352,18 @@ bool Recibo::Clasificar() {
         })) {
         S([&] {
             const QVariant propio = Obj(rsAst_).Field(QStringLiteral("ChPropio"));
-            textoMedioPago_ = descripcionCuenta_ + (!propio.isNull() && propio.toBool() ? QStringLiteral("(Propio)") : QString());
+            textoMedioPago_ =
+                descripcionCuenta_ + (!propio.isNull() && propio.toBool() ? QStringLiteral("(Propio)") : QString());
         });
         S([&] { Columna("COLUMNA4", textoMedioPago_); });
         S([&] {
-            Columna("COLUMNA5", NumeroCheque(Asiento("NROCOMPROBANTEBANCARIO"), Asiento("tj_observaciones"), incluirCuitLibrador_));
+            Columna("COLUMNA5",
+                    NumeroCheque(Asiento("NROCOMPROBANTEBANCARIO"), Asiento("tj_observaciones"), incluirCuitLibrador_));
         });
         S([&] {
             const QString banco = Asiento("IdBanco");
-            const QVariant nombre = cn_.ObtenerValorCampo(QStringLiteral("V_TA_BANCOS"), banco, QStringLiteral("DESCRIPCION"),
-                                                          QStringLiteral("IDBANCO"), 3);
+            const QVariant nombre = cn_.ObtenerValorCampo(QStringLiteral("V_TA_BANCOS"), banco,
+                                                          QStringLiteral("DESCRIPCION"), QStringLiteral("IDBANCO"), 3);
             Columna("COLUMNA6", banco + QLatin1Char('-') + ValorTexto(nombre));
         });
         S([&] { Columna("COLUMNA7", FechaDeCampo(Obj(rsAst_).Field(QStringLiteral("Vencimiento")))); });
@@ -385,16 +402,15 @@ void Recibo::ImporteDelMedio() {
 // receipts for a receipt, the payment-order list for a payment order.
 void Recibo::OtrosComprobantes() {
     QString tipos;
-    if (EsTipoCobranza(tc_))
-        tipos = QStringLiteral(" AND (TC = 'NC' OR TC = 'CB' OR TC = 'CBCT' OR TC = 'CBFP') ");
+    if (EsTipoCobranza(tc_)) tipos = QStringLiteral(" AND (TC = 'NC' OR TC = 'CB' OR TC = 'CBCT' OR TC = 'CBFP') ");
     else if (EsTipoOrdenDePago(tc_))
-        tipos = QStringLiteral(" AND (TC = 'NCC' OR TC = 'NCCP' OR TC = 'ND' OR TC = 'FC'  OR TC = 'PG' OR TC = 'OPG' OR "
-                               "TC = 'CJA' OR TC = 'CC' OR TC = 'RC') ");
-    else
-        return;  // retention certificates and other kinds list none
+        tipos = QStringLiteral(
+            " AND (TC = 'NCC' OR TC = 'NCCP' OR TC = 'ND' OR TC = 'FC'  OR TC = 'PG' OR TC = 'OPG' OR "
+            "TC = 'CJA' OR TC = 'CC' OR TC = 'RC') ");
+    else return;  // retention certificates and other kinds list none
     // The voucher itself is not a payment of its own.
-    const QString exclusion = QStringLiteral(" AND NOT (TC = ") + Lit(tc_) + QStringLiteral(" AND IDCOMPROBANTE = ") + Lit(id_) +
-                              QStringLiteral(")");
+    const QString exclusion = QStringLiteral(" AND NOT (TC = ") + Lit(tc_) + QStringLiteral(" AND IDCOMPROBANTE = ") +
+                              Lit(id_) + QStringLiteral(")");
     RecordsetPtr rs;
     S([&] {
         rs = Leer(QStringLiteral("SELECT * FROM MV_APLICACION WHERE TC_PRINT = ") + Lit(tc4_) +
@@ -404,7 +420,10 @@ void Recibo::OtrosComprobantes() {
     while (!Fin(rs)) {
         NuevaFila();
         S([&] { Columna("COLUMNA4", rs->Text(QStringLiteral("TC"))); });
-        S([&] { Columna("COLUMNA6", rs->Text(QStringLiteral("TC")) + QLatin1Char(' ') + rs->Text(QStringLiteral("IdComprobante"))); });
+        S([&] {
+            Columna("COLUMNA6",
+                    rs->Text(QStringLiteral("TC")) + QLatin1Char(' ') + rs->Text(QStringLiteral("IdComprobante")));
+        });
         S([&] { Columna("COLUMNA8", ImprimirImporte(ImporteDeCampo(rs->Field(QStringLiteral("Importe")))).texto); });
         S([&] { tot_.mediosPago += ImporteDeCampo(rs->Field(QStringLiteral("Importe"))); });
         S([&] { Columna("COLUMNA10", QStringLiteral("   1")); });
@@ -425,9 +444,10 @@ void Recibo::Relleno() {
         escritas = rs->Eof() ? 0 : long(rs->Field(0).toLongLong());
     });
     if (escritas == 0 || escritas >= items_) return;
-    const QString fila = QStringLiteral(" INSERT INTO AUX_MV_CPTE (TC,IDCOMPROBANTE,IDCOMPLEMENTO, USUARIO,COLUMNA4,TIPO) VALUES (") +
-                         Lit(tc_) + QLatin1Char(',') + Lit(id_) + QStringLiteral(",0,") + Lit(gSeccionIni) +
-                         QStringLiteral(",'  ','1')");
+    const QString fila =
+        QStringLiteral(" INSERT INTO AUX_MV_CPTE (TC,IDCOMPROBANTE,IDCOMPLEMENTO, USUARIO,COLUMNA4,TIPO) VALUES (") +
+        Lit(tc_) + QLatin1Char(',') + Lit(id_) + QStringLiteral(",0,") + Lit(gSeccionIni) +
+        QStringLiteral(",'  ','1')");
     for (long i = escritas; i < items_; ++i) S([&] { cn_.Ejecutar(fila); });
 }
 
@@ -437,15 +457,17 @@ void Recibo::Copias() {
     for (long copia = 2; copia <= copias_; ++copia)
         S([&] {
             cn_.Ejecutar(
-                QStringLiteral(" INSERT INTO AUX_MV_CPTE (TC, USUARIO, TIPO, SECCION, IDCOMPROBANTE, IDCOMPLEMENTO, COLUMNA1, "
-                               "COLUMNA2, COLUMNA3, COLUMNA4, COLUMNA5, COLUMNA6, COLUMNA7, COLUMNA8, ENCABEZADO, PIEDEPAGINA, "
-                               "COLUMNA9, COLUMNA10, COLUMNA11) SELECT TC, USUARIO, '") +
+                QStringLiteral(
+                    " INSERT INTO AUX_MV_CPTE (TC, USUARIO, TIPO, SECCION, IDCOMPROBANTE, IDCOMPLEMENTO, COLUMNA1, "
+                    "COLUMNA2, COLUMNA3, COLUMNA4, COLUMNA5, COLUMNA6, COLUMNA7, COLUMNA8, ENCABEZADO, PIEDEPAGINA, "
+                    "COLUMNA9, COLUMNA10, COLUMNA11) SELECT TC, USUARIO, '") +
                 QString::number(copia) +
-                QStringLiteral("', Seccion, IDCOMPROBANTE, IDCOMPLEMENTO, COLUMNA1, COLUMNA2, COLUMNA3, COLUMNA4, COLUMNA5, "
-                               "COLUMNA6, COLUMNA7, COLUMNA8, Encabezado, PieDePagina, COLUMNA9, COLUMNA10, COLUMNA11 "
-                               "FROM AUX_MV_CPTE WHERE IDCOMPROBANTE = ") +
-                Lit(id_) + QStringLiteral(" AND TC = ") + Lit(tc_) + QStringLiteral(" AND USUARIO = ") + Lit(gSeccionIni) +
-                QStringLiteral(" AND TIPO = '1' ORDER BY ID"));
+                QStringLiteral(
+                    "', Seccion, IDCOMPROBANTE, IDCOMPLEMENTO, COLUMNA1, COLUMNA2, COLUMNA3, COLUMNA4, COLUMNA5, "
+                    "COLUMNA6, COLUMNA7, COLUMNA8, Encabezado, PieDePagina, COLUMNA9, COLUMNA10, COLUMNA11 "
+                    "FROM AUX_MV_CPTE WHERE IDCOMPROBANTE = ") +
+                Lit(id_) + QStringLiteral(" AND TC = ") + Lit(tc_) + QStringLiteral(" AND USUARIO = ") +
+                Lit(gSeccionIni) + QStringLiteral(" AND TIPO = '1' ORDER BY ID"));
         });
 }
 
@@ -454,7 +476,9 @@ void Recibo::Copias() {
 void Recibo::RetencionesDelEncabezado() {
     const QString sql = QStringLiteral("SELECT * From V_MV_CPTE  WHERE TC = ") + Lit(tc4_) +
                         QStringLiteral(" AND IDCOMPROBANTE = ") + Lit(id_);
-    const auto columna = [](const RecordsetPtr& rs, const char* nombre) { return ImporteDeCampo(Obj(rs).Field(QLatin1String(nombre))); };
+    const auto columna = [](const RecordsetPtr& rs, const char* nombre) {
+        return ImporteDeCampo(Obj(rs).Field(QLatin1String(nombre)));
+    };
     RecordsetPtr rs;
     if (tot_.retGanancias + tot_.retIVA + tot_.retIBrutos + tot_.descuentos == Moneda() && nAst_ == 0) {
         S([&] { rs = Leer(sql); });

@@ -9,10 +9,10 @@ namespace kv {
 
 // Decimal-count codes of FmtMoneda.
 enum : int {
-    kDecimalesSinFormato = -3,   // the text as given
-    kDecimalesNinguno = -2,      // no decimals
-    kDecimalesConfigurados = -1, // gCantidadDecimales (the locale's when 0)
-    kDecimalesRegionales = 0,    // the locale's count
+    kDecimalesSinFormato = -3,    // the text as given
+    kDecimalesNinguno = -2,       // no decimals
+    kDecimalesConfigurados = -1,  // gCantidadDecimales (the locale's when 0)
+    kDecimalesRegionales = 0,     // the locale's count
 };
 
 // An amount text with the decimals of the code (or that many when > 0),

@@ -1,8 +1,8 @@
 // Ledger accounts by means of payment, on a database made from the schema.
-#include "services/helpers.h"
-#include "support/fixtures.h"
-#include "outside/seams.h"
 #include "receipts/cuentas.h"
+#include "outside/vb/seams.h"
+#include "startup/helpers.h"
+#include "support/fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -51,14 +51,14 @@ TEST_F(Cuentas, LookupsByMeansOfPayment) {
         {"CH", "", "1.1.03", true, "Valores a depositar", "1.1.03"},
         {"CH", "CHQ", "", true, "Valores a depositar", ""},
         {"CH", "", "1.1.01", false, "Caja", "1.1.01"},
-        {"CH", "", "9.9.99", false, "previa", "9.9.99"},              // not found: outputs kept
+        {"CH", "", "9.9.99", false, "previa", "9.9.99"},  // not found: outputs kept
         {"TJ", "", "1.1.06", true, "Tarjeta Visa", "1.1.06"},
         {"TJ", "VISA", "", true, "Tarjeta Visa", ""},
         {"BC", "", "1.1.04", true, "Cheques propios Banco Uno", "1.1.04"},
         {"BC", "BCO", "", true, "Cheques propios Banco Uno", "1.1.04"},
-        {"BC", "", "1.1.03", false, "Valores a depositar", "1.1.03"},  // a cheque account, no bank
+        {"BC", "", "1.1.03", false, "Valores a depositar", "1.1.03"},          // a cheque account, no bank
         {"BC", "BCO", "9.9.99", true, "Cheques propios Banco Uno", "1.1.04"},  // alternative code first
-        {"DB", "DEB", "", true, "Débito Banco Uno", "1.1.05"},        // "DB " as the server compares it
+        {"DB", "DEB", "", true, "Débito Banco Uno", "1.1.05"},                 // "DB " as the server compares it
         {"DB", "", " 1.1.05 ", true, "Débito Banco Uno", "1.1.05"},
         {"DB", "", "1.1.01", false, "Caja", "1.1.01"},
         {"DB", "", "", false, "previa", ""},
@@ -73,7 +73,8 @@ TEST_F(Cuentas, LookupsByMeansOfPayment) {
         else if (medio == "TJ") r = CuentaMedioPagoTarjeta(c.opcional, descripcion, cuenta);
         else if (medio == "BC") r = CuentaBancoCheque(c.opcional, cuenta, descripcion);
         else r = CuentaMedioPagoDebito(c.opcional, cuenta, descripcion);
-        const std::string donde = medio.toStdString() + " [" + c.opcional.toStdString() + "|" + c.cuenta.toStdString() + "]";
+        const std::string donde =
+            medio.toStdString() + " [" + c.opcional.toStdString() + "|" + c.cuenta.toStdString() + "]";
         EXPECT_EQ(r, c.resultado) << donde;
         EXPECT_EQ(descripcion, c.descripcion) << donde;
         EXPECT_EQ(cuenta, c.cuentaDespues) << donde;
@@ -83,21 +84,31 @@ TEST_F(Cuentas, LookupsByMeansOfPayment) {
 
 TEST_F(Cuentas, RetentionChecks) {
     using Check = QString (*)(const QString&);
-    struct Caso { Check check; QString cuenta; QString esperado; };
+    struct Caso {
+        Check check;
+        QString cuenta;
+        QString esperado;
+    };
     const Caso casos[] = {
-        {ValidarCuentaRI, "2.1.10", "2.1.10"},  {ValidarCuentaRG, "2.1.10", ""},
-        {ValidarCuentaRG, "2.1.11", "2.1.11"},  {ValidarCuentaRB, "2.1.12", "2.1.12"},
-        {ValidarCuentaRO, "2.1.13", "2.1.13"},  {ValidarCuentaRO, "2.1.13 ", "2.1.13 "},
-        {ValidarCuentaRI, "1.1.01", ""},        {ValidarCuentaRI, "2.1.10' OR '1'='1", ""},
+        {ValidarCuentaRI, "2.1.10", "2.1.10"}, {ValidarCuentaRG, "2.1.10", ""},
+        {ValidarCuentaRG, "2.1.11", "2.1.11"}, {ValidarCuentaRB, "2.1.12", "2.1.12"},
+        {ValidarCuentaRO, "2.1.13", "2.1.13"}, {ValidarCuentaRO, "2.1.13 ", "2.1.13 "},
+        {ValidarCuentaRI, "1.1.01", ""},       {ValidarCuentaRI, "2.1.10' OR '1'='1", ""},
     };
     for (const Caso& c : casos) EXPECT_EQ(c.check(c.cuenta), c.esperado) << c.cuenta.toStdString();
     // An empty code asks nothing of the database.
     objConexion().Cerrar();
-    for (Check check : {ValidarCuentaRI, ValidarCuentaRG, ValidarCuentaRB, ValidarCuentaRO}) EXPECT_EQ(check(QString()), QString());
+    for (Check check : {ValidarCuentaRI, ValidarCuentaRG, ValidarCuentaRB, ValidarCuentaRO})
+        EXPECT_EQ(check(QString()), QString());
 }
 
 TEST_F(Cuentas, RetentionAndDiscountAccountsOfReceiptsAndPaymentOrders) {
-    struct Caso { bool conFila; bool cobranza; QString claveDescuento; QStringList esperado; };  // IVA, IB, Gan, Desc
+    struct Caso {
+        bool conFila;
+        bool cobranza;
+        QString claveDescuento;
+        QStringList esperado;
+    };  // IVA, IB, Gan, Desc
     const Caso casos[] = {
         {false, true, "", {"", "", "", " "}},
         {false, false, "5.1.09", {"", "", "", "5.1.09"}},
@@ -111,7 +122,8 @@ TEST_F(Cuentas, RetentionAndDiscountAccountsOfReceiptsAndPaymentOrders) {
         cn.Ejecutar(QStringLiteral("DELETE FROM TA_CONFIGURACION"));
         if (c.conFila)
             cn.Ejecutar(QStringLiteral(
-                "INSERT INTO TA_CUENTASIVA (CB_RETIVA, CB_RETGAN, CB_RETIB, CB_DESCUENTO, PG_RETIVA, PG_RETGAN, PG_RETIB, "
+                "INSERT INTO TA_CUENTASIVA (CB_RETIVA, CB_RETGAN, CB_RETIB, CB_DESCUENTO, PG_RETIVA, PG_RETGAN, "
+                "PG_RETIB, "
                 "PG_DESCUENTO, CFI_RETPERC, CFI_RETIGAN, CFI_RETIBTOS) VALUES "
                 "('   ', ' 2.1.11 ', NULL, '5.1.01', '2.2.10', '', '2.2.12', NULL, '2.1.10', '2.2.11', '2.1.12')"));
         if (!c.claveDescuento.isEmpty()) kvtest::SetKey(QStringLiteral("CuentaDesCuentosObtenidos"), c.claveDescuento);

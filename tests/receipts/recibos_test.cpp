@@ -1,12 +1,12 @@
 // The receipt and payment-order print buffer on a database made from the
 // schema, under a comma-decimal locale.
-#include "services/helpers.h"
-#include "support/fixtures.h"
-#include "outside/seams.h"
 #include "receipts/recibos.h"
+#include "outside/utilidades.h"
+#include "outside/vb/seams.h"
 #include "startup/cargar_config.h"
 #include "startup/config.h"
-#include "outside/utilidades.h"
+#include "startup/helpers.h"
+#include "support/fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -53,9 +53,9 @@ using Fila = QStringList;
 // The rows of the workstation for one copy, in their order.
 QVector<Fila> Filas(const QString& tipo = QStringLiteral("1"), const QString& usuario = kPuesto) {
     RecordsetPtr rs;
-    objConexion().AbrirRecordset(QStringLiteral("SELECT * FROM AUX_MV_CPTE WHERE USUARIO = '%1' AND TIPO = '%2' ORDER BY ID")
-                                     .arg(usuario, tipo),
-                                 rs);
+    objConexion().AbrirRecordset(
+        QStringLiteral("SELECT * FROM AUX_MV_CPTE WHERE USUARIO = '%1' AND TIPO = '%2' ORDER BY ID").arg(usuario, tipo),
+        rs);
     QVector<Fila> filas;
     for (; !rs->Eof(); rs->MoveNext()) {
         Fila f;
@@ -88,10 +88,11 @@ struct Recibos : ::testing::Test {
         kvtest::RunScript(folder.dbFile(), archivo);
     }
     void Sql(const QString& s) { objConexion().Ejecutar(s); }
-
 };
 
-void PrintTo(const QStringList& l, std::ostream* os) { *os << '[' << l.join(QStringLiteral(" | ")).toStdString() << ']'; }
+void PrintTo(const QStringList& l, std::ostream* os) {
+    *os << '[' << l.join(QStringLiteral(" | ")).toStdString() << ']';
+}
 
 void ExpectFilas(const QVector<Fila>& reales, const QVector<Fila>& esperadas) {
     ASSERT_EQ(reales.size(), esperadas.size());
@@ -150,7 +151,12 @@ INSERT INTO Aux_MV_Cpte (TC, Usuario, Tipo, IdComprobante, Columna4) VALUES ('CB
         derecha({"Débito Banco Uno", "DEB-1", "99-", "", "200,00"}),
         derecha({"Tarjeta Visa(Propio)", "C-15", "Socio: 4455", " Nº Cuotas 3", "400,00"}),
         derecha({"Tarjeta Visa(Propio)", "C-16", "~", " Nº Cuotas ", "100,00"}),
-        vacia, vacia, vacia, vacia, vacia, vacia,  // retentions and discount: totals only
+        vacia,
+        vacia,
+        vacia,
+        vacia,
+        vacia,
+        vacia,  // retentions and discount: totals only
         derecha({"NC", "~", "NC 000500000003A", "~", "200,00"}),
     };
     Fila relleno = vacia;
@@ -159,7 +165,8 @@ INSERT INTO Aux_MV_Cpte (TC, Usuario, Tipo, IdComprobante, Columna4) VALUES ('CB
     ExpectFilas(Filas(), esperadas);
     ExpectFilas(Filas(QStringLiteral("2")), esperadas);
     EXPECT_EQ(Cuenta(QStringLiteral("USUARIO = '%1'").arg(kPuesto)), 30);
-    EXPECT_EQ(Cuenta(QStringLiteral("USUARIO = '%1' AND (TC <> 'CB' OR IDCOMPROBANTE <> '000100000101X' OR IDCOMPLEMENTO <> 0)")
+    EXPECT_EQ(Cuenta(QStringLiteral(
+                         "USUARIO = '%1' AND (TC <> 'CB' OR IDCOMPROBANTE <> '000100000101X' OR IDCOMPLEMENTO <> 0)")
                          .arg(kPuesto)),
               0);
     EXPECT_EQ(Cuenta("COLUMNA4 = 'ajena'"), 1);
@@ -172,9 +179,9 @@ INSERT INTO Aux_MV_Cpte (TC, Usuario, Tipo, IdComprobante, Columna4) VALUES ('CB
                               "Prm_ImporteAplicado = '2500.50'",  // 1000 + 1300.50 + 200
                               "Prm_ImporteSaldo = '1000,00'",
                               "Prm_ImporteEnLetras = 'Dos Mil Setecientos Pesos Con 25/100'",
-                              "Prm_ImporteMP = '2700,25'",        // 500 + 1000.25 + 300 + 200 + 400 + 100 + 200
+                              "Prm_ImporteMP = '2700,25'",  // 500 + 1000.25 + 300 + 200 + 400 + 100 + 200
                               "Prm_RetGanancias = '120,00'",
-                              "Prm_RetIVA = '40,00'",             // 35 + the other retention 5
+                              "Prm_RetIVA = '40,00'",  // 35 + the other retention 5
                               "Prm_RetIBrtos = '60,00'",
                               "Prm_RetSUSS = '10,00'",
                               "Prm_DescuentosOtorgados = '20,00'",
@@ -209,13 +216,14 @@ INSERT INTO MV_ASIENTOS (TC, SUCURSAL, NUMERO, LETRA, CUENTA, "DEBE-HABER", IMPO
     QStringList parametros;
     GeneraAuxiliarRecibo_PagoCobranza("PG", "0001", "00000201", "X", "1001", parametros, 1, -1);
     const QString uno = QStringLiteral("   1");
-    ExpectFilas(Filas(), {
-                             {"05/01/2026", "FCC-000300000100A", "800,00", "Caja", "~", "~", "~", "1000,00", "800,00", uno, "0"},
-                             {"06/01/2026", "FCC-000300000101A", "700,00", "Cheques propios Banco Uno(Propio)", "55001",
-                              "7-BANCO UNO", "01/03/2026", "700,00", "1200,00", uno, "500,00"},
-                             {"07/01/2026", "FCC-000300000102A", "300,00", "~", "~", "~", "~", "~", "300,00", "~", "0"},
-                             {"~", "~", "~", "NCC", "~", "NCC 000300000050A", "~", "100,00", "~", uno, "~"},
-                         });
+    ExpectFilas(Filas(),
+                {
+                    {"05/01/2026", "FCC-000300000100A", "800,00", "Caja", "~", "~", "~", "1000,00", "800,00", uno, "0"},
+                    {"06/01/2026", "FCC-000300000101A", "700,00", "Cheques propios Banco Uno(Propio)", "55001",
+                     "7-BANCO UNO", "01/03/2026", "700,00", "1200,00", uno, "500,00"},
+                    {"07/01/2026", "FCC-000300000102A", "300,00", "~", "~", "~", "~", "~", "300,00", "~", "0"},
+                    {"~", "~", "~", "NCC", "~", "NCC 000300000050A", "~", "100,00", "~", uno, "~"},
+                });
     EXPECT_EQ(Cuenta("TIPO <> '1'"), 0);
     ASSERT_EQ(parametros.size(), 12);
     EXPECT_EQ(parametros[1], "Prm_ImporteCpte = '2300,00'");
@@ -248,14 +256,38 @@ TEST_F(Recibos, EachKindOfEntryOnReceiptsAndPaymentOrders) {
         {"d income tax", "2.1.11", "2.1.11", "", "", nada, 6, "Prm_RetGanancias = '12,34'"},
         {"e discount", "5.1.01", "5.1.02", "", "", nada, 10, "Prm_DescuentosOtorgados = '12,34'"},
         {"f cash", "1.1.01", "1.1.01", "", "", {"Caja", "~", "~", "~", "12,34", uno}, 5, "Prm_ImporteMP = '12,34'"},
-        {"g cheque", "1.1.03", "1.1.03", ", CHPROPIO, NROCOMPROBANTEBANCARIO, IDBANCO, VENCIMIENTO", ", 0, 'x1', 7, '2026-06-30'",
-         {"Valores a depositar", "X1", "7-BANCO UNO", "30/06/2026", "12,34", uno}, 5, "Prm_ImporteMP = '12,34'"},
-        {"g bank cheque", "1.1.04", "1.1.04", ", CHPROPIO, NROCOMPROBANTEBANCARIO, IDBANCO", ", 1, '77', NULL",
-         {"Cheques propios Banco Uno(Propio)", "77", "-", "", "12,34", uno}, 5, "Prm_ImporteMP = '12,34'"},
-        {"g debit", "1.1.05", "1.1.05", ", NROCOMPROBANTEBANCARIO, IDBANCO", ", 'd-9', 11",
-         {"Débito Banco Uno", "D-9", "11-Banco Nación", "", "12,34", uno}, 5, "Prm_ImporteMP = '12,34'"},
-        {"h card", "1.1.06", "1.1.06", ", TJ_NROCUPON, TJ_NROSOCIO, TJ_CUOTAS", ", 'cp', 'S9', 6",
-         {"Tarjeta Visa(Propio)", "CP", "Socio: S9", " Nº Cuotas 6", "12,34", uno}, 5, "Prm_ImporteMP = '12,34'"},
+        {"g cheque",
+         "1.1.03",
+         "1.1.03",
+         ", CHPROPIO, NROCOMPROBANTEBANCARIO, IDBANCO, VENCIMIENTO",
+         ", 0, 'x1', 7, '2026-06-30'",
+         {"Valores a depositar", "X1", "7-BANCO UNO", "30/06/2026", "12,34", uno},
+         5,
+         "Prm_ImporteMP = '12,34'"},
+        {"g bank cheque",
+         "1.1.04",
+         "1.1.04",
+         ", CHPROPIO, NROCOMPROBANTEBANCARIO, IDBANCO",
+         ", 1, '77', NULL",
+         {"Cheques propios Banco Uno(Propio)", "77", "-", "", "12,34", uno},
+         5,
+         "Prm_ImporteMP = '12,34'"},
+        {"g debit",
+         "1.1.05",
+         "1.1.05",
+         ", NROCOMPROBANTEBANCARIO, IDBANCO",
+         ", 'd-9', 11",
+         {"Débito Banco Uno", "D-9", "11-Banco Nación", "", "12,34", uno},
+         5,
+         "Prm_ImporteMP = '12,34'"},
+        {"h card",
+         "1.1.06",
+         "1.1.06",
+         ", TJ_NROCUPON, TJ_NROSOCIO, TJ_CUOTAS",
+         ", 'cp', 'S9', 6",
+         {"Tarjeta Visa(Propio)", "CP", "Socio: S9", " Nº Cuotas 6", "12,34", uno},
+         5,
+         "Prm_ImporteMP = '12,34'"},
         {"i none", "4.1.01", "4.1.01", "", "", nada, 5, "Prm_ImporteMP = '0,00'"},
     };
     int numero = 0;
@@ -265,15 +297,20 @@ TEST_F(Recibos, EachKindOfEntryOnReceiptsAndPaymentOrders) {
             const QString cliente = cobranza ? QStringLiteral("C001") : QStringLiteral("1001");
             const QString num = QStringLiteral("%1").arg(++numero, 8, 10, QLatin1Char('0'));
             const QString id = QStringLiteral("0002") + num + QStringLiteral("B");
-            Sql(QStringLiteral("INSERT INTO V_MV_CPTE (TC, IDCOMPROBANTE, FECHA, CUENTA, Importe) VALUES ('FC', '9%1', '2026-01-31', '%2', 50)")
+            Sql(QStringLiteral("INSERT INTO V_MV_CPTE (TC, IDCOMPROBANTE, FECHA, CUENTA, Importe) VALUES ('FC', '9%1', "
+                               "'2026-01-31', '%2', 50)")
                     .arg(id.mid(1), cliente));
-            Sql(QStringLiteral("INSERT INTO MV_APLICACION (TC, IDCOMPROBANTE, TCO_ORIGEN, SUCURSAL_ORIGEN, NUMERO_ORIGEN, LETRA_ORIGEN, "
-                               "TC_PRINT, IDCOMPROBANTE_PRINT, CUENTA, IMPORTE) VALUES ('%1', '%2', 'FC', '9002', '%3', 'B', '%1', '%2', '%4', 12.34)")
+            Sql(QStringLiteral("INSERT INTO MV_APLICACION (TC, IDCOMPROBANTE, TCO_ORIGEN, SUCURSAL_ORIGEN, "
+                               "NUMERO_ORIGEN, LETRA_ORIGEN, "
+                               "TC_PRINT, IDCOMPROBANTE_PRINT, CUENTA, IMPORTE) VALUES ('%1', '%2', 'FC', '9002', "
+                               "'%3', 'B', '%1', '%2', '%4', 12.34)")
                     .arg(tc, id, num, cliente));
-            Sql(QStringLiteral("INSERT INTO MV_ASIENTOS (TC, SUCURSAL, NUMERO, LETRA, CUENTA, IMPORTE, DETALLE) VALUES ('%1', '0002', '%2', 'B', '%3', 12.34, 'contra')")
+            Sql(QStringLiteral("INSERT INTO MV_ASIENTOS (TC, SUCURSAL, NUMERO, LETRA, CUENTA, IMPORTE, DETALLE) VALUES "
+                               "('%1', '0002', '%2', 'B', '%3', 12.34, 'contra')")
                     .arg(tc, num, cliente));
             Sql(QStringLiteral("INSERT INTO MV_ASIENTOS (TC, SUCURSAL, NUMERO, LETRA, CUENTA, IMPORTE") + c.columnas +
-                QStringLiteral(") VALUES ('%1', '0002', '%2', 'B', '%3', 12.34").arg(tc, num, cobranza ? c.cuentaCB : c.cuentaPG) +
+                QStringLiteral(") VALUES ('%1', '0002', '%2', 'B', '%3', 12.34")
+                    .arg(tc, num, cobranza ? c.cuentaCB : c.cuentaPG) +
                 c.valores + QLatin1Char(')'));
             QStringList parametros;
             GeneraAuxiliarRecibo_PagoCobranza(tc, "0002", num, "B", cobranza ? QString() : cliente, parametros, 1, -1);
@@ -292,8 +329,10 @@ TEST_F(Recibos, EachKindOfEntryOnReceiptsAndPaymentOrders) {
 }
 
 TEST_F(Recibos, NothingToPrintLeavesTheParametersAlone) {
-    Sql(QStringLiteral("INSERT INTO Aux_MV_Cpte (TC, Usuario, Tipo, IdComprobante) VALUES ('CB', '%1', '1', 'x')").arg(kPuesto));
-    Sql(QStringLiteral("INSERT INTO Aux_MV_Cpte (TC, Usuario, Tipo, IdComprobante) VALUES ('CB', 'OTRO|PUESTO', '1', 'x')"));
+    Sql(QStringLiteral("INSERT INTO Aux_MV_Cpte (TC, Usuario, Tipo, IdComprobante) VALUES ('CB', '%1', '1', 'x')")
+            .arg(kPuesto));
+    Sql(QStringLiteral(
+        "INSERT INTO Aux_MV_Cpte (TC, Usuario, Tipo, IdComprobante) VALUES ('CB', 'OTRO|PUESTO', '1', 'x')"));
     QStringList parametros{QStringLiteral("a"), QStringLiteral("b")};
     GeneraAuxiliarRecibo_PagoCobranza("CB", "0001", "00009999", "X", "", parametros, 3, 10);
     EXPECT_EQ(parametros, (QStringList{"a", "b"}));
@@ -324,21 +363,29 @@ INSERT INTO Aux_MV_Cpte (TC, Usuario, Tipo, IdComprobante) VALUES ('CBCT', 'PUES
     // The raw type as given keys the rows.
     const QVector<Fila> filas = Filas();
     ASSERT_EQ(filas.size(), 10);  // 3 rows and 7 filler rows
-    EXPECT_EQ(filas[2], (Fila{"03/03/2026", "FC-000500000023A", "300,00", "~", "~", "~", "~", "~", "300,00", "~", "0"}));
+    EXPECT_EQ(filas[2],
+              (Fila{"03/03/2026", "FC-000500000023A", "300,00", "~", "~", "~", "~", "~", "300,00", "~", "0"}));
     EXPECT_EQ(filas[3][3], "  ");
     EXPECT_EQ(Filas(QStringLiteral("2")), filas);
     EXPECT_EQ(Filas(QStringLiteral("3")), filas);
     EXPECT_EQ(Cuenta("USUARIO = 'PUESTO2|LUIS'"), 1);
-    EXPECT_EQ(kvtest::Scalar(QStringLiteral("SELECT TC FROM AUX_MV_CPTE WHERE USUARIO = '%1'").arg(kPuesto)).toString(), "cbct");
+    EXPECT_EQ(kvtest::Scalar(QStringLiteral("SELECT TC FROM AUX_MV_CPTE WHERE USUARIO = '%1'").arg(kPuesto)).toString(),
+              "cbct");
     ASSERT_EQ(parametros.size(), 12);
-    EXPECT_EQ(parametros.mid(5, 6), (QStringList{"Prm_ImporteMP = '0,00'", "Prm_RetGanancias = '11,50'", "Prm_RetIVA = '12,50'",
-                                                 "Prm_RetIBrtos = '13,50'", "Prm_RetSUSS = '15,50'",
-                                                 "Prm_DescuentosOtorgados = '14,50'"}));
+    EXPECT_EQ(parametros.mid(5, 6),
+              (QStringList{"Prm_ImporteMP = '0,00'", "Prm_RetGanancias = '11,50'", "Prm_RetIVA = '12,50'",
+                           "Prm_RetIBrtos = '13,50'", "Prm_RetSUSS = '15,50'", "Prm_DescuentosOtorgados = '14,50'"}));
     EXPECT_EQ(parametros[4], "Prm_ImporteEnLetras = 'Cero Pesos'");
 }
 
 TEST_F(Recibos, FillerRowsAndCopies) {
-    struct Caso { int entradas; long items; long copias; int primera; int total; };
+    struct Caso {
+        int entradas;
+        long items;
+        long copias;
+        int primera;
+        int total;
+    };
     const Caso casos[] = {
         {4, 10, 1, 10, 10}, {4, -1, 1, 4, 4}, {12, 10, 1, 12, 12}, {10, 10, 0, 10, 10}, {4, 6, 3, 6, 18},
     };
@@ -346,7 +393,8 @@ TEST_F(Recibos, FillerRowsAndCopies) {
     for (const Caso& c : casos) {
         const QString num = QStringLiteral("%1").arg(++numero, 8, 10, QLatin1Char('0'));
         for (int i = 0; i < c.entradas; ++i)
-            Sql(QStringLiteral("INSERT INTO MV_ASIENTOS (TC, SUCURSAL, NUMERO, LETRA, CUENTA, IMPORTE) VALUES ('CB', '0001', '%1', 'X', '1.1.01', %2)")
+            Sql(QStringLiteral("INSERT INTO MV_ASIENTOS (TC, SUCURSAL, NUMERO, LETRA, CUENTA, IMPORTE) VALUES ('CB', "
+                               "'0001', '%1', 'X', '1.1.01', %2)")
                     .arg(num)
                     .arg(i + 1));
         QStringList parametros;
@@ -373,7 +421,8 @@ INSERT INTO MV_ASIENTOS (TC, SUCURSAL, NUMERO, LETRA, CUENTA, IMPORTE, DETALLE) 
     GeneraAuxiliarRecibo_PagoCobranza("PG", "0001", "0000'01", "X", "10'04", parametros, 2, 3);
     const QVector<Fila> filas = Filas();
     ASSERT_EQ(filas.size(), 3);
-    EXPECT_EQ(filas[0], (Fila{"15/01/2026", "FCC-00030000'077A", "75,00", "Caja", "~", "~", "~", "75,00", "90,00", "   1", "15,00"}));
+    EXPECT_EQ(filas[0], (Fila{"15/01/2026", "FCC-00030000'077A", "75,00", "Caja", "~", "~", "~", "75,00", "90,00",
+                              "   1", "15,00"}));
     EXPECT_EQ(Filas(QStringLiteral("2")).size(), 3);
     EXPECT_EQ(parametros[11], "Prm_Concepto = 'Pago a D'Agostino'");
     EXPECT_TRUE(uit::Shown().empty());
@@ -399,7 +448,8 @@ DROP TABLE VE_SALDOAPLICACION;
     QStringList parametros;
     GeneraAuxiliarRecibo_PagoCobranza("CB", "0001", "00000401", "X", "", parametros, 1, -1);
     ASSERT_EQ(uit::Shown().size(), 3u);
-    for (const ui::ShownBox& b : uit::Shown()) EXPECT_TRUE(b.title.contains(QStringLiteral("GeneraAuxiliarRecibo_PagoCobranza")));
+    for (const ui::ShownBox& b : uit::Shown())
+        EXPECT_TRUE(b.title.contains(QStringLiteral("GeneraAuxiliarRecibo_PagoCobranza")));
     EXPECT_TRUE(uit::Shown()[0].prompt.contains(QStringLiteral("FC-000500000099A")));
     EXPECT_TRUE(uit::Shown()[2].prompt.contains(QStringLiteral("(94)")));
     ExpectFilas(Filas(), {
@@ -421,7 +471,6 @@ DROP TABLE VE_SALDOAPLICACION;
     EXPECT_EQ(Filas().at(0)[1], "FC-000500000099A");
 }
 
-
 // The demo's receipts and payment order: their parameters agree with sums
 // made here over the demo tables, and the long receipt runs past one page.
 struct RecibosDemo : ::testing::Test {
@@ -433,10 +482,15 @@ struct RecibosDemo : ::testing::Test {
     }
 };
 
-QString Pesos(const QVariant& suma) { return QString::number(suma.toDouble(), 'f', 2).replace(QLatin1Char('.'), QLatin1Char(',')); }
+QString Pesos(const QVariant& suma) {
+    return QString::number(suma.toDouble(), 'f', 2).replace(QLatin1Char('.'), QLatin1Char(','));
+}
 
 TEST_F(RecibosDemo, VouchersAgreeWithTheirEntries) {
-    struct Caso { QString tc, numero, cuenta; int filas; };
+    struct Caso {
+        QString tc, numero, cuenta;
+        int filas;
+    };
     const Caso casos[] = {{"CB", "00000001", "", 12}, {"CBCT", "00000002", "", 15}, {"PG", "00000001", "1001", 12}};
     const long items = objUtilidades().ValorEntero(Cfg(QStringLiteral("CobranzasItems")));
     const long copias = objUtilidades().ValorEntero(Cfg(QStringLiteral("CobranzasCopiasPorPagina")));
@@ -444,28 +498,40 @@ TEST_F(RecibosDemo, VouchersAgreeWithTheirEntries) {
     ASSERT_EQ(copias, 2);
     for (const Caso& c : casos) {
         const QString id = QStringLiteral("0002") + c.numero + QStringLiteral("X");
-        const QString asiento = QStringLiteral(" a.TC = '%1' AND a.SUCURSAL = '0002' AND a.NUMERO = '%2' AND a.LETRA = 'X' ").arg(c.tc, c.numero);
-        const QString aplicaciones = QStringLiteral(" FROM MV_APLICACION WHERE TC_PRINT = '%1' AND IDCOMPROBANTE_PRINT = '%2' ").arg(c.tc, id);
+        const QString asiento =
+            QStringLiteral(" a.TC = '%1' AND a.SUCURSAL = '0002' AND a.NUMERO = '%2' AND a.LETRA = 'X' ")
+                .arg(c.tc, c.numero);
+        const QString aplicaciones =
+            QStringLiteral(" FROM MV_APLICACION WHERE TC_PRINT = '%1' AND IDCOMPROBANTE_PRINT = '%2' ").arg(c.tc, id);
         const auto porMedio = [&](const QString& medios) {
-            return kvtest::Scalar(QStringLiteral("SELECT COALESCE(SUM(a.IMPORTE), 0) FROM MV_ASIENTOS a JOIN MA_CUENTAS m ON m.Codigo = a.CUENTA "
-                                                 "WHERE") + asiento + QStringLiteral("AND m.MedioDePago IN (") + medios + QLatin1Char(')'));
+            return kvtest::Scalar(
+                QStringLiteral(
+                    "SELECT COALESCE(SUM(a.IMPORTE), 0) FROM MV_ASIENTOS a JOIN MA_CUENTAS m ON m.Codigo = a.CUENTA "
+                    "WHERE") +
+                asiento + QStringLiteral("AND m.MedioDePago IN (") + medios + QLatin1Char(')'));
         };
         const double medios = porMedio("'EF', 'CH', 'DB', 'TJ'").toDouble() +
                               kvtest::Scalar(QStringLiteral("SELECT COALESCE(SUM(IMPORTE), 0)") + aplicaciones +
-                                             QStringLiteral("AND TC <> '%1'").arg(c.tc)).toDouble();
-        const QString origenes = QStringLiteral("(SELECT DISTINCT TCO_ORIGEN, IDCOMPROBANTE_ORIGEN, SUCURSAL_ORIGEN, NUMERO_ORIGEN, LETRA_ORIGEN, CUENTA") +
+                                             QStringLiteral("AND TC <> '%1'").arg(c.tc))
+                                  .toDouble();
+        const QString origenes = QStringLiteral(
+                                     "(SELECT DISTINCT TCO_ORIGEN, IDCOMPROBANTE_ORIGEN, SUCURSAL_ORIGEN, "
+                                     "NUMERO_ORIGEN, LETRA_ORIGEN, CUENTA") +
                                  aplicaciones + QStringLiteral(") o");
-        const QVariant cpte = kvtest::Scalar(
-            QStringLiteral("SELECT SUM(v.Importe) FROM ") + origenes +
-            QStringLiteral(" JOIN (SELECT TC, IDCOMPROBANTE, Importe FROM V_MV_CPTE UNION ALL SELECT TC, IDCOMPROBANTE, IMPORTE FROM C_MV_CPTE) v"
-                           " ON v.TC = o.TCO_ORIGEN AND v.IDCOMPROBANTE = o.IDCOMPROBANTE_ORIGEN"));
+        const QVariant cpte =
+            kvtest::Scalar(QStringLiteral("SELECT SUM(v.Importe) FROM ") + origenes +
+                           QStringLiteral(" JOIN (SELECT TC, IDCOMPROBANTE, Importe FROM V_MV_CPTE UNION ALL SELECT "
+                                          "TC, IDCOMPROBANTE, IMPORTE FROM C_MV_CPTE) v"
+                                          " ON v.TC = o.TCO_ORIGEN AND v.IDCOMPROBANTE = o.IDCOMPROBANTE_ORIGEN"));
         const QVariant saldo = kvtest::Scalar(
             QStringLiteral("SELECT SUM(s.SALDO) FROM ") + origenes +
-            QStringLiteral(" JOIN VE_SALDOAPLICACION s ON s.TCO_ORIGEN = o.TCO_ORIGEN AND s.SUCURSAL_ORIGEN = o.SUCURSAL_ORIGEN"
-                           " AND s.NUMERO_ORIGEN = o.NUMERO_ORIGEN AND s.LETRA_ORIGEN = o.LETRA_ORIGEN AND s.CUENTA = o.CUENTA"));
+            QStringLiteral(
+                " JOIN VE_SALDOAPLICACION s ON s.TCO_ORIGEN = o.TCO_ORIGEN AND s.SUCURSAL_ORIGEN = o.SUCURSAL_ORIGEN"
+                " AND s.NUMERO_ORIGEN = o.NUMERO_ORIGEN AND s.LETRA_ORIGEN = o.LETRA_ORIGEN AND s.CUENTA = o.CUENTA"));
         const QVariant descuento = kvtest::Scalar(
             QStringLiteral("SELECT COALESCE(SUM(a.IMPORTE), 0) FROM MV_ASIENTOS a, TA_CUENTASIVA t WHERE") + asiento +
-            (c.tc == "PG" ? QStringLiteral("AND a.CUENTA = t.PG_DESCUENTO") : QStringLiteral("AND a.CUENTA = t.CB_DESCUENTO")));
+            (c.tc == "PG" ? QStringLiteral("AND a.CUENTA = t.PG_DESCUENTO")
+                          : QStringLiteral("AND a.CUENTA = t.CB_DESCUENTO")));
 
         QStringList parametros;
         GeneraAuxiliarRecibo_PagoCobranza(c.tc, "0002", c.numero, "X", c.cuenta, parametros, copias, items);
@@ -474,18 +540,29 @@ TEST_F(RecibosDemo, VouchersAgreeWithTheirEntries) {
         EXPECT_EQ(Filas(QStringLiteral("2")).size(), c.filas) << donde;
         ASSERT_EQ(parametros.size(), 12) << donde;
         EXPECT_EQ(parametros[1], "Prm_ImporteCpte = '" + Pesos(cpte) + "'") << donde;
-        EXPECT_EQ(parametros[2], "Prm_ImporteAplicado = '" + Pesos(kvtest::Scalar("SELECT SUM(IMPORTE)" + aplicaciones)).replace(',', '.') + "'") << donde;
+        EXPECT_EQ(parametros[2], "Prm_ImporteAplicado = '" +
+                                     Pesos(kvtest::Scalar("SELECT SUM(IMPORTE)" + aplicaciones)).replace(',', '.') +
+                                     "'")
+            << donde;
         EXPECT_EQ(parametros[3], "Prm_ImporteSaldo = '" + Pesos(saldo) + "'") << donde;
         EXPECT_EQ(parametros[5], "Prm_ImporteMP = '" + Pesos(medios) + "'") << donde;
         EXPECT_EQ(parametros[6], "Prm_RetGanancias = '" + Pesos(porMedio("'RG'")) + "'") << donde;
-        EXPECT_EQ(parametros[7], "Prm_RetIVA = '" + Pesos(porMedio("'RI'").toDouble() + kvtest::Scalar(
-            "SELECT COALESCE(SUM(a.IMPORTE), 0) FROM MV_ASIENTOS a JOIN MA_CUENTAS m ON m.Codigo = a.CUENTA LEFT JOIN TA_CONFIGURACION k "
-            "ON k.Clave = 'CTA_RET_OTRA_' || a.CUENTA WHERE" + asiento + "AND m.MedioDePago = 'RO' AND COALESCE(k.Valor, '') <> 'SU'").toDouble()) + "'") << donde;
+        EXPECT_EQ(parametros[7],
+                  "Prm_RetIVA = '" +
+                      Pesos(porMedio("'RI'").toDouble() +
+                            kvtest::Scalar("SELECT COALESCE(SUM(a.IMPORTE), 0) FROM MV_ASIENTOS a JOIN MA_CUENTAS m ON "
+                                           "m.Codigo = a.CUENTA LEFT JOIN TA_CONFIGURACION k "
+                                           "ON k.Clave = 'CTA_RET_OTRA_' || a.CUENTA WHERE" +
+                                           asiento + "AND m.MedioDePago = 'RO' AND COALESCE(k.Valor, '') <> 'SU'")
+                                .toDouble()) +
+                      "'")
+            << donde;
         EXPECT_EQ(parametros[8], "Prm_RetIBrtos = '" + Pesos(porMedio("'RB'")) + "'") << donde;
         EXPECT_EQ(parametros[10], "Prm_DescuentosOtorgados = '" + Pesos(descuento) + "'") << donde;
         if (c.tc == "CB") {
             EXPECT_EQ(parametros[4], "Prm_ImporteEnLetras = 'Tres Mil Quinientos Quince Pesos'");
-            EXPECT_EQ(parametros[5], "Prm_ImporteMP = '3515,00'");  // 500 + 1200 + 800 + 600 + 294 + the credit note 121
+            EXPECT_EQ(parametros[5],
+                      "Prm_ImporteMP = '3515,00'");  // 500 + 1200 + 800 + 600 + 294 + the credit note 121
             EXPECT_EQ(parametros[9], "Prm_RetSUSS = '20,00'");
         }
     }

@@ -1,10 +1,10 @@
 // Texts of the receipt rows and report parameters, under a comma-decimal
 // locale.
-#include "services/helpers.h"
-#include "support/fixtures.h"
-#include "outside/seams.h"
+#include "outside/vb/seams.h"
 #include "receipts/recibo_textos.h"
 #include "startup/cargar_config.h"
+#include "startup/helpers.h"
+#include "support/fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +24,10 @@ Moneda M(const char* invariante) {
 }
 
 TEST_F(Textos, AmountsAndDatesOfTheDatabase) {
-    struct Caso { QVariant valor; Moneda esperado; };
+    struct Caso {
+        QVariant valor;
+        Moneda esperado;
+    };
     const Caso casos[] = {
         {QVariant(), Moneda()},
         {QVariant(1234.56), M("1234.56")},
@@ -44,19 +47,31 @@ TEST_F(Textos, AmountsAndDatesOfTheDatabase) {
 }
 
 TEST_F(Textos, MeansOfPaymentColumns) {
-    struct Importe { const char* valor; const char* texto; };
-    for (const Importe& c : {Importe{"1234.5", "1234,50"}, {"0", "0,00"}, {"-12.3", "-12,30"}, {"1500", "1500,00"},
-                             {"0.005", "0,00"}, {"1234567.125", "1234567,12"}})
+    struct Importe {
+        const char* valor;
+        const char* texto;
+    };
+    for (const Importe& c : {Importe{"1234.5", "1234,50"},
+                             {"0", "0,00"},
+                             {"-12.3", "-12,30"},
+                             {"1500", "1500,00"},
+                             {"0.005", "0,00"},
+                             {"1234567.125", "1234567,12"}})
         EXPECT_EQ(ImporteMedioPago(M(c.valor)), QLatin1String(c.texto)) << c.valor;
 
-    struct Cheque { QString numero, nota; bool incluir; QString texto; };
+    struct Cheque {
+        QString numero, nota;
+        bool incluir;
+        QString texto;
+    };
     const Cheque cheques[] = {
         {"ab-123", "", true, "AB-123"},
         {"ab-123", "  20-12345678/9 Sr. López  ", true, "AB-123 (20123456789 Sr. López)"},
         {"ab-123", "   ", true, "AB-123"},
         {"ab-123", "20-12345678-9", false, "AB-123"},
     };
-    for (const Cheque& c : cheques) EXPECT_EQ(NumeroCheque(c.numero, c.nota, c.incluir), c.texto) << c.nota.toStdString();
+    for (const Cheque& c : cheques)
+        EXPECT_EQ(NumeroCheque(c.numero, c.nota, c.incluir), c.texto) << c.nota.toStdString();
 }
 
 TEST_F(Textos, ReportParametersAgreeWithTheTotalsToTheCent) {
