@@ -173,7 +173,7 @@ QHash<QString, QString> TiposDeclarados(ClsConexion& cn, const QString& tabla) {
     QString t = tabla;
     t.remove(QLatin1Char('[')).remove(QLatin1Char(']'));
     if (t.startsWith(QLatin1String("dbo."), Qt::CaseInsensitive)) t = t.mid(4);
-    if (t.startsWith(QLatin1String("@admin_"), Qt::CaseInsensitive)) t = t.mid(7);
+    t = cn.ResolverAdmin(t);
     QSqlQuery q(cn.Db());
     if (q.exec(QStringLiteral("PRAGMA table_info(\"%1\")").arg(QString(t).replace(QLatin1Char('"'), QString()))))
         while (q.next()) tipos.insert(q.value(1).toString().toUpper(), q.value(2).toString());
