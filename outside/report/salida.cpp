@@ -157,8 +157,11 @@ void SalidaDispositivo::pagina(const Pagina& p) {
 }
 
 void SalidaDispositivo::fin() {
-    if (pintor_) pintor_->end();
+    // A device that cannot finish (its output not written whole, a printer
+    // that refused the job) is a failure, never a printed report.
+    const bool terminado = !pintor_ || pintor_->end();
     pintor_.reset();
+    if (!terminado) throw VbError(kErrImpresora, QStringLiteral("No se pudo terminar la impresión en el dispositivo elegido"), kOrigen);
 }
 
 // ------------------------------------------------------------------ saved report
@@ -511,26 +514,11 @@ void ExportarBandas(const FuenteBandas& fuente, const QString& destino, int form
 void ImprimirBandas(const FuenteBandas& fuente, const QString& impresora, int copias) {
     QPrinter printer(QPrinter::HighResolution);
     QString nombre = impresora.trimmed();
-    std::unique_ptr<QSaveFile> archivo;
     if (nombre.startsWith(QLatin1String("PDF:"), Qt::CaseInsensitive)) {
-        // Printing to a file: written whole under a temporary name.
-        QString ruta = nombre.mid(4).trimmed();
-        QString temporal = QFileInfo(ruta).absolutePath() + QStringLiteral("/.~") + QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".pdf");
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(temporal);
-        SalidaDispositivo d(printer);
-        Paginador p(d);
-        try {
-            fuente(p);
-        } catch (...) {
-            QFile::remove(temporal);
-            throw;
-        }
-        QFile::remove(ruta);
-        if (!QFile::rename(temporal, ruta)) {
-            QFile::remove(temporal);
-            falloArchivo(ruta, QStringLiteral("no se pudo reemplazar el archivo"));
-        }
+        // Printing to a PDF file: written whole under a temporary name that
+        // takes the file's place only when complete; a write that fails (a
+        // full disk, a folder that can't be written) leaves the old file.
+        ExportarBandas(fuente, nombre.mid(4).trimmed(), kFormatoPdf);
         return;
     }
     if (!nombre.isEmpty()) {
