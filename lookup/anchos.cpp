@@ -1,9 +1,9 @@
 #include "anchos.h"
 
 #include "mascaras.h"
-#include "outside/conexion.h"
+#include "outside/db/conexion.h"
 #include "outside/utilidades.h"
-#include "outside/vb.h"
+#include "outside/vb/vb.h"
 
 #include <QDir>
 #include <QFile>
