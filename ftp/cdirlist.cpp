@@ -21,7 +21,7 @@ void cDirList::Add(int32_t a, const QDateTime& creacion, const QDateTime& acceso
     for (const cDirItem& it : items_)
         if (it.Filename == nombre)
             throw VbError(457, QStringLiteral("Esta clave ya está asociada a un elemento de esta colección"),
-                      QStringLiteral("cDirList"));
+                          QStringLiteral("cDirList"));
     cDirItem it;
     it.ReadOnly = a & kAttrReadOnly;
     it.Hidden = a & kAttrHidden;

@@ -30,11 +30,12 @@ QString archivoClave() {
 // The fault of a key file that exists but can't be used. The file is never
 // replaced: the values enciphered with it would be lost for good.
 VbError claveInutilizable(const QString& path, const QString& motivo) {
-    return VbError(kErrClaveCifrado,
-                   QStringLiteral("No se puede usar la clave de cifrado %1: %2. Los valores cifrados con ella no se pueden "
-                                  "leer ni se guardan otros; el archivo no se reemplazó: restáurelo desde una copia.")
-                       .arg(QDir::toNativeSeparators(path), motivo),
-                   QStringLiteral("ClsUtilidades"));
+    return VbError(
+        kErrClaveCifrado,
+        QStringLiteral("No se puede usar la clave de cifrado %1: %2. Los valores cifrados con ella no se pueden "
+                       "leer ni se guardan otros; el archivo no se reemplazó: restáurelo desde una copia.")
+            .arg(QDir::toNativeSeparators(path), motivo),
+        QStringLiteral("ClsUtilidades"));
 }
 
 // Reads an existing key file; nothing when there is none.
@@ -68,8 +69,8 @@ QByteArray clave() {
     const int fd = ::mkstemp(temporal.data());
     if (fd < 0) throw VbError(75, QStringLiteral("No se pudo guardar la clave de cifrado"));
     const QByteArray texto = k.toHex();
-    const bool escrito = ::fchmod(fd, 0600) == 0 && ::write(fd, texto.constData(), size_t(texto.size())) == texto.size() &&
-                         ::fsync(fd) == 0;
+    const bool escrito = ::fchmod(fd, 0600) == 0 &&
+                         ::write(fd, texto.constData(), size_t(texto.size())) == texto.size() && ::fsync(fd) == 0;
     ::close(fd);
     const bool enlazado = escrito && ::link(temporal.constData(), QFile::encodeName(path).constData()) == 0;
     const int error = errno;

@@ -185,9 +185,10 @@ void Recordset::Update() {
             }
         }
         if (conds.isEmpty())
-            throw VbError(3251,
-                          QStringLiteral("No se puede actualizar la fila: la tabla %1 no tiene clave primaria.").arg(table_),
-                          QStringLiteral("ADODB.Recordset"));
+            throw VbError(
+                3251,
+                QStringLiteral("No se puede actualizar la fila: la tabla %1 no tiene clave primaria.").arg(table_),
+                QStringLiteral("ADODB.Recordset"));
         sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3")
                   .arg(quotedTable, sets.join(QLatin1Char(',')), conds.join(QStringLiteral(" AND ")));
     }
@@ -311,7 +312,8 @@ QString comprobarLogin(const QSqlDatabase& db, const QString& usuarioLiteral, co
     }
     if (q.next()) return hashClave(q.value(0).toString(), clave) == q.value(1).toString() ? QString() : incorrecto;
     QSqlQuery c(db);
-    if (!c.exec(QStringLiteral("SELECT COUNT(*) FROM KV_LOGINS")) || !c.next()) return sinComprobar + textoError(c.lastError());
+    if (!c.exec(QStringLiteral("SELECT COUNT(*) FROM KV_LOGINS")) || !c.next())
+        return sinComprobar + textoError(c.lastError());
     return c.value(0).toInt() > 0 ? incorrecto : QString();
 }
 }  // namespace
@@ -455,7 +457,10 @@ QString ClsConexion::ResolverAdmin(const QString& s) const {
             const QChar cierre = c == QLatin1Char('[') ? QLatin1Char(']') : c;
             while (j < n) {
                 if (s[j] == cierre) {
-                    if (j + 1 < n && s[j + 1] == cierre) { j += 2; continue; }
+                    if (j + 1 < n && s[j + 1] == cierre) {
+                        j += 2;
+                        continue;
+                    }
                     ++j;
                     break;
                 }

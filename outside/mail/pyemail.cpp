@@ -237,13 +237,15 @@ struct PyEmail::Impl {
             break;
         case FalloCorreo::Seguridad:
             if (rc == CURLE_USE_SSL_FAILED && !usuario.isEmpty())
-                texto = QStringLiteral("El servidor SMTP %1 no ofrece una conexión segura (STARTTLS): el usuario y la "
-                                       "contraseña de la cuenta no se envían por una conexión sin cifrar.")
+                texto = QStringLiteral(
+                            "El servidor SMTP %1 no ofrece una conexión segura (STARTTLS): el usuario y la "
+                            "contraseña de la cuenta no se envían por una conexión sin cifrar.")
                             .arg(servidor);
             else if (rc == CURLE_USE_SSL_FAILED)
                 texto = QStringLiteral("El servidor SMTP %1 no ofrece una conexión segura (STARTTLS).").arg(servidor);
             else
-                texto = QStringLiteral("No se pudo establecer una conexión segura con el servidor SMTP %1.").arg(servidor);
+                texto =
+                    QStringLiteral("No se pudo establecer una conexión segura con el servidor SMTP %1.").arg(servidor);
             break;
         case FalloCorreo::LoginRechazado:
             texto = QStringLiteral("El servidor SMTP %1 rechazó el usuario o la contraseña de la cuenta \"%2\".")

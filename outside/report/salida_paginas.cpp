@@ -134,7 +134,8 @@ void SalidaDispositivo::fin() {
     const bool terminado = !pintor_ || pintor_->end();
     pintor_.reset();
     if (!terminado)
-        throw VbError(kErrImpresora, QStringLiteral("No se pudo terminar la impresión en el dispositivo elegido"), kOrigen);
+        throw VbError(kErrImpresora, QStringLiteral("No se pudo terminar la impresión en el dispositivo elegido"),
+                      kOrigen);
 }
 
 }  // namespace kv::rep

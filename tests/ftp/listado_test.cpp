@@ -28,9 +28,7 @@ TEST(cDirList, AttributesNamesAndKeys) {
     try {
         l.Add(0, {}, {}, {}, 0, QStringLiteral("b.bin"));
         FAIL();
-    } catch (const kv::VbError& e) {
-        EXPECT_EQ(e.number(), 457);
-    }
+    } catch (const kv::VbError& e) { EXPECT_EQ(e.number(), 457); }
     // Names that differ only in case are entries of their own.
     l.Add(kAttrNormal, {}, {}, {}, 7, QStringLiteral("B.BIN"));
     EXPECT_EQ(l.Count(), 3);

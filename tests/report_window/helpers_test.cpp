@@ -44,11 +44,13 @@ TEST(ReportHelpers, TemporaryFolderIsPrivate) {
     const QString propia = compartida.path() + QStringLiteral("/kestrova-") + QString::number(::getuid()) + u'/';
     auto privada = [](const QString& dir) {
         struct stat st {};
-        return ::lstat(QFile::encodeName(dir).constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() &&
-               (st.st_mode & 0777) == 0700;
+        return ::lstat(QFile::encodeName(dir).constData(), &st) == 0 && S_ISDIR(st.st_mode) &&
+               st.st_uid == ::getuid() && (st.st_mode & 0777) == 0700;
     };
     const QString nombre = ObtenerArchivoTemporal(QString(), QStringLiteral("RPT"));
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^%1\\d{6}\\.RPT$").arg(QRegularExpression::escape(propia))).match(nombre).hasMatch())
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^%1\\d{6}\\.RPT$").arg(QRegularExpression::escape(propia)))
+                    .match(nombre)
+                    .hasMatch())
         << nombre.toStdString();
     EXPECT_TRUE(privada(propia));
     // A folder left open to others is closed again.
@@ -169,7 +171,8 @@ TEST(ReportHelpers, AssociatedProgramAndMailFooter) {
     ASSERT_EQ(ui::testing::Opened().size(), 2u);
     EXPECT_EQ(ui::testing::Opened()[0], a);
     EXPECT_EQ(ui::testing::Opened()[1], b);
-    for (const QString& abierto : ui::testing::Opened()) EXPECT_TRUE(QFileInfo(abierto).isFile()) << abierto.toStdString();
+    for (const QString& abierto : ui::testing::Opened())
+        EXPECT_TRUE(QFileInfo(abierto).isFile()) << abierto.toStdString();
 
     objConexion().Ejecutar(QStringLiteral("DELETE FROM TA_CONFIGURACION WHERE CLAVE = 'NOMBRE'"));
     objConexion().Ejecutar(

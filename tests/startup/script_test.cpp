@@ -167,7 +167,8 @@ TEST_F(Script, ClosedConnectionIsAFailure) {
 // commits for real (the row is there for everyone afterwards), Abort rolls
 // back and leaves the connection ready for the next script.
 TEST_F(Script, CommitRefusedWhileAnotherProgramHoldsTheDatabase) {
-    const QString kInsertB = QStringLiteral("INSERT INTO TA_MENU (Clave, Proceso, Nombre) VALUES ('B', 'P', 'Tarea B')");
+    const QString kInsertB =
+        QStringLiteral("INSERT INTO TA_MENU (Clave, Proceso, Nombre) VALUES ('B', 'P', 'Tarea B')");
     const QString filaA = QStringLiteral("SELECT COUNT(*) FROM TA_MENU WHERE Clave = 'A'");
     objConexion().SetCommandTimeout(1);
     struct Caso {

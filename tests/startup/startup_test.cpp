@@ -10,8 +10,8 @@
 #include "startup/skin.h"
 
 #include <QFile>
-#include <QSettings>
 #include <QLineEdit>
+#include <QSettings>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -87,7 +87,8 @@ TEST(Startup, AdminPrefixIsASetting) {
     QString cadena;
     IniciarConexion(false, kDemo, cadena, 3);
     EXPECT_EQ(objConexion().PrefijoAdmin, QStringLiteral("ADMIN.dbo."));
-    EXPECT_EQ(objConexion().ResolverAdmin(QStringLiteral("SELECT * FROM @Admin_T")), QStringLiteral("SELECT * FROM ADMIN.dbo.T"));
+    EXPECT_EQ(objConexion().ResolverAdmin(QStringLiteral("SELECT * FROM @Admin_T")),
+              QStringLiteral("SELECT * FROM ADMIN.dbo.T"));
     EXPECT_EQ(objConexionEstadisticas().PrefijoAdmin, QStringLiteral("ADMIN.dbo."));
 }
 

@@ -10,8 +10,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSqlDatabase>
-#include <QTemporaryDir>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -271,7 +271,8 @@ TEST_F(ConexionTest, LoginCheckThatCannotBeMadeRefuses) {
         EXPECT_FALSE(cn().Conectado());
         ASSERT_EQ(cn().Errors().size(), 1);
         EXPECT_TRUE(cn().Errors()[0].Description.startsWith(QStringLiteral("No se pudo comprobar el usuario: ")));
-        EXPECT_TRUE(cn().Errors()[0].Description.contains(QStringLiteral("locked"))) << cn().Errors()[0].Description.toStdString();
+        EXPECT_TRUE(cn().Errors()[0].Description.contains(QStringLiteral("locked")))
+            << cn().Errors()[0].Description.toStdString();
     }
     cn().Conectar(false, 3, QString(), true, false);
     ASSERT_TRUE(cn().Conectado());
@@ -280,7 +281,8 @@ TEST_F(ConexionTest, LoginCheckThatCannotBeMadeRefuses) {
     cn().Cerrar();
     cn().Conectar(false, 3, QString(), true, false);
     EXPECT_FALSE(cn().Conectado());
-    EXPECT_TRUE(cn().Errors().value(0).Description.contains(QStringLiteral("SAL"))) << cn().Errors().value(0).Description.toStdString();
+    EXPECT_TRUE(cn().Errors().value(0).Description.contains(QStringLiteral("SAL")))
+        << cn().Errors().value(0).Description.toStdString();
 
     // Without the table there is nothing to check.
     {
@@ -324,7 +326,8 @@ TEST(AdminPrefix, ResolvedOutsideLiteralsAndComments) {
 
 TEST_F(ConexionTest, AdminPrefixSettingOnTheEmbeddedEngine) {
     const QString otra = pf.path() + QStringLiteral("ADMIN.db");
-    cn().Ejecutar(QStringLiteral("ATTACH DATABASE ") + cn().FormatoSQL(otra, QStringLiteral("'")) + QStringLiteral(" AS adm"));
+    cn().Ejecutar(QStringLiteral("ATTACH DATABASE ") + cn().FormatoSQL(otra, QStringLiteral("'")) +
+                  QStringLiteral(" AS adm"));
     cn().Ejecutar(QStringLiteral("CREATE TABLE adm.T (A VARCHAR(20))"));
     cn().PrefijoAdmin = QStringLiteral("adm.");
     cn().Ejecutar(QStringLiteral("INSERT INTO @Admin_T (A) VALUES ('en admin')"));
@@ -334,9 +337,12 @@ TEST_F(ConexionTest, AdminPrefixSettingOnTheEmbeddedEngine) {
 }
 
 TEST_F(ConOdbc, AdminPrefixNeverReachesTheServer) {
-    odbc.Ejecutar(QStringLiteral("CREATE TABLE v_ta_familias (IDFAMILIA VARCHAR(10) PRIMARY KEY, DESCRIPCION VARCHAR(50))"));
-    odbc.Ejecutar(QStringLiteral("INSERT INTO @Admin_v_ta_familias (IDFAMILIA, DESCRIPCION) VALUES ('01', '@Admin_ queda')"));
-    EXPECT_EQ(Uno(QStringLiteral("SELECT DESCRIPCION FROM @Admin_v_ta_familias WHERE IDFAMILIA = '01'")), QStringLiteral("@Admin_ queda"));
+    odbc.Ejecutar(
+        QStringLiteral("CREATE TABLE v_ta_familias (IDFAMILIA VARCHAR(10) PRIMARY KEY, DESCRIPCION VARCHAR(50))"));
+    odbc.Ejecutar(
+        QStringLiteral("INSERT INTO @Admin_v_ta_familias (IDFAMILIA, DESCRIPCION) VALUES ('01', '@Admin_ queda')"));
+    EXPECT_EQ(Uno(QStringLiteral("SELECT DESCRIPCION FROM @Admin_v_ta_familias WHERE IDFAMILIA = '01'")),
+              QStringLiteral("@Admin_ queda"));
     odbc.Ejecutar(QStringLiteral("UPDATE @ADMIN_V_TA_FAMILIAS SET DESCRIPCION = 'otra' WHERE IDFAMILIA = '01'"));
     EXPECT_EQ(Uno(QStringLiteral("SELECT DESCRIPCION FROM v_ta_familias")), QStringLiteral("otra"));
 }
@@ -363,12 +369,14 @@ TEST_F(ConOdbc, UpdateByPrimaryKeyOrRefused) {
         ADD_FAILURE() << "an update without a key reported success";
     } catch (const VbError& e) {
         EXPECT_EQ(e.number(), 3251);
-        EXPECT_TRUE(e.description().contains(QStringLiteral("no tiene clave primaria"))) << e.description().toStdString();
+        EXPECT_TRUE(e.description().contains(QStringLiteral("no tiene clave primaria")))
+            << e.description().toStdString();
     }
     EXPECT_EQ(Uno(QStringLiteral("SELECT A FROM SIN_CLAVE")), QStringLiteral("uno"));
 
     // A row that another user deleted meanwhile is an error, not a success.
-    odbc.AbrirRecordset(QStringLiteral("SELECT ID, A FROM CON_CLAVE WHERE ID = 1"), rs, adOpenDynamic, adLockOptimistic);
+    odbc.AbrirRecordset(QStringLiteral("SELECT ID, A FROM CON_CLAVE WHERE ID = 1"), rs, adOpenDynamic,
+                        adLockOptimistic);
     odbc.Ejecutar(QStringLiteral("DELETE FROM CON_CLAVE WHERE ID = 1"));
     rs->SetField(QStringLiteral("A"), QStringLiteral("tarde"));
     EXPECT_THROW(rs->Update(), VbError);

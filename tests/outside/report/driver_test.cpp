@@ -213,7 +213,8 @@ TEST_F(ReportDriver, FailedWriteIsAFailureAndKeepsTheOldFile) {
                 imprimir(1);
                 ADD_FAILURE() << "a failed write was reported as printed";
             } catch (const VbError& e) {
-                EXPECT_TRUE(e.description().contains(QStringLiteral("No se pudo escribir el archivo"))) << e.description().toStdString();
+                EXPECT_TRUE(e.description().contains(QStringLiteral("No se pudo escribir el archivo")))
+                    << e.description().toStdString();
             }
         }
         EXPECT_EQ(kvtest::ReadFile(pdf), "el reporte de ayer");
