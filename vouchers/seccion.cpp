@@ -60,7 +60,7 @@ long EstadoBuffer::ActualizarFilas(const Columnas& columnas) {
 }
 
 Regla ReglaDelBuffer(const VbError& e) {
-    return e.number() == kErrNoEspecificado ? Regla::DejarSeccion : Regla::Seguir;
+    return e.number() == kErrNoEspecificadoSql ? Regla::DejarSeccion : Regla::Seguir;
 }
 
 bool Seccion::operator()(const std::function<void()>& sentencia) {

@@ -6,7 +6,7 @@
 // the fill runs once per voucher through EjecutarSeccion. Each statement of
 // a section runs inside s(...): a failing statement is skipped and the
 // section goes on with the next one; the unspecified failure
-// (kErrNoEspecificado) leaves the section, and the fill goes on with its
+// (kErrNoEspecificadoSql) leaves the section, and the fill goes on with its
 // next section. The fill never shows an error; the errors passed over are
 // kept in EstadoBuffer::errores.
 //
@@ -101,7 +101,7 @@ public:
 
 // What the fill's error rule does with an error raised by a statement.
 enum class Regla { Seguir, DejarSeccion };
-// The unspecified failure (kErrNoEspecificado) leaves the section; every
+// The unspecified failure (kErrNoEspecificadoSql) leaves the section; every
 // other error (overflow, object not set, a component missing, an integrity
 // violation, a refused statement...) goes on with the next statement.
 Regla ReglaDelBuffer(const VbError& e);

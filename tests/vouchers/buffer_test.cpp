@@ -109,8 +109,9 @@ TEST_F(BufferTest, ForeignCurrencyWordsUseTheCurrencyName) {
 }
 
 TEST_F(BufferTest, SelectsOneVoucherARangeListsOrTheWholeType) {
-    // A second complement of the first invoice.
-    sql("INSERT INTO V_MV_CPTE (TC, IDCOMPROBANTE, IDCOMPLEMENTO, Importe) VALUES ('FC', '000100000101A', 1, 10)");
+    // A second complement of the first invoice, and debit notes of their own.
+    sql("INSERT INTO V_MV_CPTE (TC, IDCOMPROBANTE, IDCOMPLEMENTO, Importe) VALUES ('FC', '000100000101A', 1, 10), "
+        "('ND', '000300000001A', 0, 5), ('ND', '000300000002B', 0, 6), ('ND', '000300000003B', 2, 7)");
     struct Caso {
         const char* nombre;
         QString tc, desde, hasta, complemento, ids, codigos;
@@ -120,7 +121,8 @@ TEST_F(BufferTest, SelectsOneVoucherARangeListsOrTheWholeType) {
         {"one voucher, its complement", "FC", "000100000101A", "", "1", "", "", "FC:000100000101A", "1", "FC  "},
         {"range", "FC", "000100000101A", "000100000102B", "0", "", "", "FC:000100000101A FC:000100000102B", "0|0|0|0",
          "FC  "},
-        {"whole type", "FC", "", "", "0", "", "", "FC:000100000101A FC:000100000102B FC:000100000103A", "", "FC  "},
+        {"whole type", "ND", "", "", "0", "", "", "ND:000300000001A ND:000300000002B ND:000300000003B", "0|0|2",
+         "ND  "},
         {"ids of the type", "FC", "", "", "0", "3, 1", "", "FC:000100000101A", "0|0", "FC  "},
         {"quoted ids", "fc", "", "", "0", "", "'000100000103A','000100000102B'", "FC:000100000102B FC:000100000103A",
          "", "fc  "},
@@ -182,6 +184,7 @@ TEST_F(BufferTest, ListsWithAnythingButNumbersOrQuotedCodesAreRefused) {
     QString tc = "FC";
     llenar(tc, "000100000101A");
     const int filas = escalar("SELECT COUNT(*) FROM Aux_MV_Cpte").toInt();
+    const int vouchers = escalar("SELECT COUNT(*) FROM V_MV_CPTE").toInt();
     const char* ids[] = {"1) OR (1=1", "1; DELETE FROM V_MV_CPTE", "abc", "1,,2", "1 2"};
     for (const char* l : ids) {
         SCOPED_TRACE(l);
@@ -199,7 +202,7 @@ TEST_F(BufferTest, ListsWithAnythingButNumbersOrQuotedCodesAreRefused) {
         EXPECT_THROW(llenar(tc, "", "", "0", false, QString(), l), kv::VbError);
     }
     EXPECT_EQ(escalar("SELECT COUNT(*) FROM Aux_MV_Cpte").toInt(), filas);
-    EXPECT_EQ(escalar("SELECT COUNT(*) FROM V_MV_CPTE").toInt(), 8);
+    EXPECT_EQ(escalar("SELECT COUNT(*) FROM V_MV_CPTE").toInt(), vouchers);
     // A quoted code may hold a doubled apostrophe: it is only a value.
     EXPECT_NO_THROW(llenar(tc, "", "", "0", false, QString(), "'O''Brien', 12"));
     EXPECT_EQ(comprobantes(), "");
@@ -223,7 +226,7 @@ TEST_F(BufferTest, UnspecifiedFailureLeavesItsSectionAndTheNextSectionRuns) {
     QString tc = "FC";
     ResumenBuffer r = llenar(tc, "000100000101A");
     ASSERT_EQ(r.errores.size(), 1u);
-    EXPECT_EQ(r.errores[0].number(), kv::kErrNoEspecificado);
+    EXPECT_EQ(r.errores[0].number(), kv::kErrNoEspecificadoSql);
     // No header row; the footer, the words and the header text went on.
     EXPECT_EQ(columna("Encabezado || '/' || PieDePagina || '/' || ImporteEnLetras"),
               "Entrega en obra: Av. Libertador 4500, Tigre/Pago a 30 días. Transferencia a la cuenta 0110-1234/5/ mil "
@@ -236,8 +239,8 @@ TEST_F(BufferTest, ARefusedStatementIsPassedOverAndTheVoucherGoesOn) {
         "BEGIN SELECT RAISE(ABORT, 'rechazado'); END");
     QString tc = "FC";
     ResumenBuffer r = llenar(tc, "000100000101A", "000100000102B");
-    EXPECT_EQ(numeroDe(r.errores, 0), kv::kErrIntegridad);
-    EXPECT_EQ(numeroDe(r.errores, 1), kv::kErrIntegridad);
+    EXPECT_EQ(numeroDe(r.errores, 0), kv::kErrIntegridadSql);
+    EXPECT_EQ(numeroDe(r.errores, 1), kv::kErrIntegridadSql);
     EXPECT_EQ(r.comprobantes, 2);
     EXPECT_EQ(columna("Tipo || IFNULL(PieDePagina, '-')"), "-|-");
     EXPECT_EQ(comprobantes(), "FC:000100000101A FC:000100000102B");
@@ -274,9 +277,9 @@ TEST_F(BufferTest, TitleBlockFailuresFollowTheRule) {
         QString filas;
     } casos[] = {
         // A refused row is passed over: the block goes on.
-        {"refused", "SELECT RAISE(ABORT, 'no')", kv::kErrIntegridad, "M|3|OC"},
+        {"refused", "SELECT RAISE(ABORT, 'no')", kv::kErrIntegridadSql, "M|3|OC"},
         // The unspecified failure ends the block; the section goes on after it.
-        {"unspecified", "SELECT falla_de_disco()", kv::kErrNoEspecificado, "OC"},
+        {"unspecified", "SELECT falla_de_disco()", kv::kErrNoEspecificadoSql, "OC"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);

@@ -24,10 +24,10 @@ TEST_F(ValoresTest, DatabaseErrorsCarryTheProviderNumbers) {
         const char* sentencia;
         long numero;
     } casos[] = {
-        {"INSERT INTO V_TA_VENDEDORES (IdVendedor, NOMBRE) VALUES ('1', 'otra vez')", kv::kErrIntegridad},
-        {"INSERT INTO V_TA_VENDEDORES (IdVendedor) VALUES (NULL)", kv::kErrIntegridad},
-        {"SELEC nada", kv::kErrSentencia},
-        {"SELECT * FROM NO_EXISTE", kv::kErrSentencia},
+        {"INSERT INTO V_TA_VENDEDORES (IdVendedor, NOMBRE) VALUES ('1', 'otra vez')", kv::kErrIntegridadSql},
+        {"INSERT INTO V_TA_VENDEDORES (IdVendedor) VALUES (NULL)", kv::kErrIntegridadSql},
+        {"SELEC nada", kv::kErrSentenciaSql},
+        {"SELECT * FROM NO_EXISTE", kv::kErrSentenciaSql},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.sentencia);
