@@ -333,3 +333,78 @@ INSERT INTO VE_SALDOAPLICACION (TCO_ORIGEN, SUCURSAL_ORIGEN, NUMERO_ORIGEN, LETR
 WITH RECURSIVE n(i) AS (SELECT 20 UNION ALL SELECT i + 1 FROM n WHERE i < 34)
 INSERT INTO VE_SALDOAPLICACION (TCO_ORIGEN, SUCURSAL_ORIGEN, NUMERO_ORIGEN, LETRA_ORIGEN, CUENTA, SALDO)
 SELECT 'FC', '0002', printf('%08d', i), 'A', 'C002', CASE WHEN i = 34 THEN 142 ELSE 0 END FROM n;
+
+-- ---------------------------------------------------------------------------
+-- Voucher printing: the company's data for the forms, the tax conditions,
+-- the printer settings, the forms of every voucher type, a kitchen order, a
+-- production order, a purchase invoice's lines and a manual accounting entry.
+INSERT INTO TA_CONFIGURACION (Clave, Valor, ValorAux, Grupo, PoliticaNegocio) VALUES
+ ('PISO', '3', '', 'DATOS', 0),
+ ('Departamento', 'B', '', 'DATOS', 0),
+ ('CPOSTAL', 'C1406', '', 'DATOS', 0),
+ ('PROVINCIA', 'Ciudad Autónoma de Buenos Aires', '', 'DATOS', 0),
+ ('TELEFONO', '011 4632-7788', '', 'DATOS', 0),
+ ('CONDIVA', '1', '', 'DATOS', 0),
+ ('NROINGRESOSBRUTOS', '901-123456-7', '', 'DATOS', 0),
+ ('INICIOACTIVIDADES', '01/04/2009', '', 'DATOS', 0),
+ ('copias_efactura', '2', '', 'FACTURACION', 0),
+ ('ImpresionPagosConSubReporte', 'SI', '', 'PAGOS', 0);
+
+INSERT INTO TA_CONDIVA (Codigo, Descripcion) VALUES
+ ('1', 'Responsable Inscripto'), ('4', 'Exento'), ('5', 'Consumidor Final'), ('6', 'Responsable Monotributo');
+
+-- Delivery notes print with the sales vouchers (their own form, RM-R).
+UPDATE V_TA_CPTE SET SISTEMA = 'Ventas' WHERE Codigo = 'RM';
+INSERT INTO V_TA_CPTE (Codigo, Descripcion, SISTEMA) VALUES
+ ('PE', 'Pedido de Mesa', 'Ventas'),
+ ('OP', 'Orden de Producción', 'Ventas'),
+ ('AS', 'Asiento Manual', 'CONTABLE');
+
+-- One form serves every copy of the sales vouchers (the copy's caption is
+-- a formula of the print).
+UPDATE TA_REPORTES SET Archivo2 = NULL WHERE NOMBRE = 'FC-A';
+INSERT INTO TA_REPORTES (NOMBRE, Archivo) VALUES
+ ('NC-A', 'FC-A.rpt'), ('ND-A', 'FC-A.rpt'),
+ ('NC-B', 'FC-B.rpt'), ('ND-B', 'FC-B.rpt'),
+ ('FP-X', 'FC-B.rpt'), ('NCFP-X', 'FC-B.rpt'),
+ ('RM-R', 'Remito.rpt'),
+ ('OT-X', 'OrdenTrabajo.rpt'), ('PR-X', 'OrdenTrabajo.rpt'),
+ ('NP-X', 'NotaPedido.rpt'),
+ ('COMANDA', 'Comanda.rpt'),
+ ('CB-X', 'Recibo.rpt'), ('CBCT-X', 'Recibo.rpt'), ('CBFP-X', 'Recibo.rpt'),
+ ('OPG-X', 'OrdenDePago.rpt'),
+ ('FCC-A', 'CpteCompras.rpt'), ('NCC-A', 'CpteCompras.rpt'), ('OC-X', 'CpteCompras.rpt'),
+ ('OP-X', 'OrdenProduccion.rpt'),
+ ('Asientos', 'Asientos.rpt');
+
+-- Invoices A print two copies on the printer; kitchen orders go to the screen.
+INSERT INTO TA_CONFIG_IMP_CPTE (TC, LETRA, USUARIO, impresora, CantCopias, CantLineas, DestinoDefault) VALUES
+ ('FC', 'A', NULL, NULL, '2', '30', 'Pantalla'),
+ ('FC', 'B', NULL, NULL, '1', '30', 'Pantalla'),
+ ('NP', 'X', NULL, NULL, '1', '30', 'Pantalla'),
+ ('PE', 'X', NULL, NULL, '1', '0', 'Pantalla');
+
+-- Kitchen order PE 0001-00000040X for table 7 and production order OP
+-- 0001-00000003X.
+INSERT INTO V_MV_CPTE (TC, IDCOMPROBANTE, IDCOMPLEMENTO, FECHA, CUENTA, UNEGOCIO, Nombre, condicionIVA, Importe,
+                       Importe_S_IVA, Moneda, transporte, IdVendedor) VALUES
+ ('PE', '000100000040X', 0, '2026-03-14', 'C003', '   1', 'Corralón El Ombú', '5', 1573, 1300, '   1', '7', '2'),
+ ('OP', '000100000003X', 0, '2026-03-15', 'C001', '   1', 'Construcciones Delta', '1', 0, 0, '   1', NULL, '1');
+INSERT INTO V_MV_CPTEINSUMOS (TC, IDCOMPROBANTE, IDCOMPLEMENTO, IDARTICULO, DESCRIPCION, idUnidad, CANTIDAD,
+                              Cantidadpreparada, CANTIDADAFACTURAR, IMPORTE, IMPORTE_S_IVA, AlicIVA, Total) VALUES
+ ('PE', '000100000040X', 0, 'ART0001', 'Bulón zincado N° 1', 'KG', 2, 0, 2, 242, 200, 21, 484),
+ ('PE', '000100000040X', 0, 'ART0003', 'Cable unipolar N° 3', 'UN', 3, 0, 3, 121, 100, 21, 363),
+ ('PE', '000100000040X', 0, 'ART0010', 'Llave de paso N° 10', 'UN', 6, 0, 6, 121, 100, 21, 726),
+ ('OP', '000100000003X', 0, 'ART0012', 'Caño galvanizado N° 12', 'UN', 40, 0, 0, 0, 0, 0, 0),
+ ('OP', '000100000003X', 0, 'ART0013', 'Bulón zincado N° 13', 'KG', 12.5, 0, 0, 0, 0, 0, 0),
+ ('FCC', '001000000501A', 0, 'ART0001', 'Bulón zincado N° 1', 'KG', 20, 0, 0, 121, 100, 21, 2420),
+ ('FCC', '001000000501A', 0, 'ART0006', 'Caño galvanizado N° 6', 'UN', 21, 0, 0, 121, 100, 21, 2541);
+INSERT INTO V_MV_CPTE_Observ (TC, IdComprobante, IdComplemento, Tipo_Obs, Observacion) VALUES
+ ('OP', '000100000003X', 0, 'OC', 'Cortar los caños a 3 m y embalar por 10'),
+ ('FCC', '001000000501A', 0, 'OC', 'Mercadería recibida en el depósito central');
+
+-- A manual accounting entry.
+INSERT INTO MV_ASIENTOS (TC, SUCURSAL, NUMERO, LETRA, FECHA, "NUMERO ASIENTO", MES_OPERATIVO, PERIODO, CUENTA,
+                         "DEBE-HABER", IMPORTE, CABIMPORTE, DETALLE) VALUES
+ ('AS', '0001', '00000001', 'X', '2026-03-31', 1300, 3, 2026, '1.1.02.001', 'D', 25000, 25000, 'Depósito de la recaudación'),
+ ('AS', '0001', '00000001', 'X', '2026-03-31', 1300, 3, 2026, '1.1.01.001', 'H', 25000, 25000, 'Depósito de la recaudación');

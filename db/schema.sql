@@ -556,3 +556,28 @@ CREATE TABLE IF NOT EXISTS Aux_MV_CpteQR (
   LOGO_EMPRESA  BLOB
 );
 CREATE INDEX IF NOT EXISTS IX_AUX_MV_CPTEQR ON Aux_MV_CpteQR (TC, IdComprobante);
+
+-- ---------------------------------------------------------------------------
+-- Voucher print request: the printer settings of each voucher type and
+-- letter (per workstation "computer|user", or USUARIO Null for all), the
+-- tax conditions, and the article of a print row (material rows keep it in
+-- Columna1), which the split printing of orders selects by.
+CREATE TABLE IF NOT EXISTS TA_CONFIG_IMP_CPTE (
+  ID             INTEGER PRIMARY KEY AUTOINCREMENT,
+  TC             VARCHAR(4) COLLATE KV NOT NULL,
+  LETRA          VARCHAR(1) COLLATE KV NOT NULL,
+  USUARIO        VARCHAR(300) COLLATE KV,
+  impresora      VARCHAR(255) COLLATE KV,
+  CantCopias     VARCHAR(20) COLLATE KV,
+  CantLineas     VARCHAR(20) COLLATE KV,
+  DestinoDefault VARCHAR(100) COLLATE KV
+);
+CREATE INDEX IF NOT EXISTS IX_CONFIG_IMP_CPTE ON TA_CONFIG_IMP_CPTE (TC, LETRA, USUARIO);
+
+CREATE TABLE IF NOT EXISTS TA_CONDIVA (
+  Codigo      VARCHAR(4) COLLATE KV NOT NULL PRIMARY KEY,
+  Descripcion VARCHAR(100) COLLATE KV
+);
+
+ALTER TABLE Aux_MV_Cpte ADD COLUMN IDARTICULO VARCHAR(255) COLLATE KV
+  GENERATED ALWAYS AS (CASE WHEN Tipo = 'IN' THEN TRIM(Columna1) END) VIRTUAL;

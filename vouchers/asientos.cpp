@@ -1,0 +1,79 @@
+#include "asientos.h"
+
+#include "outside/db/conexion.h"
+#include "outside/reporte.h"
+#include "outside/utilidades.h"
+#include "startup/config.h"
+#include "report_window/nombre_reporte.h"
+
+namespace kv::vouchers {
+
+namespace {
+QString literal(const QVariant& v) { return objConexion().FormatoSQL(v, QStringLiteral("'")); }
+
+// The period compares with 0 as a number (Null or blank: 0).
+bool periodoCero(const QVariant& periodo) { return Val(ValorTexto(periodo)) == 0; }
+
+// A date as the caller gives it: a date literal when it reads as a date
+// (the user's short date or ISO), else the text as given.
+QString literalFecha(const QString& fecha) {
+    const QString t = fecha.trimmed();
+    bool esFecha = false;
+    try {
+        esFecha = FechaDeTexto(t).isValid();
+    } catch (const VbError&) { esFecha = false; }
+    return esFecha ? objConexion().FormatoSQL(t, QStringLiteral("@")) : literal(fecha);
+}
+}  // namespace
+
+QString SeleccionAsiento(const QString& TC, const QString& sucursal, const QString& numero, const QString& letra,
+                         const QString& mesOperativo, const QString& numeroAsiento, const QVariant& periodo) {
+    const QString voucher = QStringLiteral("{MV_ASIENTOS.TC} = ") + literal(Trim(TC)) +
+                            QStringLiteral(" AND {MV_ASIENTOS.SUCURSAL} = ") + literal(Trim(sucursal)) +
+                            QStringLiteral(" AND {MV_ASIENTOS.NUMERO} = ") + literal(Trim(numero)) +
+                            QStringLiteral(" AND {MV_ASIENTOS.LETRA} = ") + literal(Trim(letra));
+    if (periodoCero(periodo)) return voucher;
+    return QStringLiteral("{MV_ASIENTOS.PERIODO} = ") + literal(ValorTexto(periodo)) + QStringLiteral(" AND ") +
+           voucher + QStringLiteral(" AND {MV_ASIENTOS.MES_OPERATIVO} = ") + mesOperativo +
+           QStringLiteral(" AND {MV_ASIENTOS.NUMERO ASIENTO} = ") + Trim(numeroAsiento);
+}
+
+void ImprimirAsiento(const QString& TC, const QString& sucursal, const QString& numero, const QString& letra,
+                     const QString& mesOperativo, const QString& numeroAsiento, const QVariant& periodo,
+                     bool conCentroCosto, bool porPantalla, bool formato80mm) {
+    ClsReporte& r = objReporte();
+    const QString seleccion = SeleccionAsiento(TC, sucursal, numero, letra, mesOperativo, numeroAsiento, periodo);
+    r.Destino = porPantalla ? ClsReporte::DestinoPantalla : ClsReporte::DestinoImpresora;
+    r.AjustePrevio(true);
+    const QString empresa = Cfg(QStringLiteral("NOMBRE"));
+    const QString reporte = conCentroCosto ? QStringLiteral("AsientoCCosto")
+                            : formato80mm  ? QStringLiteral("Asientos_80mm")
+                                           : QStringLiteral("Asientos");
+    const QString subreporte = conCentroCosto ? QStringLiteral("AsientoSueldosCC") : QString();
+    r.Imprimir(reporte, QStringList{QString()}, seleccion, gConexionReporte,
+               QStringLiteral("EMPRESA = '") + empresa + QStringLiteral("'"), QStringLiteral("ENQUEMONEDA = '1'"),
+               QString(), QString(), QString(), subreporte, QString(), QString());
+    r.AjustePosterior(10);
+}
+
+void ImprimeAsientosComprobante(const QString& TC, const QString& IdComprobante, const QString& fecha,
+                                bool conCentroCosto) {
+    ClsConexion& cn = objConexion();
+    const QString sucursal = IdComprobante.mid(0, 4), numero = IdComprobante.mid(4, 8), letra = IdComprobante.mid(12, 1);
+    RecordsetPtr rs;
+    cn.AbrirRecordset(
+        QStringLiteral("SELECT TC, SUCURSAL, NUMERO, LETRA, [NUMERO ASIENTO],MES_OPERATIVO,PERIODO FROM "
+                       "@ADMIN_MV_ASIENTOS with(nolock) WHERE TC=") +
+            literal(TC) + QStringLiteral(" AND SUCURSAL=") + literal(sucursal) + QStringLiteral(" AND NUMERO=") +
+            literal(numero) + QStringLiteral(" AND LETRA=") + literal(letra) + QStringLiteral(" AND FECHA=") +
+            literalFecha(fecha) +
+            QStringLiteral(" GROUP BY TC, SUCURSAL, NUMERO, LETRA, [NUMERO ASIENTO],MES_OPERATIVO,PERIODO"),
+        rs);
+    for (; !Obj(rs).Eof(); rs->MoveNext())
+        ImprimirAsiento(TC, sucursal, numero, letra, ValorTexto(rs->Field(QStringLiteral("MES_OPERATIVO"))),
+                        ValorTexto(rs->Field(QStringLiteral("NUMERO ASIENTO"))), rs->Field(QStringLiteral("PERIODO")),
+                        conCentroCosto, true, false);
+    cn.CerrarRecordset(rs);
+}
+
+}  // namespace kv::vouchers

@@ -1,0 +1,28 @@
+// Accounting-entry printing: the entries a voucher produced, each printed
+// through an entry report ("Asientos", "Asientos_80mm", or "AsientoCCosto"
+// with its subreport "AsientoSueldosCC" for cost centres).
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+namespace kv::vouchers {
+
+// Prints, on the screen, every distinct entry (entry number, operating
+// month, period) of the voucher TC / IdComprobante dated fecha, in the
+// order the server returns them. A voucher without entries on that date
+// prints nothing. Errors are raised to the caller.
+void ImprimeAsientosComprobante(const QString& TC, const QString& IdComprobante, const QString& fecha,
+                                bool conCentroCosto);
+
+// Prints one entry: selected by the voucher alone when the period is 0,
+// else also by period, operating month and entry number. Errors are raised.
+void ImprimirAsiento(const QString& TC, const QString& sucursal, const QString& numero, const QString& letra,
+                     const QString& mesOperativo, const QString& numeroAsiento, const QVariant& periodo,
+                     bool conCentroCosto, bool porPantalla, bool formato80mm);
+
+// The selection formula of an entry print.
+QString SeleccionAsiento(const QString& TC, const QString& sucursal, const QString& numero, const QString& letra,
+                         const QString& mesOperativo, const QString& numeroAsiento, const QVariant& periodo);
+
+}  // namespace kv::vouchers

@@ -1,0 +1,59 @@
+// The voucher print request: one voucher of the family (an invoice, a
+// credit note, an order, a receipt, a stock movement, a kitchen order, a
+// purchase voucher...) printed through its report form, after its print
+// buffer was filled (GeneraAuxiliarComprobantes, or the receipt buffer).
+//
+// The request classifies the type (accounting vouchers print their
+// accounting entries instead), builds the company, tax and footer formulas
+// and the selection formula, resolves the forms of the four copies through
+// TA_REPORTES, reads the printer settings of the type and letter, and sends
+// the voucher to the screen, a printer, a file or mail, once per copy, with
+// the copy's form and caption ("ORIGINAL", "DUPLICADO", "TRIPLICADO").
+// Orders ("NP") are also printed in part on the printers of the
+// "NPS_IMPRESION_%" settings; kitchen destinations go to the kitchen printer.
+//
+// Settings (kestrova.conf, [Ajustes]): "ProgramaControladorFiscal", the
+// program that prints the vouchers whose default destination is
+// "Controlador Fiscal:" (default "RpControladorFiscal"); any other program
+// prints nothing for them.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+
+namespace kv::vouchers {
+
+// Prints one voucher.
+// - TC, IdComprobante (point of sale 4, number 8, letter 1), IdComplemento
+//   (a whole number, "0" for ordinary vouchers).
+// - Formulario: the form asked for; replaced by the type's form for most
+//   types ("OT2", "STK5CLIENTE" and the retention certificates "RETIGAN",
+//   "RETIBR", "RETIVA", "RETSUSS" ask for a form of their own).
+// - CamposOrden: sort fields of every print ("+{VIEW.FIELD}"); element 0 is
+//   set for some types.
+// - FormulaSeleccion: the caller's start of the selection formula; most
+//   types extend it, some replace it. The caller sees the result.
+// - FormulasAdicionales: the caller's formulas ("Name = value").
+// - Destino: the driver's destination; -1 asks for the default destination
+//   of the printer settings. The caller sees the destination used.
+// - SinFiltroComprobante: the selection is not narrowed to this voucher.
+// - Fecha: the date of an accounting voucher's entries.
+// - TipoAsientos: "Asientos con Centro de Costo" for an accounting voucher's
+//   cost-centre entries; else "Todos" or blank prints every copy, and any
+//   other text is the one form to print instead.
+// - EsContable: set when the type is an accounting voucher; True on entry
+//   asks for the accounting entries whatever the type.
+// - UnaCopia: one copy whatever the settings say.
+// Errors go to the error dialog ("ImprimirComprobante"): Retry repeats the
+// failing step, Ignore goes on, Abort leaves the request.
+void ImprimirComprobante(const QString& TC, const QString& IdComprobante, const QString& IdComplemento,
+                         const QString& Formulario, QStringList& CamposOrden, QString& FormulaSeleccion,
+                         const QStringList& FormulasAdicionales, int16_t& Destino, bool SinFiltroComprobante,
+                         const QString& Fecha, const QString& TipoAsientos, bool& EsContable, bool UnaCopia);
+
+// The printer name and port of a printer value ("name|port", or a name
+// without a port).
+void SepararImpresora(const QString& valor, QString& nombre, QString& puerto);
+
+}  // namespace kv::vouchers
