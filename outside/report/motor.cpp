@@ -2,6 +2,7 @@
 
 #include "datos.h"
 #include "outside/db/conexion.h"
+#include "texto_rtf.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -206,7 +207,12 @@ Banda Generador::construir(const Seccion& s) {
         };
         switch (e.tipo) {
         case TipoElemento::Texto: it.texto = e.texto; break;
-        case TipoElemento::Campo: poner(Evaluar(*e.expr, *this)); break;
+        case TipoElemento::Campo: {
+            Valor v = Evaluar(*e.expr, *this);
+            if (v.tipo == Valor::Texto && EsTextoRtf(v.txt)) v = Valor::texto(TextoDeRtf(v.txt));
+            poner(v);
+            break;
+        }
         case TipoElemento::Especial:
             if (e.texto == QLatin1String("PAGINA")) { it.marcas |= Item::NumeroPagina; it.texto = QStringLiteral("1"); }
             else if (e.texto == QLatin1String("FECHAIMPRESION")) it.texto = ShortDate(ahora_.date());

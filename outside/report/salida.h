@@ -77,7 +77,7 @@ void ExportarBandas(const FuenteBandas& fuente, const QString& destino, int form
 // prints on the name); a name beginning with "PDF:" prints to that PDF file,
 // which is replaced only by a complete one, its pages repeated once per
 // copy. A printer or file that could not be written whole raises an error;
-// a job left midway by an error is cancelled, never printed in part.
+// a report that fails midway sends nothing to the printer.
 void ImprimirBandas(const FuenteBandas& fuente, const QString& impresora, int copias = 1);
 
 // The print queues of the system (through Qt's print support: CUPS), and

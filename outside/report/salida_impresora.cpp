@@ -40,6 +40,15 @@ private:
     QPrinter& printer_;
 };
 
+// The pages of a report, kept.
+struct Paginas : SalidaPaginas {
+    InfoReporte info;
+    std::vector<Pagina> lista;
+    void inicio(const InfoReporte& i) override { info = i; }
+    void pagina(const Pagina& p) override { lista.push_back(p); }
+    void fin() override {}
+};
+
 }  // namespace
 
 QStringList ColasDeImpresion() { return QPrinterInfo::availablePrinterNames(); }
@@ -87,19 +96,20 @@ void ImprimirBandas(const FuenteBandas& fuente, const QString& impresora, int co
     QString motivo;
     const QString cola = BuscarColaDeImpresion(nombre, &motivo);
     if (cola.isEmpty()) throw VbError(kErrImpresora, motivo, kOrigen);
+    // The whole report is laid out before the printer is touched: a report
+    // that fails midway sends nothing (a print job, once begun, can't be
+    // taken back on every print system).
+    Paginas paginas;
+    Paginador p(paginas);
+    fuente(p);
     QPrinter printer(QPrinter::HighResolution);
     printer.setPrinterName(cola);
     printer.setCopyCount(copias);
     printer.setCollateCopies(true);
     SalidaImpresora d(printer);
-    Paginador p(d);
-    try {
-        fuente(p);
-    } catch (...) {
-        // What was painted so far never reaches the printer.
-        printer.abort();
-        throw;
-    }
+    d.inicio(paginas.info);
+    for (const Pagina& x : paginas.lista) d.pagina(x);
+    d.fin();
 }
 
 }  // namespace kv::rep
