@@ -155,6 +155,9 @@ private:
     // A mail that could not be prepared: the message and the log row.
     void FalloPreparacion(const QString& mensaje, const QString& detalle = QString());
     void PublicarParaLink();
+    // The upload's wait panel in place of the WhatsApp frame (on), or the
+    // frame back (off: also before any notice of the upload).
+    void MostrarEspera(bool on);
     void Descargar();
     void Estado(const QString& linea);
     void CursorEspera(bool on);
@@ -162,12 +165,17 @@ private:
     QVector<QWidget*> txtfields_;
     CuentaCorreo cuenta_;
     QString mLinkDocumento;
+    // The phone of the WhatsApp link being sent, as it went into the link.
+    QString mTelefonoEnviado;
     QString mCuerpoHtml;
     bool cargado_ = false;
     bool cerradoDesdeWhatsapp_ = false;
     bool descargando_ = false;
     bool cursorEspera_ = false;
 };
+
+// The sending window's height as designed, in twips, in both modes.
+inline constexpr int kAltoVentanaEnvio = 10635;
 
 // The program's shared sending window, created on first use.
 FrmEnviar& frmEnviar();
