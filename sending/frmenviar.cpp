@@ -39,6 +39,7 @@
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace kv {
 
@@ -705,24 +706,25 @@ void FrmEnviar::RegistrarEnvio(bool HayError, const QString& TextoError, const Q
     };
     if (esWhatsapp) {
         pasos.insert(pasos.end(), {
-                                      [&] { campo("De", gUsuarioLogeado); },
-                                      [&] {
-                                          // The number the link was opened with, as it was sent; a
-                                          // sending that never got so far keeps the number as typed.
-                                          QString telefono = mTelefonoEnviado;
-                                          if (telefono.isEmpty()) {
-                                              telefono = txtParaWhatsapp->text();
-                                              telefono.remove(QLatin1Char(' '));
-                                              telefono.remove(QLatin1Char('-'));
-                                              telefono.remove(QLatin1Char('/'));
-                                              telefono = objUtilidades().LimpiarTexto(telefono);
-                                          }
-                                          campo("Para", telefono);
-                                      },
-                                      [&] { campo("Asunto", QStringLiteral("Enviado Via Whatsapp")); },
-                                      [&] { campo("Mensaje", TextoCampo(txtMensajeWhatsapp)); },
-                                      [&] { campo("adjunto", QString()); },
-                                  });
+            [&] { campo("De", gUsuarioLogeado); },
+            [&] {
+                // The number as it goes into the link; a phone field without
+                // a number is kept as it was typed.
+                QString telefono = txtParaWhatsapp->text();
+                if (std::any_of(telefono.cbegin(), telefono.cend(), [](QChar c) { return c.isDigit(); })) {
+                    telefono = TelefonoWhatsapp(telefono);
+                } else {
+                    telefono.remove(QLatin1Char(' '));
+                    telefono.remove(QLatin1Char('-'));
+                    telefono.remove(QLatin1Char('/'));
+                    telefono = objUtilidades().LimpiarTexto(telefono);
+                }
+                campo("Para", telefono);
+            },
+            [&] { campo("Asunto", QStringLiteral("Enviado Via Whatsapp")); },
+            [&] { campo("Mensaje", TextoCampo(txtMensajeWhatsapp)); },
+            [&] { campo("adjunto", QString()); },
+        });
     } else {
         pasos.insert(pasos.end(), {
             [&] { campo("De", Texto(QStringLiteral("De"))); },
