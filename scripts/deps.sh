@@ -6,6 +6,7 @@ PKGS=(cmake ninja-build g++ pkg-config
       libsqlite3-dev libssl-dev libcurl4-openssl-dev libqrencode-dev libxlsxwriter-dev
       googletest libgtest-dev libgmock-dev
       python3 python3-pyftpdlib python3-aiosmtpd curl openssl poppler-utils unzip
+      qt6-translations-l10n xvfb xauth openbox
       cups printer-driver-cups-pdf)
 missing=()
 for p in "${PKGS[@]}"; do

@@ -57,7 +57,9 @@ QString BuscarColaDeImpresion(const QString& nombreDado, QString* motivo) {
     const QString nombre = nombreDado.section(QLatin1Char('|'), 0, 0).trimmed();
     if (nombre.isEmpty()) {
         const QString d = QPrinterInfo::defaultPrinterName();
-        if (d.isEmpty() && motivo) *motivo = QStringLiteral("No hay una impresora predeterminada instalada");
+        if (d.isEmpty() && motivo)
+            *motivo = QStringLiteral("No hay una impresora predeterminada en este equipo: instale una impresora o elija "
+                                     "una como predeterminada en el sistema.");
         return d;
     }
     const QList<QPrinterInfo> colas = QPrinterInfo::availablePrinters();
@@ -72,8 +74,9 @@ QString BuscarColaDeImpresion(const QString& nombreDado, QString* motivo) {
         QStringList nombres;
         for (const QPrinterInfo& x : colas) nombres << x.printerName();
         *motivo = nombres.isEmpty()
-                      ? QStringLiteral("No se encuentra la impresora '%1': no hay impresoras instaladas").arg(nombre)
-                      : QStringLiteral("No se encuentra la impresora '%1' (impresoras instaladas: %2)")
+                      ? QStringLiteral("No se encuentra la impresora \"%1\" en este equipo: no hay impresoras instaladas.")
+                            .arg(nombre)
+                      : QStringLiteral("No se encuentra la impresora \"%1\" en este equipo (impresoras instaladas: %2).")
                             .arg(nombre, nombres.join(QStringLiteral(", ")));
     }
     return c;
