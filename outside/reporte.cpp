@@ -60,10 +60,55 @@ void ClsReporte::AsignarPropiedad(const QString& nombre, const QVariant& valor) 
 QVariant ClsReporte::Propiedad(const QString& nombre) const { return propiedades_.value(nombre.trimmed().toUpper()); }
 
 void ClsReporte::Formulas(const QStringList& lista, int cantidad) {
+    if (Observador) {
+        LlamadaReporte l;
+        l.tipo = LlamadaReporte::Formulas;
+        l.lista = lista;
+        l.numero = cantidad;
+        Observador(l);
+    }
     formulas_.clear();
     int n = cantidad <= 0 || cantidad > lista.size() ? int(lista.size()) : cantidad;
     for (int i = 0; i < n; ++i)
         if (!lista[i].trimmed().isEmpty()) formulas_ << lista[i];
+}
+
+void ClsReporte::AjusteSiNoA(bool v) {
+    if (Observador) {
+        LlamadaReporte l;
+        l.tipo = LlamadaReporte::AjustePrevio;
+        l.numero = v ? 1 : 0;
+        Observador(l);
+    }
+    vistaModal_ = v;
+}
+
+void ClsReporte::AjusteSiNoB(bool v) { vistaMaximizada_ = v; }
+
+void ClsReporte::AjusteNumerico(int v) {
+    if (Observador) {
+        LlamadaReporte l;
+        l.tipo = LlamadaReporte::AjustePosterior;
+        l.numero = v;
+        Observador(l);
+    }
+    espera_ = v;
+    IniciarPedido();
+}
+
+void ClsReporte::IniciarPedido() {
+    formulas_.clear();
+    vistaModal_ = false;
+    vistaMaximizada_ = false;
+    Copias = 1;
+}
+
+QString ClsReporte::TextoFormula(const QString& valor) { return rep::LiteralFormula(rep::Valor::texto(valor)); }
+
+QStringList ClsReporte::Impresoras() { return rep::ColasDeImpresion(); }
+
+QString ClsReporte::BuscarImpresora(const QString& nombre, QString* motivo) {
+    return rep::BuscarColaDeImpresion(nombre, motivo);
 }
 
 void ClsReporte::ArmarFormulaSeleccion(std::vector<FiltroReporte>& filtros, QString& formula, QString& mensaje) const {
@@ -165,10 +210,7 @@ void ClsReporte::Imprimir(const QString& reporte, const QStringList& camposOrden
                           const QString& conexion, const QString& formula1, const QString& formula2,
                           const QString& formula3, const QString& formula4, const QString& formula5,
                           const QString& subreporte1, const QString& subreporte2, const QString& subreporte3) {
-    Q_UNUSED(conexion);  // the data is read through the program's connection manager
-    QString archivo = ResolverArchivo(reporte);
-    if (archivo.isEmpty())
-        throw VbError(rep::kErrArchivoReporte, QStringLiteral("No se encontró el reporte: %1").arg(reporte), kOrigen);
+    // The data is read through the program's connection manager, not through the connect string.
     rep::Pedido pedido;
     pedido.formulas = formulas_;
     for (const QString& f : {formula1, formula2, formula3, formula4, formula5})
@@ -177,14 +219,32 @@ void ClsReporte::Imprimir(const QString& reporte, const QStringList& camposOrden
     pedido.orden = camposOrden;
     for (const QString& s : {subreporte1, subreporte2, subreporte3})
         if (!s.trimmed().isEmpty()) pedido.subreportes << s.trimmed();
+    if (Observador) {
+        LlamadaReporte l;
+        l.tipo = LlamadaReporte::Imprimir;
+        l.reporte = reporte;
+        l.camposOrden = camposOrden;
+        l.seleccion = seleccion;
+        l.conexion = conexion;
+        l.formulas = QStringList{formula1, formula2, formula3, formula4, formula5};
+        l.subreportes = QStringList{subreporte1, subreporte2, subreporte3};
+        l.formulasEnVigor = rep::FormulasEnVigor(pedido.formulas);
+        l.destino = Destino;
+        l.impresora = NombreImpresora;
+        l.driver = DriverImpresora;
+        l.puerto = PuertoImpresora;
+        l.copias = Copias;
+        if (Observador(l)) return;
+    }
+    QString archivo = ResolverArchivo(reporte);
+    if (archivo.isEmpty())
+        throw VbError(rep::kErrArchivoReporte, QStringLiteral("No se encontró el reporte: %1").arg(reporte), kOrigen);
     pedido.conexion = Conexion ? Conexion : &objConexion();
     EsperaOcupada espera(*pedido.conexion, espera_);
     rep::FuenteBandas fuente = fuenteDe(archivo, pedido);
 
     switch (Destino) {
-    case DestinoImpresora:
-        rep::ImprimirBandas(fuente, NombreImpresora);
-        return;
+    case DestinoImpresora: rep::ImprimirBandas(fuente, NombreImpresora, Copias); return;
     case DestinoArchivo: {
         bool ok = false;
         int tipo = Propiedad(QStringLiteral("PrintFileType")).toString().trimmed().toInt(&ok);
@@ -230,6 +290,8 @@ ClsReporte& objReporte() {
     static ClsReporte r;
     return r;
 }
+
+bool EsErrorImpresora(const VbError& e) { return e.number() == rep::kErrImpresora; }
 
 void ExportarArchivoReporte(const QString& reporte, const QString& destino, int formato) {
     rep::Pedido pedido;

@@ -4,17 +4,27 @@
 // report) through the report engine of outside/report/.
 //
 // Destinations: the screen (a preview window with pages, zoom, navigation,
-// printing and export), a printer (a name; empty: the default printer; a
-// name "PDF:<path>" prints to that PDF file through the printing system),
+// printing and export), a printer (a print queue of the system by name;
+// empty: the default printer; a name "PDF:<path>" prints to that PDF file),
 // a file ("PrintFileName" in the format of "PrintFileType": 7 a report
 // with its data, 31 PDF, 22 HTML, 25 spreadsheet, 15 rich text) and mail
 // (a PDF handed to the mail hook).
 //
-// Settings: `AjusteSiNoA` (also named `AjustePrevio`): the screen
-// destination waits until the preview is closed (a modal preview);
-// `AjusteSiNoB`: the preview opens maximised; `AjusteNumerico` (also named
-// `AjustePosterior`): the seconds that the report's data reads wait for a
-// database that is busy (SQLite), 30 by default.
+// A print request: the formula list (`Formulas`), the destination, the
+// printer, the settings, one `Imprimir` per report, and `AjustePosterior`
+// at the end. What a request sets for itself (the formula list, the
+// settings `AjustePrevio`/`AjusteSiNoA`/`AjusteSiNoB`, `Copias`) ends with
+// `AjustePosterior` or with `IniciarPedido` (`PedidoImpresion` calls it when
+// a request begins and when it ends, also when it is left midway by an
+// error); the destination, the printer and the named print properties stay
+// on the driver until they are set again.
+//
+// Settings (one implementation under both of the family's names):
+// `AjustePrevio` = `AjusteSiNoA`: the screen destination waits until the
+// preview is closed (a modal preview); `AjusteSiNoB`: the preview opens
+// maximised; `AjustePosterior` = `AjusteNumerico`: the seconds that the
+// report's data reads wait for a database that is busy (SQLite; 30 by
+// default), and the end of the request.
 #pragma once
 
 #include "outside/vb/vb.h"
@@ -40,6 +50,30 @@ struct FiltroReporte {
     int32_t Reservado = 0;
 };
 
+// One call seen by the driver's observer (Formulas, Imprimir,
+// AjustePrevio, AjustePosterior), with the state the call meets.
+struct LlamadaReporte {
+    enum Tipo { Formulas, Imprimir, AjustePrevio, AjustePosterior };
+    Tipo tipo = Imprimir;
+    // Formulas: the list handed over and its count. AjustePrevio: 1 or 0;
+    // AjustePosterior: the number.
+    QStringList lista;
+    int numero = 0;
+    // Imprimir: its arguments (the five formula texts and the three
+    // subreport names as given, blanks included) ...
+    QString reporte;
+    QStringList camposOrden;
+    QString seleccion, conexion;
+    QStringList formulas, subreportes;
+    // ... and the driver's state: the formulas in force (the list's and the
+    // five, a later one replacing an earlier one of the same name),
+    // destination, printer, driver, port and copies.
+    QStringList formulasEnVigor;
+    int16_t destino = 0;
+    QString impresora, driver, puerto;
+    int copias = 1;
+};
+
 class ClsReporte {
 public:
     static constexpr int16_t DestinoPantalla = 0;
@@ -49,9 +83,15 @@ public:
 
     // The destination of the next print; read back after it.
     int16_t Destino = DestinoPantalla;
-    // Printer of the printer destination (NombreImpresora wins; DriverImpresora
-    // and PuertoImpresora are kept for the callers).
+    // Printer of the printer destination: a print queue of the system by its
+    // name (found without regard to case, then by its description, then with
+    // blanks written "_", then by the last part of a "\\server\name"); a
+    // value "name|port" prints on the name. DriverImpresora and
+    // PuertoImpresora are kept for the callers, never used.
     QString NombreImpresora, DriverImpresora, PuertoImpresora;
+    // Copies of each print on a printer (one job; the PDF pseudo printer
+    // repeats the pages). One request's setting: back to 1 at its end.
+    int16_t Copias = 1;
     // Folder of the report files (relative names are looked for here).
     QString RutaReportes;
     // The connection the reports read from (null: objConexion()).
@@ -74,23 +114,41 @@ public:
     // blank means the ranges are not valid (the formula is then empty).
     void ArmarFormulaSeleccion(std::vector<FiltroReporte>& filtros, QString& formula, QString& mensaje) const;
 
-    // The formula list of the next prints: the non-blank entries among the
-    // first `cantidad` ones (0, or a count past the end: all of them).
+    // The formula list of the next prints of the request: the non-blank
+    // entries among the first `cantidad` ones (0, or a count past the end:
+    // all of them). A later formula replaces an earlier one of the same name.
     void Formulas(const QStringList& lista, int cantidad);
+    const QStringList& FormulasDelPedido() const { return formulas_; }
 
-    void AjusteSiNoA(bool v) { vistaModal_ = v; }
-    void AjustePrevio(bool v) { vistaModal_ = v; }
-    void AjusteSiNoB(bool v) { vistaMaximizada_ = v; }
-    void AjusteNumerico(int v) { espera_ = v; }
-    void AjustePosterior(int v) { espera_ = v; }
+    void AjusteSiNoA(bool v);
+    void AjustePrevio(bool v) { AjusteSiNoA(v); }
+    void AjusteSiNoB(bool v);
+    void AjusteNumerico(int v);
+    void AjustePosterior(int v) { AjusteNumerico(v); }
     bool VistaModal() const { return vistaModal_; }
     bool VistaMaximizada() const { return vistaMaximizada_; }
     int EsperaDatos() const { return espera_; }
 
+    // Begins (or ends) a print request: the formula list, the settings and
+    // the copies of the last request are dropped.
+    void IniciarPedido();
+
+    // Sees every Formulas, Imprimir, AjustePrevio and AjustePosterior call
+    // (tests record a request with it); when it returns true for an
+    // Imprimir, nothing is printed.
+    std::function<bool(const LlamadaReporte&)> Observador;
+
     // Prints or exports one report to the current destination. camposOrden:
-    // "+{VIEW.FIELD}" / "-{VIEW.FIELD}" sort fields (blank entries skipped);
-    // the five formulas (blank: left out) are added to the formula list; the
-    // subreports named also receive the formulas. Errors raise a VbError.
+    // "+{VIEW.FIELD}" / "-{VIEW.FIELD}" sort fields (blank entries skipped;
+    // "-" descending); the selection formula is ANDed to the report's own;
+    // the five formulas (blank: left out) are added to the formula list, a
+    // formula replacing a list formula of the same name. The subreports
+    // named (up to three, blanks skipped; a name the report doesn't hold is
+    // an error) receive the formulas and the parts of the selection formula
+    // whose fields all belong to their data, besides their own selection
+    // and links; the other subreports get only their own. Errors raise a
+    // VbError; the driver keeps the request's state, so the caller may try
+    // the same call again.
     void Imprimir(const QString& reporte, const QStringList& camposOrden = {}, const QString& seleccion = {},
                   const QString& conexion = {}, const QString& formula1 = {}, const QString& formula2 = {},
                   const QString& formula3 = {}, const QString& formula4 = {}, const QString& formula5 = {},
@@ -100,6 +158,15 @@ public:
     // added when it has no extension, without regard to case. Empty when none.
     QString ResolverArchivo(const QString& reporte) const;
 
+    // A text as a literal of a formula: between apostrophes, an apostrophe
+    // inside doubled ("D'Angelo" gives 'D''Angelo').
+    static QString TextoFormula(const QString& valor);
+
+    // The print queues of the system, and the one a printer name designates
+    // (see NombreImpresora; empty when none; motivo says why).
+    static QStringList Impresoras();
+    static QString BuscarImpresora(const QString& nombre, QString* motivo = nullptr);
+
 private:
     QMap<QString, QVariant> propiedades_;
     QStringList formulas_;
@@ -108,8 +175,26 @@ private:
     int espera_ = 30;
 };
 
+// One print request over a driver: IniciarPedido when it begins and when
+// it ends (also when left midway by an error), so the next request finds
+// no formula, setting or copies of this one.
+class PedidoImpresion {
+public:
+    explicit PedidoImpresion(ClsReporte& r) : r_(r) { r_.IniciarPedido(); }
+    ~PedidoImpresion() { r_.IniciarPedido(); }
+    PedidoImpresion(const PedidoImpresion&) = delete;
+    PedidoImpresion& operator=(const PedidoImpresion&) = delete;
+
+private:
+    ClsReporte& r_;
+};
+
 // The global instance, created on first use.
 ClsReporte& objReporte();
+
+// Whether an error of a print is the printer's (none installed, none by
+// default, the one named is missing): its description says so in plain words.
+bool EsErrorImpresora(const VbError& e);
 
 // Exports a report file (a definition, run over objConexion(), or a saved
 // report) to a file in a format (7, 15, 22, 25, 31). Raises a VbError.

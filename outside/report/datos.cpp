@@ -139,6 +139,20 @@ std::optional<QString> ExpresionSql(const Nodo& n, const TraduccionSql& t,
 }
 // ------------------------------------------------------------------ the plan
 
+bool CondicionEnDatos(const Definicion& d, const Nodo& n) {
+    if (!d.consulta.trimmed().isEmpty()) return false;
+    QSet<QString> campos, formulas;
+    Referencias(&n, campos, formulas);
+    if (!formulas.isEmpty() || campos.isEmpty()) return false;
+    for (const QString& c : campos) {
+        const QString vista = c.section(QLatin1Char('.'), 0, 0);
+        bool esta = vista == d.origen;
+        for (const Union& u : d.uniones) esta = esta || u.vista == vista;
+        if (!esta) return false;
+    }
+    return true;
+}
+
 QString NombreReporte(const Definicion& d) {
     QString n = d.archivo.isEmpty() ? QStringLiteral("(definición)") : QFileInfo(d.archivo).fileName();
     return d.nombre.isEmpty() ? n : n + QStringLiteral(" (subreporte ") + d.nombre + QLatin1Char(')');
@@ -255,6 +269,7 @@ void DatosReporte::planear(const QHash<QString, NodoPtr>& formulas, const std::v
         Conjunciones(Analizar(p_.seleccion, esSub_ ? QStringLiteral("el enlace del subreporte %1").arg(d_.nombre)
                                                    : QStringLiteral("la fórmula de selección")),
                      partes);
+    partes.insert(partes.end(), p_.condiciones.begin(), p_.condiciones.end());
     TraduccionSql t = traduccion();
     QStringList where;
     for (const NodoPtr& n : partes) {

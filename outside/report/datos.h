@@ -36,6 +36,10 @@ std::optional<QString> ExpresionSql(const Nodo& n, const TraduccionSql& t,
 // Splits a condition at its top-level ANDs.
 void Conjunciones(const NodoPtr& n, std::vector<NodoPtr>& partes);
 
+// True when every field of the condition belongs to the views of the
+// report's data (Origen and Unir) and it names no formula.
+bool CondicionEnDatos(const Definicion& d, const Nodo& n);
+
 // The report's name in messages: its file, and the subreport's name.
 QString NombreReporte(const Definicion& d);
 

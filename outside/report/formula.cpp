@@ -2,6 +2,7 @@
 
 #include "outside/db/sql_adapter.h"
 
+#include <QHash>
 #include <QRegularExpression>
 
 namespace kv::rep {
@@ -90,7 +91,7 @@ private:
                 if (j >= t_.size()) fallo(lugar_, k.pos, QStringLiteral("texto sin comilla de cierre"), t_);
                 if (t_[j] == c) {
                     if (j + 1 < t_.size() && t_[j + 1] == c) { s += c; j += 2; continue; }
-                    break;
+                    if (cierra(j, c)) break;
                 }
                 s += t_[j++];
             }
@@ -126,6 +127,26 @@ private:
         }
         fallo(lugar_, k.pos, QStringLiteral("carácter inesperado '%1'").arg(c), t_);
     }
+    // Whether the quote at j ends its text: it is followed by the end, by an
+    // operator, a parenthesis, a comma or a word of the language; or no other
+    // quote comes after it.
+    bool cierra(int j, QChar c) const {
+        int k = j + 1;
+        while (k < t_.size() && t_[k].isSpace()) ++k;
+        if (k >= t_.size() || t_.indexOf(c, k) < 0) return true;
+        const QChar x = t_[k];
+        if (QStringLiteral("=<>+-*/&),}").contains(x)) return true;
+        if (!x.isLetter()) return false;
+        int f = k;
+        while (f < t_.size() && (t_[f].isLetterOrNumber() || t_[f] == QLatin1Char('_'))) ++f;
+        const QString w = t_.mid(k, f - k).toUpper();
+        if (k > j + 1)
+            return w == QLatin1String("AND") || w == QLatin1String("OR") || w == QLatin1String("THEN") ||
+                   w == QLatin1String("ELSE");
+        // Right after the quote ("'A'AND ..."): only AND or OR followed by a blank.
+        return (w == QLatin1String("AND") || w == QLatin1String("OR")) && f < t_.size() && t_[f].isSpace();
+    }
+
     const QString& t_;
     QString lugar_;
     int i_ = 0;
@@ -609,6 +630,24 @@ Asignacion LeerAsignacion(const QString& s) {
     }
     a.valida = true;
     return a;
+}
+
+QStringList FormulasEnVigor(const QStringList& formulas) {
+    QStringList r;
+    QHash<QString, int> donde;
+    for (const QString& f : formulas) {
+        if (f.trimmed().isEmpty()) continue;
+        Asignacion a = LeerAsignacion(f);
+        const QString k = a.valida ? a.nombre.toUpper() : f;
+        auto it = donde.constFind(k);
+        if (it != donde.constEnd()) {
+            r[*it] = f;
+        } else {
+            donde.insert(k, int(r.size()));
+            r << f;
+        }
+    }
+    return r;
 }
 
 QString LiteralFormula(const Valor& v) {

@@ -94,6 +94,12 @@ std::optional<int> Comparar(const Valor& a, const Valor& b);
 // Every field reference (keys "VIEW.FIELD") and formula name used.
 void Referencias(const Nodo* n, QSet<QString>& campos, QSet<QString>& formulas);
 
+// Text literals: an apostrophe inside a text is written doubled ('D''Angelo');
+// one that is not doubled but can't end the text (it is followed by a letter
+// or a digit, or by words that are no operator, while another quote comes
+// later) is taken as part of the text, so that a caller's formula built with
+// a value such as D'Angelo S.A. between apostrophes still reads as meant.
+//
 // A formula assignment of the callers, "name = value": the name without
 // blanks around; a value in quotes is the text up to the LAST quote (the
 // callers don't escape quotes inside); else a number; else the formula text.
@@ -103,6 +109,10 @@ struct Asignacion {
     bool valida = false;
 };
 Asignacion LeerAsignacion(const QString& s);
+
+// The formulas of a print in force: blank ones dropped, a later formula
+// replacing an earlier one of the same name (without regard to case) in its place.
+QStringList FormulasEnVigor(const QStringList& formulas);
 
 // The text of a value as a formula literal ('...' with quotes doubled,
 // Date(y,m,d), numbers with ".").

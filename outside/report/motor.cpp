@@ -2,12 +2,15 @@
 
 #include "datos.h"
 #include "outside/db/conexion.h"
+#include "texto_rtf.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QImage>
+#include <algorithm>
+#include <map>
 #include <set>
 
 namespace kv::rep {
@@ -86,6 +89,7 @@ private:
     }
 
     Banda construir(const Seccion& s);
+    const std::vector<NodoPtr>& condicionesDe(const Definicion& sub);
     void emitir(TipoSeccion t, int grupo);
     void subreporte(const Elemento& e);
     void acumular();
@@ -106,7 +110,26 @@ private:
     QHash<QString, QByteArray> imagenes_;
     QDateTime ahora_ = QDateTime::currentDateTime();
     std::vector<Banda> pendientes_;  // subreport bands of the band being emitted
+    std::map<const Definicion*, std::vector<NodoPtr>> condicionesSub_;
 };
+
+// The parts of the request's selection that a subreport named in the
+// request takes: those on its own data.
+const std::vector<NodoPtr>& Generador::condicionesDe(const Definicion& sub) {
+    auto it = condicionesSub_.find(&sub);
+    if (it != condicionesSub_.end()) return it->second;
+    std::vector<NodoPtr> propias;
+    bool nombrado = false;
+    for (const QString& s : p_.subreportes)
+        nombrado = nombrado || s.trimmed().compare(sub.nombre, Qt::CaseInsensitive) == 0;
+    if (nombrado && !esSub_) {
+        std::vector<NodoPtr> partes;
+        Conjunciones(Analizar(p_.seleccion, QStringLiteral("la fórmula de selección")), partes);
+        for (const NodoPtr& n : partes)
+            if (CondicionEnDatos(sub, *n)) propias.push_back(n);
+    }
+    return condicionesSub_.emplace(&sub, std::move(propias)).first->second;
+}
 
 Valor Generador::resultado(const Resumen& r) const {
     switch (r.e->tipo) {
@@ -185,7 +208,12 @@ Banda Generador::construir(const Seccion& s) {
         };
         switch (e.tipo) {
         case TipoElemento::Texto: it.texto = e.texto; break;
-        case TipoElemento::Campo: poner(Evaluar(*e.expr, *this)); break;
+        case TipoElemento::Campo: {
+            Valor v = Evaluar(*e.expr, *this);
+            if (v.tipo == Valor::Texto && EsTextoRtf(v.txt)) v = Valor::texto(TextoDeRtf(v.txt));
+            poner(v);
+            break;
+        }
         case TipoElemento::Especial:
             if (e.texto == QLatin1String("PAGINA")) { it.marcas |= Item::NumeroPagina; it.texto = QStringLiteral("1"); }
             else if (e.texto == QLatin1String("FECHAIMPRESION")) it.texto = ShortDate(ahora_.date());
@@ -262,6 +290,7 @@ void Generador::subreporte(const Elemento& e) {
         cond << (v.esNulo() ? QStringLiteral("IsNull({%1})").arg(sub->clave()) : QStringLiteral("{%1} = %2").arg(sub->clave(), LiteralFormula(v)));
     }
     p.seleccion = cond.join(QStringLiteral(" AND "));
+    p.condiciones = condicionesDe(*it->second);
     std::vector<Banda> bandas;
     SalidaSub s(bandas);
     Generador g(*it->second, p, s, true, dx_ + e.r.x());
@@ -371,7 +400,11 @@ void Generador::correr(Diagnostico* diag) {
     } else {
         fila_ = &vacia;
     }
-    emitir(TipoSeccion::PieReporte, 0);
+    // A run without rows says so: the definition's "no data" section, when
+    // it has one, stands in place of the report footer's empty totals.
+    const bool sinDatos = !hayPrevia && std::any_of(d_.secciones.begin(), d_.secciones.end(),
+                                                    [](const Seccion& s) { return s.tipo == TipoSeccion::SinDatos; });
+    emitir(sinDatos ? TipoSeccion::SinDatos : TipoSeccion::PieReporte, 0);
     out_.fin();
     if (diag) diag->filas = n;
 }
@@ -379,6 +412,12 @@ void Generador::correr(Diagnostico* diag) {
 }  // namespace
 
 void GenerarReporte(const Definicion& def, const Pedido& pedido, SalidaBandas& salida, Diagnostico* diag) {
+    for (const QString& s : pedido.subreportes)
+        if (!s.trimmed().isEmpty() && !def.subreportes.count(s.trimmed().toUpper()))
+            throw VbError(
+                kErrDefinicionReporte,
+                QStringLiteral("El reporte %1 no tiene el subreporte '%2'").arg(NombreReporte(def), s.trimmed()),
+                kOrigen);
     Generador g(def, pedido, salida, false, 0);
     g.correr(diag);
 }

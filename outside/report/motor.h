@@ -67,8 +67,9 @@ struct Pedido {
     QStringList formulas;     // "name = value" assignments, override the definition's
     QString seleccion;        // selection formula of the caller (ANDed to the definition's)
     QStringList orden;        // "+{VIEW.FIELD}" / "-{VIEW.FIELD}"
-    QStringList subreportes;  // subreports that also receive the formulas
+    QStringList subreportes;  // subreports that also receive the formulas and the selection's parts on their data
     ClsConexion* conexion = nullptr;
+    std::vector<NodoPtr> condiciones;  // further conditions, ANDed (a subreport's share of the selection)
 };
 
 // How the last run read its data (for tests and the benchmark).
@@ -78,6 +79,8 @@ struct Diagnostico {
     long filas = 0;
 };
 
+// Runs a report. A subreport named in the request that the report doesn't
+// hold is an error.
 void GenerarReporte(const Definicion& def, const Pedido& pedido, SalidaBandas& salida, Diagnostico* diag = nullptr);
 
 }  // namespace kv::rep

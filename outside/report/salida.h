@@ -73,10 +73,20 @@ enum FormatoExportacion : int { kFormatoReporte = 7, kFormatoRtf = 15, kFormatoH
 // Writes the report to a file in a format; raises kErrExportacion with the reason.
 void ExportarBandas(const FuenteBandas& fuente, const QString& destino, int formato);
 
-// Prints on a printer: a name (empty: the default printer); a name beginning
-// with "PDF:" prints to that PDF file, which is replaced only by a complete
-// one. A printer or file that could not be written whole raises an error.
+// Prints on a printer: a name (empty: the default printer; "name|port"
+// prints on the name); a name beginning with "PDF:" prints to that PDF file,
+// which is replaced only by a complete one, its pages repeated once per
+// copy. A printer or file that could not be written whole raises an error;
+// a report that fails midway sends nothing to the printer.
 void ImprimirBandas(const FuenteBandas& fuente, const QString& impresora, int copias = 1);
+
+// The print queues of the system (through Qt's print support: CUPS), and
+// the one a printer name designates: the name without regard to case, else
+// the queue's description, else the name with blanks and other signs
+// written "_", else the last part of a "\\server\name" value. Empty when
+// none (motivo says why).
+QStringList ColasDeImpresion();
+QString BuscarColaDeImpresion(const QString& nombre, QString* motivo = nullptr);
 
 // Saved reports.
 bool EsReporteGuardado(const QString& archivo);

@@ -69,8 +69,16 @@ void pintarBanda(QPainter& p, const Banda& b, double x0, double y0, double k, in
         case Item::Imagen: {
             QImage img = QImage::fromData(it.imagen);
             if (img.isNull()) break;
+            // Scaled to its box keeping its shape, placed by the element's alignment.
             QSizeF s = QSizeF(img.size()).scaled(r.size(), Qt::KeepAspectRatio);
-            p.drawImage(QRectF(r.topLeft(), s), img);
+            double x = r.x();
+            if (it.alineacion & Qt::AlignRight) x = r.right() - s.width();
+            else if (it.alineacion & Qt::AlignHCenter) x = r.x() + (r.width() - s.width()) / 2;
+            // Kept whole in a PDF (no JPEG): a QR code must stay sharp; only
+            // big colour pictures may be compressed with losses.
+            const bool sinPerdida = img.allGray() || qint64(img.width()) * img.height() <= 512 * 512;
+            p.setRenderHint(QPainter::LosslessImageRendering, sinPerdida);
+            p.drawImage(QRectF(QPointF(x, r.y()), s), img);
             break;
         }
         case Item::Texto: {

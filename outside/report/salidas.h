@@ -27,6 +27,8 @@ std::unique_ptr<SalidaBandas> NuevaSalidaGuardada(const QString& destino);
 std::unique_ptr<SalidaBandas> NuevaSalidaRtf(const QString& destino);
 std::unique_ptr<SalidaBandas> NuevaSalidaHtml(const QString& destino);
 std::unique_ptr<SalidaBandas> NuevaSalidaPlanilla(const QString& destino);
-std::unique_ptr<SalidaBandas> NuevaSalidaPdf(const QString& destino);
+// The PDF holds its pages once per copy (copias > 1: the printer's copies on
+// the PDF pseudo printer).
+std::unique_ptr<SalidaBandas> NuevaSalidaPdf(const QString& destino, int copias = 1);
 
 }  // namespace kv::rep

@@ -1,0 +1,141 @@
+// Printing for real: the system's print queues by name through a private
+// print scheduler with PDF queues (copies and the queue chosen checked on
+// the files it writes and in its page log), a report that fails midway and
+// never reaches the printer, and the PDF pseudo printer with copies.
+#include "fixtures.h"
+#include "outside/db/conexion.h"
+#include "outside/reporte.h"
+#include "servidor_impresion.h"
+
+#include <QDir>
+#include <QFile>
+#include <QUuid>
+#include <gtest/gtest.h>
+
+using namespace kv;
+
+namespace {
+
+// A report of the print buffer whose title is the job's name; with error
+// it fails on its 150th row, on its third page.
+QString definicion(const QString& titulo, bool conError) {
+    return QStringLiteral(R"(
+[Reporte]
+Titulo = %1
+[Datos]
+Origen = AUX_MV_CPTE
+Orden = {AUX_MV_CPTE.ID}
+[EncabezadoReporte]
+Alto = 8
+Especial 0 0 100 8 | Titulo | negrita tam=12
+[Detalle]
+Alto = 5
+Campo  0 0 20 5 | {AUX_MV_CPTE.ID}
+Campo 20 0 60 5 | {AUX_MV_CPTE.COLUMNA1}
+%2
+)")
+        .arg(titulo, conError ? QStringLiteral("Campo 80 0 20 5 | 1 / ({AUX_MV_CPTE.ID} - 150)") : QString());
+}
+
+class Impresion : public ::testing::Test {
+protected:
+    void SetUp() override {
+        carpeta_ = std::make_unique<kvtest::ProgramFolder>();
+        carpeta_->connect();
+        for (int i = 1; i <= 200; ++i)
+            objConexion().Ejecutar(
+                QStringLiteral("INSERT INTO Aux_MV_Cpte (ID, TC, Usuario, IdComprobante, Columna1) VALUES (%1, 'OT', "
+                               "'PC1|ANA', '000100000001A', 'Renglon %1')")
+                    .arg(i));
+        marca_ = QUuid::createUuid().toString(QUuid::Id128).left(10);
+        kvtest::WriteFile(carpeta_->path() + QStringLiteral("Lista.rpt"),
+                          definicion(QStringLiteral("Lista ") + marca_, false).toUtf8());
+        kvtest::WriteFile(carpeta_->path() + QStringLiteral("Falla.rpt"),
+                          definicion(QStringLiteral("Falla ") + marca_, true).toUtf8());
+        reporte_.RutaReportes = carpeta_->path();
+        reporte_.Destino = ClsReporte::DestinoImpresora;
+    }
+    // One request: a print on the printer named, with copies.
+    void imprimir(const QString& impresora, int copias, const QString& reporte = QStringLiteral("Lista"),
+                  const QString& seleccion = QStringLiteral("{AUX_MV_CPTE.ID} <= 10")) {
+        PedidoImpresion pedido(reporte_);
+        reporte_.NombreImpresora = impresora;
+        reporte_.DriverImpresora = impresora.section(QLatin1Char('|'), 0, 0);
+        reporte_.PuertoImpresora = impresora.section(QLatin1Char('|'), 1);
+        reporte_.Copias = int16_t(copias);
+        reporte_.Imprimir(reporte, {}, seleccion);
+        reporte_.AjustePosterior(30);
+    }
+    std::unique_ptr<kvtest::ProgramFolder> carpeta_;
+    ClsReporte reporte_;
+    QString marca_;
+};
+
+}  // namespace
+
+TEST_F(Impresion, QueuesByNameWithTheirCopies) {
+    kvtest::ServidorImpresion cups({{QStringLiteral("KV_FACTURAS"), QStringLiteral("Facturas del Mostrador")},
+                                    {QStringLiteral("KV_REMITOS"), QString()}});
+    if (!cups.disponible()) GTEST_SKIP() << cups.motivo().toStdString();
+    EXPECT_EQ(ClsReporte::Impresoras().size(), 2);
+    EXPECT_TRUE(ClsReporte::Impresoras().contains(QStringLiteral("KV_REMITOS")));
+
+    struct Caso {
+        QString nombre;  // as the voucher settings hold it
+        int copias;
+        QString cola;
+    } casos[] = {
+        {QStringLiteral("kv_remitos|LPT1"), 2, QStringLiteral("KV_REMITOS")},
+        {QStringLiteral("Facturas del Mostrador"), 1, QStringLiteral("KV_FACTURAS")},
+        {QStringLiteral("\\\\SERVIDOR\\KV_FACTURAS|"), 3, QStringLiteral("KV_FACTURAS")},
+        {QStringLiteral("KV REMITOS"), 1, QStringLiteral("KV_REMITOS")},
+    };
+    for (const Caso& c : casos) imprimir(c.nombre, c.copias);
+    // A printer that doesn't exist: the error names the queues there are.
+    try {
+        imprimir(QStringLiteral("HP LaserJet 1020|USB001"), 1);
+        ADD_FAILURE() << "no error";
+    } catch (const VbError& e) {
+        EXPECT_TRUE(e.description().contains(QStringLiteral("No se encuentra la impresora \"HP LaserJet 1020\" en este equipo")));
+        EXPECT_TRUE(e.description().contains(QStringLiteral("KV_FACTURAS"))) << e.description().toStdString();
+    }
+    // A job left midway by an error never reaches the printer: only the
+    // next, good one does.
+    EXPECT_THROW(imprimir(QStringLiteral("KV_FACTURAS"), 1, QStringLiteral("Falla"), QString()), VbError);
+    imprimir(QStringLiteral("KV_FACTURAS"), 1, QStringLiteral("Lista"), QStringLiteral("{AUX_MV_CPTE.ID} > 190"));
+
+    // Each print one job on the queue chosen, its copies in the page log and
+    // in the file written (one page per copy); the job that failed midway
+    // is not among them.
+    const auto trabajos = cups.trabajos(5);
+    ASSERT_EQ(trabajos.size(), 5u);
+    for (size_t i = 0; i < trabajos.size(); ++i) {
+        const int copias = i < 4 ? casos[i].copias : 1;
+        SCOPED_TRACE(i);
+        EXPECT_EQ(trabajos[i].cola, i < 4 ? casos[i].cola : QStringLiteral("KV_FACTURAS"));
+        EXPECT_EQ(trabajos[i].copias, copias);
+        EXPECT_EQ(trabajos[i].titulo, QStringLiteral("Lista ") + marca_);
+        ASSERT_FALSE(trabajos[i].pdf.isEmpty());
+        EXPECT_EQ(kvtest::PaginasPdf(trabajos[i].pdf), copias);
+    }
+    // The driver and port are the callers' own.
+    EXPECT_EQ(reporte_.PuertoImpresora, QString());
+    EXPECT_EQ(reporte_.DriverImpresora, QStringLiteral("KV_FACTURAS"));
+}
+
+// The PDF pseudo printer: the copies are the PDF's pages repeated; a job
+// left midway writes nothing.
+TEST_F(Impresion, PdfPseudoPrinterWithCopies) {
+    const QString pdf = carpeta_->tempDir() + QStringLiteral("impresora.pdf");
+    imprimir(QStringLiteral("PDF:") + pdf + QStringLiteral("|LPT1"), 1, QStringLiteral("Lista"), QString());
+    const int paginas = kvtest::PaginasPdf(pdf);
+    ASSERT_GE(paginas, 3);  // 200 rows
+    imprimir(QStringLiteral("PDF:") + pdf, 3, QStringLiteral("Lista"), QString());
+    EXPECT_EQ(kvtest::PaginasPdf(pdf), 3 * paginas);
+    EXPECT_EQ(kvtest::PdfText(pdf).count(QStringLiteral("Renglon 200")), 3);
+    const QString otro = carpeta_->tempDir() + QStringLiteral("falla.pdf");
+    EXPECT_THROW(imprimir(QStringLiteral("PDF:") + otro, 2, QStringLiteral("Falla"), QString()), VbError);
+    EXPECT_FALSE(QFile::exists(otro));
+    EXPECT_EQ(QDir(carpeta_->tempDir()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("falla")),
+              QStringList());
+}

@@ -1,0 +1,243 @@
+#include "servidor_impresion.h"
+
+#include "servidor_prueba.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QThread>
+#include <algorithm>
+#include <arpa/inet.h>
+#include <dlfcn.h>
+#include <grp.h>
+#include <netinet/in.h>
+#include <pwd.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kvtest {
+
+namespace {
+
+// libcups keeps the server it first used: it is told to read CUPS_SERVER again.
+void releerServidorCups() {
+    void* h = dlopen("libcups.so.2", RTLD_NOW | RTLD_GLOBAL);
+    if (!h) return;
+    using Fn = void (*)(const char*);
+    if (auto f = reinterpret_cast<Fn>(dlsym(h, "cupsSetServer"))) f(nullptr);
+}
+
+bool escribir(const QString& ruta, const QString& texto) {
+    QFile f(ruta);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+    return f.write(texto.toUtf8()) == texto.toUtf8().size();
+}
+
+bool atiende(int puerto) {
+    const int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(quint16(puerto));
+    const bool ok = ::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    close(s);
+    return ok;
+}
+
+QString carpetaPdf() {
+    const passwd* pw = getpwuid(geteuid());
+    return QString::fromLocal8Bit(pw ? pw->pw_dir : qgetenv("HOME").constData()) + QStringLiteral("/PDF");
+}
+
+}  // namespace
+
+int PaginasPdf(const QString& pdf) {
+    QProcess p;
+    p.start(QStringLiteral("pdfinfo"), {pdf});
+    if (!p.waitForFinished(20000) || p.exitCode() != 0) return -1;
+    auto m = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(QString::fromUtf8(p.readAllStandardOutput()));
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+ServidorImpresion::ServidorImpresion(const std::vector<Cola>& colas) {
+    habiaServidor_ = qEnvironmentVariableIsSet("CUPS_SERVER");
+    servidorAntes_ = qgetenv("CUPS_SERVER");
+    inicio_ = QDateTime::currentMSecsSinceEpoch() - 2000;
+    disponible_ = arrancar(colas);
+    if (!disponible_ && cupsd_) {
+        cupsd_->kill();
+        cupsd_->waitForFinished(5000);
+        cupsd_.reset();
+    }
+}
+
+QString ServidorImpresion::direccion() const { return QStringLiteral("127.0.0.1:%1").arg(puerto_); }
+
+bool ServidorImpresion::arrancar(const std::vector<Cola>& colas) {
+    const QString cupsd =
+        QStandardPaths::findExecutable(QStringLiteral("cupsd"), {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")});
+    const QString lpadmin = QStandardPaths::findExecutable(QStringLiteral("lpadmin"),
+                                                           {QStringLiteral("/usr/sbin"), QStringLiteral("/usr/bin")});
+    const QString ppd = QStringLiteral("/usr/share/ppd/cups-pdf/CUPS-PDF_noopt.ppd");
+    if (cupsd.isEmpty() || lpadmin.isEmpty()) {
+        motivo_ = QStringLiteral("cupsd o lpadmin no están instalados (paquete cups)");
+        return false;
+    }
+    if (!QFileInfo::exists(QStringLiteral("/usr/lib/cups/backend/cups-pdf")) || !QFileInfo::exists(ppd)) {
+        motivo_ = QStringLiteral("falta cups-pdf (paquete printer-driver-cups-pdf)");
+        return false;
+    }
+    if (geteuid() != 0) {
+        motivo_ = QStringLiteral(
+            "la cola PDF (cups-pdf) sólo funciona como root: cups-pdf se niega a correr sin privilegios "
+            "de root y cupsd sólo lo corre así cuando él mismo corre como root; esta cuenta no es root");
+        return false;
+    }
+    const passwd* lp = getpwnam("lp");
+    const group* grLp = getgrnam("lp");
+    if (!lp || !grLp) {
+        motivo_ = QStringLiteral("no existe el usuario lp que cupsd necesita");
+        return false;
+    }
+    if (!dir_.isValid()) {
+        motivo_ = QStringLiteral("no se pudo crear la carpeta del planificador");
+        return false;
+    }
+    const QString d = dir_.path();
+    chmod(QFile::encodeName(d).constData(), 0755);  // the filters run as lp and read the queue's PPD here
+    for (const char* sub : {"spool", "cache", "state", "tmp", "log"}) {
+        const QString s = d + QLatin1Char('/') + QLatin1String(sub);
+        QDir().mkpath(s);
+        if (chown(QFile::encodeName(s).constData(), lp->pw_uid, grLp->gr_gid) != 0) {
+            motivo_ = QStringLiteral("no se pudo dar la carpeta %1 al usuario lp").arg(s);
+            return false;
+        }
+    }
+    puerto_ = PuertoLibre();
+    const QString archivos =
+        QStringLiteral(
+            "ServerRoot %1\nRequestRoot %1/spool\nCacheDir %1/cache\nStateDir %1/state\nTempDir %1/tmp\n"
+            "AccessLog %1/log/access_log\nErrorLog %1/log/error_log\nPageLog %1/log/page_log\n"
+            "DataDir /usr/share/cups\nServerBin /usr/lib/cups\nUser lp\nGroup lp\n")
+            .arg(d);
+    const QString conf =
+        QStringLiteral(
+            "Listen 127.0.0.1:%1\nDefaultAuthType None\nWebInterface No\nLogLevel warn\nBrowsing No\n"
+            "PageLogFormat %p %j %u %C %{job-name}\n"
+            "<Policy default>\n  <Limit All>\n    Order allow,deny\n    Allow all\n  </Limit>\n</Policy>\n")
+            .arg(puerto_);
+    if (!escribir(d + QStringLiteral("/cups-files.conf"), archivos) ||
+        !escribir(d + QStringLiteral("/cupsd.conf"), conf)) {
+        motivo_ = QStringLiteral("no se pudo escribir la configuración del planificador");
+        return false;
+    }
+    cupsd_ = std::make_unique<QProcess>();
+    cupsd_->setProcessChannelMode(QProcess::MergedChannels);
+    cupsd_->start(cupsd, {QStringLiteral("-c"), d + QStringLiteral("/cupsd.conf"), QStringLiteral("-s"),
+                          d + QStringLiteral("/cups-files.conf"), QStringLiteral("-f")});
+    if (!cupsd_->waitForStarted(10000)) {
+        motivo_ = QStringLiteral("cupsd no arrancó: %1").arg(cupsd_->errorString());
+        return false;
+    }
+    // Wait until it listens.
+    bool escucha = false;
+    for (int i = 0; i < 100 && !escucha; ++i) {
+        if (cupsd_->state() != QProcess::Running) break;
+        escucha = atiende(puerto_);
+        if (!escucha) QThread::msleep(100);
+    }
+    if (!escucha) {
+        motivo_ = QStringLiteral("cupsd no atiende en el puerto %1: %2 %3")
+                      .arg(puerto_)
+                      .arg(QString::fromLocal8Bit(cupsd_->readAll()))
+                      .arg(QString::fromLocal8Bit([&] {
+                          QFile f(d + QStringLiteral("/log/error_log"));
+                          f.open(QIODevice::ReadOnly);
+                          return f.readAll();
+                      }()));
+        return false;
+    }
+    for (const Cola& c : colas) {
+        QStringList args{QStringLiteral("-h"),
+                         direccion(),
+                         QStringLiteral("-p"),
+                         c.nombre,
+                         QStringLiteral("-E"),
+                         QStringLiteral("-v"),
+                         QStringLiteral("cups-pdf:/"),
+                         QStringLiteral("-P"),
+                         ppd,
+                         QStringLiteral("-o"),
+                         QStringLiteral("Label-default=2")};  // the job id in every file name
+        if (!c.descripcion.isEmpty()) args << QStringLiteral("-D") << c.descripcion;
+        QProcess p;
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(lpadmin, args);
+        if (!p.waitForFinished(20000) || p.exitCode() != 0) {
+            motivo_ =
+                QStringLiteral("lpadmin no agregó la cola %1: %2").arg(c.nombre, QString::fromLocal8Bit(p.readAll()));
+            return false;
+        }
+    }
+    qputenv("CUPS_SERVER", direccion().toLatin1());
+    releerServidorCups();
+    return true;
+}
+
+std::vector<ServidorImpresion::Trabajo> ServidorImpresion::trabajos(int cuantos, int esperaMs) const {
+    std::vector<Trabajo> r;
+    if (!disponible_) return r;
+    const qint64 hasta = QDateTime::currentMSecsSinceEpoch() + esperaMs;
+    for (;;) {
+        r.clear();
+        QFile f(dir_.path() + QStringLiteral("/log/page_log"));
+        if (f.open(QIODevice::ReadOnly)) {
+            for (const QString& l : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+                // "queue id user copies job-name"
+                const QStringList p = l.split(QLatin1Char(' '));
+                if (p.size() < 4) continue;
+                Trabajo t;
+                t.cola = p[0];
+                t.id = p[1].toInt();
+                t.usuario = p[2];
+                t.copias = p[3].toInt();
+                t.titulo = p.mid(4).join(QLatin1Char(' '));
+                r.push_back(t);
+            }
+        }
+        std::sort(r.begin(), r.end(), [](const Trabajo& a, const Trabajo& b) { return a.id < b.id; });
+        // The file of each job: cups-pdf names it after the title, ending in "-job_<id>.pdf".
+        bool completos = int(r.size()) >= cuantos;
+        const QFileInfoList archivos = QDir(carpetaPdf()).entryInfoList({QStringLiteral("*.pdf")}, QDir::Files);
+        for (Trabajo& t : r) {
+            const QString fin = QStringLiteral("-job_%1.pdf").arg(t.id);
+            for (const QFileInfo& a : archivos)
+                if (a.fileName().endsWith(fin) && a.lastModified().toMSecsSinceEpoch() >= inicio_ && a.size() > 0)
+                    t.pdf = a.absoluteFilePath();
+            completos = completos && !t.pdf.isEmpty();
+        }
+        if (completos || QDateTime::currentMSecsSinceEpoch() > hasta) return r;
+        QThread::msleep(200);
+    }
+}
+
+ServidorImpresion::~ServidorImpresion() {
+    for (const Trabajo& t : trabajos(0, 0))
+        if (!t.pdf.isEmpty()) QFile::remove(t.pdf);
+    if (cupsd_) {
+        cupsd_->terminate();
+        if (!cupsd_->waitForFinished(10000)) {
+            cupsd_->kill();
+            cupsd_->waitForFinished(5000);
+        }
+    }
+    if (habiaServidor_) qputenv("CUPS_SERVER", servidorAntes_);
+    else qunsetenv("CUPS_SERVER");
+    releerServidorCups();
+}
+
+}  // namespace kvtest
