@@ -3,6 +3,7 @@
 #include "lookup/lib_clscons3.h"
 #include "outside/reporte.h"
 #include "outside/widgets/aplicacion.h"
+#include "receipts/envio_comprobantes.h"
 #include "report_window/exportar.h"
 #include "report_window/rp_quevandil.h"
 #include "sending/frmenviar.h"
@@ -17,6 +18,9 @@ void EnlazarSubsistemas() {
     gEnviarArchivo = EnviarArchivo;
     // The report driver names its temporary files as the report window does.
     ClsReporte::ArchivoTemporal = [](const QString& extension) { return ObtenerArchivoTemporal(QString(), extension); };
+    // The sending window's automatic mailing and special mail live with the receipts.
+    FrmEnviar::gVerificaeMail = VerificaeMail;
+    FrmEnviar::gEnviarMailEspecial = EnviarMail_Especial;
 }
 
 void PrepararVentanas() {

@@ -408,3 +408,22 @@ INSERT INTO MV_ASIENTOS (TC, SUCURSAL, NUMERO, LETRA, FECHA, "NUMERO ASIENTO", M
                          "DEBE-HABER", IMPORTE, CABIMPORTE, DETALLE) VALUES
  ('AS', '0001', '00000001', 'X', '2026-03-31', 1300, 3, 2026, '1.1.02.001', 'D', 25000, 25000, 'Depósito de la recaudación'),
  ('AS', '0001', '00000001', 'X', '2026-03-31', 1300, 3, 2026, '1.1.01.001', 'H', 25000, 25000, 'Depósito de la recaudación');
+
+-- Automatic voucher mailing: contacts marked for receipts and payment
+-- orders (and work orders), the accounts' own addresses, the customers'
+-- WhatsApp numbers and the classification colours.
+UPDATE ma_contactos SET mailPGCB = 1 WHERE email = 'marta@acerosdelplata.example';
+INSERT INTO ma_contactos (cuentarel, nombre_y_apellido, telefono, email, mailPGCB, MAILOT, MAILOC) VALUES
+ ('C001', 'Laura Benítez', '011 4749-1112', 'administracion@delta.example', 1, 1, 0),
+ ('C001', 'Jorge Quiroga', '011 4749-1113', 'jquiroga@delta.example', 1, 0, 0),
+ ('C001', 'Depósito Delta', '011 4749-1114', 'deposito@delta.example', 0, 1, 1);
+INSERT INTO ma_cuentasadic (Codigo, mail) VALUES
+ ('C001', 'compras@delta.example'),
+ ('C002', 'obras@ohiggins.example;pagos@ohiggins.example;'),
+ ('1001', 'tesoreria@acerosdelplata.example');
+UPDATE VT_CLIENTES SET fax = '11 5555-0101' WHERE CODIGO = 'C001';
+UPDATE VT_CLIENTES SET fax = '11 5555-0102' WHERE CODIGO = 'C002';
+INSERT INTO ta_clasificaciones (Codigo, Descripcion, Color) VALUES
+ ('A', 'Clientes preferenciales', '255'),
+ ('B', 'Clientes habituales', '65280'),
+ ('C', 'Clientes ocasionales', NULL);

@@ -581,3 +581,35 @@ CREATE TABLE IF NOT EXISTS TA_CONDIVA (
 
 ALTER TABLE Aux_MV_Cpte ADD COLUMN IDARTICULO VARCHAR(255) COLLATE KV
   GENERATED ALWAYS AS (CASE WHEN Tipo = 'IN' THEN TRIM(Columna1) END) VIRTUAL;
+
+-- ---------------------------------------------------------------------------
+-- Automatic voucher mailing: the mailing rules (the voucher types whose
+-- vouchers are mailed, in codigoactivador; baja 0 = active; SinConfirmacion:
+-- sent without showing the sending window), the contacts' flags of the mails
+-- they receive (mailPGCB receipts and payment orders, MAILOT work orders,
+-- MAILOC purchase orders), the accounts' own mail address, the customers'
+-- WhatsApp number (fax) and the classification colours of the special mail's
+-- style sheet (a colour number 0x00BBGGRR as text).
+CREATE TABLE IF NOT EXISTS v_ma_email (
+  Id              INTEGER PRIMARY KEY AUTOINCREMENT,
+  codigoactivador VARCHAR(200) COLLATE KV,
+  baja            BIT NOT NULL DEFAULT 0,
+  SinConfirmacion BIT,
+  De              VARCHAR(200) COLLATE KV,
+  Para            VARCHAR(1000) COLLATE KV,
+  Asunto          VARCHAR(500) COLLATE KV,
+  Mensaje         TEXT COLLATE KV
+);
+ALTER TABLE ma_contactos ADD COLUMN mailPGCB BIT DEFAULT 0;
+ALTER TABLE ma_contactos ADD COLUMN MAILOT BIT DEFAULT 0;
+ALTER TABLE ma_contactos ADD COLUMN MAILOC BIT DEFAULT 0;
+CREATE TABLE IF NOT EXISTS ma_cuentasadic (
+  Codigo VARCHAR(15) COLLATE KV NOT NULL PRIMARY KEY,
+  mail   VARCHAR(1000) COLLATE KV
+);
+ALTER TABLE VT_CLIENTES ADD COLUMN fax VARCHAR(40) COLLATE KV;
+CREATE TABLE IF NOT EXISTS ta_clasificaciones (
+  Codigo      VARCHAR(10) COLLATE KV NOT NULL PRIMARY KEY,
+  Descripcion VARCHAR(100) COLLATE KV,
+  Color       VARCHAR(20) COLLATE KV
+);

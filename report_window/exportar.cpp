@@ -33,11 +33,15 @@ QString ObtenerArchivoTemporal(const QString& prefijo, const QString& extension)
 }
 
 void ExportarReporte(const QString& reporte, const QString& salida, int32_t formato) {
+    ExportarReporte(reporte, salida, formato, [](const VbError&) { return 5; });
+}
+
+void ExportarReporte(const QString& reporte, const QString& salida, int32_t formato, const ErrorReporter& politica) {
     if (!QFileInfo(reporte).isFile()) {
         ui::MsgBox(QStringLiteral("No se encontró el Reporte: \r\n") + reporte, ui::vbInformation, QStringLiteral("Aviso al Operador!!!"));
         return;
     }
-    IgnoreError([&] { ExportarArchivoReporte(reporte, salida, formato); });
+    RunStep([&] { ExportarArchivoReporte(reporte, salida, formato); }, politica);
 }
 
 QString TextoAHtml(QString& texto) {

@@ -1,6 +1,8 @@
 // Report export, temporary file names and the HTML helpers of mail bodies.
 #pragma once
 
+#include "outside/vb/errconv.h"
+
 #include <QString>
 #include <cstdint>
 
@@ -19,6 +21,9 @@ QString ObtenerArchivoTemporal(const QString& prefijo, const QString& extension)
 // a failed export is passed over (the output file is then missing: outputs
 // are written whole or not at all).
 void ExportarReporte(const QString& reporte, const QString& salida, int32_t formato);
+// The same export under another error policy: the reporter answers each
+// error (4 Retry exports again; any other answer gives up).
+void ExportarReporte(const QString& reporte, const QString& salida, int32_t formato, const ErrorReporter& politica);
 
 // The text as a minimal HTML page; every CR of the caller's text becomes
 // "<BR>" (also in the caller's variable).

@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDate>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -280,6 +281,10 @@ FrmEnviar& frmEnviar() {
 
 void EnviarArchivo(const QString& archivo, const QString& asunto) {
     FrmEnviar& enviar = frmEnviar();
+    if (enviar.EnEspera()) {
+        FrmEnviar::AvisarOcupada();
+        return;
+    }
     enviar.archAdjunto = archivo;
     enviar.SetTexto(QStringLiteral("Asunto"), asunto);
     enviar.MostrarAntes = true;
@@ -312,6 +317,10 @@ void FrmEnviar::SetTexto(const QString& campo, const QString& texto) {
 bool FrmEnviar::ModoWhatsapp() const { return optMetodoEnvio[1]->isChecked(); }
 
 int FrmEnviar::Mostrar() {
+    if (enEspera_) {
+        AvisarOcupada();
+        return QDialog::Rejected;
+    }
     txtfields();
     const int r = ui::ExecDialog(*this);
     // A modal show that ended without closing the window (refused by the
@@ -319,6 +328,34 @@ int FrmEnviar::Mostrar() {
     // an event stays loaded for its caller.
     if (cargado_ && IdEvento.isEmpty() && !isVisible()) Form_Unload();
     return r;
+}
+
+bool FrmEnviar::MostrarYEsperar() {
+    if (enEspera_) return false;
+    enEspera_ = true;
+    txtfields();
+    pSalir = false;
+    QEventLoop espera;
+    connect(this, &FrmEnviar::Cerrada, &espera, &QEventLoop::quit);
+    ui::ShowWindow(*this);
+    // A window unloaded while it was being shown ends the wait at once.
+    if (cargado_ && !pSalir) espera.exec();
+    enEspera_ = false;
+    return true;
+}
+
+void FrmEnviar::AvisarOcupada() {
+    ui::MsgBox(QStringLiteral("La ventana de envío está esperando que el operador envíe o cierre el mensaje anterior."),
+               ui::vbExclamation, kAvisoOperador);
+}
+
+void FrmEnviar::VerificaeMail(QString& Cuenta, const QString& TC, const QString& IdComprobante, bool& PorPantalla,
+                              bool ForzarEnvio) {
+    if (gVerificaeMail) gVerificaeMail(Cuenta, TC, IdComprobante, PorPantalla, ForzarEnvio);
+}
+
+void FrmEnviar::EnviarMail_Especial(const QString& Cuenta, const QString& Arch) {
+    if (gEnviarMailEspecial) gEnviarMailEspecial(Cuenta, Arch);
 }
 
 void FrmEnviar::showEvent(QShowEvent* e) {
@@ -546,6 +583,7 @@ void FrmEnviar::Form_Unload() {
     });
     cerradoDesdeWhatsapp_ = false;
     cargado_ = false;
+    emit Cerrada();
 }
 
 void FrmEnviar::Rtf_Html_EliminarTemp(const QString&) {}
@@ -635,6 +673,9 @@ void FrmEnviar::AvisarEnvioCorrecto() {
             if (!IdEvento.isEmpty()) {
                 lblProgress->clear();
                 hide();
+            } else if (!MostrarAntes && !isVisible()) {
+                // Sent without the window (an unattended mailing): no notice.
+                lblProgress->clear();
             } else if (gListaDestinatarios.size() - 1 >= 2) {
                 lblProgress->clear();
             } else {

@@ -22,6 +22,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVector>
+#include <functional>
 #include <memory>
 
 class QFrame;
@@ -83,6 +84,30 @@ public:
     // Shows the window modally (loading it first); returns when it closes.
     int Mostrar();
 
+    // ---- Without an operator: the window loads without being shown (the
+    // first access to txtfields()), and CargaMensaje and cmdSend_Click work
+    // on the loaded window whether it is shown or not.
+    // Shows the window modelessly and waits (a nested event loop, ended by
+    // Cerrada) until it is unloaded. False, showing nothing, when another
+    // caller is waiting on it already.
+    bool MostrarYEsperar();
+    // True while a caller waits on the window: nothing else may use it then.
+    bool EnEspera() const { return enEspera_; }
+    // Tells the operator that the window is busy with a waiting caller.
+    static void AvisarOcupada();
+
+    // The automatic mailing of a voucher and the special mail to an account
+    // (they live with the receipts; the program wires these hooks).
+    // PorPantalla and Cuenta are written back.
+    using HookVerificaeMail =
+        std::function<void(QString& Cuenta, const QString& TC, const QString& IdComprobante, bool& PorPantalla, bool ForzarEnvio)>;
+    using HookEnviarMailEspecial = std::function<void(const QString& Cuenta, const QString& Arch)>;
+    static inline HookVerificaeMail gVerificaeMail;
+    static inline HookEnviarMailEspecial gEnviarMailEspecial;
+    void VerificaeMail(QString& Cuenta, const QString& TC, const QString& IdComprobante, bool& PorPantalla,
+                       bool ForzarEnvio = false);
+    void EnviarMail_Especial(const QString& Cuenta, const QString& Arch);
+
     // ---- The controls its callers reach (the others are private; every
     // control carries its name as object name).
     QLineEdit *txtAttach, *txtParaWhatsapp;
@@ -120,6 +145,10 @@ public:
     const CuentaCorreo& cuentaCorreo() const { return cuenta_; }
     QString LinkDocumento() const { return mLinkDocumento; }
     bool ModoWhatsapp() const;
+
+signals:
+    // The window was unloaded (closed, sent, or left).
+    void Cerrada();
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
@@ -175,6 +204,7 @@ private:
     bool cerradoDesdeWhatsapp_ = false;
     bool descargando_ = false;
     bool cursorEspera_ = false;
+    bool enEspera_ = false;
 };
 
 // The sending window's height as designed, in twips, in both modes.

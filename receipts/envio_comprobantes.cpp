@@ -1,0 +1,416 @@
+#include "envio_comprobantes.h"
+
+#include "outside/db/conexion.h"
+#include "outside/reporte.h"
+#include "outside/utilidades.h"
+#include "outside/vb/errconv.h"
+#include "outside/vb/seams.h"
+#include "outside/vb/vb.h"
+#include "outside/widgets/controles.h"
+#include "receipts/recibos.h"
+#include "report_window/exportar.h"
+#include "sending/frmenviar.h"
+#include "startup/archivos.h"
+#include "startup/config.h"
+#include "startup/errores.h"
+#include "vouchers/buffer.h"
+#include "vouchers/imprimir_cpte.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTextBrowser>
+#include <QUrl>
+
+namespace kv {
+
+namespace {
+
+bool Igual(const QString& a, const char* b) { return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0; }
+
+bool EnLista(const QString& t, std::initializer_list<const char*> lista) {
+    for (const char* e : lista)
+        if (Igual(t, e)) return true;
+    return false;
+}
+
+// A Boolean column: Null is False.
+bool Marcado(const QVariant& v) {
+    if (v.isNull()) return false;
+    bool ok = false;
+    const double d = v.toString().trimmed().toDouble(&ok);
+    return ok ? d != 0 : v.toBool();
+}
+
+bool ArchivoHecho(const QString& ruta) {
+    const QFileInfo f(ruta);
+    return !ruta.isEmpty() && f.isFile() && f.size() > 0;
+}
+
+// The mailing rule read from v_ma_email.
+struct Regla {
+    bool sinConfirmacion = false;
+    QString de, para, asunto, mensaje;
+};
+
+// One run of the automatic mailing.
+class EnvioComprobante {
+public:
+    EnvioComprobante(QString& cuenta, const QString& tc, const QString& id, bool& porPantalla, bool forzar)
+        : Cuenta(cuenta), TC(tc), Id(id), PorPantalla(porPantalla), Forzar(forzar), f(frmEnviar()) {}
+
+    void Ejecutar();
+
+private:
+    QString& Cuenta;
+    const QString TC;
+    const QString Id;
+    bool& PorPantalla;
+    const bool Forzar;
+    FrmEnviar& f;
+
+    Regla regla;
+    bool hayRegla = false;
+    QStringList parametros{QString()};
+    QString carpeta, copiaHtml, adjunto, pie;
+    QString falla;  // why nothing is sent (the sending log's row)
+
+    // One step under the routine's error trap: false when the operator
+    // abandons the routine.
+    static bool paso(const Step& s) { return RunStep(s, ManejaErrorEn(QStringLiteral("Aceptar"))); }
+
+    bool LeerRegla();
+    bool ImprimirYAdjuntar();
+    bool Imprimir(const QString& seleccion, const QString& tipoAsientos);
+    bool Entregar();
+    void RegistrarFalla();
+    void Descargar();
+};
+
+bool EnvioComprobante::LeerRegla() {
+    return paso([&] {
+        RecordsetPtr rs;
+        ClsConexion& cn = objConexion();
+        cn.AbrirRecordset(QStringLiteral("select * from v_ma_email where codigoactivador like ") +
+                              cn.FormatoSQL(QLatin1Char('%') + TC + QLatin1Char('%'), QStringLiteral("'")) +
+                              QStringLiteral(" and baja = 0"),
+                          rs);
+        hayRegla = !Obj(rs).Eof();
+        if (hayRegla) {
+            Recordset& r = Obj(rs);
+            const QVariant sc = r.Field(QStringLiteral("SinConfirmacion"));
+            regla.sinConfirmacion = Marcado(sc);
+            regla.de = r.Text(QStringLiteral("De"));
+            regla.para = r.Text(QStringLiteral("Para"));
+            regla.asunto = r.Text(QStringLiteral("Asunto"));
+            regla.mensaje = r.Text(QStringLiteral("Mensaje"));
+        }
+        cn.CerrarRecordset(rs);
+    });
+}
+
+bool EnvioComprobante::Imprimir(const QString& seleccion, const QString& tipoAsientos) {
+    // The same arguments for both prints: the request's changes to the
+    // selection and sort lists are its own.
+    return paso([&] {
+        QStringList orden{QString()};
+        QString sel = seleccion;
+        int16_t destino = objReporte().Destino;
+        bool contable = false;
+        vouchers::ImprimirComprobante(TC, Id, QStringLiteral("0"), TC, orden, sel, parametros, destino, false,
+                                      QString(), tipoAsientos, contable, true);
+    });
+}
+
+bool EnvioComprobante::ImprimirYAdjuntar() {
+    ClsReporte& r = objReporte();
+    FormatoAdjunto formato;
+    QString stem;
+    if (!paso([&] {
+            if (Trim(Cuenta).isEmpty()) Cuenta = Id;
+            formato = FormatoDeAdjunto(Cfg(QStringLiteral("eMail_formatoadjunto")));
+        }))
+        return false;
+    if (!formato.conocido) {
+        falla = QStringLiteral("Formato de adjunto no admitido: \"") + formato.configurado +
+                QStringLiteral("\" (eMail_formatoadjunto: PDF, RPT, HTML, HTM, RTF o XLS)");
+        return true;
+    }
+    if (Igual(Trim(TC), "@CJA")) {
+        falla = QStringLiteral("Los cierres de caja no tienen formulario para enviar por correo");
+        return true;
+    }
+    if (!paso([&] { carpeta = CrearCarpetaEnvio(); }) || !paso([&] {
+            stem = NombreArchivoEnvio(Cuenta);
+            copiaHtml = carpeta + stem + QStringLiteral(".htm");
+            r.AsignarPropiedad(QStringLiteral("PrintFileName"), copiaHtml);
+            r.AsignarPropiedad(QStringLiteral("PrintFileType"), QStringLiteral("22"));
+            r.Destino = PorPantalla ? ClsReporte::DestinoPantalla : ClsReporte::DestinoArchivo;
+        }))
+        return false;
+
+    // The kind of voucher: its print buffer, selection and copies.
+    const QString t = Trim(TC);
+    QString seleccion;
+    QString tipoAsientos = QStringLiteral("Todos");
+    if (EnLista(t, {"FCC", "NCC", "LNCC", "NDC", "LNDC", "RMC", "FPC", "NCCP"}))
+        seleccion = QStringLiteral("{C_MV_CPTE.CUENTA}= ") + ClsReporte::TextoFormula(Trim(Cuenta));
+    const bool cobranza = EnLista(t, {"CB", "CBCT", "CBFP"});
+    const bool pago = EnLista(t, {"PG", "PGFP", "OPG", "IBR", "IVA", "GAN"});
+    if (!paso([&] {
+            if (cobranza || pago) {
+                tipoAsientos.clear();
+                const long copias = objUtilidades().ValorEntero(Cfg(QStringLiteral("CobranzasCopiasPorPagina")));
+                const long items = objUtilidades().ValorEntero(Cfg(QStringLiteral("CobranzasItems")));
+                GeneraAuxiliarRecibo_PagoCobranza(TC, Id.mid(0, 4), Id.mid(4, 8), Id.mid(12, 1),
+                                                  cobranza ? QString() : Cuenta, parametros, copias, items);
+            } else {
+                QString tc = TC;
+                vouchers::GeneraAuxiliarComprobantes(tc, Id.mid(0, 4), Id.mid(4, 8), Id.mid(12, 1), QStringLiteral("0"),
+                                                     3, QString(), QString(), QString(), QString(), QString(),
+                                                     QString(), QString(), false);
+            }
+        }))
+        return false;
+
+    // The HTML copy (or the screen).
+    if (!Imprimir(seleccion, tipoAsientos)) return false;
+    // The attachment.
+    if (!paso([&] {
+            adjunto = carpeta + stem + QStringLiteral("1.") + formato.extensionImpreso;
+            r.AsignarPropiedad(QStringLiteral("PrintFileName"), adjunto);
+            r.AsignarPropiedad(QStringLiteral("PrintFileType"), formato.tipoImpreso);
+        }))
+        return false;
+    if (!Imprimir(seleccion, tipoAsientos)) return false;
+    if (PorPantalla) return true;  // nothing was written to convert
+
+    if (formato.pdf) {
+        const QString salida = carpeta + stem + QStringLiteral("1.") + formato.configurado;
+        if (!paso([&] { ExportarArchivo(adjunto, salida, 31); })) return false;
+        adjunto = salida;
+    }
+    // Only a file that was made is mailed.
+    if (!ArchivoHecho(adjunto)) {
+        falla = QStringLiteral("No se generó el archivo adjunto: ") + QDir::toNativeSeparators(adjunto);
+        adjunto.clear();
+        return true;
+    }
+
+    // The footer page in the window's preview.
+    return paso([&] {
+        parametros = QStringList{QString()};
+        GeneraPiePagina(pie);
+        f.WebBrowser1->setVisible(true);
+        if (!pie.isEmpty()) f.WebBrowser1->setSource(QUrl::fromLocalFile(pie));
+    });
+}
+
+bool EnvioComprobante::Entregar() {
+    const bool sinConfirmacion = !Forzar && regla.sinConfirmacion;
+    if (!paso([&] {
+            GeneraPiePagina(pie);
+            f.MostrarAntes = !sinConfirmacion;
+            f.ArchivoWeb = pie;
+            f.TC = TC;
+            f.IdComprobante = Id;
+            f.Cuenta = Cuenta;
+            // Loaded (not shown) before the attachment is handed over.
+            f.archAdjunto.clear();
+            f.txtfields();
+            f.txtAttach->setText(adjunto);
+            f.archAdjunto = adjunto;
+        }))
+        return false;
+    if (!paso([&] {
+            if (Trim(Cuenta).isEmpty()) return;
+            f.txtParaWhatsapp->setText(ValorTexto(objConexion().ObtenerValorCampo(
+                QStringLiteral("vt_clientes"), Cuenta, QStringLiteral("fax"), QStringLiteral("Codigo"), 8)));
+            f.LblMailWSapp->setText(f.txtParaWhatsapp->text());
+        }))
+        return false;
+    const QString de = QStringLiteral("De"), para = QStringLiteral("Para"), asunto = QStringLiteral("Asunto"),
+                  mensaje = QStringLiteral("Mensaje");
+    if (!paso([&] {
+            if (Forzar) {
+                f.SetTexto(mensaje, QString());
+                if (Trim(f.Texto(de)).isEmpty()) f.SetTexto(de, Trim(Cfg(QStringLiteral("email_de"))));
+                if (!Trim(Cuenta).isEmpty() && Trim(f.Texto(para)).isEmpty())
+                    f.SetTexto(para, ObtieneMailsContactos(TC, Cuenta));
+                if (Trim(f.Texto(asunto)).isEmpty()) f.SetTexto(asunto, TC + QLatin1Char(' ') + Id);
+            } else {
+                // A rule without a sender keeps the sending account's.
+                if (!Trim(regla.de).isEmpty()) f.SetTexto(de, regla.de);
+                QString contactos = ObtieneMailsContactos(TC, Cuenta);
+                f.SetTexto(para, Trim(contactos).isEmpty() ? regla.para : contactos);
+                f.SetTexto(asunto, regla.asunto + QLatin1Char('(') + TC + QLatin1Char(' ') + Id + QLatin1Char(')'));
+                f.SetTexto(mensaje, regla.mensaje);
+            }
+        }))
+        return false;
+    if (!paso([&] {
+            f.WebBrowser1->setVisible(false);
+            f.CargaMensaje();
+            f.MostrarAntes = false;
+        }))
+        return false;
+
+    if (sinConfirmacion) {
+        if (Trim(f.Texto(para)).isEmpty()) {
+            falla = QStringLiteral("La cuenta ") + Cuenta +
+                    QStringLiteral(" no tiene dirección de correo (contactos, cuenta ni regla de envío)");
+            RegistrarFalla();
+        } else {
+            f.cmdSend_Click();
+        }
+    } else {
+        f.MostrarAntes = true;
+        f.MostrarYEsperar();
+    }
+    IgnoreError([&] {
+        if (!copiaHtml.isEmpty()) QFile::remove(copiaHtml);
+    });
+    return true;
+}
+
+void EnvioComprobante::RegistrarFalla() {
+    f.TC = TC;
+    f.IdComprobante = Id;
+    f.Cuenta = Cuenta;
+    f.RegistrarEnvio(true, falla, TC, false);
+}
+
+void EnvioComprobante::Descargar() {
+    if (f.Cargado()) f.Form_Unload();
+    f.hide();
+}
+
+void EnvioComprobante::Ejecutar() {
+    if (Forzar) {
+        PorPantalla = false;
+    } else {
+        if (!LeerRegla()) return;
+        if (!hayRegla) {
+            falla = QStringLiteral("No hay una regla de envío activa para el tipo de comprobante ") + Trim(TC);
+            RegistrarFalla();
+            Descargar();
+            return;
+        }
+    }
+    if (!ImprimirYAdjuntar()) return;
+    if (PorPantalla) return;
+    if (!falla.isEmpty()) {
+        RegistrarFalla();
+        IgnoreError([&] {
+            if (!copiaHtml.isEmpty()) QFile::remove(copiaHtml);
+        });
+    } else if (!Entregar()) {
+        return;
+    }
+    Descargar();
+}
+
+}  // namespace
+
+// ------------------------------------------------------------ recipients
+
+QString ObtieneMailsContactos(const QString& TC, const QString& Cuenta) {
+    ClsConexion& cn = objConexion();
+    QString lista;
+    RecordsetPtr rs;
+    cn.AbrirRecordset(QStringLiteral("Select * from ma_contactos where mailPGCB = 1 and CuentaRel = ") +
+                          cn.FormatoSQL(Cuenta, QStringLiteral("'")) + QStringLiteral(" and email <> ''"),
+                      rs);
+    for (Recordset& r = Obj(rs); !r.Eof(); r.MoveNext()) {
+        const QString mail = r.Text(QStringLiteral("EMail"));
+        bool agregar;
+        if (EnLista(TC, {"PG", "OPG", "PGFP", "CB", "CBFP", "CBCT"}))
+            agregar = Marcado(r.Field(QStringLiteral("MAILPGCB")));
+        else if (Igual(TC, "OT")) agregar = Marcado(r.Field(QStringLiteral("MAILOT")));
+        else if (Igual(TC, "OC")) agregar = Marcado(r.Field(QStringLiteral("MAILOC")));
+        else agregar = !mail.isEmpty();
+        if (agregar) lista += mail + QLatin1Char(';');
+    }
+    cn.CerrarRecordset(rs);
+    if (Trim(lista).isEmpty())
+        lista = ValorTexto(cn.ObtenerValorCampo(QStringLiteral("ma_cuentasadic"), Cuenta, QStringLiteral("mail"),
+                                                QStringLiteral("Codigo"), 8));
+    if (!Trim(lista).isEmpty() && Trim(lista).endsWith(QLatin1Char(';'))) lista = Trim(lista).chopped(1);
+    return lista;
+}
+
+// ------------------------------------------------------------ the attachment
+
+FormatoAdjunto FormatoDeAdjunto(const QString& configurado) {
+    FormatoAdjunto f;
+    f.configurado = Trim(configurado);
+    if (f.configurado.isEmpty()) f.configurado = QStringLiteral("PDF");
+    f.extensionImpreso = f.configurado;
+    f.conocido = true;
+    if (Igual(f.configurado, "PDF")) {
+        f.pdf = true;
+        f.extensionImpreso = QStringLiteral("RPT");
+        f.tipoImpreso = 7;
+    } else if (Igual(f.configurado, "HTML") || Igual(f.configurado, "HTM")) {
+        f.tipoImpreso = 22;
+    } else if (Igual(f.configurado, "RTF")) {
+        f.tipoImpreso = 15;
+    } else if (Igual(f.configurado, "XLS")) {
+        f.tipoImpreso = 25;
+    } else if (Igual(f.configurado, "RPT")) {
+        f.tipoImpreso = 7;
+    } else {
+        f.conocido = false;
+    }
+    return f;
+}
+
+QString CrearCarpetaEnvio(const QDateTime& momento) {
+    QString base =
+        CarpetaTemporal() + QStringLiteral("E-MAILS/ENVIOS/") + momento.date().toString(QStringLiteral("dd-MM-yyyy"));
+    if (!QDir().mkpath(base))
+        throw VbError(75,
+                      QStringLiteral("Error de acceso a la ruta o el archivo: %1").arg(QDir::toNativeSeparators(base)));
+    const QString hora = momento.time().toString(QStringLiteral("hh.mm.ss"));
+    QDir dir(base);
+    for (int n = 1; n < 10000; ++n) {
+        const QString nombre = n == 1 ? hora : hora + QLatin1Char('-') + QString::number(n);
+        // mkdir fails when the folder exists: each mailing gets one of its own.
+        if (dir.mkdir(nombre)) return dir.filePath(nombre) + QLatin1Char('/');
+        if (!dir.exists(nombre)) break;
+    }
+    throw VbError(
+        75,
+        QStringLiteral("Error de acceso a la ruta o el archivo: %1").arg(QDir::toNativeSeparators(dir.filePath(hora))));
+}
+
+QString NombreArchivoEnvio(const QString& cuenta) {
+    QString n = Trim(cuenta);
+    for (QChar& c : n)
+        if (c.unicode() < 0x20 || QStringLiteral("/\\:*?\"<>|").contains(c)) c = QLatin1Char('_');
+    if (n.isEmpty() || n == QLatin1String(".") || n == QLatin1String("..")) n = QStringLiteral("_");
+    return n;
+}
+
+void ExportarArchivo(const QString& ArchivoReporte, const QString& ArchivoDestino, int32_t TipoFormato) {
+    ExportarReporte(ArchivoReporte, ArchivoDestino, TipoFormato, [](const VbError& e) {
+        return ui::MsgBox(QStringLiteral("Ha ocurrido el siguiente error al intentar exportar el Archivo ") +
+                              QString::number(e.number()) + QLatin1Char(' ') + e.description(),
+                          ui::vbAbortRetryIgnore | ui::vbQuestion, QStringLiteral("ExportarArchivo"));
+    });
+}
+
+// ------------------------------------------------------------ the automatic mailing
+
+void VerificaeMail(QString& Cuenta, const QString& TC, const QString& IdComprobante, bool& PorPantalla,
+                   bool ForzarEnvio) {
+    if (frmEnviar().EnEspera()) {
+        FrmEnviar::AvisarOcupada();
+        return;
+    }
+    EnvioComprobante(Cuenta, TC, IdComprobante, PorPantalla, ForzarEnvio).Ejecutar();
+}
+
+}  // namespace kv

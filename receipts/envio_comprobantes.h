@@ -1,0 +1,100 @@
+// The automatic mailing of a voucher by its mailing rule, the recipients of
+// an account's vouchers, the report export with its retry dialog and the
+// special mail to an account with its style sheet.
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <cstdint>
+
+namespace kv {
+
+// ---- Recipients.
+
+// The addresses, joined with ";", to which a voucher of type TC goes for the
+// account: its contacts with mailPGCB set and an address (receipts and
+// payment orders "PG", "OPG", "PGFP", "CB", "CBFP", "CBCT" also need
+// mailPGCB, "OT" vouchers MAILOT, "OC" vouchers MAILOC), in the order they
+// are read; when none qualifies, the account's own mail of ma_cuentasadic
+// (without a trailing ";"). Empty when there is nothing. Database errors
+// raise.
+QString ObtieneMailsContactos(const QString& TC, const QString& Cuenta);
+
+// ---- The attachment.
+
+// What a configured attachment format ("eMail_formatoadjunto") prints:
+// "HTML"/"HTM" 22, "RTF" 15, "XLS" 25, "RPT" 7; empty or "PDF" is printed as
+// a report file ("RPT", 7) and then exported to PDF (31). Any other text is
+// not known (conocido false): there is no export code for it.
+struct FormatoAdjunto {
+    QString configurado;       // trimmed; "PDF" when empty
+    QString extensionImpreso;  // extension of the printed file ("RPT" for PDF)
+    int32_t tipoImpreso = 0;   // export code of the printed file
+    bool pdf = false;          // the printed file is exported to a PDF
+    bool conocido = false;
+};
+FormatoAdjunto FormatoDeAdjunto(const QString& configurado);
+
+// Makes the folder of one mailing under the temporary folder:
+// E-MAILS/ENVIOS/<dd-mm-yyyy>/<hh.mm.ss>, and, when a mailing of the same
+// second made that one already, "<hh.mm.ss>-2", "-3"... Returns it with a
+// trailing "/"; raises when it can't be made.
+QString CrearCarpetaEnvio(const QDateTime& momento = QDateTime::currentDateTime());
+
+// The stem of a mailing's file names: the account code with every character
+// that a file name can't hold (folder separators, ":", "*", "?", quotes,
+// "<", ">", "|", control characters) as "_"; "." and ".." become "_".
+QString NombreArchivoEnvio(const QString& cuenta);
+
+// Exports a printed report file to another format (31 PDF) as the report
+// window's export does, asking the operator on each error: Retry exports
+// again, Ignore and Abort give up (the output is then not written). A
+// missing report file is told without a question.
+void ExportarArchivo(const QString& ArchivoReporte, const QString& ArchivoDestino, int32_t TipoFormato);
+
+// ---- The automatic mailing.
+
+// Mails one voucher by the active mailing rule of v_ma_email whose
+// codigoactivador holds TC:
+// - fills the print buffer (receipts and payment orders through the receipt
+//   buffer, every other voucher through the voucher buffer) and prints the
+//   voucher twice through the print request into a new sending folder: an
+//   HTML copy and the attachment in the configured format (a PDF by
+//   default);
+// - fills the sending window: the rule's sender, the account's contacts (else
+//   the rule's recipients), the rule's subject with "(TC id)", its message,
+//   the attachment and the customer's WhatsApp number;
+// - sends at once when the rule says SinConfirmacion (the window is never
+//   shown), else shows the window and waits until the operator sends or
+//   closes it. The window is unloaded at the end.
+// Cuenta: blank is replaced by the voucher id (written back). PorPantalla:
+// the voucher is shown on screen and nothing is mailed. ForzarEnvio: no rule
+// is read; the window is filled from the configuration and the contacts and
+// always shown (PorPantalla is cleared, written back).
+// Nothing is sent, and one failure row is written to the sending log, when
+// there is no active rule, the configured format is not known, the
+// attachment was not made, or (without the window) there is no recipient.
+// Errors of its own steps go to the error dialog (titled "Aceptar").
+void VerificaeMail(QString& Cuenta, const QString& TC, const QString& IdComprobante, bool& PorPantalla,
+                   bool ForzarEnvio = false);
+
+// ---- The special mail.
+
+// The path of the last style sheet written.
+extern QString gRutaEstiloCss;
+
+// Writes "Style_CtrlDIFF.css" into the folder (replacing it): the fixed
+// rules, and one ".TableRowClasificacion<code>" rule per classification of
+// ta_clasificaciones with a colour, its background the colour in HTML.
+// Errors raise.
+void GenerarEstiloCtrlDiff(const QString& carpeta);
+
+// Prepares a mail to an account whose body is the HTML file Arch: the
+// recipient is the account's mail (ma_cuentasadic), the sender the user's
+// (ta_usuarios), the body file's lines joined make the message, the file is
+// attached and previewed, the style sheet is written to the temporary
+// folder, and the window is shown without waiting. An empty Arch sets the
+// sender and shows nothing. Errors raise.
+void EnviarMail_Especial(const QString& Cuenta, const QString& Arch);
+
+}  // namespace kv

@@ -1,0 +1,186 @@
+// The automatic mailing under test: the demo database, the voucher forms in
+// the program folder, the demo user's sending account on a loopback SMTP
+// server (STARTTLS and login), and the sending window unloaded around each
+// test.
+#pragma once
+
+#include "outside/db/conexion.h"
+#include "outside/reporte.h"
+#include "outside/vb/seams.h"
+#include "receipts/envio_comprobantes.h"
+#include "sending/entorno.h"
+#include "sending/frmenviar.h"
+#include "servidor_prueba.h"
+#include "startup/config.h"
+#include "startup/inicio.h"
+#include "support/fixtures.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QSettings>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace kvtest {
+
+// The voucher forms: the invoice prints its number and total from the print
+// buffer and the voucher; the receipt and the payment order their number
+// and the amount parameter of the receipt buffer.
+inline const char* kFormaFactura = R"(
+[Reporte]
+Titulo = Factura
+[Datos]
+Origen = AUX_MV_CPTE
+UnirIzquierda = V_MV_CPTE ON {V_MV_CPTE.TC} = {AUX_MV_CPTE.TC} AND {V_MV_CPTE.IDCOMPROBANTE} = {AUX_MV_CPTE.IDCOMPROBANTE} \
+   AND {V_MV_CPTE.IDCOMPLEMENTO} = {AUX_MV_CPTE.IDCOMPLEMENTO}
+[Formulas]
+Encabezado = ''
+NombreEmpresa = ''
+Localidad = ''
+Direccion = ''
+CodigoPostal = ''
+PieDePagina = ''
+[EncabezadoReporte]
+Alto = 10
+Texto    0 0 30 5 | Comprobante
+Campo   30 0 50 5 | {V_MV_CPTE.IDCOMPROBANTE}
+Texto   80 0 20 5 | Total
+Campo  100 0 40 5 | {V_MV_CPTE.IMPORTE} | formato=0.00
+Campo  140 0 40 5 | {@Encabezado}
+)";
+
+inline const char* kFormaRecibo = R"(
+[Reporte]
+Titulo = Recibo
+[Datos]
+Origen = AUX_MV_CPTE
+[Formulas]
+Prm_ImporteCpte = ''
+[EncabezadoReporte]
+Alto = 10
+Texto    0 0 30 5 | Recibo
+Campo   30 0 50 5 | {AUX_MV_CPTE.IDCOMPROBANTE}
+Texto   80 0 20 5 | Importe
+Campo  100 0 40 5 | {@Prm_ImporteCpte}
+)";
+
+// The payment order's form, with the subreport of its payments.
+inline const QByteArray kFormaPago = QByteArray(kFormaRecibo) + R"(Subreporte 0 5 190 0 | OPGSR
+
+[Subreporte OPGSR]
+[Datos]
+Origen = AUX_MV_CPTE
+[Detalle]
+Alto = 5
+Campo 0 0 60 5 | {AUX_MV_CPTE.COLUMNA1}
+[FinSubreporte]
+)";
+
+inline const QString kLogin = QStringLiteral("ana@kestrova.example");
+inline const QString kClave = QStringLiteral("Cl4ve/Smtp");
+
+class EnvioTest : public ConVentana {
+protected:
+    std::unique_ptr<ServidorSmtpPrueba> smtp;
+    int ventanas = 0;  // windows the seam was asked to show
+
+    void SetUp() override {
+        ConVentana::SetUp();
+        qputenv("KV_EQUIPO", "PUESTO1");
+        qputenv("KV_USUARIO", "ANA");
+        kv::gSeccionIni = QStringLiteral("PUESTO1|ANA");
+        kv::gConexionReporte = QStringLiteral("DSN=DEMO; UID=demo; PWD=demo");
+        Forma(QStringLiteral("FC-A.rpt"), kFormaFactura);
+        Forma(QStringLiteral("FC-B.rpt"), kFormaFactura);
+        Forma(QStringLiteral("Recibo.rpt"), kFormaRecibo);
+        Forma(QStringLiteral("OrdenDePago.rpt"), kFormaPago.constData());
+        // A form whose data can't be read.
+        Forma(QStringLiteral("Roto.rpt"),
+              "[Reporte]\nTitulo = Roto\n[Datos]\nOrigen = NO_EXISTE\n[Detalle]\nAlto = 5\n"
+              "Campo 0 0 30 5 | {NO_EXISTE.X}\n");
+        Sql("INSERT INTO TA_REPORTES (NOMBRE, Archivo) VALUES ('LiqOPG', 'OrdenDePago.rpt')");
+        kv::ui::testing::SetWindowHandler([this](QWidget&) { ++ventanas; });
+    }
+    void TearDown() override {
+        ConVentana::TearDown();
+        kv::ui::testing::Reset();
+        kv::ui::testing::SetActive(true);
+        qunsetenv("KV_SMTP_CA_FILE");
+        qunsetenv("KV_EQUIPO");
+        qunsetenv("KV_USUARIO");
+        kv::objReporte().Destino = kv::ClsReporte::DestinoPantalla;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w != &kv::frmEnviar()) w->close();
+    }
+
+    void Forma(const QString& nombre, const char* texto) {
+        QFile f(pf.path() + nombre);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(texto);
+    }
+    using ConVentana::Sql;
+    static void Sql(const char* sql) { ConVentana::Sql(QString::fromUtf8(sql)); }
+    static void Cfg(const QString& clave, const QString& valor) {
+        kv::ClsConexion& cn = kv::objConexion();
+        Sql(QStringLiteral("DELETE FROM TA_CONFIGURACION WHERE Clave = ") + cn.FormatoSQL(clave, QStringLiteral("'")));
+        Sql(QStringLiteral("INSERT INTO TA_CONFIGURACION (Clave, Valor, ValorAux, Grupo) VALUES (") +
+            cn.FormatoSQL(clave, QStringLiteral("'")) + QStringLiteral(", ") +
+            cn.FormatoSQL(valor, QStringLiteral("'")) + QStringLiteral(", '', 'DATOS')"));
+    }
+    // A mailing rule for the types given.
+    static void Regla(const QString& tipos, bool sinConfirmacion, const QString& para = QString()) {
+        Sql(QStringLiteral("INSERT INTO v_ma_email (codigoactivador, baja, SinConfirmacion, De, Para, Asunto, Mensaje) "
+                           "VALUES ('%1', 0, %2, 'ventas@kestrova.example', '%3', 'Su comprobante ', "
+                           "'Adjuntamos su comprobante.')")
+                .arg(tipos, sinConfirmacion ? QStringLiteral("1") : QStringLiteral("0"), para));
+    }
+
+    // The demo user's account on a fresh loopback server.
+    void Servidor(const QString& rechazar = QString()) {
+        qputenv("KV_SMTP_CA_FILE", CertificadoPrueba().cert.toLocal8Bit());
+        OpcionesSmtp o;
+        o.tls = QStringLiteral("starttls");
+        o.usuario = kLogin;
+        o.password = kClave;
+        o.rechazar = rechazar;
+        smtp = std::make_unique<ServidorSmtpPrueba>(o);
+        ASSERT_GT(smtp->puerto(), 0);
+        Ajustar(QStringLiteral("PuertoSmtpOtro"), QString::number(smtp->puerto()));
+        Sql(QStringLiteral("UPDATE ta_usuarios SET eMail_Server='Otro', email_usuario='%1', email_Password='%2', "
+                           "email_ServerOtro='127.0.0.1', email_De='%1' WHERE Nombre='demo'")
+                .arg(kLogin, kClave));
+    }
+
+    // The files under the sending folders (relative to ENVIOS/<date>/<time>/).
+    QStringList ArchivosEnviados() const {
+        QStringList r;
+        QDirIterator it(pf.tempDir() + QStringLiteral("E-MAILS/ENVIOS"), QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) r << it.next();
+        r.sort();
+        return r;
+    }
+    static QStringList Nombres(const QStringList& rutas) {
+        QStringList r;
+        for (const QString& p : rutas) r << QFileInfo(p).fileName();
+        return r;
+    }
+};
+
+inline QString Q(const QJsonValue& v) { return v.toString(); }
+
+// The attachments of a received message: file name and SHA-256.
+inline QList<QPair<QString, QString>> Adjuntos(const QJsonObject& recibido) {
+    QList<QPair<QString, QString>> r;
+    for (const QJsonValue& p : recibido[QStringLiteral("message")].toObject()[QStringLiteral("parts")].toArray()) {
+        const QJsonObject o = p.toObject();
+        if (Q(o[QStringLiteral("disposition")]) == QLatin1String("attachment"))
+            r.append({Q(o[QStringLiteral("filename")]), Q(o[QStringLiteral("sha256")])});
+    }
+    return r;
+}
+
+}  // namespace kvtest
