@@ -3,6 +3,7 @@
 #include "errores.h"
 #include "outside/db/conexion.h"
 #include "outside/vb/errconv.h"
+#include "outside/vb/seams.h"
 
 #include <optional>
 
@@ -22,9 +23,12 @@ QString gTablaConfiguracion;
 
 namespace {
 
-// The readers act on Ignore only; any other answer leaves with "".
+// The readers act on Ignore only (any other answer leaves with ""): they
+// offer Abort and Ignore, never a Retry they would not do.
 ErrorReporter dialogoDe(const QString& rutina) {
-    return [rutina](const VbError& e) { return ManejaError(e, 18, rutina) == 5 ? 5 : 3; };
+    return [rutina](const VbError& e) {
+        return ManejaError(e, ui::vbAbortIgnore | ui::vbCritical, rutina) == 5 ? 5 : 3;
+    };
 }
 
 QString leer(ClsConexion& cn, const ErrorReporter& reporter, bool exigirConexion, const QString& clave,
