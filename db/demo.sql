@@ -360,13 +360,14 @@ INSERT INTO V_TA_CPTE (Codigo, Descripcion, SISTEMA) VALUES
  ('OP', 'Orden de Producción', 'Ventas'),
  ('AS', 'Asiento Manual', 'CONTABLE');
 
--- One form serves every copy of the sales vouchers (the copy's caption is
--- a formula of the print).
-UPDATE TA_REPORTES SET Archivo2 = NULL WHERE NOMBRE = 'FC-A';
+-- One form serves every copy and letter of the sales vouchers (the copy's
+-- caption is a formula of the print; the letter A adds the VAT lines).
+UPDATE TA_REPORTES SET Archivo = 'Factura.rpt', Archivo2 = NULL WHERE NOMBRE IN ('FC-A', 'FC-B');
 INSERT INTO TA_REPORTES (NOMBRE, Archivo) VALUES
- ('NC-A', 'FC-A.rpt'), ('ND-A', 'FC-A.rpt'),
- ('NC-B', 'FC-B.rpt'), ('ND-B', 'FC-B.rpt'),
- ('FP-X', 'FC-B.rpt'), ('NCFP-X', 'FC-B.rpt'),
+ ('NC-A', 'Factura.rpt'), ('ND-A', 'Factura.rpt'),
+ ('NC-B', 'Factura.rpt'), ('ND-B', 'Factura.rpt'),
+ ('FP-X', 'Factura.rpt'), ('NCFP-X', 'Factura.rpt'),
+ ('LiqOPG', 'OrdenDePago.rpt'),
  ('RM-R', 'Remito.rpt'),
  ('OT-X', 'OrdenTrabajo.rpt'), ('PR-X', 'OrdenTrabajo.rpt'),
  ('NP-X', 'NotaPedido.rpt'),
