@@ -360,13 +360,14 @@ INSERT INTO V_TA_CPTE (Codigo, Descripcion, SISTEMA) VALUES
  ('OP', 'Orden de Producción', 'Ventas'),
  ('AS', 'Asiento Manual', 'CONTABLE');
 
--- One form serves every copy of the sales vouchers (the copy's caption is
--- a formula of the print).
-UPDATE TA_REPORTES SET Archivo2 = NULL WHERE NOMBRE = 'FC-A';
+-- One form serves every copy and letter of the sales vouchers (the copy's
+-- caption is a formula of the print; the letter A adds the VAT lines).
+UPDATE TA_REPORTES SET Archivo = 'Factura.rpt', Archivo2 = NULL WHERE NOMBRE IN ('FC-A', 'FC-B');
 INSERT INTO TA_REPORTES (NOMBRE, Archivo) VALUES
- ('NC-A', 'FC-A.rpt'), ('ND-A', 'FC-A.rpt'),
- ('NC-B', 'FC-B.rpt'), ('ND-B', 'FC-B.rpt'),
- ('FP-X', 'FC-B.rpt'), ('NCFP-X', 'FC-B.rpt'),
+ ('NC-A', 'Factura.rpt'), ('ND-A', 'Factura.rpt'),
+ ('NC-B', 'Factura.rpt'), ('ND-B', 'Factura.rpt'),
+ ('FP-X', 'Factura.rpt'), ('NCFP-X', 'Factura.rpt'),
+ ('LiqOPG', 'OrdenDePago.rpt'),
  ('RM-R', 'Remito.rpt'),
  ('OT-X', 'OrdenTrabajo.rpt'), ('PR-X', 'OrdenTrabajo.rpt'),
  ('NP-X', 'NotaPedido.rpt'),
@@ -408,6 +409,30 @@ INSERT INTO MV_ASIENTOS (TC, SUCURSAL, NUMERO, LETRA, FECHA, "NUMERO ASIENTO", M
                          "DEBE-HABER", IMPORTE, CABIMPORTE, DETALLE) VALUES
  ('AS', '0001', '00000001', 'X', '2026-03-31', 1300, 3, 2026, '1.1.02.001', 'D', 25000, 25000, 'Depósito de la recaudación'),
  ('AS', '0001', '00000001', 'X', '2026-03-31', 1300, 3, 2026, '1.1.01.001', 'H', 25000, 25000, 'Depósito de la recaudación');
+
+-- Line items of the vouchers to print: a retail site (a delivery note lists
+-- what its order still has pending), a second line of the delivery note from
+-- the same import dispatch, a third material of the order still pending, a
+-- task of the work order with a remark, and a further other concept.
+INSERT INTO TA_CONFIGURACION (Clave, Valor, ValorAux, Grupo, PoliticaNegocio) VALUES
+ ('RETAIL', 'SI', '', 'VENTAS', 0);
+
+INSERT INTO V_MV_CPTEINSUMOS (TC, IDCOMPROBANTE, IDCOMPLEMENTO, IDARTICULO, DESCRIPCION, idUnidad, CANTIDAD,
+                              Cantidadpreparada, CANTIDADAFACTURAR, CANTIDAD_ORIGEN, IMPORTE, IMPORTE_S_IVA, AlicIVA,
+                              Total, Nro_Lote, Nro_Serie, PorcDto, Impuestos, ControladoPor, CantidadUd, IdUnidadBase,
+                              Equiv_UDBase) VALUES
+ ('RM', '000100000033R', 0, 'ART0001', 'Bulón zincado N° 1', 'KG', 2, 2, 2, 10, 121, 100, 21, 242, 'L-2026-010', '2', 0, 0, 0, 2, 'KG', 1),
+ ('NP', '000100000020X', 0, 'ART0005', 'Sellador D''Angelo - Preparación especial', 'UN', 4, 0, 0, 4, 60.5, 50, 21, 242, 'S-11|S-12', '2|2', 5, 0, 0, 4, 'UN', 1);
+
+INSERT INTO VT_V_MV_Insumos_NPPendiente (TC, IDCOMPROBANTE, IDCOMPLEMENTO, IDARTICULO, Cantidad, Pendiente) VALUES
+ ('NP', '000100000020X', 0, 'ART0005', 4, 4);
+
+INSERT INTO V_MV_CPTETAREAS (TC, IDCOMPROBANTE, IDCOMPLEMENTO, IDTAREA, Descripcion, descripcionadicional, Horas,
+                             ValorHora, Total, valorHora_S_Iva) VALUES
+ ('OT', '000100000005X', 0, 'T04', 'Revisión del tablero de D''Angelo', 'Acordar el horario con el Sr. D''Angelo', 30, 12100, 6050, 10000);
+
+INSERT INTO V_MV_CPTE_Observ (TC, IdComprobante, IdComplemento, Tipo_Obs, Observacion, Importe, Importe_S_IVA, fechavj, NroViaje) VALUES
+ ('OT', '000100000005X', 0, 'OC', 'Estacionamiento en la cochera de D''Angelo', 1210, 1000, '2026-03-12', 'V-0051');
 
 -- Automatic voucher mailing: contacts marked for receipts and payment
 -- orders (and work orders), the accounts' own addresses, the customers'

@@ -7,7 +7,7 @@ PKGS=(cmake ninja-build g++ pkg-config
       googletest libgtest-dev libgmock-dev
       python3 python3-pyftpdlib python3-aiosmtpd curl openssl poppler-utils unzip
       qt6-translations-l10n xvfb xauth openbox
-      cups printer-driver-cups-pdf)
+      cups printer-driver-cups-pdf zbar-tools)
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -12,8 +12,6 @@
 #include "startup/errores.h"
 #include "startup/inicio.h"
 
-#include <QFileInfo>
-
 namespace kv::vouchers::detalle {
 
 namespace {
@@ -40,8 +38,7 @@ void ImpresionComprobante::PonerImpresora(const QString& valor) {
 bool ImpresionComprobante::ExisteFormulario(const QString& archivo) {
     QString ruta = archivo;
     ruta.remove(QLatin1Char('"'));
-    const QString hallado = ruta.trimmed().isEmpty() ? QString() : BuscarArchivoSinMayusculas(ruta.trimmed());
-    if (!hallado.isEmpty() && QFileInfo(hallado).isFile()) return true;
+    if (!ruta.trimmed().isEmpty() && !objReporte().ResolverArchivo(ruta).isEmpty()) return true;
     ui::MsgBox(QStringLiteral("No se encuentra el Formulario ") + archivo, ui::vbInformation,
                QStringLiteral("Atención"));
     return false;
@@ -111,6 +108,11 @@ bool ImpresionComprobante::Copias() {
         else if (i == 2) LeyendaCopia = QStringLiteral("DUPLICADO");
         else if (i == 3) LeyendaCopia = QStringLiteral("TRIPLICADO");
 
+        // The retention certificates and the customer's stock form print
+        // the form asked for, which is the one that must be there.
+        const bool compras = EnLista(TC, {"RMC", "OC", "FCC", "NCCP", "NCC", "LNCC", "NDC", "LNDC", "FPC"});
+        const bool propio =
+            !compras && EnLista(FormularioPedido, {"RETIGAN", "RETIBR", "RETIVA", "RETSUSS", "STK5CLIENTE"});
         if (EnLista(TC, {"T3", "LQ"})) {
             if (ExisteFormulario(archivo) && !paso([&] {
                     r.Imprimir(archivo, CamposOrden, FormulaSeleccion, gConexionReporte,
@@ -118,17 +120,17 @@ bool ImpresionComprobante::Copias() {
                                TextoDireccion, TextoLocalidad, TextoCodigoPostal, TextoTelefono);
                 }))
                 return false;
-        } else if (ExisteFormulario(archivo)) {
+        } else if (ExisteFormulario(propio ? Formulario : archivo)) {
             const bool repetida = r.Destino == ClsReporte::DestinoPantalla && !UltimoArchivo.isEmpty() &&
                                   Igual(UltimoArchivo, archivo);
             if (!repetida) {
                 bool ok = true;
-                if (EnLista(TC, {"RMC", "OC", "FCC", "NCCP", "NCC", "LNCC", "NDC", "LNDC", "FPC"})) {
+                if (compras) {
                     ok = paso([&] {
                         r.Imprimir(archivo, CamposOrden, FormulaSeleccion, gConexionReporte, {}, {}, {}, {}, {},
                                    QStringLiteral("RP_CPTESER"), QString(), QStringLiteral("RP_CpteObs"));
                     });
-                } else if (EnLista(FormularioPedido, {"RETIGAN", "RETIBR", "RETIVA", "RETSUSS", "STK5CLIENTE"})) {
+                } else if (propio) {
                     ok = paso([&] { r.Imprimir(Formulario, CamposOrden, FormulaSeleccion, gConexionReporte); });
                 } else if (EnLista(Trim(TC), {"OPG", "PG"})) {
                     bool conSub = false;
@@ -157,7 +159,7 @@ bool ImpresionComprobante::Copias() {
 bool ImpresionComprobante::ImprimirCopiaComun(const QString& archivo) {
     ClsReporte& r = objReporte();
     if (EsElectronico) {
-        QString nombre, ib, inicio, linea;
+        QString ib, inicio, linea;
         auto T = [](const char* clave) { return cfgRecortado(clave); };
         return paso([&] {
             linea = T("CALLE") + QLatin1Char(' ') + T("NUMERO") + QStringLiteral(" (") + T("CPOSTAL") +

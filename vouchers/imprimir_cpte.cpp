@@ -426,9 +426,10 @@ void ImprimirComprobante(const QString& TC, const QString& IdComprobante, const 
     p.Fecha = Fecha;
     p.TipoAsientos = TipoAsientos;
     p.UnaCopia = UnaCopia;
-    // A request starts from a clean driver: no formula list or setting of
-    // an earlier request (also one left midway) reaches this one.
-    objReporte().Formulas(QStringList(), 0);
+    // A request starts from a clean driver and leaves it clean, also when
+    // it is left midway: no formula list or setting of an earlier request
+    // reaches this one (the accounting entries hand over no formula list).
+    PedidoImpresion pedido(objReporte());
     if (!p.Preparar()) return;
     p.Imprimir();
 }

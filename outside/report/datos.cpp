@@ -13,8 +13,10 @@ namespace {
 
 const QString kOrigen = QStringLiteral("ClsReporte");
 
+// Names as the family's tables spell them: blanks ("NUMERO ASIENTO") and
+// hyphens ("DEBE-HABER") inside; never a bracket or a quote.
 bool nombreValido(const QString& s) {
-    static const QRegularExpression re(QStringLiteral("^[A-Za-z0-9_@#$][A-Za-z0-9_@#$ ]*$"));
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z0-9_@#$][A-Za-z0-9_@#$ \\-]*$"));
     return re.match(s).hasMatch();
 }
 

@@ -354,7 +354,7 @@ private:
         static const F fs[] = {{"DATE", 1, 3}, {"TRIM", 1, 1}, {"UPPERCASE", 1, 1}, {"UCASE", 1, 1},
                                {"LOWERCASE", 1, 1}, {"LCASE", 1, 1}, {"TOTEXT", 1, 2}, {"CSTR", 1, 2},
                                {"ISNULL", 1, 1}, {"LEN", 1, 1}, {"LENGTH", 1, 1}, {"LEFT", 2, 2},
-                               {"ROUND", 1, 2}, {"ABS", 1, 1}};
+                               {"RIGHT", 2, 2}, {"MID", 2, 3}, {"ROUND", 1, 2}, {"ABS", 1, 1}};
         for (const F& f : fs)
             if (n.nombre == QLatin1String(f.nombre)) {
                 int c = int(n.hijos.size());
@@ -579,6 +579,20 @@ Valor Evaluar(const Nodo& n, const Contexto& ctx) {
         if (f == QLatin1String("LEFT")) {
             Valor k = aNumero(a[1], n.pos);
             return Valor::texto(aTexto(a[0]).left(k.esNulo() ? 0 : int(k.num.raw() / Moneda::kScale)));
+        }
+        if (f == QLatin1String("RIGHT")) {
+            Valor k = aNumero(a[1], n.pos);
+            return Valor::texto(aTexto(a[0]).right(k.esNulo() ? 0 : int(k.num.raw() / Moneda::kScale)));
+        }
+        if (f == QLatin1String("MID")) {
+            // Mid(text, start from 1[, length])
+            Valor d = aNumero(a[1], n.pos);
+            const int desde = d.esNulo() ? 1 : std::max(1, int(d.num.raw() / Moneda::kScale));
+            if (a.size() == 3) {
+                Valor k = aNumero(a[2], n.pos);
+                return Valor::texto(aTexto(a[0]).mid(desde - 1, k.esNulo() ? 0 : std::max(0, int(k.num.raw() / Moneda::kScale))));
+            }
+            return Valor::texto(aTexto(a[0]).mid(desde - 1));
         }
         if (f == QLatin1String("TOTEXT") || f == QLatin1String("CSTR")) {
             if (a.size() == 2 && a[1].tipo == Valor::Numero && a[0].tipo == Valor::Numero) {

@@ -57,6 +57,8 @@ TEST(ReportLanguage, SelectionFormulasOnARow) {
         {"IsNull({V_MV_STOCK.TC}) AND {@Resumido} = 1", true},
         {"(1 = 1 OR 1 = 2) AND 'a' & 'b' = 'AB'", true},
         {"If {V_MV_STOCK.CANTIDAD} > 1 Then 'si' Else 'no' = 'si'", true},
+        {"Mid('000100000101A', 5, 8) = '00000101' AND Right('000100000101A', 1) = 'a'", true},
+        {"Mid('FC-A', 4) = 'A' AND Mid('FC', 7, 2) = '' AND Right('FC', 9) = 'FC'", true},
     };
     for (const Caso& c : casos) EXPECT_EQ(cumple(QString::fromUtf8(c.formula)), c.esperado) << c.formula;
 }

@@ -1,0 +1,155 @@
+// The voucher print request printed for real: the demo vouchers through
+// the program's own forms to PDF, their totals read back from the pages.
+#include "pedido.h"
+
+#include "receipts/recibos.h"
+#include "vouchers/buffer.h"
+
+#include <QDirIterator>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+namespace kvtest {
+
+class PedidoPdf : public PedidoTest {
+protected:
+    void SetUp() override {
+        PedidoTest::SetUp();
+        imprimir = true;
+        // The program's forms in the program folder.
+        QDirIterator it(SourcePath(QStringLiteral("reports")), {QStringLiteral("*.rpt")}, QDir::Files);
+        while (it.hasNext()) {
+            const QString f = it.next();
+            QFile::copy(f, pf.path() + QFileInfo(f).fileName());
+        }
+    }
+    // Prints a voucher of the demo to a PDF file through the print request
+    // and returns the file's text.
+    QString pdf(const QString& tc, const QString& id, QStringList formulas = {}) {
+        const QString archivo = pf.tempDir() + tc + id + QStringLiteral(".pdf");
+        kv::ClsReporte& r = kv::objReporte();
+        r.AsignarPropiedad(QStringLiteral("PrintFileName"), archivo);
+        r.AsignarPropiedad(QStringLiteral("PrintFileType"), 31);
+        Pedido p{tc, id};
+        p.destino = kv::ClsReporte::DestinoArchivo;
+        p.formulas = formulas;
+        p.unaCopia = true;
+        imprimirCpte(p);
+        for (const auto& c : cuadros()) ADD_FAILURE() << c.prompt.toStdString();
+        return PdfText(archivo);
+    }
+};
+
+// The first amount printed after a label, its last separator the decimal
+// one ("1.512,50", "3515,00" and "3815.00" give 1512.50, 3515 and 3815).
+double ImporteTras(const QString& texto, const QString& etiqueta) {
+    const qsizetype i = texto.indexOf(etiqueta);
+    if (i < 0) return -1;
+    static const QRegularExpression re(QStringLiteral("(\\d[\\d.,]*)[.,](\\d\\d)\\b"));
+    const auto m = re.match(texto, i + etiqueta.size());
+    if (!m.hasMatch()) return -1;
+    QString entero = m.captured(1);
+    entero.remove(QLatin1Char('.'));
+    entero.remove(QLatin1Char(','));
+    return (entero + QLatin1Char('.') + m.captured(2)).toDouble();
+}
+
+// The demo's vouchers through their forms: the total printed is the sum of
+// the voucher's lines in the fixture.
+TEST_F(PedidoPdf, DemoVouchersPrintTheirTotals) {
+    Coma coma;
+    struct Caso {
+        const char* tc;
+        const char* id;
+        const char* titulo;
+        const char* total;      // the label of the total
+        const char* lineas;     // an independent sum of the voucher's lines
+        QStringList textos;     // more that the page must show
+    };
+    const Caso casos[] = {
+        {"FC", "000100000101A", "FACTURA", "TOTAL $",
+         "SELECT SUM(Total) FROM V_MV_CPTEINSUMOS WHERE TC = 'FC' AND IDCOMPROBANTE = '000100000101A'",
+         {"ORIGINAL", "Nº 0001-00000101", "Construcciones Delta", "CAE Nº: 76104123456789", "Subtotal neto",
+          "Ingresos Brutos: 901-123456-7"}},
+        {"FC", "000100000102B", "FACTURA", "TOTAL $",
+         "SELECT SUM(Total) FROM V_MV_CPTEINSUMOS WHERE TC = 'FC' AND IDCOMPROBANTE = '000100000102B'",
+         {"Obras y Servicios O'Higgins"}},
+        // The work order and the order print the voucher's total: the demo's
+        // lines of these two were added after their totals.
+        {"OT", "000100000005X", "ORDEN DE TRABAJO", "TOTAL $",
+         "SELECT Importe FROM V_MV_CPTE WHERE TC = 'OT' AND IDCOMPROBANTE = '000100000005X'",
+         {"Cambio de térmicas", "Acordar el horario con el Sr. D'Angelo"}},
+        {"NP", "000100000020X", "NOTA DE PEDIDO", "TOTAL $",
+         "SELECT Importe FROM V_MV_CPTE WHERE TC = 'NP' AND IDCOMPROBANTE = '000100000020X'",
+         {"Sellador D'Angelo"}},
+        {"PEC", "000100000040X", "COMANDA", "Total $",
+         "SELECT SUM(Total) FROM V_MV_CPTEINSUMOS WHERE TC = 'PE' AND IDCOMPROBANTE = '000100000040X'",
+         {"Mesa 7", "Llave de paso N° 10"}},
+        {"RM", "000100000033R", "REMITO", nullptr, nullptr, {"Bulón zincado N° 1", "Firma y aclaración"}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.tc) + " " + c.id);
+        QString tipo = QString::fromLatin1(c.tc) == QLatin1String("PEC") ? QStringLiteral("PE") : QString::fromLatin1(c.tc);
+        kv::vouchers::GeneraAuxiliarComprobante(tipo, QString::fromLatin1(c.id));
+        const QString texto = pdf(QString::fromLatin1(c.tc), QString::fromLatin1(c.id));
+        EXPECT_TRUE(texto.contains(QString::fromUtf8(c.titulo))) << texto.toStdString();
+        for (const QString& t : c.textos) EXPECT_TRUE(texto.contains(t)) << t.toStdString();
+        EXPECT_FALSE(texto.contains(QStringLiteral("{\\rtf")));
+        if (c.total)
+            EXPECT_DOUBLE_EQ(ImporteTras(texto, QString::fromUtf8(c.total)),
+                             escalar(QString::fromUtf8(c.lineas)).toDouble())
+                << texto.toStdString();
+    }
+}
+
+// A receipt and a payment order after their buffer fill: the amount applied
+// and the values printed agree with the fixture's applications and entries.
+TEST_F(PedidoPdf, ReceiptAndPaymentOrderPrintTheirTotals) {
+    Coma coma;
+    struct Caso {
+        const char* tc;
+        const char* lado;  // the side of the entries that holds the means of payment
+        const char* titulo;
+    };
+    for (const Caso& c : {Caso{"CB", "D", "RECIBO"}, Caso{"PG", "H", "ORDEN DE PAGO"}}) {
+        SCOPED_TRACE(c.tc);
+        const QString tc = QString::fromLatin1(c.tc), id = QStringLiteral("000200000001X");
+        QStringList prm;
+        kv::GeneraAuxiliarRecibo_PagoCobranza(tc, id.left(4), id.mid(4, 8), id.right(1), QString(), prm, 1, -1);
+        const QString texto = pdf(tc, id, prm.mid(1));
+        EXPECT_TRUE(texto.contains(QString::fromUtf8(c.titulo)));
+        const QString deEste = "TC_PRINT = '" + tc + "' AND IDCOMPROBANTE_PRINT = '" + id + "'";
+        const double aplicado = escalar("SELECT SUM(IMPORTE) FROM MV_APLICACION WHERE " + deEste).toDouble();
+        const double valores =
+            escalar("SELECT SUM(a.IMPORTE) FROM MV_ASIENTOS a JOIN MA_CUENTAS m ON m.Codigo = a.CUENTA WHERE a.TC = '" +
+                    tc + "' AND a.SUCURSAL = '0002' AND a.NUMERO = '00000001' AND a.LETRA = 'X' AND a.\"DEBE-HABER\" = '" +
+                    c.lado + "' AND (m.MedioDePago IN ('CH', 'DB', 'TJ') OR m.CodigoOpcional = 'CAJA')")
+                .toDouble() +
+            escalar("SELECT SUM(IMPORTE) FROM MV_APLICACION WHERE " + deEste + " AND TC <> '" + tc + "'").toDouble();
+        EXPECT_DOUBLE_EQ(ImporteTras(texto, QStringLiteral("Total aplicado")), aplicado) << texto.toStdString();
+        EXPECT_DOUBLE_EQ(ImporteTras(texto, QStringLiteral("TOTAL VALORES $")), valores) << texto.toStdString();
+    }
+}
+
+// An accounting voucher prints its entry, debit and credit balanced.
+TEST_F(PedidoPdf, AccountingEntriesPrint) {
+    Coma coma;
+    const QString archivo = pf.tempDir() + QStringLiteral("asiento.pdf");
+    kv::objReporte().AsignarPropiedad(QStringLiteral("PrintFileName"), archivo);
+    kv::objReporte().AsignarPropiedad(QStringLiteral("PrintFileType"), 31);
+    Pedido p{QStringLiteral("AS"), QStringLiteral("000100000001X")};
+    p.fecha = QStringLiteral("2026-03-31");
+    // The entries go to the screen; the test's driver writes the file instead.
+    kv::objReporte().Observador = [](const kv::LlamadaReporte& l) {
+        if (l.tipo == kv::LlamadaReporte::Imprimir) kv::objReporte().Destino = kv::ClsReporte::DestinoArchivo;
+        return false;
+    };
+    imprimirCpte(p);
+    for (const auto& c : cuadros()) ADD_FAILURE() << c.prompt.toStdString();
+    const QString texto = PdfText(archivo);
+    EXPECT_TRUE(texto.contains(QStringLiteral("ASIENTO CONTABLE"))) << texto.toStdString();
+    EXPECT_TRUE(texto.contains(QStringLiteral("Depósito de la recaudación")));
+    EXPECT_DOUBLE_EQ(ImporteTras(texto, QStringLiteral("Totales")), 25000);
+}
+
+}  // namespace kvtest
