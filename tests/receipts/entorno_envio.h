@@ -1,5 +1,5 @@
-// The automatic mailing under test: the demo database, the voucher forms in
-// the program folder, the demo user's sending account on a loopback SMTP
+// The automatic mailing under test: the demo database, the program's voucher
+// forms in the program folder, the demo user's sending account on a loopback SMTP
 // server (STARTTLS and login), and the sending window unloaded around each
 // test.
 #pragma once
@@ -27,32 +27,7 @@
 
 namespace kvtest {
 
-// The voucher forms: the invoice prints its number and total from the print
-// buffer and the voucher; the receipt and the payment order their number
-// and the amount parameter of the receipt buffer.
-inline const char* kFormaFactura = R"(
-[Reporte]
-Titulo = Factura
-[Datos]
-Origen = AUX_MV_CPTE
-UnirIzquierda = V_MV_CPTE ON {V_MV_CPTE.TC} = {AUX_MV_CPTE.TC} AND {V_MV_CPTE.IDCOMPROBANTE} = {AUX_MV_CPTE.IDCOMPROBANTE} \
-   AND {V_MV_CPTE.IDCOMPLEMENTO} = {AUX_MV_CPTE.IDCOMPLEMENTO}
-[Formulas]
-Encabezado = ''
-NombreEmpresa = ''
-Localidad = ''
-Direccion = ''
-CodigoPostal = ''
-PieDePagina = ''
-[EncabezadoReporte]
-Alto = 10
-Texto    0 0 30 5 | Comprobante
-Campo   30 0 50 5 | {V_MV_CPTE.IDCOMPROBANTE}
-Texto   80 0 20 5 | Total
-Campo  100 0 40 5 | {V_MV_CPTE.IMPORTE} | formato=0.00
-Campo  140 0 40 5 | {@Encabezado}
-)";
-
+// A small form over the print buffer (the export's tests).
 inline const char* kFormaRecibo = R"(
 [Reporte]
 Titulo = Recibo
@@ -66,18 +41,6 @@ Texto    0 0 30 5 | Recibo
 Campo   30 0 50 5 | {AUX_MV_CPTE.IDCOMPROBANTE}
 Texto   80 0 20 5 | Importe
 Campo  100 0 40 5 | {@Prm_ImporteCpte}
-)";
-
-// The payment order's form, with the subreport of its payments.
-inline const QByteArray kFormaPago = QByteArray(kFormaRecibo) + R"(Subreporte 0 5 190 0 | OPGSR
-
-[Subreporte OPGSR]
-[Datos]
-Origen = AUX_MV_CPTE
-[Detalle]
-Alto = 5
-Campo 0 0 60 5 | {AUX_MV_CPTE.COLUMNA1}
-[FinSubreporte]
 )";
 
 inline const QString kLogin = QStringLiteral("ana@kestrova.example");
@@ -94,15 +57,16 @@ protected:
         qputenv("KV_USUARIO", "ANA");
         kv::gSeccionIni = QStringLiteral("PUESTO1|ANA");
         kv::gConexionReporte = QStringLiteral("DSN=DEMO; UID=demo; PWD=demo");
-        Forma(QStringLiteral("FC-A.rpt"), kFormaFactura);
-        Forma(QStringLiteral("FC-B.rpt"), kFormaFactura);
-        Forma(QStringLiteral("Recibo.rpt"), kFormaRecibo);
-        Forma(QStringLiteral("OrdenDePago.rpt"), kFormaPago.constData());
+        // The program's forms in the program folder.
+        QDirIterator it(SourcePath(QStringLiteral("reports")), {QStringLiteral("*.rpt")}, QDir::Files);
+        while (it.hasNext()) {
+            const QString f = it.next();
+            QFile::copy(f, pf.path() + QFileInfo(f).fileName());
+        }
         // A form whose data can't be read.
         Forma(QStringLiteral("Roto.rpt"),
               "[Reporte]\nTitulo = Roto\n[Datos]\nOrigen = NO_EXISTE\n[Detalle]\nAlto = 5\n"
               "Campo 0 0 30 5 | {NO_EXISTE.X}\n");
-        Sql("INSERT INTO TA_REPORTES (NOMBRE, Archivo) VALUES ('LiqOPG', 'OrdenDePago.rpt')");
         kv::ui::testing::SetWindowHandler([this](QWidget&) { ++ventanas; });
     }
     void TearDown() override {

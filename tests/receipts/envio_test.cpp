@@ -24,7 +24,8 @@ struct CasoEnvio {
     const char* id;
     const char* cuenta;
     std::vector<const char*> para;  // one message each
-    const char* textoPdf;           // what the attachment's text shows
+    const char* numero;             // what the attachment's text shows
+    const char* total;
 };
 
 class EnvioSinConfirmacion : public EnvioTest, public ::testing::WithParamInterface<CasoEnvio> {};
@@ -46,8 +47,8 @@ TEST_P(EnvioSinConfirmacion, SendsThePdfToEveryContactWithoutTheWindow) {
     EXPECT_EQ(Nombres(archivos), (QStringList{stem + QStringLiteral("1.PDF"), stem + QStringLiteral("1.RPT")}));
     const QString pdf = archivos.value(0);
     const QString texto = PdfText(pdf);
-    EXPECT_TRUE(texto.contains(QString::fromUtf8(c.id))) << texto.toStdString();
-    EXPECT_TRUE(texto.contains(QString::fromUtf8(c.textoPdf))) << texto.toStdString();
+    EXPECT_TRUE(texto.contains(QString::fromUtf8(c.numero))) << texto.toStdString();
+    EXPECT_TRUE(texto.contains(QString::fromUtf8(c.total))) << texto.toStdString();
 
     const auto recibidos = smtp->mensajes();
     ASSERT_EQ(recibidos.size(), int(c.para.size()))
@@ -84,10 +85,20 @@ INSTANTIATE_TEST_SUITE_P(
     Comprobantes, EnvioSinConfirmacion,
     ::testing::Values(
         // An invoice goes to every contact marked for mail with an address.
-        CasoEnvio{"FC", "000100000101A", "C001", {"administracion@delta.example", "jquiroga@delta.example"}, "1512.50"},
+        CasoEnvio{"FC",
+                  "000100000101A",
+                  "C001",
+                  {"administracion@delta.example", "jquiroga@delta.example"},
+                  "Nº 0001-00000101",
+                  "1,512.50"},
         // A receipt and a payment order, by the receipt buffer.
-        CasoEnvio{"CB", "000200000001X", "C001", {"administracion@delta.example", "jquiroga@delta.example"}, "4840.00"},
-        CasoEnvio{"PG", "000200000001X", "1001", {"marta@acerosdelplata.example"}, "Recibo"}),
+        CasoEnvio{"CB",
+                  "000200000001X",
+                  "C001",
+                  {"administracion@delta.example", "jquiroga@delta.example"},
+                  "Nº 0002-00000001",
+                  "3515.00"},
+        CasoEnvio{"PG", "000200000001X", "1001", {"marta@acerosdelplata.example"}, "Nº 0002-00000001", "5800.00"}),
     [](const ::testing::TestParamInfo<CasoEnvio>& i) { return std::string(i.param.tc); });
 
 // Without SinConfirmacion the window is shown and the mailing waits until
