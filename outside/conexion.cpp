@@ -549,7 +549,11 @@ QString ClsConexion::FormatoSQL(const QVariant& valor, const QString& tipo) cons
         QString t = valor.toString().trimmed();
         if (valor.typeId() == QMetaType::QString) {
             Moneda m;
-            if (Moneda::parseInvariant(t, m) || Moneda::parseRegional(t, m)) return m.toInvariant();
+            try {
+                if (Moneda::parseInvariant(t, m) || Moneda::parseRegional(t, m)) return m.toInvariant();
+            } catch (const VbError&) {
+                // Beyond the money range: written as a double below.
+            }
             bool ok = false;
             double d = t.toDouble(&ok);
             return ok ? QString::number(d, 'g', 17) : QStringLiteral("0");

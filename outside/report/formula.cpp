@@ -3,6 +3,7 @@
 #include "outside/sql_adapter.h"
 
 #include <QRegularExpression>
+#include <limits>
 
 namespace kv::rep {
 
@@ -31,6 +32,7 @@ int64_t divRedondeo(__int128 n, __int128 d) {
         bool neg = (n < 0) != (d < 0);
         if (dos > ad || (dos == ad && (q % 2 != 0))) q += neg ? -1 : 1;
     }
+    if (q < std::numeric_limits<int64_t>::min() || q > std::numeric_limits<int64_t>::max()) ErrorDesbordamiento();
     return int64_t(q);
 }
 
@@ -268,7 +270,13 @@ private:
         switch (t.clase) {
         case Tok::Num: {
             Moneda m;
-            if (!Moneda::parseInvariant(t.s, m)) error(QStringLiteral("número no válido '%1'").arg(t.s));
+            bool valido = false;
+            try {
+                valido = Moneda::parseInvariant(t.s, m);
+            } catch (const VbError& e) {
+                error(QStringLiteral("número fuera de rango '%1' (%2)").arg(t.s, e.description()));
+            }
+            if (!valido) error(QStringLiteral("número no válido '%1'").arg(t.s));
             ++k_;
             n->valor = Valor::numero(m);
             return n;

@@ -6,6 +6,7 @@
 #include "outside/reporte.h"
 
 #include <QHash>
+#include <limits>
 #include <gtest/gtest.h>
 
 using namespace kv;
@@ -180,6 +181,7 @@ TEST(ReportDefinition, ErrorsNameTheFileAndTheLine) {
         {"[Datos]\nOrigen = V_MV_STOCK\n[PieReporte]\nTexto 0 0 10 5 | a | verde\n", 4, "opción desconocida"},
         {"Titulo = x\n", 1, "fuera de un bloque"},
         {"[Datos]\nOrigen = V_MV_STOCK\n[Detalle]\nEspecial 0 0 10 5 | Hoy\n", 4, "campo especial desconocido"},
+        {"[Datos]\nOrigen = V\n[Formulas]\nx = 922337203685477.8\n", 4, "número fuera de rango"},
     };
     for (const Caso& c : casos) {
         try {
@@ -198,4 +200,28 @@ TEST(ReportDefinition, TheSupplierReportReads) {
     EXPECT_EQ(d->titulo, QStringLiteral("Control de Quevandil por Proveedor"));
     EXPECT_EQ(d->grupos.size(), 2u);
     for (const char* f : {"EMPRESA", "PARAMETROS", "RESUMIDO"}) EXPECT_TRUE(d->formulas.contains(QString::fromLatin1(f)));
+}
+
+TEST(ReportLanguage, AmountsBeyondTheRangeAreTheOverflowError) {
+    setRegional(Regional::commaDecimal());
+    Fila f;
+    auto val = [&](const char* t) { return Evaluar(*Analizar(QString::fromUtf8(t), QStringLiteral("prueba")), f); };
+    for (const char* t : {"922337203685477 * 100", "922337203685477 + 1", "'922337203685477.8' + 1", "-922337203685477 - 1"}) {
+        try {
+            val(t);
+            ADD_FAILURE() << "sin error: " << t;
+        } catch (const VbError& e) {
+            EXPECT_EQ(e.number(), kErrOverflow) << t;
+        }
+    }
+    EXPECT_EQ(val("922337203685477.5807").num.raw(), std::numeric_limits<int64_t>::max());
+    try {
+        Analizar(QStringLiteral("{V.A} > 922337203685477.8"), QStringLiteral("la fórmula de selección"));
+        ADD_FAILURE() << "sin error";
+    } catch (const VbError& e) {
+        EXPECT_EQ(e.number(), kErrFormulaReporte);
+        EXPECT_TRUE(e.description().contains(QStringLiteral("posición 9: número fuera de rango"))) << e.description().toStdString();
+    }
+    EXPECT_THROW(Valor::numero(CCur(QStringLiteral("922337203685477,5"))).mostrar(QStringLiteral("0")), VbError);
+    setRegional(Regional::pointDecimal());
 }
