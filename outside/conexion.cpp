@@ -491,7 +491,7 @@ long ClsConexion::Ejecutar(const QString& sqlText, RecordsetPtr* rs) {
             if (!db.transaction()) failFrom(db.lastError(), sqlText);
             enTransaccion_ = true;
         }
-        for (const QString& stmt : sql::SplitStatements(body)) {
+        for (const QString& stmt : sql::SplitScript(body)) {
             if (!ejecutarUno(sql::ToSqlite(stmt), &afectados, rs)) {
                 db.rollback();
                 enTransaccion_ = false;
