@@ -69,6 +69,7 @@ struct FormulaDef {
     QString nombre;  // as written
     QString texto;
     NodoPtr expr;
+    int linea = 0;
 };
 
 struct Definicion {

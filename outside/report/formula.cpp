@@ -2,6 +2,7 @@
 
 #include "outside/sql_adapter.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <limits>
 
@@ -40,6 +41,28 @@ Moneda mult(Moneda a, Moneda b) { return Moneda::fromRaw(divRedondeo(__int128(a.
 Moneda divi(Moneda a, Moneda b, int pos) {
     if (b.raw() == 0) throw VbError(kErrDivByZero, QStringLiteral("División por cero (posición %1)").arg(pos), QStringLiteral("ClsReporte"));
     return Moneda::fromRaw(divRedondeo(__int128(a.raw()) * Moneda::kScale, b.raw()));
+}
+
+// Levels of evaluation or of SQL translation under way on this thread (the
+// formulas a formula uses are walked inside it): past the limit, an error
+// instead of a stack overflow.
+thread_local int tEvaluando = 0, tTraduciendo = 0;
+class Profundidad {
+public:
+    explicit Profundidad(int& cuenta) : c_(cuenta) { ++c_; }
+    ~Profundidad() { --c_; }
+    Profundidad(const Profundidad&) = delete;
+    Profundidad& operator=(const Profundidad&) = delete;
+    bool excedida() const { return c_ > kAnidamientoMaximo; }
+
+private:
+    int& c_;
+};
+QString textoMuyAnidada() { return QStringLiteral("fórmula anidada a más de %1 niveles").arg(kAnidamientoMaximo); }
+
+[[noreturn]] void falloTraduccion(int pos, const QString& que) {
+    throw VbError(kErrFormulaReporte, QStringLiteral("Error al traducir una fórmula a SQL, posición %1: %2").arg(pos).arg(que),
+                  QStringLiteral("ClsReporte"));
 }
 
 // ------------------------------------------------------------------ tokens
@@ -158,16 +181,35 @@ private:
         if (!esOp(s)) error(QStringLiteral("se esperaba '%1'").arg(QLatin1String(s)));
         ++k_;
     }
-    static NodoPtr binario(const QString& op, NodoPtr a, NodoPtr b, int pos) {
+    [[noreturn]] void muyAnidada(int pos) { fallo(lugar_, pos, textoMuyAnidada()); }
+    // One level deeper in the parser (the text nests: parentheses, calls,
+    // signs, NOT, If), refused past the limit before the stack grows.
+    struct Nivel {
+        Parser& p;
+        explicit Nivel(Parser& x) : p(x) {
+            if (++p.nivel_ > kAnidamientoMaximo) { --p.nivel_; p.muyAnidada(p.act().pos); }
+        }
+        ~Nivel() { --p.nivel_; }
+    };
+    // A node with children: its height, refused past the limit before the
+    // tree grows further (a chain of operators nests without parentheses).
+    NodoPtr medido(std::shared_ptr<Nodo> n) {
+        for (const NodoPtr& h : n->hijos)
+            if (h) n->altura = std::max(n->altura, h->altura + 1);
+        if (n->altura > kAnidamientoMaximo) muyAnidada(n->pos);
+        return n;
+    }
+    NodoPtr binario(const QString& op, NodoPtr a, NodoPtr b, int pos) {
         auto n = std::make_shared<Nodo>();
         n->clase = Nodo::Binario;
         n->nombre = op;
         n->pos = pos;
         n->hijos = {std::move(a), std::move(b)};
-        return n;
+        return medido(n);
     }
 
     NodoPtr expr() {
+        Nivel nivel(*this);
         if (esId("IF")) {
             int pos = act().pos;
             ++k_;
@@ -181,7 +223,7 @@ private:
             n->clase = Nodo::Si;
             n->pos = pos;
             n->hijos = {c, a, b};
-            return n;
+            return medido(n);
         }
         return orExpr();
     }
@@ -205,6 +247,7 @@ private:
     }
     NodoPtr notExpr() {
         if (esId("NOT")) {
+            Nivel nivel(*this);
             int pos = act().pos;
             ++k_;
             auto n = std::make_shared<Nodo>();
@@ -212,7 +255,7 @@ private:
             n->nombre = QStringLiteral("NOT");
             n->pos = pos;
             n->hijos = {notExpr()};
-            return n;
+            return medido(n);
         }
         return cmpExpr();
     }
@@ -251,6 +294,7 @@ private:
     }
     NodoPtr unario() {
         if (esOp("-")) {
+            Nivel nivel(*this);
             int pos = act().pos;
             ++k_;
             auto n = std::make_shared<Nodo>();
@@ -258,9 +302,13 @@ private:
             n->nombre = QStringLiteral("-");
             n->pos = pos;
             n->hijos = {unario()};
-            return n;
+            return medido(n);
         }
-        if (esOp("+")) { ++k_; return unario(); }
+        if (esOp("+")) {
+            Nivel nivel(*this);
+            ++k_;
+            return unario();
+        }
         return primario();
     }
     NodoPtr primario() {
@@ -320,6 +368,7 @@ private:
             }
             esperarOp(")");
             comprobarFuncion(*n);
+            medido(n);
             if (n->nombre == QLatin1String("DATE")) return fechaConstante(n);
             return n;
         }
@@ -371,6 +420,7 @@ private:
     QString texto_, lugar_;
     std::vector<Tok> toks_;
     size_t k_ = 0;
+    int nivel_ = 0;
 };
 
 QString mascaraPorDefecto(Moneda m) { return m.raw() % Moneda::kScale == 0 ? QStringLiteral("0") : QStringLiteral("#,##0.00"); }
@@ -481,6 +531,8 @@ NodoPtr Analizar(const QString& texto, const QString& lugar) {
 // ------------------------------------------------------------------ evaluation
 
 Valor Evaluar(const Nodo& n, const Contexto& ctx) {
+    Profundidad nivel(tEvaluando);
+    if (nivel.excedida()) falloEval(n.pos, textoMuyAnidada());
     switch (n.clase) {
     case Nodo::Literal: return n.valor;
     case Nodo::Campo: return ctx.campo(n);
@@ -597,6 +649,77 @@ void Referencias(const Nodo* n, QSet<QString>& campos, QSet<QString>& formulas) 
     for (const auto& h : n->hijos) Referencias(h.get(), campos, formulas);
 }
 
+namespace {
+// Walks the formulas of a report: each formula once, its height with the
+// formulas it uses kept; the walk never goes deeper than the limit.
+class RevisionFormulas {
+public:
+    explicit RevisionFormulas(const std::function<const Nodo*(const QString&)>& buscar) : buscar_(buscar) {}
+
+    std::optional<FalloFormulas> revisar(const QString& nombre) {
+        raiz_ = nombre;
+        altura(nombre, 0);
+        return fallo_;
+    }
+
+private:
+    static QString ref(const QString& n) { return QStringLiteral("{@%1}").arg(n); }
+    int fallar(const QString& nombre, const QString& que) {
+        fallo_ = FalloFormulas{nombre, que};
+        return -1;
+    }
+    // The height of a formula's tree with the formulas it uses, reached
+    // prof levels down; -1 after a fault.
+    int altura(const QString& nombre, int prof) {
+        const Nodo* raiz = buscar_(nombre);
+        if (!raiz) return 0;  // an unknown formula is told when evaluated
+        if (int i = camino_.indexOf(nombre); i >= 0) {
+            QStringList ciclo;
+            for (const QString& n : camino_.mid(i)) ciclo << ref(n);
+            ciclo << ref(nombre);
+            return fallar(nombre, QStringLiteral("la fórmula %1 se refiere a sí misma (%2)").arg(ref(nombre), ciclo.join(QStringLiteral(" → "))));
+        }
+        auto hecha = alturas_.constFind(nombre);
+        int h = hecha != alturas_.constEnd() ? *hecha : -1;
+        if (h < 0) {
+            camino_ << nombre;
+            h = medir(*raiz, prof);
+            camino_.removeLast();
+            if (h < 0) return -1;
+            alturas_[nombre] = h;
+        }
+        if (prof + h > kAnidamientoMaximo) return fallarProfundidad();
+        return h;
+    }
+    int fallarProfundidad() {
+        return fallar(raiz_, QStringLiteral("la fórmula %1, con las fórmulas que usa, está anidada a más de %2 niveles")
+                                 .arg(ref(raiz_)).arg(kAnidamientoMaximo));
+    }
+    int medir(const Nodo& n, int prof) {
+        if (prof + 1 > kAnidamientoMaximo) return fallarProfundidad();
+        int h = 0;
+        if (n.clase == Nodo::RefFormula) h = altura(n.nombre, prof + 1);
+        for (const NodoPtr& hijo : n.hijos)
+            if (hijo && h >= 0) h = std::max(h, medir(*hijo, prof + 1));
+        return h < 0 ? -1 : h + 1;
+    }
+
+    const std::function<const Nodo*(const QString&)>& buscar_;
+    QHash<QString, int> alturas_;
+    QStringList camino_;  // the formulas being walked, outermost first
+    QString raiz_;
+    std::optional<FalloFormulas> fallo_;
+};
+}  // namespace
+
+std::optional<FalloFormulas> RevisarFormulas(const QStringList& nombres,
+                                             const std::function<const Nodo*(const QString&)>& buscar) {
+    RevisionFormulas r(buscar);
+    for (const QString& n : nombres)
+        if (auto f = r.revisar(n)) return f;
+    return std::nullopt;
+}
+
 void Conjunciones(const NodoPtr& n, std::vector<NodoPtr>& partes) {
     if (!n) return;
     if (n->clase == Nodo::Binario && n->nombre == QLatin1String("AND")) {
@@ -622,6 +745,8 @@ QString invertir(const QString& op) {
 }  // namespace
 
 std::optional<QString> CondicionSql(const Nodo& n, const TraduccionSql& t) {
+    Profundidad nivel(tTraduciendo);
+    if (nivel.excedida()) falloTraduccion(n.pos, textoMuyAnidada());
     if (n.clase == Nodo::Literal && n.valor.tipo == Valor::Logico) return n.valor.b ? QStringLiteral("1=1") : QStringLiteral("1=0");
     if (n.clase == Nodo::Unario && n.nombre == QLatin1String("NOT")) {
         auto c = CondicionSql(*n.hijos[0], t);
@@ -668,6 +793,8 @@ std::optional<QString> CondicionSql(const Nodo& n, const TraduccionSql& t) {
 
 std::optional<QString> ExpresionSql(const Nodo& n, const TraduccionSql& t,
                                     const std::function<NodoPtr(const QString&)>& formula) {
+    Profundidad nivel(tTraduciendo);
+    if (nivel.excedida()) falloTraduccion(n.pos, textoMuyAnidada());
     switch (n.clase) {
     case Nodo::Literal:
         if (n.valor.tipo == Valor::Numero) return t.literal(n.valor);
