@@ -43,27 +43,7 @@ Moneda divi(Moneda a, Moneda b, int pos) {
     return Moneda::fromRaw(divRedondeo(__int128(a.raw()) * Moneda::kScale, b.raw()));
 }
 
-// Levels of evaluation or of SQL translation under way on this thread (the
-// formulas a formula uses are walked inside it): past the limit, an error
-// instead of a stack overflow.
-thread_local int tEvaluando = 0, tTraduciendo = 0;
-class Profundidad {
-public:
-    explicit Profundidad(int& cuenta) : c_(cuenta) { ++c_; }
-    ~Profundidad() { --c_; }
-    Profundidad(const Profundidad&) = delete;
-    Profundidad& operator=(const Profundidad&) = delete;
-    bool excedida() const { return c_ > kAnidamientoMaximo; }
-
-private:
-    int& c_;
-};
 QString textoMuyAnidada() { return QStringLiteral("fórmula anidada a más de %1 niveles").arg(kAnidamientoMaximo); }
-
-[[noreturn]] void falloTraduccion(int pos, const QString& que) {
-    throw VbError(kErrFormulaReporte, QStringLiteral("Error al traducir una fórmula a SQL, posición %1: %2").arg(pos).arg(que),
-                  QStringLiteral("ClsReporte"));
-}
 
 // ------------------------------------------------------------------ tokens
 
@@ -530,9 +510,24 @@ NodoPtr Analizar(const QString& texto, const QString& lugar) {
 
 // ------------------------------------------------------------------ evaluation
 
+namespace {
+// The levels of each walk under way on this thread.
+thread_local int tNiveles[2] = {0, 0};
+}  // namespace
+
+NivelFormula::NivelFormula(Recorrido r, int pos) : cuenta_(tNiveles[r]) {
+    if (++cuenta_ <= kAnidamientoMaximo) return;
+    --cuenta_;
+    if (r == Evaluacion) falloEval(pos, textoMuyAnidada());
+    throw VbError(kErrFormulaReporte,
+                  QStringLiteral("Error al traducir una fórmula a SQL, posición %1: %2").arg(pos).arg(textoMuyAnidada()),
+                  QStringLiteral("ClsReporte"));
+}
+
+NivelFormula::~NivelFormula() { --cuenta_; }
+
 Valor Evaluar(const Nodo& n, const Contexto& ctx) {
-    Profundidad nivel(tEvaluando);
-    if (nivel.excedida()) falloEval(n.pos, textoMuyAnidada());
+    NivelFormula nivel(NivelFormula::Evaluacion, n.pos);
     switch (n.clase) {
     case Nodo::Literal: return n.valor;
     case Nodo::Campo: return ctx.campo(n);
@@ -745,8 +740,7 @@ QString invertir(const QString& op) {
 }  // namespace
 
 std::optional<QString> CondicionSql(const Nodo& n, const TraduccionSql& t) {
-    Profundidad nivel(tTraduciendo);
-    if (nivel.excedida()) falloTraduccion(n.pos, textoMuyAnidada());
+    NivelFormula nivel(NivelFormula::Traduccion, n.pos);
     if (n.clase == Nodo::Literal && n.valor.tipo == Valor::Logico) return n.valor.b ? QStringLiteral("1=1") : QStringLiteral("1=0");
     if (n.clase == Nodo::Unario && n.nombre == QLatin1String("NOT")) {
         auto c = CondicionSql(*n.hijos[0], t);
@@ -793,8 +787,7 @@ std::optional<QString> CondicionSql(const Nodo& n, const TraduccionSql& t) {
 
 std::optional<QString> ExpresionSql(const Nodo& n, const TraduccionSql& t,
                                     const std::function<NodoPtr(const QString&)>& formula) {
-    Profundidad nivel(tTraduciendo);
-    if (nivel.excedida()) falloTraduccion(n.pos, textoMuyAnidada());
+    NivelFormula nivel(NivelFormula::Traduccion, n.pos);
     switch (n.clase) {
     case Nodo::Literal:
         if (n.valor.tipo == Valor::Numero) return t.literal(n.valor);

@@ -112,6 +112,22 @@ struct FalloFormulas {
 std::optional<FalloFormulas> RevisarFormulas(const QStringList& nombres,
                                              const std::function<const Nodo*(const QString&)>& buscar);
 
+// One level of a walk that follows the formulas a formula uses (its
+// evaluation, its translation into SQL), counted per thread: past
+// kAnidamientoMaximo levels it raises the formula error instead of
+// overflowing the stack.
+class NivelFormula {
+public:
+    enum Recorrido { Evaluacion, Traduccion };
+    NivelFormula(Recorrido r, int pos);
+    ~NivelFormula();
+    NivelFormula(const NivelFormula&) = delete;
+    NivelFormula& operator=(const NivelFormula&) = delete;
+
+private:
+    int& cuenta_;
+};
+
 // SQL translation. The column text of a field reference comes from columna
 // (nullopt: the field is not in the data source); literal makes a safe SQL
 // literal of a value through the connection manager; textoConCotejo adds
