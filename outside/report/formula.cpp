@@ -376,6 +376,8 @@ private:
                 int c = int(n.hijos.size());
                 if (c < f.min || c > f.max)
                     fallo(lugar_, n.pos, QStringLiteral("la función %1 lleva %2 argumentos").arg(n.nombre).arg(f.min == f.max ? QString::number(f.min) : QStringLiteral("%1 a %2").arg(f.min).arg(f.max)), texto_);
+                if (n.nombre == QLatin1String("DATE") && c == 2)  // a text or a date, or year, month and day
+                    fallo(lugar_, n.pos, QStringLiteral("la función DATE lleva 1 o 3 argumentos"), texto_);
                 return;
             }
         fallo(lugar_, n.pos, QStringLiteral("función desconocida '%1'").arg(n.nombre), texto_);

@@ -71,6 +71,7 @@ TEST(ReportLanguage, FormulaErrorsNameThePlace) {
         {"Fecha({V.A})", "función desconocida"},
         {"{V.A} = 1 = 2", "dos comparaciones seguidas"},
         {"{V.A} ! 1", "carácter inesperado"},
+        {"Date({V.A}, 1) = 1", "la función DATE lleva 1 o 3 argumentos"},
     };
     for (const Caso& c : casos) {
         try {
