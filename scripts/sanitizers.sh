@@ -14,11 +14,11 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Sanitizers \
 
 # Test program and the tests it runs under the sanitizers.
 TESTS=(
-  "tests/report/report_language_test:*"
-  "tests/report/report_driver_test:*"
-  "tests/foundation/foundation_tests:Adapter.*:ConexionTest.*:Conversions.*:ErrorConvention.*:Utilities.*:StartupParameters.*"
+  "tests/outside/report/outside_report_tests:*"
+  "tests/outside/vb/outside_vb_tests:*"
+  "tests/outside/db/outside_db_tests:*"
   "tests/lookup/lookup_tests:Dispatcher.*:NamingRules.*:Widths.*"
-  "tests/services/services_test:Script.*:Builders.*:Apostrofe.*:AdaptaSQL.*:FmtMoneda.*:NumeroEnLetras.*:ImporteEnLetras.*"
+  "tests/startup/startup_tests:StartupParameters.*:Script.*:Builders.*:Apostrofe.*:AdaptaSQL.*:FmtMoneda.*:NumeroEnLetras.*:ImporteEnLetras.*"
 )
 targets=()
 for t in "${TESTS[@]}"; do targets+=("$(basename "${t%%:*}")"); done

@@ -2,17 +2,17 @@
 
 #include "ftp/rizadu.h"
 #include "lookup/lib_clscons3.h"
-#include "outside/conexion.h"
-#include "outside/controles.h"
-#include "outside/errconv.h"
-#include "outside/pyemail.h"
-#include "outside/seams.h"
+#include "outside/db/conexion.h"
+#include "outside/widgets/controles.h"
+#include "outside/vb/errconv.h"
+#include "outside/mail/pyemail.h"
+#include "outside/vb/seams.h"
 #include "outside/utilidades.h"
-#include "outside/vb.h"
+#include "outside/vb/vb.h"
 #include "report_window/aviso.h"
 #include "report_window/exportar.h"
 #include "report_window/progreso.h"
-#include "outside/twips.h"
+#include "outside/vb/twips.h"
 #include "startup/archivos.h"
 #include "startup/config.h"
 #include "startup/consultas_comunes.h"
@@ -236,6 +236,16 @@ FrmEnviar::FrmEnviar(QWidget* parent) : QDialog(parent) {
     connect(cmdSalir, &QPushButton::clicked, this, [this] { cmdSalir_Click(); });
     for (QPushButton* b : {cmdSend, cmdExit, CmdConsultar, cmdBrowse, CmdAbrir, cmdEnviarWhatsapp, cmdConsultarContacto, cmdSalir})
         b->setAutoDefault(false);
+
+    // Every control is found by its name.
+    const std::pair<QWidget*, const char*> nombres[] = {
+        {txtServer, "txtServer"}, {cmdSend, "cmdSend"}, {cmdExit, "cmdExit"}, {CmdConsultar, "CmdConsultar"},
+        {cmdBrowse, "cmdBrowse"}, {CmdAbrir, "CmdAbrir"}, {cmdEnviarWhatsapp, "cmdEnviarWhatsapp"},
+        {cmdConsultarContacto, "cmdConsultarContacto"}, {cmdSalir, "cmdSalir"}, {optMetodoEnvio[0], "optMetodoEnvio_0"},
+        {optMetodoEnvio[1], "optMetodoEnvio_1"}, {frameMetodo, "frameMetodo"}, {frameDatosEmail, "frameDatosEmail"},
+        {frameMensaje, "frameMensaje"}, {frameEstado, "frameEstado"}, {frameWhatsapp, "frameWhatsapp"},
+        {frmEspera, "frmEspera"}, {lstStatus, "lstStatus"}, {LblMailWSapp, "LblMailWSapp"}, {WebBrowser1, "WebBrowser1"}};
+    for (const auto& [control, nombre] : nombres) control->setObjectName(QLatin1String(nombre));
 }
 
 FrmEnviar::~FrmEnviar() { CursorEspera(false); }
@@ -243,6 +253,15 @@ FrmEnviar::~FrmEnviar() { CursorEspera(false); }
 FrmEnviar& frmEnviar() {
     static FrmEnviar* ventana = new FrmEnviar;
     return *ventana;
+}
+
+void EnviarArchivo(const QString& archivo, const QString& asunto) {
+    FrmEnviar& enviar = frmEnviar();
+    enviar.archAdjunto = archivo;
+    enviar.SetTexto(QStringLiteral("Asunto"), asunto);
+    enviar.MostrarAntes = true;
+    enviar.pSalir = false;
+    enviar.Mostrar();
 }
 
 // ------------------------------------------------------------ fields

@@ -83,32 +83,16 @@ public:
     // Shows the window modally (loading it first); returns when it closes.
     int Mostrar();
 
-    // ---- Controls.
-    QLineEdit *txtAttach, *txtServer, *txtParaWhatsapp;
-    QPlainTextEdit* txtMensajeWhatsapp;
-    QPushButton *cmdSend, *cmdExit, *CmdConsultar, *cmdBrowse, *CmdAbrir;
-    QPushButton *cmdEnviarWhatsapp, *cmdConsultarContacto, *cmdSalir;
-    QRadioButton* optMetodoEnvio[2];
-    QGroupBox *frameMetodo, *frameDatosEmail, *frameMensaje, *frameEstado, *frameWhatsapp;
-    QFrame* frmEspera;
-    QListWidget* lstStatus;
-    QLabel *lblProgress, *LblMailWSapp;
+    // ---- The controls its callers reach (the others are private; every
+    // control carries its name as object name).
+    QLineEdit *txtAttach, *txtParaWhatsapp;
+    QLabel* LblMailWSapp;
     QTextBrowser* WebBrowser1;
 
-    // ---- The window's operations.
-    void Form_Load();
+    // ---- The window's public operations.
     void Form_Unload();
     void CargaMensaje();
-    void CmdConsultar_Click();
-    void cmdConsultarContacto_Click();
-    void cmdBrowse_Click();
-    void CmdAbrir_Click();
     void AbrirAdjunto(const QString& QueArchivo, bool MostrarVentana);
-    void cmdExit_Click();
-    void cmdSalir_Click();
-    void AvisarEnvioCorrecto();
-    void AvisarEnvioFallido();
-    void InformarFalloEnvio(const QString& texto);
     void Rtf_Html_EliminarTemp(const QString& Ruta);
     static QString ColorARGB(const QString& Color);
     static QString GetStringFile(QString& Value, bool Force);
@@ -122,9 +106,7 @@ public:
     bool EnviarPyMail();
     std::unique_ptr<PyEmail> getPyMail();
 
-    // WhatsApp and the document web server.
-    void optMetodoEnvio_Click(int Index);
-    void cmdEnviarWhatsapp_Click();
+    // The document web server.
     QString uploadAdjuntoWeb(const QString& archivoOriginal, QString& NombreArchivo, QString& ext,
                              bool MantenerNombre);
     static void crearArchivo(const QString& Ruta, const QString& dato, bool NoAgrega);
@@ -141,6 +123,30 @@ protected:
     void reject() override;
 
 private:
+    QLineEdit* txtServer;
+    QPlainTextEdit* txtMensajeWhatsapp;
+    QPushButton *cmdSend, *cmdExit, *CmdConsultar, *cmdBrowse, *CmdAbrir;
+    QPushButton *cmdEnviarWhatsapp, *cmdConsultarContacto, *cmdSalir;
+    QRadioButton* optMetodoEnvio[2];
+    QGroupBox *frameMetodo, *frameDatosEmail, *frameMensaje, *frameEstado, *frameWhatsapp;
+    QFrame* frmEspera;
+    QListWidget* lstStatus;
+    QLabel* lblProgress;
+
+    // The handlers of the controls.
+    void Form_Load();
+    void CmdConsultar_Click();
+    void cmdConsultarContacto_Click();
+    void cmdBrowse_Click();
+    void CmdAbrir_Click();
+    void cmdExit_Click();
+    void cmdSalir_Click();
+    void AvisarEnvioCorrecto();
+    void AvisarEnvioFallido();
+    void InformarFalloEnvio(const QString& texto);
+    void optMetodoEnvio_Click(int Index);
+    void cmdEnviarWhatsapp_Click();
+
     void CargarCuentaCorreo();
     void PrepararVentana();
     void MostrarModoEmail();
@@ -165,5 +171,11 @@ private:
 
 // The program's shared sending window, created on first use.
 FrmEnviar& frmEnviar();
+
+// Hands a file to the shared window and shows it (modal): the attachment
+// first, since reaching the fields loads the window (a ".RPT" report file
+// is then made a PDF), then the subject; the message is shown before it is
+// sent.
+void EnviarArchivo(const QString& archivo, const QString& asunto);
 
 }  // namespace kv

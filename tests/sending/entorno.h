@@ -2,8 +2,8 @@
 // shared window unloaded before and after each test.
 #pragma once
 
-#include "outside/conexion.h"
-#include "outside/seams.h"
+#include "outside/db/conexion.h"
+#include "outside/vb/seams.h"
 #include "report_window/rp_quevandil.h"
 #include "sending/frmenviar.h"
 #include "startup/config.h"
@@ -16,6 +16,8 @@
 #include <QVariant>
 #include <gtest/gtest.h>
 #include <memory>
+
+using kvtest::Control;
 
 struct ConVentana : ::testing::Test {
     kvtest::ProgramFolder pf{true};
