@@ -233,6 +233,35 @@ QString ToSqlite(const QString& text) {
     return out;
 }
 
+int SkipQuoted(const QString& s, int i) {
+    const int n = int(s.size());
+    if (i < 0 || i >= n) return i;
+    const QChar c = s[i];
+    const QChar sig = i + 1 < n ? s[i + 1] : QChar();
+    if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('[')) {
+        const QChar close = c == QLatin1Char('[') ? QLatin1Char(']') : c;
+        for (int j = i + 1; j < n; ++j) {
+            if (s[j] != close) continue;
+            if (j + 1 < n && s[j + 1] == close) {  // doubled: it stays inside
+                ++j;
+                continue;
+            }
+            return j + 1;
+        }
+        return n;
+    }
+    if (c == QLatin1Char('-') && sig == QLatin1Char('-')) {
+        int j = i + 2;
+        while (j < n && s[j] != QLatin1Char('\n') && s[j] != QLatin1Char('\r')) ++j;
+        return j;
+    }
+    if (c == QLatin1Char('/') && sig == QLatin1Char('*')) {
+        const int j = int(s.indexOf(QLatin1String("*/"), i + 2));
+        return j < 0 ? n : j + 2;
+    }
+    return i;
+}
+
 namespace {
 const char* const kStatementWords[] = {
     "INSERT", "UPDATE", "DELETE", "SELECT",   "CREATE", "DROP",    "ALTER", "EXEC",     "EXECUTE", "SET",    "DECLARE",
@@ -278,31 +307,10 @@ std::vector<Piece> cut(const QString& s, bool atLineEnds) {
     const int n = int(s.size());
     for (int i = 0; i < n; ++i) {
         const QChar c = s[i];
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('[')) {
-            const QChar close = c == QLatin1Char('[') ? QLatin1Char(']') : c;
-            int j = i + 1;
-            while (j < n) {
-                if (s[j] == close) {
-                    if (j + 1 < n && s[j + 1] == close) {  // doubled: it stays inside
-                        j += 2;
-                        continue;
-                    }
-                    break;
-                }
-                ++j;
-            }
-            cur += QStringView(s).mid(i, std::min(j, n - 1) - i + 1);
-            i = j;
-            continue;
-        }
-        if (c == QLatin1Char('-') && i + 1 < n && s[i + 1] == QLatin1Char('-')) {
-            while (i + 1 < n && s[i + 1] != QLatin1Char('\n') && s[i + 1] != QLatin1Char('\r')) ++i;
-            continue;
-        }
-        if (c == QLatin1Char('/') && i + 1 < n && s[i + 1] == QLatin1Char('*')) {
-            int j = s.indexOf(QLatin1String("*/"), i + 2);
-            i = j < 0 ? n : j + 1;
-            cur += QLatin1Char(' ');
+        if (const int fin = SkipQuoted(s, i); fin > i) {
+            if (c == QLatin1Char('/')) cur += QLatin1Char(' ');  // a comment is left out
+            else if (c != QLatin1Char('-')) cur += QStringView(s).mid(i, fin - i);
+            i = fin - 1;
             continue;
         }
         if (c == QLatin1Char('(')) ++depth;

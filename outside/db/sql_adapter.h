@@ -17,6 +17,12 @@ namespace kv::sql {
 // CR or LF; "/* */").
 QString ToSqlite(const QString& text);
 
+// The end (exclusive) of the literal ('...'), quoted name ("..." or [...],
+// a doubled closing mark staying inside) or comment ("--" to the end of its
+// line, CR or LF; "/* */") that starts at i, as the server reads them; i
+// when none starts there.
+int SkipQuoted(const QString& text, int i);
+
 // Splits a text into its statements at ";" outside literals, quoted names,
 // comments, parentheses and trigger bodies: a statement stays one whatever
 // its line breaks. Comments are left out; pieces are trimmed, empty ones

@@ -356,6 +356,9 @@ TEST(AdminPrefix, ResolvedOutsideLiteralsAndComments) {
     EXPECT_EQ(c.ResolverAdmin(texto),
               QStringLiteral("SELECT a.X, '@Admin_lit' FROM v_ta_familias a JOIN T b ON 1 = 1 -- @Admin_nota\n"
                              "WHERE [@Admin_q] = 'it''s @Admin_y' /* @Admin_z */ AND @admin_"));
+    // A comment ended by a bare CR leaves the next line to be read.
+    EXPECT_EQ(c.ResolverAdmin(QStringLiteral("SELECT 1 -- it's\rFROM @Admin_T")),
+              QStringLiteral("SELECT 1 -- it's\rFROM T"));
     c.PrefijoAdmin = QStringLiteral("ADMIN.dbo.");
     EXPECT_TRUE(c.ResolverAdmin(texto).contains(QStringLiteral("FROM ADMIN.dbo.v_ta_familias a JOIN ADMIN.dbo.T b")));
 }
