@@ -78,6 +78,10 @@ private:
             NodoPtr n = Analizar(a.texto, QStringLiteral("la fórmula '%1' pasada al reporte").arg(a.nombre));
             formulas_[k] = n ? n : std::make_shared<Nodo>();
         }
+        QStringList nombres = formulas_.keys();
+        nombres.sort();
+        if (auto f = RevisarFormulas(nombres, [this](const QString& k) { return formulas_.value(k).get(); }))
+            throw VbError(kErrFormulaReporte, QStringLiteral("Error en el reporte %1: %2").arg(NombreReporte(d_), f->que), kOrigen);
     }
 
     int nivelDe(const Seccion& s, const Elemento& e) const {
