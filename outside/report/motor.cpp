@@ -181,6 +181,11 @@ Banda Generador::construir(const Seccion& s) {
             if (v.tipo == Valor::Numero) {
                 it.marcas |= Item::EsNumero;
                 it.numero = v.num.toDouble();
+                it.formato = v.mascaraUsada(e.estilo.formato);
+            } else if (v.tipo == Valor::Fecha) {
+                it.marcas |= Item::EsFecha;
+                it.numero = double(v.fecha.toJulianDay());
+                it.formato = e.estilo.formato;
             }
         };
         switch (e.tipo) {
