@@ -194,7 +194,7 @@ Banda Generador::construir(const Seccion& s) {
         case TipoElemento::Campo: poner(Evaluar(*e.expr, *this)); break;
         case TipoElemento::Especial:
             if (e.texto == QLatin1String("PAGINA")) { it.marcas |= Item::NumeroPagina; it.texto = QStringLiteral("1"); }
-            else if (e.texto == QLatin1String("FECHAIMPRESION")) it.texto = ShortDate(ahora_.date());
+            else if (e.texto == QLatin1String("FECHAIMPRESION")) poner(Valor::deFecha(ahora_.date()));
             else if (e.texto == QLatin1String("HORAIMPRESION")) it.texto = ahora_.toString(QStringLiteral("HH:mm"));
             else it.texto = d_.titulo;
             break;

@@ -85,11 +85,12 @@ public:
         hoja_ = workbook_add_worksheet(libro_, nullptr);
         cols_ = i.columnas;
         if (cols_.empty()) cols_.push_back(0);
+        // Columns as wide as on the page (a character is about 2 mm); set at
+        // the end, when the numbers and dates that must fit are known.
         double ancho = i.tamanoPagina().width() - i.margenes.left() - i.margenes.right();
-        for (size_t c = 0; c < cols_.size(); ++c) {
-            double w = (c + 1 < cols_.size() ? cols_[c + 1] : ancho) - cols_[c];
-            worksheet_set_column(hoja_, lxw_col_t(c), lxw_col_t(c), std::max(4.0, w / 2.0), nullptr);
-        }
+        anchos_.clear();
+        for (size_t c = 0; c < cols_.size(); ++c)
+            anchos_.push_back(std::max(4.0, ((c + 1 < cols_.size() ? cols_[c + 1] : ancho) - cols_[c]) / 2.0));
         banda(i.encabezadoPagina);
     }
     void banda(const Banda& b) override {
@@ -105,11 +106,15 @@ public:
                 lxw_col_t col = lxw_col_t(c == cols_.begin() ? 0 : (c - cols_.begin()) - 1);
                 lxw_format* f = formato(*it);
                 lxw_error e;
-                if (it->tiene(Item::EsNumero)) e = worksheet_write_number(hoja_, fila_, col, it->numero, f);
-                else if (esFecha(*it)) {
+                if (it->tiene(Item::EsNumero)) {
+                    e = worksheet_write_number(hoja_, fila_, col, it->numero, f);
+                    caber(col, it->texto.size());
+                } else if (esFecha(*it)) {
                     const QDate d = QDate::fromJulianDay(qint64(it->numero));
                     lxw_datetime dt{d.year(), d.month(), d.day(), 0, 0, 0};
                     e = worksheet_write_datetime(hoja_, fila_, col, &dt, f);
+                    // the reader's short date may be longer than the page's
+                    caber(col, it->formato.isEmpty() ? std::max<qsizetype>(it->texto.size(), 10) : it->texto.size());
                 } else {
                     QString t = it->tiene(Item::NumeroPagina) ? QStringLiteral("1") : it->texto;
                     e = worksheet_write_string(hoja_, fila_, col, t.toUtf8().constData(), f);
@@ -125,6 +130,8 @@ public:
     }
     void fin() override {
         banda(info_.piePagina);
+        for (size_t c = 0; c < anchos_.size(); ++c)
+            worksheet_set_column(hoja_, lxw_col_t(c), lxw_col_t(c), anchos_[c], nullptr);
         lxw_error e = workbook_close(libro_);
         libro_ = nullptr;
         if (e != LXW_NO_ERROR) FalloArchivo(destino_, QString::fromUtf8(lxw_strerror(e)));
@@ -135,6 +142,11 @@ public:
     }
 
 private:
+    // Numbers and dates don't spill into the next cell as texts do: their
+    // column takes the characters they show, and one to spare.
+    void caber(lxw_col_t col, qsizetype caracteres) {
+        if (col < anchos_.size()) anchos_[col] = std::max(anchos_[col], double(caracteres + 1));
+    }
     // A date a spreadsheet can hold (from 1900 on); others stay texts.
     static bool esFecha(const Item& it) {
         return it.tiene(Item::EsFecha) && QDate::fromJulianDay(qint64(it.numero)).year() >= 1900;
@@ -165,6 +177,7 @@ private:
     lxw_workbook* libro_ = nullptr;
     lxw_worksheet* hoja_ = nullptr;
     std::vector<double> cols_;
+    std::vector<double> anchos_;  // of each column, in characters
     std::map<std::pair<int, QString>, lxw_format*> formatos_;
     lxw_row_t fila_ = 0;
     InfoReporte info_;

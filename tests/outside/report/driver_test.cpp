@@ -182,10 +182,11 @@ QByteArray Leer(const QString& programa, const QStringList& argumentos) {
 }
 
 // A cell of a spreadsheet as its own format tells it: the type ("" a
-// number, "s" a shared text), the value (texts resolved) and the format
-// code of its style.
+// number, "s" a shared text), the value (texts resolved), the format code
+// of its style and the width of its column (in characters).
 struct Celda {
     QString tipo, valor, formato;
+    double ancho = 0;
 };
 
 // Reads the first sheet of an .xlsx through its XML parts: the shared
@@ -215,14 +216,23 @@ std::vector<std::vector<Celda>> LeerPlanilla(const QString& xlsx) {
             estilos << x.attributes().value(QLatin1String("numFmtId")).toString();
     }
     std::vector<std::vector<Celda>> filas;
+    QMap<int, double> anchos;  // by column, from 1
     Celda c;
     for (QXmlStreamReader x(parte("xl/worksheets/sheet1.xml")); !x.atEnd();) {
         if (x.readNext() != QXmlStreamReader::StartElement) continue;
-        if (x.name() == u"row") filas.emplace_back();
-        else if (x.name() == u"c") {
-            c = Celda{
-                x.attributes().value(QLatin1String("t")).toString(), QString(),
-                codigos.value(estilos.value(x.attributes().value(QLatin1String("s")).toInt(), QStringLiteral("0")))};
+        const QXmlStreamAttributes a = x.attributes();
+        if (x.name() == u"col") {
+            for (int i = a.value(QLatin1String("min")).toInt(); i <= a.value(QLatin1String("max")).toInt(); ++i)
+                anchos[i] = a.value(QLatin1String("width")).toDouble();
+        } else if (x.name() == u"row") {
+            filas.emplace_back();
+        } else if (x.name() == u"c") {
+            int columna = 0;  // "N7": 14
+            for (QChar l : a.value(QLatin1String("r")))
+                if (l.isLetter()) columna = columna * 26 + (l.unicode() - 'A' + 1);
+            c = Celda{a.value(QLatin1String("t")).toString(), QString(),
+                      codigos.value(estilos.value(a.value(QLatin1String("s")).toInt(), QStringLiteral("0"))),
+                      anchos.value(columna)};
         } else if (x.name() == u"v" && !filas.empty()) {
             c.valor = x.readElementText();
             if (c.tipo == u"s") c.valor = textos.value(c.valor.toInt());
@@ -263,7 +273,9 @@ TEST_F(ReportDriver, RichTextIsReadBackWithItsAccents) {
 }
 
 // A spreadsheet shows every number with the mask of its field and holds
-// dates as dates, exported from the database and from a saved report.
+// dates as dates, in columns wide enough to show them (a number or a date
+// that doesn't fit shows "###"), exported from the database and from a
+// saved report.
 TEST_F(ReportDriver, SpreadsheetCellsTakeTheFormatsOfTheirFields) {
     const QString directo = temp(QStringLiteral("directo.xlsx"));
     aArchivo(directo, 25);
@@ -289,14 +301,21 @@ TEST_F(ReportDriver, SpreadsheetCellsTakeTheFormatsOfTheirFields) {
         const Celda fecha = celda(mov, "44201");  // days since 30/12/1899
         EXPECT_EQ(fecha.tipo.toStdString(), "");
         EXPECT_EQ(fecha.formato.toStdString(), "(fecha corta)");
+        EXPECT_GE(fecha.ancho, 11);  // "05/01/2021" and one to spare
         for (const char* numero : {"10", "2.5", "25"}) {
             const Celda c = celda(mov, numero);
             EXPECT_EQ(c.tipo.toStdString(), "") << numero;
             EXPECT_EQ(c.formato.toStdString(), "#,##0.00") << numero;
+            EXPECT_GE(c.ancho, 6) << numero;  // "10.00"
         }
         const std::vector<Celda> total = FilaCon(filas, QStringLiteral("Total general"));
         EXPECT_EQ(celda(total, "16").formato.toStdString(), "#,##0.00");
         EXPECT_EQ(celda(total, "88.75").formato.toStdString(), "#,##0.00");
+        // The print date in the page header is a date too.
+        const std::vector<Celda> encabezado = FilaCon(filas, QStringLiteral("D'Agostino S.A."));
+        ASSERT_EQ(encabezado.size(), 2u);
+        EXPECT_NEAR(encabezado[1].valor.toInt(), QDate(1899, 12, 30).daysTo(QDate::currentDate()), 1);
+        EXPECT_EQ(encabezado[1].formato.toStdString(), "(fecha corta)");
         EXPECT_FALSE(FilaCon(filas, QStringLiteral("Página")).empty());
     }
 }
