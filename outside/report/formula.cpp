@@ -463,11 +463,15 @@ Valor Valor::deVariant(const QVariant& q) {
     return texto(q.toString());
 }
 
+QString Valor::mascaraUsada(const QString& mascara) const {
+    return mascara.isEmpty() && tipo == Numero ? mascaraPorDefecto(num) : mascara;
+}
+
 QString Valor::mostrar(const QString& mascara) const {
     switch (tipo) {
     case Nulo: return QString();
     case Texto: return txt;
-    case Numero: return FormatNumber(num, mascara.isEmpty() ? mascaraPorDefecto(num) : mascara);
+    case Numero: return FormatNumber(num, mascaraUsada(mascara));
     case Fecha: return mascara.isEmpty() ? ShortDate(fecha) : FormatDate(QDateTime(fecha, QTime(0, 0)), mascara);
     case Logico: return b ? QStringLiteral("Verdadero") : QStringLiteral("Falso");
     }

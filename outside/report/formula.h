@@ -55,6 +55,8 @@ struct Valor {
     // Text for the page: numbers with the mask (default "#,##0.00" for
     // decimals, "0" for whole numbers), dates with the mask or the short date.
     QString mostrar(const QString& mascara = QString()) const;
+    // The mask mostrar uses for a number (the default when none is given).
+    QString mascaraUsada(const QString& mascara) const;
 };
 
 // A date read from a database text ("yyyy-MM-dd", "yyyy-MM-dd hh:mm:ss",
