@@ -99,7 +99,7 @@ TEST_F(ConConsultas, RecipientLookupByKeyF5) {
     });
     QTest::keyClick(f.txtfields()[1], Qt::Key_F5);
     EXPECT_EQ(f.Texto(QStringLiteral("Para")), QStringLiteral("Seleccion Multiple"));
-    ASSERT_EQ(gListaDestinatarios.size(), 16);  // 3 customers, 10 suppliers, 2 contacts, element 0
+    ASSERT_EQ(gListaDestinatarios.size(), 19);  // 3 customers, 10 suppliers, 5 contacts, element 0
     EXPECT_TRUE(gListaDestinatarios[0].isEmpty());
     EXPECT_TRUE(gListaDestinatarios.contains(QStringLiteral("marta@acerosdelplata.example")));
     // Cancelled: "Para" empties and the window says so.
