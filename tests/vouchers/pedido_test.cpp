@@ -2,6 +2,9 @@
 // the program's own forms to PDF, their totals read back from the pages.
 #include "pedido.h"
 
+#include "servidor_impresion.h"
+#include "outside/utilidades.h"
+
 #include "receipts/recibos.h"
 #include "vouchers/buffer.h"
 
@@ -198,6 +201,35 @@ TEST_F(PedidoPdf, TheInvoiceQrCodeDecodes) {
     zbar.start(QStringLiteral("zbarimg"), {QStringLiteral("--raw"), QStringLiteral("-q"), pagina + ".png"});
     ASSERT_TRUE(zbar.waitForFinished(60000));
     EXPECT_EQ(zbar.readAllStandardOutput().trimmed(), enlace);
+}
+
+// An order printed for real on a private print scheduler: each copy one job
+// on the queue of the voucher's printer settings, and after each copy the
+// kitchen's part on the queue of its split-printing row.
+TEST_F(PedidoPdf, CopiesAndSplitPrintsReachTheirQueues) {
+    ServidorImpresion cups({{QStringLiteral("KV_PEDIDOS"), QString()}, {QStringLiteral("KV_COCINA"), QString()}});
+    if (!cups.disponible()) GTEST_SKIP() << cups.motivo().toStdString();
+    const QString cocina = kv::objUtilidades().CompletarAncho(QStringLiteral("CO"), 4);
+    sql("UPDATE V_MA_ARTICULOS SET idrubro = " + cn().FormatoSQL(cocina, "'") + " WHERE IDARTICULO = 'ART0005'");
+    cfg(QStringLiteral("NPS_IMPRESION_1"), QStringLiteral("KV_COCINA|LPT2"));
+    sql("UPDATE TA_CONFIGURACION SET ValorAux = 'CO|' WHERE Clave = 'NPS_IMPRESION_1'");
+    impresora(QStringLiteral("NP"), QStringLiteral("X"), QStringLiteral("kv_pedidos|LPT1"), QStringLiteral("2"),
+              QStringLiteral("Impresora"));
+    QString tc = QStringLiteral("NP");
+    kv::vouchers::GeneraAuxiliarComprobante(tc, QStringLiteral("000100000020X"));
+    Pedido p{QStringLiteral("NP"), QStringLiteral("000100000020X")};
+    imprimirCpte(p);
+    for (const auto& c : cuadros()) ADD_FAILURE() << c.prompt.toStdString();
+    EXPECT_EQ(p.destino, kv::ClsReporte::DestinoImpresora);
+    const auto trabajos = cups.trabajos(4);
+    ASSERT_EQ(trabajos.size(), 4u);
+    const QStringList colas{"KV_PEDIDOS", "KV_COCINA", "KV_PEDIDOS", "KV_COCINA"};
+    for (size_t i = 0; i < trabajos.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(trabajos[i].cola, colas[int(i)]);
+        EXPECT_EQ(trabajos[i].copias, 1);
+        EXPECT_FALSE(trabajos[i].pdf.isEmpty());
+    }
 }
 
 }  // namespace kvtest
