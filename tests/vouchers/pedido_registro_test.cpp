@@ -169,6 +169,19 @@ TEST_F(PedidoRegistro, DefaultDestinations) {
         EXPECT_EQ(int(impresiones().size()), c.impresiones);
         EXPECT_TRUE(cuadros().empty());
     }
+    // A kitchen destination hands the order to the kitchen printer (here
+    // none is set up for the workstation, which it tells) and the driver
+    // prints nothing.
+    llamadas.clear();
+    impresora(QStringLiteral("PEBR"), QStringLiteral("X"), QString(), QStringLiteral("1"),
+              QStringLiteral("Envío a Comandera : Barra"));
+    Pedido pe{QStringLiteral("PEBR"), QStringLiteral("000100000040X")};
+    imprimirCpte(pe);
+    EXPECT_TRUE(impresiones().empty());
+    ASSERT_EQ(cuadros().size(), 1u);
+    EXPECT_TRUE(cuadros()[0].prompt.startsWith(QStringLiteral("No se ha configurado una comandera")));
+    cuadros().clear();
+
     // A file destination (the mailing) prints the form whatever the default.
     impresora(QStringLiteral("NP"), QStringLiteral("X"), QString(), QStringLiteral("1"), QStringLiteral("Selectivo"));
     llamadas.clear();
