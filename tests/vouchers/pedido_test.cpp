@@ -139,6 +139,38 @@ TEST_F(PedidoPdf, ReceiptAndPaymentOrderPrintTheirTotals) {
     }
 }
 
+// The retention certificates of a payment order: the entry on each
+// retention account over the amount applied.
+TEST_F(PedidoPdf, RetentionCertificatesOfAPaymentOrder) {
+    Coma coma;
+    const QString id = QStringLiteral("000200000001X");
+    const double base =
+        escalar("SELECT SUM(IMPORTE) FROM MV_APLICACION WHERE TC_PRINT = 'PG' AND IDCOMPROBANTE_PRINT = '" + id + "'")
+            .toDouble();
+    for (auto [cuenta, nombre] : {std::pair{"PG_RETIVA", "RETIVA"}, std::pair{"PG_RETGAN", "RETIGAN"},
+                                  std::pair{"PG_RETIB", "RETIBR"}}) {
+        const QString c = QString::fromLatin1(cuenta), formulario = QString::fromLatin1(nombre);
+        SCOPED_TRACE(formulario.toStdString());
+        const double retenido = escalar("SELECT SUM(a.IMPORTE) FROM MV_ASIENTOS a JOIN TA_CUENTASIVA t ON a.CUENTA = t." +
+                                        c + " WHERE a.TC = 'PG' AND a.SUCURSAL = '0002' AND a.NUMERO = '00000001'")
+                                    .toDouble();
+        const QString archivo = pf.tempDir() + formulario + QStringLiteral(".pdf");
+        kv::objReporte().AsignarPropiedad(QStringLiteral("PrintFileName"), archivo);
+        kv::objReporte().AsignarPropiedad(QStringLiteral("PrintFileType"), 31);
+        Pedido p{QStringLiteral("PG"), id};
+        p.formulario = formulario;
+        p.destino = kv::ClsReporte::DestinoArchivo;
+        p.unaCopia = true;
+        imprimirCpte(p);
+        for (const auto& b : cuadros()) ADD_FAILURE() << b.prompt.toStdString();
+        const QString texto = PdfText(archivo);
+        EXPECT_TRUE(texto.contains(QStringLiteral("CERTIFICADO DE RETENCIÓN"))) << texto.toStdString();
+        EXPECT_TRUE(texto.contains(QStringLiteral("Aceros del Plata S.R.L.")));
+        EXPECT_DOUBLE_EQ(ImporteTras(texto, QStringLiteral("Monto sujeto a retención $")), base);
+        EXPECT_DOUBLE_EQ(ImporteTras(texto, QStringLiteral("Importe retenido $")), retenido);
+    }
+}
+
 // An accounting voucher prints its entry, debit and credit balanced.
 TEST_F(PedidoPdf, AccountingEntriesPrint) {
     Coma coma;
