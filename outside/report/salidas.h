@@ -31,4 +31,10 @@ std::unique_ptr<SalidaBandas> NuevaSalidaPlanilla(const QString& destino);
 // the PDF pseudo printer).
 std::unique_ptr<SalidaBandas> NuevaSalidaPdf(const QString& destino, int copias = 1);
 
+// The spreadsheet number format that shows a number as the page's mask
+// does ("#,##0.00", "0", "0.00##"), and the date format of a date mask
+// ("dd/mm/yyyy").
+QString FormatoNumeroPlanilla(const QString& mascara);
+QString FormatoFechaPlanilla(const QString& mascara);
+
 }  // namespace kv::rep
