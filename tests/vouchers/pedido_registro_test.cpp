@@ -130,10 +130,17 @@ TEST_F(PedidoRegistro, CopiesAndTheirForms) {
         "WHERE NOMBRE = 'FC-A'");
     for (const char* f : {"C1.rpt", "C2.rpt", "C3.rpt", "C4.rpt"}) forma(QString::fromLatin1(f));
     cfg(QStringLiteral("copias_efactura"), QStringLiteral("6"));
+    // A printer without a port is a printer name.
+    impresora(QStringLiteral("FC"), QStringLiteral("A"), QStringLiteral(" Facturas "), QStringLiteral("1"),
+              QStringLiteral("Pantalla"));
     Pedido p{QStringLiteral("FC"), QStringLiteral("000100000101A")};
     p.destino = kv::ClsReporte::DestinoImpresora;
     imprimirCpte(p);
     EXPECT_EQ(archivos(), (QStringList{"C1.rpt", "C2.rpt", "C3.rpt", "C4.rpt", "C4.rpt", "C4.rpt"}));
+    for (const auto& i : impresiones()) {
+        EXPECT_EQ(i.impresora, QStringLiteral("Facturas"));
+        EXPECT_EQ(i.puerto, QString());
+    }
     // Electronic vouchers: the company lines and the caption in their formulas.
     ASSERT_FALSE(impresiones().empty());
     const auto& primera = impresiones()[0];
