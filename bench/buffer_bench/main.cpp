@@ -126,14 +126,19 @@ int main(int argc, char** argv) {
         QVector<QVector<QVariant>> filas;
         QStringList columnas;
         {
+            // The stored columns (table_info leaves the computed ones out).
+            QSqlQuery c(db);
+            c.exec(QStringLiteral("PRAGMA table_info(Aux_MV_Cpte)"));
+            while (c.next())
+                if (c.value(1).toString().compare(QLatin1String("ID"), Qt::CaseInsensitive) != 0)
+                    columnas << c.value(1).toString();
             QSqlQuery q(db);
             q.setForwardOnly(true);
-            q.exec(QStringLiteral("SELECT * FROM Aux_MV_Cpte ORDER BY ID"));
-            const QSqlRecord rec = q.record();
-            for (int i = 1; i < rec.count(); ++i) columnas << rec.fieldName(i);
+            q.exec(QStringLiteral("SELECT ") + columnas.join(QLatin1Char(',')) +
+                   QStringLiteral(" FROM Aux_MV_Cpte ORDER BY ID"));
             while (q.next()) {
                 QVector<QVariant> fila;
-                for (int i = 1; i < rec.count(); ++i) fila << q.value(i);
+                for (int i = 0; i < columnas.size(); ++i) fila << q.value(i);
                 filas << fila;
             }
         }

@@ -177,6 +177,7 @@ TEST_F(Resolucion, CopiesOfWorkstationAndPlainEntries) {
 }
 
 TEST_F(Resolucion, FallbacksWhenNoRow) {
+    sql("DELETE FROM TA_REPORTES WHERE NOMBRE = 'LiqOPG'");  // no row of its own
     QString pago = crear("OrdenDePago.rpt");  // the demo's "PG-X" row
     QString def = crear("LiqOPG.rpt");
     ArchivosCopias l;
@@ -213,6 +214,7 @@ TEST_F(Resolucion, DatabaseErrorGoesToTheErrorDialog) {
 // ------------------------------------------------------------ voucher forms
 
 TEST_F(Resolucion, ElectronicVoucherFormWithAndWithoutQR) {
+    sql("UPDATE TA_REPORTES SET Archivo = 'FC-A.rpt', Archivo2 = 'FC-A_Duplicado.rpt' WHERE NOMBRE = 'FC-A'");
     QString carpeta = F() + "efc/";
     QString conQR = crear("efc/eFC-A.RPT"), sinQR = crear("efc/eFC-A_SINQR.RPT");
     crear("FC-A.rpt");
@@ -235,6 +237,8 @@ TEST_F(Resolucion, ElectronicVoucherFormWithAndWithoutQR) {
 }
 
 TEST_F(Resolucion, ElectronicVoucherFallsBackToConfiguredFolder) {
+    sql("UPDATE TA_REPORTES SET Archivo = 'FC-A.rpt' WHERE NOMBRE = 'FC-A'");
+    sql("DELETE FROM TA_REPORTES WHERE NOMBRE = 'NC-B'");  // no row: the default form
     QString tabla = crear("FC-A.rpt");
     QString conf = crear("conf/eFC-A.RPT");
     sql("INSERT INTO V_MV_CPTE_ELECTRONICOS (TC, IDCOMPROBANTE, fecha_CPTE) VALUES ('FC', '000100000010A', "
@@ -253,6 +257,7 @@ TEST_F(Resolucion, ElectronicVoucherFallsBackToConfiguredFolder) {
 }
 
 TEST_F(Resolucion, DeliveryNoteForm) {
+    sql("UPDATE TA_REPORTES SET Archivo = 'RM-R.rpt' WHERE NOMBRE = 'RM-R'");
     QString tabla = crear("RM-R.rpt");
     QString unidad = F() + "unidad/";
     QDir().mkpath(unidad);

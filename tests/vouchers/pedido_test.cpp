@@ -2,11 +2,19 @@
 // the program's own forms to PDF, their totals read back from the pages.
 #include "pedido.h"
 
+#include "servidor_impresion.h"
+#include "outside/utilidades.h"
+
 #include "receipts/recibos.h"
 #include "vouchers/buffer.h"
 
+#include <QBuffer>
 #include <QDirIterator>
+#include <QImage>
+#include <QProcess>
+#include <qrencode.h>
 #include <QRegularExpression>
+#include <QSqlQuery>
 #include <gtest/gtest.h>
 
 namespace kvtest {
@@ -131,6 +139,38 @@ TEST_F(PedidoPdf, ReceiptAndPaymentOrderPrintTheirTotals) {
     }
 }
 
+// The retention certificates of a payment order: the entry on each
+// retention account over the amount applied.
+TEST_F(PedidoPdf, RetentionCertificatesOfAPaymentOrder) {
+    Coma coma;
+    const QString id = QStringLiteral("000200000001X");
+    const double base =
+        escalar("SELECT SUM(IMPORTE) FROM MV_APLICACION WHERE TC_PRINT = 'PG' AND IDCOMPROBANTE_PRINT = '" + id + "'")
+            .toDouble();
+    for (auto [cuenta, nombre] : {std::pair{"PG_RETIVA", "RETIVA"}, std::pair{"PG_RETGAN", "RETIGAN"},
+                                  std::pair{"PG_RETIB", "RETIBR"}}) {
+        const QString c = QString::fromLatin1(cuenta), formulario = QString::fromLatin1(nombre);
+        SCOPED_TRACE(formulario.toStdString());
+        const double retenido = escalar("SELECT SUM(a.IMPORTE) FROM MV_ASIENTOS a JOIN TA_CUENTASIVA t ON a.CUENTA = t." +
+                                        c + " WHERE a.TC = 'PG' AND a.SUCURSAL = '0002' AND a.NUMERO = '00000001'")
+                                    .toDouble();
+        const QString archivo = pf.tempDir() + formulario + QStringLiteral(".pdf");
+        kv::objReporte().AsignarPropiedad(QStringLiteral("PrintFileName"), archivo);
+        kv::objReporte().AsignarPropiedad(QStringLiteral("PrintFileType"), 31);
+        Pedido p{QStringLiteral("PG"), id};
+        p.formulario = formulario;
+        p.destino = kv::ClsReporte::DestinoArchivo;
+        p.unaCopia = true;
+        imprimirCpte(p);
+        for (const auto& b : cuadros()) ADD_FAILURE() << b.prompt.toStdString();
+        const QString texto = PdfText(archivo);
+        EXPECT_TRUE(texto.contains(QStringLiteral("CERTIFICADO DE RETENCIÓN"))) << texto.toStdString();
+        EXPECT_TRUE(texto.contains(QStringLiteral("Aceros del Plata S.R.L.")));
+        EXPECT_DOUBLE_EQ(ImporteTras(texto, QStringLiteral("Monto sujeto a retención $")), base);
+        EXPECT_DOUBLE_EQ(ImporteTras(texto, QStringLiteral("Importe retenido $")), retenido);
+    }
+}
+
 // An accounting voucher prints its entry, debit and credit balanced.
 TEST_F(PedidoPdf, AccountingEntriesPrint) {
     Coma coma;
@@ -150,6 +190,78 @@ TEST_F(PedidoPdf, AccountingEntriesPrint) {
     EXPECT_TRUE(texto.contains(QStringLiteral("ASIENTO CONTABLE"))) << texto.toStdString();
     EXPECT_TRUE(texto.contains(QStringLiteral("Depósito de la recaudación")));
     EXPECT_DOUBLE_EQ(ImporteTras(texto, QStringLiteral("Totales")), 25000);
+}
+
+// The tax agency's QR code of an electronic invoice, kept in the print
+// buffer's pictures, reaches the page readable.
+TEST_F(PedidoPdf, TheInvoiceQrCodeDecodes) {
+    const QByteArray enlace = "https://www.afip.gob.ar/fe/qr/?p=eyJ2ZXIiOjEsImZlY2hhIjoiMjAyNi0wMy0xMCJ9";
+    QRcode* qr = QRcode_encodeString(enlace.constData(), 0, QR_ECLEVEL_M, QR_MODE_8, 1);
+    ASSERT_NE(qr, nullptr);
+    const int borde = 4, escala = 4, lado = (qr->width + 2 * borde) * escala;
+    QImage imagen(lado, lado, QImage::Format_Grayscale8);
+    imagen.fill(255);
+    for (int y = 0; y < qr->width; ++y)
+        for (int x = 0; x < qr->width; ++x)
+            if (qr->data[y * qr->width + x] & 1)
+                for (int dy = 0; dy < escala; ++dy)
+                    for (int dx = 0; dx < escala; ++dx)
+                        imagen.setPixel((x + borde) * escala + dx, (y + borde) * escala + dy, qRgb(0, 0, 0));
+    QRcode_free(qr);
+    QByteArray png;
+    QBuffer b(&png);
+    b.open(QIODevice::WriteOnly);
+    imagen.save(&b, "PNG");
+
+    QString tc = QStringLiteral("FC");
+    kv::vouchers::GeneraAuxiliarComprobante(tc, QStringLiteral("000100000101A"));
+    sql("DELETE FROM Aux_MV_CpteQR WHERE IdComprobante = '000100000101A'");
+    QSqlQuery q(cn().Db());
+    q.prepare(QStringLiteral("INSERT INTO Aux_MV_CpteQR (Usuario, TC, IdComprobante, muestra_logo, QR_AFIP) "
+                             "VALUES (?, 'FC', '000100000101A', 'NO', ?)"));
+    q.addBindValue(kUsuario);
+    q.addBindValue(png);
+    ASSERT_TRUE(q.exec());
+
+    pdf(QStringLiteral("FC"), QStringLiteral("000100000101A"));
+    const QString archivo = pf.tempDir() + QStringLiteral("FC000100000101A.pdf");
+    const QString pagina = pf.tempDir() + QStringLiteral("pagina");
+    ASSERT_EQ(QProcess::execute(QStringLiteral("pdftoppm"),
+                                {"-r", "150", "-png", "-singlefile", "-f", "1", "-l", "1", archivo, pagina}),
+              0);
+    QProcess zbar;
+    zbar.start(QStringLiteral("zbarimg"), {QStringLiteral("--raw"), QStringLiteral("-q"), pagina + ".png"});
+    ASSERT_TRUE(zbar.waitForFinished(60000));
+    EXPECT_EQ(zbar.readAllStandardOutput().trimmed(), enlace);
+}
+
+// An order printed for real on a private print scheduler: each copy one job
+// on the queue of the voucher's printer settings, and after each copy the
+// kitchen's part on the queue of its split-printing row.
+TEST_F(PedidoPdf, CopiesAndSplitPrintsReachTheirQueues) {
+    ServidorImpresion cups({{QStringLiteral("KV_PEDIDOS"), QString()}, {QStringLiteral("KV_COCINA"), QString()}});
+    if (!cups.disponible()) GTEST_SKIP() << cups.motivo().toStdString();
+    const QString cocina = kv::objUtilidades().CompletarAncho(QStringLiteral("CO"), 4);
+    sql("UPDATE V_MA_ARTICULOS SET idrubro = " + cn().FormatoSQL(cocina, "'") + " WHERE IDARTICULO = 'ART0005'");
+    cfg(QStringLiteral("NPS_IMPRESION_1"), QStringLiteral("KV_COCINA|LPT2"));
+    sql("UPDATE TA_CONFIGURACION SET ValorAux = 'CO|' WHERE Clave = 'NPS_IMPRESION_1'");
+    impresora(QStringLiteral("NP"), QStringLiteral("X"), QStringLiteral("kv_pedidos|LPT1"), QStringLiteral("2"),
+              QStringLiteral("Impresora"));
+    QString tc = QStringLiteral("NP");
+    kv::vouchers::GeneraAuxiliarComprobante(tc, QStringLiteral("000100000020X"));
+    Pedido p{QStringLiteral("NP"), QStringLiteral("000100000020X")};
+    imprimirCpte(p);
+    for (const auto& c : cuadros()) ADD_FAILURE() << c.prompt.toStdString();
+    EXPECT_EQ(p.destino, kv::ClsReporte::DestinoImpresora);
+    const auto trabajos = cups.trabajos(4);
+    ASSERT_EQ(trabajos.size(), 4u);
+    const QStringList colas{"KV_PEDIDOS", "KV_COCINA", "KV_PEDIDOS", "KV_COCINA"};
+    for (size_t i = 0; i < trabajos.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(trabajos[i].cola, colas[int(i)]);
+        EXPECT_EQ(trabajos[i].copias, 1);
+        EXPECT_FALSE(trabajos[i].pdf.isEmpty());
+    }
 }
 
 }  // namespace kvtest
