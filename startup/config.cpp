@@ -20,6 +20,12 @@ QString gTablaConfiguracion;
 
 namespace {
 
+// The configuration table: the one start-up chose, else the family's.
+const QString& TablaConfiguracion() {
+    if (Trim(gTablaConfiguracion).isEmpty()) gTablaConfiguracion = QStringLiteral("TA_CONFIGURACION");
+    return gTablaConfiguracion;
+}
+
 QString leer(ClsConexion& cn, const QString& rutina, bool exigirConexion, const QString& clave, QString* valorAux) {
     if (exigirConexion && !cn.Conectado()) return QString();
     QString resultado;
@@ -32,9 +38,8 @@ QString leer(ClsConexion& cn, const QString& rutina, bool exigirConexion, const 
     };
     bool completo = RunSteps(
         {
-            [&] { if (Trim(gTablaConfiguracion).isEmpty()) gTablaConfiguracion = QStringLiteral("TA_CONFIGURACION"); },
             [&] {
-                sql = QStringLiteral("SELECT VALOR, valoraux FROM ") + gTablaConfiguracion +
+                sql = QStringLiteral("SELECT VALOR, valoraux FROM ") + TablaConfiguracion() +
                       QStringLiteral(" with(nolock)  WHERE CLAVE = ") + cn.FormatoSQL(Trim(clave), QStringLiteral("'"));
                 QString k = Trim(clave);
                 if (k.compare(QLatin1String("[FECHA HASTA]"), Qt::CaseInsensitive) == 0 ||
@@ -68,7 +73,7 @@ QString leer(ClsConexion& cn, const QString& rutina, bool exigirConexion, const 
 void grabar(ClsConexion& cn, const QString& clave, const QVariant& valor, const QString& valorAux, bool politica,
             const QString& grupo, bool recortar) {
     RecordsetPtr rs;
-    QString sql = QStringLiteral("SELECT * FROM ") + gTablaConfiguracion + QStringLiteral(" with(nolock)  WHERE CLAVE = ") +
+    QString sql = QStringLiteral("SELECT * FROM ") + TablaConfiguracion() + QStringLiteral(" with(nolock)  WHERE CLAVE = ") +
                   cn.FormatoSQL(clave, QStringLiteral("'"));
     bool abierto = false;
     IgnoreErrors({
