@@ -1,5 +1,7 @@
 #include "frmenviar.h"
 
+#include "cuadro_imagen.h"
+
 #include "ftp/rizadu.h"
 #include "lookup/lib_clscons3.h"
 #include "outside/conexion.h"
@@ -58,6 +60,8 @@ constexpr int kAnchoVentana = 9000;   // twips
 constexpr int kAltoVentana = 10635;   // twips
 constexpr int kAltoMensaje = 5460;
 constexpr int kAltoMensajeConVista = 1260;
+constexpr int kAltoMensajeWhatsapp = 2400;
+constexpr int kAltoImagen = 3000;
 
 bool Igual(const QString& a, const char* b) { return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0; }
 
@@ -194,6 +198,19 @@ FrmEnviar::FrmEnviar(QWidget* parent) : QDialog(parent) {
     cmdConsultarContacto = new QPushButton(QStringLiteral("[F5] Consultar"), frameWhatsapp);
     cmdSalir = new QPushButton(QStringLiteral("[ESC] Salir"), frameWhatsapp);
     auto* rutaImagen = campoLinea(QStringLiteral("RutaImagen"), frameWhatsapp);
+    rutaImagen->setReadOnly(true);
+    CmdBuscar = new QPushButton(QStringLiteral("Buscar"), frameWhatsapp);
+    CmdBuscar->setObjectName(QStringLiteral("CmdBuscar"));
+    cmdPegar = new QPushButton(QStringLiteral("Pegar imagen"), frameWhatsapp);
+    cmdPegar->setObjectName(QStringLiteral("cmdPegar"));
+    cmdAbrirImg = new QPushButton(QStringLiteral("Abrir"), frameWhatsapp);
+    cmdAbrirImg->setObjectName(QStringLiteral("cmdAbrirImg"));
+    cmdAbrirImg->setToolTip(QStringLiteral("Abrir URL"));
+    PicLogo = new CuadroImagen(frameWhatsapp);
+    PicLogo->setObjectName(QStringLiteral("PicLogo"));
+    PicLogo->setMinimumHeight(Pixeles(kAltoImagen));
+    PicLogo->setBackgroundRole(QPalette::Base);
+    txtMensajeWhatsapp->setFixedHeight(Pixeles(kAltoMensajeWhatsapp));
     {
         auto* g = new QGridLayout(frameWhatsapp);
         g->addWidget(Etiqueta(QStringLiteral("Para:"), frameWhatsapp), 0, 0);
@@ -203,17 +220,25 @@ FrmEnviar::FrmEnviar(QWidget* parent) : QDialog(parent) {
         g->addWidget(txtMensajeWhatsapp, 1, 1, 1, 2);
         g->addWidget(Etiqueta(QStringLiteral("Si lo desea, puede pegar una imagen."), frameWhatsapp), 2, 1);
         g->addWidget(rutaImagen, 3, 1);
+        auto* imagen = new QHBoxLayout;
+        imagen->addWidget(CmdBuscar);
+        imagen->addWidget(cmdPegar);
+        imagen->addWidget(cmdAbrirImg);
+        g->addLayout(imagen, 3, 2);
+        g->addWidget(PicLogo, 4, 1, 1, 2);
+        g->setRowStretch(4, 1);
         g->addWidget(Etiqueta(QStringLiteral("Al pegar o buscar una imagen, se adjuntara automáticamente al mensaje."),
                               frameWhatsapp),
-                     4, 1, 1, 2);
+                     5, 1, 1, 2);
         auto* botones = new QHBoxLayout;
         botones->addWidget(cmdEnviarWhatsapp);
         botones->addWidget(cmdSalir);
-        g->addLayout(botones, 5, 1, 1, 2);
+        g->addLayout(botones, 6, 1, 1, 2);
     }
 
     // Wait panel of the upload.
     frmEspera = new QFrame(this);
+    frmEspera->setObjectName(QStringLiteral("frmEspera"));
     frmEspera->setFrameShape(QFrame::Box);
     Ubicar(frmEspera, 120, 1920, 8760, 1500);
     frmEspera->setVisible(false);
@@ -234,7 +259,12 @@ FrmEnviar::FrmEnviar(QWidget* parent) : QDialog(parent) {
     connect(cmdEnviarWhatsapp, &QPushButton::clicked, this, [this] { cmdEnviarWhatsapp_Click(); });
     connect(cmdConsultarContacto, &QPushButton::clicked, this, [this] { cmdConsultarContacto_Click(); });
     connect(cmdSalir, &QPushButton::clicked, this, [this] { cmdSalir_Click(); });
-    for (QPushButton* b : {cmdSend, cmdExit, CmdConsultar, cmdBrowse, CmdAbrir, cmdEnviarWhatsapp, cmdConsultarContacto, cmdSalir})
+    connect(CmdBuscar, &QPushButton::clicked, this, [this] { CmdBuscar_Click(); });
+    connect(cmdPegar, &QPushButton::clicked, this, [this] { cmdPegar_Click(); });
+    connect(cmdAbrirImg, &QPushButton::clicked, this, [this] { cmdAbrirImg_Click(); });
+    connect(PicLogo, &CuadroImagen::DobleClic, this, [this] { imglogo_DblClick(); });
+    for (QPushButton* b : {cmdSend, cmdExit, CmdConsultar, cmdBrowse, CmdAbrir, cmdEnviarWhatsapp, cmdConsultarContacto, cmdSalir,
+                           CmdBuscar, cmdPegar, cmdAbrirImg})
         b->setAutoDefault(false);
 }
 
@@ -492,6 +522,9 @@ void FrmEnviar::Form_Unload() {
             txtServer->clear();
             txtParaWhatsapp->clear();
             txtMensajeWhatsapp->clear();
+            imglogo = ControlImagen();
+            PicLogo->Limpiar();
+            PicLogo->setToolTip(QString());
             lstStatus->clear();
             lblProgress->clear();
             WebBrowser1->clear();

@@ -19,6 +19,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QImage>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -36,6 +37,7 @@ class QTextBrowser;
 
 namespace kv {
 
+class CuadroImagen;
 class PyEmail;
 
 // Addresses picked in the multi-pick recipient lookup (element 0 empty),
@@ -94,6 +96,14 @@ public:
     QListWidget* lstStatus;
     QLabel *lblProgress, *LblMailWSapp;
     QTextBrowser* WebBrowser1;
+    // The message image: the picture the window holds (with its tooltip),
+    // shown fitted in PicLogo; its buttons "Buscar", "Pegar imagen", "Abrir".
+    struct ControlImagen {
+        QImage Picture;
+        QString ToolTipText;
+    } imglogo;
+    CuadroImagen* PicLogo;
+    QPushButton *CmdBuscar, *cmdPegar, *cmdAbrirImg;
 
     // ---- The window's operations.
     void Form_Load();
@@ -129,6 +139,21 @@ public:
                              bool MantenerNombre);
     static void crearArchivo(const QString& Ruta, const QString& dato, bool NoAgrega);
 
+    // Images of the WhatsApp message: an image file chosen or pasted is kept
+    // in the user's data folder ("IMAGENES/"), reduced, uploaded, and its
+    // link appended to the message; "Abrir" shows it in the viewer.
+    void CmdBuscar_Click();
+    void cmdPegar_Click();
+    // Loads the file into imglogo and shows it; false when it is missing or
+    // not a picture (the operator is told).
+    bool AsignarFoto(const QString& Imagen);
+    // Reduces the saved picture Tmp (stamp ID), uploads the reduced copy and
+    // puts its path into Tmp and the "RutaImagen" field.
+    void GeneraThumb(QString& Tmp, const QString& ID);
+    void Escalar_Imagen(const QImage& Img1, CuadroImagen& Destino);
+    void imglogo_DblClick();
+    void cmdAbrirImg_Click();
+
     // What the window loaded and published (for its callers and tests).
     const CuentaCorreo& cuentaCorreo() const { return cuenta_; }
     QString LinkDocumento() const { return mLinkDocumento; }
@@ -149,6 +174,12 @@ private:
     // A mail that could not be prepared: the message and the log row.
     void FalloPreparacion(const QString& mensaje, const QString& detalle = QString());
     void PublicarParaLink();
+    // Saves the picture held by imglogo as a new image of the image folder
+    // ("TMP_" name ".jpg", JPEG data), loads it back and shows it; raises
+    // on failure. Returns the image's name and the file.
+    void GuardarImagenTemporal(QString& ID, QString& archivo);
+    void AgregarLinkImagen();
+    void MostrarImagen(const QImage& imagen, const QString& tooltip);
     void Descargar();
     void Estado(const QString& linea);
     void CursorEspera(bool on);

@@ -196,23 +196,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ------------------------------------------------------------ WhatsApp
 
-struct ConDocumentos : ConReporte {
-    kvtest::AjustesAislados ajustes;
-    std::unique_ptr<kvtest::ServidorFTP> ftp;
-    void SetUp() override {
-        ConReporte::SetUp();
-        ftp = std::make_unique<kvtest::ServidorFTP>();
-        ASSERT_GT(ftp->Puerto(), 0);
-        Ajustar(QStringLiteral("DocumentosServidor"), QStringLiteral("127.0.0.1"));
-        Ajustar(QStringLiteral("DocumentosPuerto"), ftp->PuertoTexto());
-        Ajustar(QStringLiteral("DocumentosUsuario"), QLatin1String(kvtest::ServidorFTP::kUsuario));
-        Ajustar(QStringLiteral("DocumentosClave"), QLatin1String(kvtest::ServidorFTP::kClave));
-        GrabaCfgKV(QStringLiteral("FTP_CODIGOCTA"), QStringLiteral("C0042"), QString(), false, QStringLiteral("DATOS"), true);
-    }
-    QString CarpetaMes() const {
-        return ftp->Ruta(QStringLiteral("DOC_ONLINE/C0042/") + QDate::currentDate().toString(QStringLiteral("yyyyMM")));
-    }
-};
+using ConDocumentos = ConServidorDocumentos<ConReporte>;
 
 TEST_F(ConDocumentos, MensajeSendsAWhatsappLinkToTheUploadedPdf) {
     QString pdf, mensajeInicial, link, caption;

@@ -1,0 +1,43 @@
+// The image viewer: one image file shown fitted into the window and centred,
+// fitted again whenever the window is resized (never enlarged beyond the
+// picture's own size). The caller sets pImagen, shows it modally and
+// deletes it when it closes.
+#pragma once
+
+#include <QDialog>
+#include <QImage>
+#include <QString>
+
+namespace kv {
+
+class CuadroImagen;
+
+class FrmImgNew : public QDialog {
+    Q_OBJECT
+public:
+    explicit FrmImgNew(QWidget* parent = nullptr);
+
+    // The image to show: a path, relative ones to the program folder.
+    QString pImagen;
+
+    // Loads the image (run when the window is first shown; tests may call
+    // it directly). A picture that can't be loaded goes to the error dialog:
+    // Retry loads again, Ignore and Abort leave the window empty.
+    void Form_Load();
+    void Form_Resize();
+    void Escalar_Imagen(const QImage& Img1, CuadroImagen& Destino);
+
+    // The loaded picture (null when none).
+    const QImage& Imagen() const { return Image1; }
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+
+private:
+    CuadroImagen* Picture1;
+    QImage Image1;
+    bool cargado_ = false;
+};
+
+}  // namespace kv
