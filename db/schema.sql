@@ -109,7 +109,14 @@ CREATE TABLE IF NOT EXISTS V_MA_ARTICULOS (
   PRECIO           NUMERIC(18,4) DEFAULT 0,
   STOCK            NUMERIC(18,4) DEFAULT 0,
   PUNTOPEDIDO      NUMERIC(18,4) DEFAULT 0,
-  SUSPENDIDO       BIT NOT NULL DEFAULT 0
+  SUSPENDIDO       BIT NOT NULL DEFAULT 0,
+  -- Voucher printing: the supplier's own code of the article, the article
+  -- category, weighed articles and the kitchen ("C") and bar ("B") routing
+  -- letters of the kitchen-printer ticket.
+  CodigoArtProveedor VARCHAR(25) COLLATE KV,
+  idrubro          VARCHAR(4) COLLATE KV,
+  Pesable          BIT DEFAULT 0,
+  talledefault     VARCHAR(10) COLLATE KV
 );
 CREATE INDEX IF NOT EXISTS IX_ARTICULOS_PROVEEDOR ON V_MA_ARTICULOS (CUENTAPROVEEDOR);
 
@@ -169,14 +176,34 @@ CREATE TABLE IF NOT EXISTS V_TA_CPTE (
   SISTEMA     VARCHAR(50) COLLATE KV
 );
 
--- Voucher headers, with the business unit of each voucher.
+-- Voucher headers, with the business unit of each voucher. A voucher is
+-- named by its type, its 13-character id (point of sale, number, letter) and
+-- its complement; ID numbers the rows for lists of vouchers.
 CREATE TABLE IF NOT EXISTS V_MV_CPTE (
+  ID            INTEGER PRIMARY KEY AUTOINCREMENT,
   TC            VARCHAR(4) COLLATE KV NOT NULL,
   IDCOMPROBANTE VARCHAR(13) COLLATE KV NOT NULL,
+  IDCOMPLEMENTO INTEGER NOT NULL DEFAULT 0,
   FECHA         DATETIME,
   CUENTA        VARCHAR(20) COLLATE KV,
   UNEGOCIO      VARCHAR(4) COLLATE KV,
-  PRIMARY KEY (TC, IDCOMPROBANTE)
+  -- Customer, totals and currency (code "1" or empty: pesos).
+  Nombre        VARCHAR(100) COLLATE KV,
+  condicionIVA  VARCHAR(4) COLLATE KV,
+  documentotipo VARCHAR(4) COLLATE KV,
+  DOCUMENTONUMERO VARCHAR(20) COLLATE KV,
+  Importe       NUMERIC(18,4) DEFAULT 0,
+  Importe_S_IVA NUMERIC(18,4) DEFAULT 0,
+  Moneda        VARCHAR(4) COLLATE KV,
+  -- Tax-agency voucher type (201 to 213: credit invoices).
+  CodCpteAfip   INTEGER,
+  -- The voucher this one was made from (a delivery note from an order).
+  TcOrigen      VARCHAR(4) COLLATE KV,
+  ComprobanteOrigen VARCHAR(13) COLLATE KV,
+  -- Kitchen orders: table number and waiter.
+  transporte    VARCHAR(50) COLLATE KV,
+  IdVendedor    VARCHAR(15) COLLATE KV,
+  UNIQUE (TC, IDCOMPROBANTE, IDCOMPLEMENTO)
 );
 
 -- Electronic vouchers (authorised by the tax agency).
@@ -240,3 +267,174 @@ CREATE VIEW IF NOT EXISTS vt_e_mail AS
   SELECT CODIGO, DESCRIPCION, EMAIL FROM VT_PROVEEDORES WHERE EMAIL IS NOT NULL AND EMAIL <> ''
   UNION ALL
   SELECT cuentarel, nombre_y_apellido, email FROM ma_contactos WHERE email IS NOT NULL AND email <> '';
+
+-- ---------------------------------------------------------------------------
+-- Voucher printing: the vouchers' observations, tasks, work log, materials,
+-- dispatches, currencies and exchange rates, and the per-user print buffer.
+
+-- Observations of a voucher: "EN" header, "PP" footer, "OC" other concepts
+-- (with an amount and trip data).
+CREATE TABLE IF NOT EXISTS V_MV_CPTE_Observ (
+  ID            INTEGER PRIMARY KEY AUTOINCREMENT,
+  TC            VARCHAR(4) COLLATE KV NOT NULL,
+  IdComprobante VARCHAR(13) COLLATE KV NOT NULL,
+  IdComplemento INTEGER NOT NULL DEFAULT 0,
+  Tipo_Obs      VARCHAR(2) COLLATE KV,
+  Observacion   VARCHAR(4000) COLLATE KV,
+  Importe       NUMERIC(18,4),
+  Importe_S_IVA NUMERIC(18,4),
+  fechavj       DATETIME,
+  NroViaje      VARCHAR(20) COLLATE KV
+);
+CREATE INDEX IF NOT EXISTS IX_CPTE_OBSERV ON V_MV_CPTE_Observ (TC, IdComprobante, IdComplemento);
+
+-- Currencies and the exchange rates of each day: column MONEDA<code> holds
+-- the rate of currency <code> (code 1 is the peso).
+CREATE TABLE IF NOT EXISTS ta_monedas (
+  Codigo      VARCHAR(4) COLLATE KV NOT NULL PRIMARY KEY,
+  Descripcion VARCHAR(50) COLLATE KV
+);
+
+CREATE TABLE IF NOT EXISTS TA_COTIZACION (
+  ID         INTEGER PRIMARY KEY AUTOINCREMENT,
+  FECHA_HORA DATETIME NOT NULL,
+  MONEDA2    NUMERIC(18,6),
+  MONEDA3    NUMERIC(18,6),
+  MONEDA4    NUMERIC(18,6)
+);
+CREATE INDEX IF NOT EXISTS IX_COTIZACION_FECHA ON TA_COTIZACION (FECHA_HORA);
+
+-- Tasks of a voucher (hours in minutes) and the work log of its tasks.
+CREATE TABLE IF NOT EXISTS V_MV_CPTETAREAS (
+  ID                   INTEGER PRIMARY KEY AUTOINCREMENT,
+  TC                   VARCHAR(4) COLLATE KV NOT NULL,
+  IDCOMPROBANTE        VARCHAR(13) COLLATE KV NOT NULL,
+  IDCOMPLEMENTO        INTEGER NOT NULL DEFAULT 0,
+  IDTAREA              VARCHAR(15) COLLATE KV,
+  Descripcion          VARCHAR(200) COLLATE KV,
+  descripcionadicional VARCHAR(4000) COLLATE KV,
+  Horas                NUMERIC(18,4) DEFAULT 0,
+  ValorHora            NUMERIC(18,4) DEFAULT 0,
+  Total                NUMERIC(18,4) DEFAULT 0,
+  valorHora_S_Iva      NUMERIC(18,4) DEFAULT 0
+);
+CREATE INDEX IF NOT EXISTS IX_CPTETAREAS ON V_MV_CPTETAREAS (TC, IDCOMPROBANTE, IDCOMPLEMENTO);
+
+CREATE TABLE IF NOT EXISTS V_MV_DIARIOS (
+  ID            INTEGER PRIMARY KEY AUTOINCREMENT,
+  TC            VARCHAR(4) COLLATE KV NOT NULL,
+  IDCOMPROBANTE VARCHAR(13) COLLATE KV NOT NULL,
+  IDCOMPLEMENTO INTEGER NOT NULL DEFAULT 0,
+  IDTAREA       VARCHAR(15) COLLATE KV,
+  Fecha         DATETIME,
+  Descripcion   VARCHAR(200) COLLATE KV,
+  Observaciones VARCHAR(4000) COLLATE KV,
+  Minutos       INTEGER DEFAULT 0
+);
+CREATE INDEX IF NOT EXISTS IX_DIARIOS ON V_MV_DIARIOS (TC, IDCOMPROBANTE, IDCOMPLEMENTO);
+
+-- Material, article and product lines of a voucher. Nro_Lote and Nro_Serie
+-- are parallel "|" lists: the batch codes and their quantities.
+CREATE TABLE IF NOT EXISTS V_MV_CPTEINSUMOS (
+  ID                INTEGER PRIMARY KEY AUTOINCREMENT,
+  TC                VARCHAR(4) COLLATE KV NOT NULL,
+  IDCOMPROBANTE     VARCHAR(13) COLLATE KV NOT NULL,
+  IDCOMPLEMENTO     INTEGER NOT NULL DEFAULT 0,
+  IDARTICULO        VARCHAR(25) COLLATE KV,
+  DESCRIPCION       VARCHAR(200) COLLATE KV,
+  idUnidad          VARCHAR(4) COLLATE KV,
+  CANTIDAD          NUMERIC(18,4) DEFAULT 0,
+  Cantidadpreparada NUMERIC(18,4) DEFAULT 0,
+  CANTIDADAFACTURAR NUMERIC(18,4) DEFAULT 0,
+  CANTIDAD_ORIGEN   NUMERIC(18,4),
+  IMPORTE           NUMERIC(18,4) DEFAULT 0,
+  IMPORTE_S_IVA     NUMERIC(18,4) DEFAULT 0,
+  AlicIVA           NUMERIC(18,4) DEFAULT 0,
+  Total             NUMERIC(18,4) DEFAULT 0,
+  Nro_Lote          VARCHAR(1000) COLLATE KV,
+  Nro_Serie         VARCHAR(1000) COLLATE KV,
+  PorcDto           NUMERIC(18,4) DEFAULT 0,
+  Impuestos         NUMERIC(18,4) DEFAULT 0,
+  ControladoPor     NUMERIC(18,4),
+  CantidadUd        NUMERIC(18,4),
+  IdUnidadBase      VARCHAR(4) COLLATE KV,
+  Equiv_UDBase      NUMERIC(18,4),
+  -- Timber trade: unit of the price and price per unit.
+  Ud_Pr             VARCHAR(20) COLLATE KV,
+  Importe_Ud        NUMERIC(18,4)
+);
+CREATE INDEX IF NOT EXISTS IX_CPTEINSUMOS ON V_MV_CPTEINSUMOS (TC, IDCOMPROBANTE, IDCOMPLEMENTO);
+
+-- Materials of orders still pending delivery.
+CREATE TABLE IF NOT EXISTS VT_V_MV_Insumos_NPPendiente (
+  TC            VARCHAR(4) COLLATE KV NOT NULL,
+  IDCOMPROBANTE VARCHAR(13) COLLATE KV NOT NULL,
+  IDCOMPLEMENTO INTEGER NOT NULL DEFAULT 0,
+  IDARTICULO    VARCHAR(25) COLLATE KV NOT NULL,
+  Cantidad      NUMERIC(18,4) DEFAULT 0,
+  Pendiente     NUMERIC(18,4) DEFAULT 0
+);
+CREATE INDEX IF NOT EXISTS IX_NPPENDIENTE ON VT_V_MV_Insumos_NPPendiente (TC, IDCOMPROBANTE, IDARTICULO);
+
+-- Import dispatches, by batch number.
+CREATE TABLE IF NOT EXISTS stk_despachos (
+  NroLote       VARCHAR(50) COLLATE KV NOT NULL PRIMARY KEY,
+  ControladoPor VARCHAR(100) COLLATE KV,
+  Descripcion   VARCHAR(200) COLLATE KV,
+  Fecha         DATETIME
+);
+
+-- Sellers and waiters.
+CREATE TABLE IF NOT EXISTS V_TA_VENDEDORES (
+  IdVendedor VARCHAR(15) COLLATE KV NOT NULL PRIMARY KEY,
+  NOMBRE     VARCHAR(100) COLLATE KV
+);
+
+-- The print buffer: the rows a voucher or receipt form prints, per user key
+-- (Usuario), voucher and row kind (Tipo). Every column but ID and
+-- IdComplemento is written as text. The first columns after ID keep the
+-- order in which receipt copies are copied row by row.
+CREATE TABLE IF NOT EXISTS Aux_MV_Cpte (
+  ID              INTEGER PRIMARY KEY AUTOINCREMENT,
+  TC              VARCHAR(4) COLLATE KV,
+  Usuario         VARCHAR(300) COLLATE KV,
+  Tipo            VARCHAR(4) COLLATE KV,
+  Seccion         VARCHAR(4000) COLLATE KV,
+  IdComprobante   VARCHAR(13) COLLATE KV,
+  IdComplemento   INTEGER DEFAULT 0,
+  Columna1        VARCHAR(255) COLLATE KV,
+  Columna2        VARCHAR(8000) COLLATE KV,
+  Columna3        VARCHAR(255) COLLATE KV,
+  Columna4        VARCHAR(255) COLLATE KV,
+  Columna5        VARCHAR(255) COLLATE KV,
+  Columna6        VARCHAR(255) COLLATE KV,
+  Columna7        VARCHAR(255) COLLATE KV,
+  Columna8        VARCHAR(255) COLLATE KV,
+  Encabezado      VARCHAR(4000) COLLATE KV,
+  PieDePagina     VARCHAR(4000) COLLATE KV,
+  Columna9        VARCHAR(1000) COLLATE KV,
+  Columna10       VARCHAR(255) COLLATE KV,
+  Columna11       VARCHAR(255) COLLATE KV,
+  ImporteEnLetras VARCHAR(1000) COLLATE KV,
+  Columna12       VARCHAR(255) COLLATE KV,
+  Columna13       VARCHAR(255) COLLATE KV,
+  Columna14       VARCHAR(255) COLLATE KV,
+  Columna15       VARCHAR(255) COLLATE KV,
+  Columna16       VARCHAR(255) COLLATE KV,
+  Columna17       VARCHAR(255) COLLATE KV,
+  CANTIDAD_ORIGEN VARCHAR(50) COLLATE KV
+);
+CREATE INDEX IF NOT EXISTS IX_AUX_MV_CPTE ON Aux_MV_Cpte (Usuario, TC, IdComprobante, IdComplemento);
+
+-- Pictures of a printed voucher: the tax-agency QR code and logo and the
+-- company logo, with where the form prints the logo ("IZ", "CE", "NO").
+CREATE TABLE IF NOT EXISTS Aux_MV_CpteQR (
+  Usuario       VARCHAR(50) COLLATE KV,
+  TC            VARCHAR(4) COLLATE KV,
+  IdComprobante VARCHAR(13) COLLATE KV,
+  muestra_logo  VARCHAR(2) COLLATE KV,
+  QR_AFIP       BLOB,
+  IMG_AFIP      BLOB,
+  LOGO_EMPRESA  BLOB
+);
+CREATE INDEX IF NOT EXISTS IX_AUX_MV_CPTEQR ON Aux_MV_CpteQR (TC, IdComprobante);
