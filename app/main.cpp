@@ -1,4 +1,5 @@
 // rp_quevandil: the supplier stock-movement report of the family.
+#include "enlaces.h"
 #include "report_window/rp_quevandil.h"
 
 #include <QApplication>
@@ -7,6 +8,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("rp_quevandil"));
     QApplication::setOrganizationName(QStringLiteral("Kestrova"));
+    kv::EnlazarSubsistemas();
     kv::Rp_Quevandil ventana;
     ventana.Form_Load();
     ventana.show();

@@ -1,6 +1,6 @@
 #include "cdirlist.h"
 
-#include "outside/vb.h"
+#include "outside/vb/vb.h"
 
 #include <QRegularExpression>
 #include <QTimeZone>

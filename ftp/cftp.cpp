@@ -1,7 +1,7 @@
 #include "cftp.h"
 
 #include "notificacion.h"
-#include "outside/vb.h"
+#include "outside/vb/vb.h"
 
 #include <QCoreApplication>
 #include <QFile>

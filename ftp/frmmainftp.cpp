@@ -1,9 +1,9 @@
 #include "frmmainftp.h"
 
 #include "notificacion.h"
-#include "outside/seams.h"
+#include "outside/vb/seams.h"
 #include "outside/utilidades.h"
-#include "outside/vb.h"
+#include "outside/vb/vb.h"
 #include "rizadu.h"
 
 #include <QApplication>

@@ -38,8 +38,15 @@ public:
     explicit frmMainFTP(QWidget* parent = nullptr);
     ~frmMainFTP() override;
 
+    // The FTP client of the window (its controls are private, each named by
+    // its object name).
     cFTP& cliente() { return *mFTP; }
 
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
     QLineEdit *txtServer, *txtUser, *txtPassword, *TxtProxy, *TxtProxyPass, *TxtDir;
     QPushButton *cmdConnect, *cmdDisconnect, *cmdDownload, *cmdUpload, *cmdRename, *cmdDelete, *cmdCreateDir,
         *cmdRefresh;
@@ -47,7 +54,7 @@ public:
     QTreeWidget* lv;
     QProgressBar* pb;
 
-    // The handlers (also reachable from tests).
+    // The handlers of the controls.
     void cmdConnect_Click();
     void cmdDisconnect_Click();
     void cmdRefresh_Click();
@@ -59,11 +66,6 @@ public:
     void cmdDelete_Click();
     void ListarDirectorioRemoto();
 
-protected:
-    void closeEvent(QCloseEvent* e) override;
-    bool eventFilter(QObject* o, QEvent* e) override;
-
-private:
     void mFTP_FileTransferProgress(qint64 lCurrentBytes, qint64 lTotalBytes);
     void descargar(const QString& remoto);
     // Runs a transfer (when there is one to run) with the progress bar shown,

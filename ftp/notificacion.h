@@ -2,7 +2,7 @@
 // of the interactive transfers, and the rules that place them.
 #pragma once
 
-#include "outside/twips.h"
+#include "outside/vb/twips.h"
 
 #include <QLabel>
 #include <QPoint>

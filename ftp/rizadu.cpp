@@ -3,11 +3,11 @@
 #include "cftp.h"
 #include "frmmainftp.h"
 #include "notificacion.h"
-#include "outside/conexion.h"
-#include "outside/errconv.h"
-#include "outside/seams.h"
+#include "outside/db/conexion.h"
+#include "outside/vb/errconv.h"
+#include "outside/vb/seams.h"
 #include "outside/utilidades.h"
-#include "outside/vb.h"
+#include "outside/vb/vb.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,8 +1,8 @@
 #include "anchos.h"
 
-#include "outside/conexion.h"
+#include "outside/db/conexion.h"
 #include "outside/utilidades.h"
-#include "outside/vb.h"
+#include "outside/vb/vb.h"
 
 #include <QDir>
 #include <QFile>

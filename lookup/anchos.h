@@ -6,7 +6,7 @@
 #include <QStringList>
 #include <QVector>
 
-#include "outside/twips.h"
+#include "outside/vb/twips.h"
 
 namespace kv::anchos {
 

@@ -3,12 +3,13 @@
 #include "lib_frmcons3.h"
 #include "lib_frmcons3tree.h"
 #include "mascaras.h"
-#include "outside/conexion.h"
-#include "outside/errconv.h"
-#include "outside/seams.h"
+#include "outside/db/conexion.h"
+#include "outside/vb/errconv.h"
+#include "outside/vb/seams.h"
 #include "outside/utilidades.h"
 #include "startup/config.h"
 
+#include <QFileInfo>
 #include <memory>
 
 namespace kv {
@@ -16,6 +17,14 @@ namespace kv {
 Lib_ClsCons3& objConsulta() {
     static Lib_ClsCons3 c;
     return c;
+}
+
+void IniciarConsultas(const QString& cadenaConexion) {
+    Lib_ClsCons3& c = objConsulta();
+    c.gConnString = cadenaConexion;
+    c.gUsarMascarasConsultas = true;
+    c.gRutaMascaraConsultas = objUtilidades().NormalizarCarpeta(CarpetaPrograma()) + QStringLiteral("consultas.kvs");
+    if (!QFileInfo(c.gRutaMascaraConsultas).isFile()) GrabaMascaraConsultas();
 }
 
 int LimiteConsultas() {

@@ -36,6 +36,11 @@ public:
 // The program's instance, created on first use.
 Lib_ClsCons3& objConsulta();
 
+// Starts the dispatcher on a connection: its connection string, and the
+// query-definition file "consultas.kvs" of the program folder (written with
+// the default definitions when missing).
+void IniciarConsultas(const QString& cadenaConexion);
+
 // The row limit of the lookups: the key "TopConsArt", 1000 when 0 or missing.
 int LimiteConsultas();
 

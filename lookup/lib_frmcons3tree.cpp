@@ -1,8 +1,8 @@
 #include "lib_frmcons3tree.h"
 
-#include "outside/conexion.h"
-#include "outside/errconv.h"
-#include "outside/seams.h"
+#include "outside/db/conexion.h"
+#include "outside/vb/errconv.h"
+#include "outside/vb/seams.h"
 #include "outside/utilidades.h"
 #include "startup/errores.h"
 

@@ -2,7 +2,7 @@
 
 #include "lib_clscons3.h"
 #include "outside/utilidades.h"
-#include "outside/vb.h"
+#include "outside/vb/vb.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "qconsulta.h"
 
 #include "lib_clscons3.h"
-#include "outside/conexion.h"
+#include "outside/db/conexion.h"
 #include "outside/utilidades.h"
 #include "startup/errores.h"
 

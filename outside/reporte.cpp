@@ -1,18 +1,18 @@
 #include "reporte.h"
 
-#include "outside/conexion.h"
+#include "outside/db/conexion.h"
 #include "outside/report/definicion.h"
 #include "outside/report/salida.h"
 #include "outside/report/vista_previa.h"
-#include "outside/seams.h"
-#include "outside/sql_adapter.h"
+#include "outside/vb/seams.h"
+#include "outside/db/sql_adapter.h"
 #include "outside/utilidades.h"
-#include "report_window/exportar.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlQuery>
+#include <QUuid>
 
 namespace kv {
 
@@ -195,7 +195,8 @@ void ClsReporte::Imprimir(const QString& reporte, const QStringList& camposOrden
         return;
     }
     case DestinoMail: {
-        QString pdf = ObtenerArchivoTemporal(QString(), QStringLiteral(".pdf"));
+        QString pdf = ArchivoTemporal ? ArchivoTemporal(QStringLiteral(".pdf"))
+                                      : QDir::temp().filePath(QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".pdf"));
         rep::ExportarBandas(fuente, pdf, rep::kFormatoPdf);
         QString titulo = QFileInfo(archivo).completeBaseName();
         if (EnviarPorMail) EnviarPorMail(pdf, titulo);

@@ -17,7 +17,7 @@
 // database that is busy (SQLite), 30 by default.
 #pragma once
 
-#include "outside/vb.h"
+#include "outside/vb/vb.h"
 
 #include <QMap>
 #include <QString>
@@ -59,6 +59,11 @@ public:
     // What the mail destination does with the PDF it made (default: opens it
     // with the desktop so it can be attached).
     std::function<void(const QString& pdf, const QString& titulo)> EnviarPorMail;
+    // A fresh name for a temporary file with the extension given (".pdf"),
+    // for the PDF of the mail destination; one for every driver (wired by
+    // the program to the report window's temporary names; unset: a fresh
+    // name in the system's temporary folder).
+    static inline std::function<QString(const QString& extension)> ArchivoTemporal;
 
     // Named print properties: "PrintFileName" (text), "PrintFileType" (a
     // number or its text), any other name is kept. Names without regard to case.

@@ -1,8 +1,9 @@
 // The utility, workstation and INI objects of the family.
 #pragma once
 
-#include "errconv.h"
-#include "vb.h"
+#include "outside/cifrado.h"
+#include "outside/vb/errconv.h"
+#include "outside/vb/vb.h"
 
 #include <QString>
 #include <QVariant>
@@ -10,13 +11,6 @@
 class QWidget;
 
 namespace kv {
-
-// Authenticated cipher (AES-256-GCM) for values kept in files: the key lives
-// in a file of its own readable only by its user (KV_KEY_FILE in the
-// environment, else ~/.config/kestrova/clave.key), made on first use.
-// Descifrar of a text that is not a valid cipher text gives the empty text.
-QString Cifrar(const QString& texto);
-QString Descifrar(const QString& cifrado);
 
 class ClsUtilidades {
 public:

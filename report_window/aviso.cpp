@@ -1,7 +1,7 @@
 #include "aviso.h"
 
-#include "outside/errconv.h"
-#include "outside/seams.h"
+#include "outside/vb/errconv.h"
+#include "outside/vb/seams.h"
 
 #include <QGuiApplication>
 #include <QLabel>

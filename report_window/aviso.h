@@ -3,7 +3,7 @@
 // modally and then discards it.
 #pragma once
 
-#include "outside/twips.h"
+#include "outside/vb/twips.h"
 
 #include <QDialog>
 #include <QString>

@@ -1,8 +1,8 @@
 #include "exportar.h"
 
-#include "outside/errconv.h"
+#include "outside/vb/errconv.h"
 #include "outside/reporte.h"
-#include "outside/seams.h"
+#include "outside/vb/seams.h"
 #include "startup/archivos.h"
 #include "startup/errores.h"
 

@@ -2,9 +2,9 @@
 
 #include "startup/archivos.h"
 
-#include "outside/conexion.h"
-#include "outside/errconv.h"
-#include "outside/seams.h"
+#include "outside/db/conexion.h"
+#include "outside/vb/errconv.h"
+#include "outside/vb/seams.h"
 #include "outside/utilidades.h"
 #include "startup/config.h"
 #include "startup/errores.h"

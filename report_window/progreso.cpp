@@ -1,7 +1,7 @@
 #include "progreso.h"
 
-#include "outside/errconv.h"
-#include "outside/seams.h"
+#include "outside/vb/errconv.h"
+#include "outside/vb/seams.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -4,7 +4,7 @@
 // instance gCartel()) and yield to the event loop once per unit of work.
 #pragma once
 
-#include "outside/twips.h"
+#include "outside/vb/twips.h"
 
 #include <QPixmap>
 #include <QPointer>

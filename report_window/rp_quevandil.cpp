@@ -2,14 +2,13 @@
 
 #include "lookup/lib_clscons3.h"
 #include "lookup/qconsulta.h"
-#include "outside/conexion.h"
-#include "outside/controles.h"
-#include "outside/errconv.h"
+#include "outside/db/conexion.h"
+#include "outside/widgets/controles.h"
+#include "outside/vb/errconv.h"
 #include "outside/reporte.h"
 #include "report_window/exportar.h"
 #include "report_window/nombre_reporte.h"
-#include "sending/frmenviar.h"
-#include "outside/seams.h"
+#include "outside/vb/seams.h"
 #include "outside/utilidades.h"
 #include "startup/config.h"
 #include "startup/errores.h"
@@ -146,6 +145,7 @@ void Rp_Quevandil::closeEvent(QCloseEvent* e) {
 void Rp_Quevandil::reportar(const VbError& e, const QString& rutina) { ManejaError(e, 18, rutina); }
 
 QString gArchivoExportado;
+std::function<void(const QString& archivo, const QString& asunto)> gEnviarArchivo;
 
 void Rp_Quevandil::TBarRep1_ButtonClick(const QString& keyDada) {
     const QString key = keyDada.toUpper();
@@ -206,18 +206,8 @@ void Rp_Quevandil::ImprimirReporte() {
     const QString resumido = QStringLiteral("Resumido = ") + (opt_[0]->isChecked() ? QStringLiteral("0") : QStringLiteral("1"));
     const QString empresa = QStringLiteral("empresa = '") + Cfg(QStringLiteral("NOMBRE")) + QStringLiteral("'");
     rep.Imprimir(archivo, QStringList{QString()}, seleccion, gConexionReporte, parametros, resumido, empresa);
-    if (rep.Destino == ClsReporte::DestinoArchivo) {
-        // The export goes on to the sending window: the attachment first,
-        // since reaching the fields loads the window and makes the PDF.
-        FrmEnviar& enviar = frmEnviar();
-        enviar.archAdjunto = gArchivoExportado;
-        QVector<QWidget*>& campos = enviar.txtfields();
-        const int asunto = objControles().IndiceControl(QStringLiteral("Asunto"), campos);
-        if (asunto >= 0) SetTextoCampo(campos[asunto], windowTitle());
-        enviar.MostrarAntes = true;
-        enviar.pSalir = false;
-        enviar.Mostrar();
-    }
+    // The export goes on to the sending window, the window's title as subject.
+    if (rep.Destino == ClsReporte::DestinoArchivo && gEnviarArchivo) gEnviarArchivo(gArchivoExportado, windowTitle());
     rep.AjusteNumerico(30);
 }
 

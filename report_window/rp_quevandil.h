@@ -5,6 +5,7 @@
 #include <QRadioButton>
 #include <QVector>
 #include <QWidget>
+#include <functional>
 
 class QGroupBox;
 class QLabel;
@@ -16,6 +17,11 @@ class TBarRep;
 
 // The path of the report file of the last "MENSAJE" request.
 extern QString gArchivoExportado;
+
+// Where the report file of a "MENSAJE" request goes on to, with the
+// window's title as subject (wired by the program to the sending window;
+// unset: the file stays in the temporary folder).
+extern std::function<void(const QString& archivo, const QString& asunto)> gEnviarArchivo;
 
 class Rp_Quevandil : public QWidget {
     Q_OBJECT

@@ -1,6 +1,6 @@
 #include "cuadro_imagen.h"
 
-#include "outside/twips.h"
+#include "outside/vb/twips.h"
 #include "rt_imgthumbs.h"
 
 #include <QMouseEvent>

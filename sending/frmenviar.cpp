@@ -4,17 +4,17 @@
 
 #include "ftp/rizadu.h"
 #include "lookup/lib_clscons3.h"
-#include "outside/conexion.h"
-#include "outside/controles.h"
-#include "outside/errconv.h"
-#include "outside/pyemail.h"
-#include "outside/seams.h"
+#include "outside/db/conexion.h"
+#include "outside/widgets/controles.h"
+#include "outside/vb/errconv.h"
+#include "outside/mail/pyemail.h"
+#include "outside/vb/seams.h"
 #include "outside/utilidades.h"
-#include "outside/vb.h"
+#include "outside/vb/vb.h"
 #include "report_window/aviso.h"
 #include "report_window/exportar.h"
 #include "report_window/progreso.h"
-#include "outside/twips.h"
+#include "outside/vb/twips.h"
 #include "startup/archivos.h"
 #include "startup/config.h"
 #include "startup/consultas_comunes.h"
@@ -200,14 +200,10 @@ FrmEnviar::FrmEnviar(QWidget* parent) : QDialog(parent) {
     auto* rutaImagen = campoLinea(QStringLiteral("RutaImagen"), frameWhatsapp);
     rutaImagen->setReadOnly(true);
     CmdBuscar = new QPushButton(QStringLiteral("Buscar"), frameWhatsapp);
-    CmdBuscar->setObjectName(QStringLiteral("CmdBuscar"));
     cmdPegar = new QPushButton(QStringLiteral("Pegar imagen"), frameWhatsapp);
-    cmdPegar->setObjectName(QStringLiteral("cmdPegar"));
     cmdAbrirImg = new QPushButton(QStringLiteral("Abrir"), frameWhatsapp);
-    cmdAbrirImg->setObjectName(QStringLiteral("cmdAbrirImg"));
     cmdAbrirImg->setToolTip(QStringLiteral("Abrir URL"));
     PicLogo = new CuadroImagen(frameWhatsapp);
-    PicLogo->setObjectName(QStringLiteral("PicLogo"));
     PicLogo->setMinimumHeight(Pixeles(kAltoImagen));
     PicLogo->setBackgroundRole(QPalette::Base);
     txtMensajeWhatsapp->setFixedHeight(Pixeles(kAltoMensajeWhatsapp));
@@ -238,7 +234,6 @@ FrmEnviar::FrmEnviar(QWidget* parent) : QDialog(parent) {
 
     // Wait panel of the upload.
     frmEspera = new QFrame(this);
-    frmEspera->setObjectName(QStringLiteral("frmEspera"));
     frmEspera->setFrameShape(QFrame::Box);
     Ubicar(frmEspera, 120, 1920, 8760, 1500);
     frmEspera->setVisible(false);
@@ -266,6 +261,17 @@ FrmEnviar::FrmEnviar(QWidget* parent) : QDialog(parent) {
     for (QPushButton* b : {cmdSend, cmdExit, CmdConsultar, cmdBrowse, CmdAbrir, cmdEnviarWhatsapp, cmdConsultarContacto, cmdSalir,
                            CmdBuscar, cmdPegar, cmdAbrirImg})
         b->setAutoDefault(false);
+
+    // Every control is found by its name.
+    const std::pair<QWidget*, const char*> nombres[] = {
+        {txtServer, "txtServer"}, {cmdSend, "cmdSend"}, {cmdExit, "cmdExit"}, {CmdConsultar, "CmdConsultar"},
+        {cmdBrowse, "cmdBrowse"}, {CmdAbrir, "CmdAbrir"}, {cmdEnviarWhatsapp, "cmdEnviarWhatsapp"},
+        {cmdConsultarContacto, "cmdConsultarContacto"}, {cmdSalir, "cmdSalir"}, {optMetodoEnvio[0], "optMetodoEnvio_0"},
+        {optMetodoEnvio[1], "optMetodoEnvio_1"}, {frameMetodo, "frameMetodo"}, {frameDatosEmail, "frameDatosEmail"},
+        {frameMensaje, "frameMensaje"}, {frameEstado, "frameEstado"}, {frameWhatsapp, "frameWhatsapp"},
+        {frmEspera, "frmEspera"}, {lstStatus, "lstStatus"}, {LblMailWSapp, "LblMailWSapp"}, {WebBrowser1, "WebBrowser1"},
+        {CmdBuscar, "CmdBuscar"}, {cmdPegar, "cmdPegar"}, {cmdAbrirImg, "cmdAbrirImg"}, {PicLogo, "PicLogo"}};
+    for (const auto& [control, nombre] : nombres) control->setObjectName(QLatin1String(nombre));
 }
 
 FrmEnviar::~FrmEnviar() { CursorEspera(false); }
@@ -273,6 +279,15 @@ FrmEnviar::~FrmEnviar() { CursorEspera(false); }
 FrmEnviar& frmEnviar() {
     static FrmEnviar* ventana = new FrmEnviar;
     return *ventana;
+}
+
+void EnviarArchivo(const QString& archivo, const QString& asunto) {
+    FrmEnviar& enviar = frmEnviar();
+    enviar.archAdjunto = archivo;
+    enviar.SetTexto(QStringLiteral("Asunto"), asunto);
+    enviar.MostrarAntes = true;
+    enviar.pSalir = false;
+    enviar.Mostrar();
 }
 
 // ------------------------------------------------------------ fields

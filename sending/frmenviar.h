@@ -85,40 +85,16 @@ public:
     // Shows the window modally (loading it first); returns when it closes.
     int Mostrar();
 
-    // ---- Controls.
-    QLineEdit *txtAttach, *txtServer, *txtParaWhatsapp;
-    QPlainTextEdit* txtMensajeWhatsapp;
-    QPushButton *cmdSend, *cmdExit, *CmdConsultar, *cmdBrowse, *CmdAbrir;
-    QPushButton *cmdEnviarWhatsapp, *cmdConsultarContacto, *cmdSalir;
-    QRadioButton* optMetodoEnvio[2];
-    QGroupBox *frameMetodo, *frameDatosEmail, *frameMensaje, *frameEstado, *frameWhatsapp;
-    QFrame* frmEspera;
-    QListWidget* lstStatus;
-    QLabel *lblProgress, *LblMailWSapp;
+    // ---- The controls its callers reach (the others are private; every
+    // control carries its name as object name).
+    QLineEdit *txtAttach, *txtParaWhatsapp;
+    QLabel* LblMailWSapp;
     QTextBrowser* WebBrowser1;
-    // The message image: the picture the window holds (with its tooltip),
-    // shown fitted in PicLogo; its buttons "Buscar", "Pegar imagen", "Abrir".
-    struct ControlImagen {
-        QImage Picture;
-        QString ToolTipText;
-    } imglogo;
-    CuadroImagen* PicLogo;
-    QPushButton *CmdBuscar, *cmdPegar, *cmdAbrirImg;
 
-    // ---- The window's operations.
-    void Form_Load();
+    // ---- The window's public operations.
     void Form_Unload();
     void CargaMensaje();
-    void CmdConsultar_Click();
-    void cmdConsultarContacto_Click();
-    void cmdBrowse_Click();
-    void CmdAbrir_Click();
     void AbrirAdjunto(const QString& QueArchivo, bool MostrarVentana);
-    void cmdExit_Click();
-    void cmdSalir_Click();
-    void AvisarEnvioCorrecto();
-    void AvisarEnvioFallido();
-    void InformarFalloEnvio(const QString& texto);
     void Rtf_Html_EliminarTemp(const QString& Ruta);
     static QString ColorARGB(const QString& Color);
     static QString GetStringFile(QString& Value, bool Force);
@@ -132,27 +108,22 @@ public:
     bool EnviarPyMail();
     std::unique_ptr<PyEmail> getPyMail();
 
-    // WhatsApp and the document web server.
-    void optMetodoEnvio_Click(int Index);
-    void cmdEnviarWhatsapp_Click();
+    // The document web server.
     QString uploadAdjuntoWeb(const QString& archivoOriginal, QString& NombreArchivo, QString& ext,
                              bool MantenerNombre);
     static void crearArchivo(const QString& Ruta, const QString& dato, bool NoAgrega);
 
-    // Images of the WhatsApp message: an image file chosen or pasted is kept
-    // in the user's data folder ("IMAGENES/"), reduced, uploaded, and its
-    // link appended to the message; "Abrir" shows it in the viewer.
-    void CmdBuscar_Click();
-    void cmdPegar_Click();
-    // Loads the file into imglogo and shows it; false when it is missing or
-    // not a picture (the operator is told).
+    // The image of the WhatsApp message ("Buscar" and "Pegar imagen" keep it
+    // in the user's data folder under "IMAGENES/", reduce it, upload the
+    // reduced copy and append its link to the message; "Abrir" shows it).
+    // Loads the file into the window's picture and shows it; false when it
+    // is missing or not a picture (the operator is told).
     bool AsignarFoto(const QString& Imagen);
     // Reduces the saved picture Tmp (stamp ID), uploads the reduced copy and
     // puts its path into Tmp and the "RutaImagen" field.
     void GeneraThumb(QString& Tmp, const QString& ID);
+    // Paints the picture into the box, fitted and centred.
     void Escalar_Imagen(const QImage& Img1, CuadroImagen& Destino);
-    void imglogo_DblClick();
-    void cmdAbrirImg_Click();
 
     // What the window loaded and published (for its callers and tests).
     const CuentaCorreo& cuentaCorreo() const { return cuenta_; }
@@ -166,6 +137,42 @@ protected:
     void reject() override;
 
 private:
+    QLineEdit* txtServer;
+    QPlainTextEdit* txtMensajeWhatsapp;
+    QPushButton *cmdSend, *cmdExit, *CmdConsultar, *cmdBrowse, *CmdAbrir;
+    QPushButton *cmdEnviarWhatsapp, *cmdConsultarContacto, *cmdSalir;
+    QRadioButton* optMetodoEnvio[2];
+    QGroupBox *frameMetodo, *frameDatosEmail, *frameMensaje, *frameEstado, *frameWhatsapp;
+    QFrame* frmEspera;
+    QListWidget* lstStatus;
+    QLabel* lblProgress;
+    // The message image: the picture the window holds (with its tooltip),
+    // shown fitted in PicLogo; its buttons "Buscar", "Pegar imagen", "Abrir".
+    struct ControlImagen {
+        QImage Picture;
+        QString ToolTipText;
+    } imglogo;
+    CuadroImagen* PicLogo;
+    QPushButton *CmdBuscar, *cmdPegar, *cmdAbrirImg;
+
+    // The handlers of the controls.
+    void Form_Load();
+    void CmdConsultar_Click();
+    void cmdConsultarContacto_Click();
+    void cmdBrowse_Click();
+    void CmdAbrir_Click();
+    void cmdExit_Click();
+    void cmdSalir_Click();
+    void AvisarEnvioCorrecto();
+    void AvisarEnvioFallido();
+    void InformarFalloEnvio(const QString& texto);
+    void optMetodoEnvio_Click(int Index);
+    void cmdEnviarWhatsapp_Click();
+    void CmdBuscar_Click();
+    void cmdPegar_Click();
+    void imglogo_DblClick();
+    void cmdAbrirImg_Click();
+
     void CargarCuentaCorreo();
     void PrepararVentana();
     void MostrarModoEmail();
@@ -196,5 +203,11 @@ private:
 
 // The program's shared sending window, created on first use.
 FrmEnviar& frmEnviar();
+
+// Hands a file to the shared window and shows it (modal): the attachment
+// first, since reaching the fields loads the window (a ".RPT" report file
+// is then made a PDF), then the subject; the message is shown before it is
+// sent.
+void EnviarArchivo(const QString& archivo, const QString& asunto);
 
 }  // namespace kv

@@ -1,9 +1,9 @@
 #include "frmimgnew.h"
 
 #include "cuadro_imagen.h"
-#include "outside/errconv.h"
-#include "outside/twips.h"
 #include "outside/utilidades.h"
+#include "outside/vb/errconv.h"
+#include "outside/vb/twips.h"
 #include "rt_imgthumbs.h"
 #include "startup/skin.h"
 

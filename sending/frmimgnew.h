@@ -20,21 +20,20 @@ public:
     // The image to show: a path, relative ones to the program folder.
     QString pImagen;
 
-    // Loads the image (run when the window is first shown; tests may call
-    // it directly). A picture that can't be loaded goes to the error dialog:
-    // Retry loads again, Ignore and Abort leave the window empty.
-    void Form_Load();
-    void Form_Resize();
+    // Paints the picture into the box, fitted and centred.
     void Escalar_Imagen(const QImage& Img1, CuadroImagen& Destino);
-
-    // The loaded picture (null when none).
-    const QImage& Imagen() const { return Image1; }
 
 protected:
     void showEvent(QShowEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
 
 private:
+    // Loads the image (run when the window is first shown). A picture that
+    // can't be loaded goes to the error dialog: Retry loads again, Ignore and
+    // Abort leave the window empty.
+    void Form_Load();
+    void Form_Resize();
+
     CuadroImagen* Picture1;
     QImage Image1;
     bool cargado_ = false;

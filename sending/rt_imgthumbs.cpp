@@ -1,10 +1,10 @@
 #include "rt_imgthumbs.h"
 
-#include "outside/conexion.h"
-#include "outside/errconv.h"
-#include "outside/seams.h"
+#include "outside/db/conexion.h"
 #include "outside/utilidades.h"
-#include "outside/vb.h"
+#include "outside/vb/errconv.h"
+#include "outside/vb/seams.h"
+#include "outside/vb/vb.h"
 #include "startup/archivos.h"
 
 #include <QDir>

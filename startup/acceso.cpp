@@ -4,8 +4,8 @@
 #include "errores.h"
 #include "inicio.h"
 #include "sentencias.h"
-#include "outside/conexion.h"
-#include "outside/errconv.h"
+#include "outside/db/conexion.h"
+#include "outside/vb/errconv.h"
 #include "outside/utilidades.h"
 
 #include <QDateTime>

@@ -1,7 +1,7 @@
 #include "archivos.h"
 
-#include "outside/errconv.h"
-#include "outside/seams.h"
+#include "outside/vb/errconv.h"
+#include "outside/vb/seams.h"
 #include "outside/utilidades.h"
 #include "startup/config.h"
 #include "startup/errores.h"

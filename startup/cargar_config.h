@@ -2,7 +2,7 @@
 // loaded once at start-up.
 #pragma once
 
-#include "outside/vb.h"
+#include "outside/vb/vb.h"
 
 #include <QString>
 #include <cstdint>

@@ -1,8 +1,8 @@
 #include "config.h"
 
 #include "errores.h"
-#include "outside/conexion.h"
-#include "outside/errconv.h"
+#include "outside/db/conexion.h"
+#include "outside/vb/errconv.h"
 
 namespace kv {
 

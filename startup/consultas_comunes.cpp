@@ -2,7 +2,7 @@
 
 #include "cargar_config.h"
 #include "config.h"
-#include "outside/errconv.h"
+#include "outside/vb/errconv.h"
 #include "outside/utilidades.h"
 
 namespace kv {

@@ -2,7 +2,7 @@
 // by code or optional code, and a business unit's name and tax number.
 #pragma once
 
-#include "outside/conexion.h"
+#include "outside/db/conexion.h"
 
 #include <QDateTime>
 #include <QString>

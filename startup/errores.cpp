@@ -1,7 +1,7 @@
 #include "errores.h"
 
-#include "outside/conexion.h"
-#include "outside/seams.h"
+#include "outside/db/conexion.h"
+#include "outside/vb/seams.h"
 #include "outside/utilidades.h"
 
 #include <QCoreApplication>

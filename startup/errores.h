@@ -2,8 +2,8 @@
 // date-text patterns of the shared code.
 #pragma once
 
-#include "outside/errconv.h"
-#include "outside/vb.h"
+#include "outside/vb/errconv.h"
+#include "outside/vb/vb.h"
 
 #include <QString>
 

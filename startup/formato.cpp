@@ -3,9 +3,9 @@
 #include "cargar_config.h"
 #include "config.h"
 #include "errores.h"
-#include "outside/errconv.h"
+#include "outside/vb/errconv.h"
 #include "outside/utilidades.h"
-#include "outside/vb.h"
+#include "outside/vb/vb.h"
 
 namespace kv {
 

@@ -4,16 +4,13 @@
 #include "cargar_config.h"
 #include "config.h"
 #include "errores.h"
-#include "lookup/lib_clscons3.h"
-#include "lookup/mascaras.h"
-#include "outside/conexion.h"
+#include "outside/db/conexion.h"
 #include "outside/reporte.h"
-#include "outside/errconv.h"
-#include "outside/seams.h"
+#include "outside/vb/errconv.h"
+#include "outside/vb/seams.h"
 #include "outside/utilidades.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QSettings>
 
 namespace kv {
@@ -31,6 +28,8 @@ QString& lineaStore() {
     return s;
 }
 }  // namespace
+
+std::function<void(const QString& cadenaConexion)> gIniciarConsultas;
 
 QString LineaDeComandos() { return lineaStore(); }
 void SetLineaDeComandos(const QString& texto) { lineaStore() = texto; }
@@ -177,14 +176,7 @@ void IniciarConexion(bool usarIni, const QString& parametros, QString& cadenaCon
         },
         [&] { if (!cn.BaseDeDatos.isEmpty()) objReporte().RutaReportes = carpeta; },
         [&] { if (!cn.BaseDeDatos.isEmpty()) cn.SetDefaultDatabase(cn.BaseDeDatos); },
-        [&] {
-            if (cn.BaseDeDatos.isEmpty()) return;
-            Lib_ClsCons3& c = objConsulta();
-            c.gConnString = cn.CadenaConexion();
-            c.gUsarMascarasConsultas = true;
-            c.gRutaMascaraConsultas = objUtilidades().NormalizarCarpeta(CarpetaPrograma()) + QStringLiteral("consultas.kvs");
-            if (!QFileInfo(c.gRutaMascaraConsultas).isFile()) GrabaMascaraConsultas();
-        },
+        [&] { if (!cn.BaseDeDatos.isEmpty() && gIniciarConsultas) gIniciarConsultas(cn.CadenaConexion()); },
         [&] { if (!cn.BaseDeDatos.isEmpty()) CargarConfiguracion(carpeta); },
         // Every start ends with its access record.
         [&] { RegistrarControlAcceso(QString()); },

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 namespace kv {
 
@@ -11,6 +12,10 @@ namespace kv {
 void IniciarConexion(bool usarIni, const QString& parametros, QString& cadenaConexion, int opcionConexion);
 void ConectarEstadisticas();
 QString ExtraerServidor(const QString& servidor);
+
+// Starts the lookup dispatcher on the main connection once it is open
+// (wired by the program; unset: the start-up starts no dispatcher).
+extern std::function<void(const QString& cadenaConexion)> gIniciarConsultas;
 
 // The value of one "@Key=value;" pair of a start-up parameter text.
 QString LeerParametro(const QString& texto, const QString& clave);

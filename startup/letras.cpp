@@ -1,7 +1,7 @@
 #include "letras.h"
 
 #include "formato.h"
-#include "outside/vb.h"
+#include "outside/vb/vb.h"
 
 #include <QRegularExpression>
 #include <QStringList>

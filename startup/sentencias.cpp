@@ -1,9 +1,9 @@
 #include "sentencias.h"
 
 #include "errores.h"
-#include "outside/conexion.h"
-#include "outside/errconv.h"
-#include "outside/seams.h"
+#include "outside/db/conexion.h"
+#include "outside/vb/errconv.h"
+#include "outside/vb/seams.h"
 #include "outside/utilidades.h"
 
 namespace kv {

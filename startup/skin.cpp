@@ -2,9 +2,9 @@
 
 #include "config.h"
 #include "errores.h"
-#include "outside/conexion.h"
-#include "outside/controles.h"
-#include "outside/errconv.h"
+#include "outside/db/conexion.h"
+#include "outside/widgets/controles.h"
+#include "outside/vb/errconv.h"
 #include "outside/utilidades.h"
 
 #include <QApplication>

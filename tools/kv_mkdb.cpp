@@ -1,6 +1,6 @@
 // Makes a SQLite database of the family from SQL scripts.
 //   kv_mkdb [--if-absent] <database file> <script.sql>...
-#include "outside/sql_adapter.h"
+#include "outside/db/sql_adapter.h"
 
 #include <QFile>
 #include <QFileInfo>

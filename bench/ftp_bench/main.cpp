@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
     QTemporaryDir home, local;
     QProcess srv;
     srv.start(QStringLiteral("/usr/bin/python3"),
-              {QStringLiteral(KV_SOURCE_DIR "/tests/ftp/ftp_server.py"), home.path(), QLatin1String(kUsuario),
+              {QStringLiteral(KV_SOURCE_DIR "/tests/support/ftp_server.py"), home.path(), QLatin1String(kUsuario),
                QLatin1String(kClave)});
     QByteArray linea;
     while (!linea.contains('\n') && srv.waitForReadyRead(10000)) linea += srv.readAllStandardOutput();

@@ -2,8 +2,8 @@
 // shown, against the bare query reading the same rows through the
 // connection manager. Usage: lookup_bench [N] (default 100000).
 #include "lookup/lib_frmcons3.h"
-#include "outside/conexion.h"
-#include "outside/seams.h"
+#include "outside/db/conexion.h"
+#include "outside/vb/seams.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -3,9 +3,9 @@
 // the bare SQL aggregate of the same totals on the same file; then the
 // detailed report over about 100,000 movements to PDF with the peak
 // resident memory. The last line is "ratio: a/b".
-#include "outside/conexion.h"
+#include "outside/db/conexion.h"
 #include "outside/reporte.h"
-#include "outside/sql_adapter.h"
+#include "outside/db/sql_adapter.h"
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "formula.h"
 
-#include "outside/sql_adapter.h"
+#include "outside/db/sql_adapter.h"
 
 #include <QRegularExpression>
 
@@ -587,107 +587,6 @@ void Referencias(const Nodo* n, QSet<QString>& campos, QSet<QString>& formulas) 
     if (n->clase == Nodo::Campo) campos.insert(n->clave());
     if (n->clase == Nodo::RefFormula) formulas.insert(n->nombre);
     for (const auto& h : n->hijos) Referencias(h.get(), campos, formulas);
-}
-
-void Conjunciones(const NodoPtr& n, std::vector<NodoPtr>& partes) {
-    if (!n) return;
-    if (n->clase == Nodo::Binario && n->nombre == QLatin1String("AND")) {
-        Conjunciones(n->hijos[0], partes);
-        Conjunciones(n->hijos[1], partes);
-        return;
-    }
-    partes.push_back(n);
-}
-
-// ------------------------------------------------------------------ SQL
-
-namespace {
-bool esLiteral(const Nodo& n) { return n.clase == Nodo::Literal && !n.valor.esNulo() && n.valor.tipo != Valor::Logico; }
-
-QString invertir(const QString& op) {
-    if (op == QLatin1String("<")) return QStringLiteral(">");
-    if (op == QLatin1String(">")) return QStringLiteral("<");
-    if (op == QLatin1String("<=")) return QStringLiteral(">=");
-    if (op == QLatin1String(">=")) return QStringLiteral("<=");
-    return op;
-}
-}  // namespace
-
-std::optional<QString> CondicionSql(const Nodo& n, const TraduccionSql& t) {
-    if (n.clase == Nodo::Literal && n.valor.tipo == Valor::Logico) return n.valor.b ? QStringLiteral("1=1") : QStringLiteral("1=0");
-    if (n.clase == Nodo::Unario && n.nombre == QLatin1String("NOT")) {
-        auto c = CondicionSql(*n.hijos[0], t);
-        if (!c) return std::nullopt;
-        return QStringLiteral("NOT (%1)").arg(*c);
-    }
-    if (n.clase != Nodo::Binario) return std::nullopt;
-    const QString& op = n.nombre;
-    if (op == QLatin1String("AND") || op == QLatin1String("OR")) {
-        auto a = CondicionSql(*n.hijos[0], t), b = CondicionSql(*n.hijos[1], t);
-        if (!a || !b) return std::nullopt;
-        return QStringLiteral("(%1) %2 (%3)").arg(*a, op, *b);
-    }
-    static const QStringList cmp = {QStringLiteral("="), QStringLiteral("<>"), QStringLiteral("<"),
-                                    QStringLiteral("<="), QStringLiteral(">"), QStringLiteral(">=")};
-    if (!cmp.contains(op)) return std::nullopt;
-    const Nodo* izq = n.hijos[0].get();
-    const Nodo* der = n.hijos[1].get();
-    QString o = op;
-    if (izq->clase != Nodo::Campo && der->clase == Nodo::Campo) { std::swap(izq, der); o = invertir(o); }
-    if (izq->clase != Nodo::Campo) return std::nullopt;
-    auto col = t.columna(*izq);
-    if (!col) return std::nullopt;
-    if (der->clase == Nodo::Campo) {
-        auto col2 = t.columna(*der);
-        if (!col2) return std::nullopt;
-        return QStringLiteral("%1 %2 %3").arg(*col, o, *col2);
-    }
-    if (!esLiteral(*der)) return std::nullopt;
-    const Valor& v = der->valor;
-    if (v.tipo == Valor::Fecha) {
-        // A date compares by its day: the stored value may carry a time.
-        QString d0 = t.literal(v), d1 = t.literal(Valor::deFecha(v.fecha.addDays(1)));
-        if (o == QLatin1String("=")) return QStringLiteral("(%1 >= %2 AND %1 < %3)").arg(*col, d0, d1);
-        if (o == QLatin1String("<>")) return QStringLiteral("(%1 < %2 OR %1 >= %3)").arg(*col, d0, d1);
-        if (o == QLatin1String("<")) return QStringLiteral("%1 < %2").arg(*col, d0);
-        if (o == QLatin1String("<=")) return QStringLiteral("%1 < %2").arg(*col, d1);
-        if (o == QLatin1String(">")) return QStringLiteral("%1 >= %2").arg(*col, d1);
-        return QStringLiteral("%1 >= %2").arg(*col, d0);
-    }
-    if (v.tipo == Valor::Texto) return QStringLiteral("%1 %2 %3%4").arg(*col, o, t.literal(v), t.cotejo);
-    return QStringLiteral("%1 %2 %3").arg(*col, o, t.literal(v));
-}
-
-std::optional<QString> ExpresionSql(const Nodo& n, const TraduccionSql& t,
-                                    const std::function<NodoPtr(const QString&)>& formula) {
-    switch (n.clase) {
-    case Nodo::Literal:
-        if (n.valor.tipo == Valor::Numero) return t.literal(n.valor);
-        return std::nullopt;
-    case Nodo::Campo: return t.columna(n);
-    case Nodo::RefFormula: {
-        NodoPtr f = formula(n.nombre);
-        if (!f) return std::nullopt;
-        auto s = ExpresionSql(*f, t, formula);
-        if (!s) return std::nullopt;
-        return QStringLiteral("(%1)").arg(*s);
-    }
-    case Nodo::Unario:
-        if (n.nombre == QLatin1String("-")) {
-            auto s = ExpresionSql(*n.hijos[0], t, formula);
-            if (!s) return std::nullopt;
-            return QStringLiteral("(-%1)").arg(*s);
-        }
-        return std::nullopt;
-    case Nodo::Binario: {
-        const QString& op = n.nombre;
-        if (op != QLatin1String("+") && op != QLatin1String("-") && op != QLatin1String("*")) return std::nullopt;
-        auto a = ExpresionSql(*n.hijos[0], t, formula), b = ExpresionSql(*n.hijos[1], t, formula);
-        if (!a || !b) return std::nullopt;
-        return QStringLiteral("(%1 %2 %3)").arg(*a, op, *b);
-    }
-    default: return std::nullopt;
-    }
 }
 
 // ------------------------------------------------------------------ assignments

@@ -1,5 +1,5 @@
-// The report engine's formula language: values, the parser, the evaluator
-// and the translation of what can be translated into SQL.
+// The report engine's formula language: values, the parser and the
+// evaluator (their translation into SQL is on the data side, datos.h).
 //
 // The language, as the family's callers write it:
 //   field references   {VIEW.FIELD}  (any case, blanks allowed inside the names)
@@ -14,7 +14,7 @@
 // makes any comparison false.
 #pragma once
 
-#include "outside/vb.h"
+#include "outside/vb/vb.h"
 
 #include <QDate>
 #include <QSet>
@@ -93,23 +93,6 @@ std::optional<int> Comparar(const Valor& a, const Valor& b);
 
 // Every field reference (keys "VIEW.FIELD") and formula name used.
 void Referencias(const Nodo* n, QSet<QString>& campos, QSet<QString>& formulas);
-
-// SQL translation. The column text of a field reference comes from columna
-// (nullopt: the field is not in the data source); literal makes a safe SQL
-// literal of a value through the connection manager; textoConCotejo adds
-// the collation to text comparisons when the engine needs it.
-struct TraduccionSql {
-    std::function<std::optional<QString>(const Nodo& campo)> columna;
-    std::function<QString(const Valor& v)> literal;
-    QString cotejo;  // e.g. " COLLATE KV" (empty for servers that compare so already)
-};
-// A condition as SQL, or nullopt when it cannot be translated whole.
-std::optional<QString> CondicionSql(const Nodo& n, const TraduccionSql& t);
-// A numeric expression (fields, numbers, + - * /) as SQL, or nullopt.
-std::optional<QString> ExpresionSql(const Nodo& n, const TraduccionSql& t,
-                                    const std::function<NodoPtr(const QString&)>& formula);
-// Splits a condition at its top-level ANDs.
-void Conjunciones(const NodoPtr& n, std::vector<NodoPtr>& partes);
 
 // A formula assignment of the callers, "name = value": the name without
 // blanks around; a value in quotes is the text up to the LAST quote (the

@@ -1,6 +1,6 @@
 #include "vista_previa.h"
 
-#include "outside/seams.h"
+#include "outside/vb/seams.h"
 
 #include <QComboBox>
 #include <QFileDialog>

@@ -5,8 +5,8 @@
 #include "lookup/lib_clscons3.h"
 #include "lookup/mascaras.h"
 #include "lookup/qconsulta.h"
-#include "outside/conexion.h"
-#include "outside/seams.h"
+#include "outside/db/conexion.h"
+#include "outside/vb/seams.h"
 #include "startup/config.h"
 
 #include <QFile>

@@ -87,7 +87,7 @@ TEST_F(ConVentana, LogRowsOfMailAndWhatsapp) {
     f.txtAttach->setText(QStringLiteral("/tmp/a.pdf;/tmp/b.pdf"));
     f.RegistrarEnvio(true, QStringLiteral("No se pudo enviar el correo, verifique la configuracion de la cuenta"), QString(), false);
     f.txtParaWhatsapp->setText(QStringLiteral("+54 11-4444/5555"));
-    f.txtMensajeWhatsapp->setPlainText(QStringLiteral("Hola & chau"));
+    Control<QPlainTextEdit>(f, "txtMensajeWhatsapp")->setPlainText(QStringLiteral("Hola & chau"));
     f.RegistrarEnvio(false, QString(), QString(), true);
 
     RecordsetPtr rs = Log();

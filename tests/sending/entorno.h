@@ -2,11 +2,11 @@
 // shared window unloaded before and after each test.
 #pragma once
 
-#include "ftp/servidor_ftp.h"
-#include "outside/conexion.h"
-#include "outside/seams.h"
+#include "outside/db/conexion.h"
+#include "outside/vb/seams.h"
 #include "report_window/rp_quevandil.h"
 #include "sending/frmenviar.h"
+#include "servidor_ftp.h"
 #include "startup/config.h"
 #include "startup/inicio.h"
 #include "support/fixtures.h"
@@ -18,6 +18,8 @@
 #include <QVariant>
 #include <gtest/gtest.h>
 #include <memory>
+
+using kvtest::Control;
 
 struct ConVentana : ::testing::Test {
     kvtest::ProgramFolder pf{true};

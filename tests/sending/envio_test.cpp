@@ -3,8 +3,8 @@
 #include "entorno.h"
 
 #include "ftp/rizadu.h"
-#include "ftp/servidor_ftp.h"
-#include "mail/servidor_prueba.h"
+#include "servidor_ftp.h"
+#include "servidor_prueba.h"
 #include "report_window/aviso.h"
 #include "startup/errores.h"
 
@@ -163,7 +163,7 @@ TEST_P(FalloCorreo, NothingReportedAsSent) {
     f.txtfields();
     f.SetTexto(QStringLiteral("Para"), QString::fromUtf8(c.para));
     f.txtAttach->setText(c.adjuntoFaltante ? pdf + QStringLiteral(";") + pf.tempDir() + QStringLiteral("falta.pdf") : pdf);
-    f.cmdSend->click();
+    Control<QPushButton>(f, "cmdSend")->click();
 
     EXPECT_TRUE(smtp->mensajes().isEmpty());
     ASSERT_FALSE(ui::testing::Shown().empty());
@@ -171,7 +171,7 @@ TEST_P(FalloCorreo, NothingReportedAsSent) {
     RecordsetPtr rs = Log();
     ASSERT_EQ(rs->RecordCount(), 1);
     EXPECT_EQ(rs->Text(QStringLiteral("Status")), QString::fromUtf8(c.estado));
-    EXPECT_TRUE(f.cmdSend->isEnabled());
+    EXPECT_TRUE(Control<QPushButton>(f, "cmdSend")->isEnabled());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     // No password anywhere the operator or the log can see.
     for (const QString& clave : {kClave, QString::fromUtf8(c.clave)}) {
@@ -206,12 +206,12 @@ TEST_F(ConDocumentos, MensajeSendsAWhatsappLinkToTheUploadedPdf) {
         f->show();
         QApplication::processEvents();
         pdf = f->txtAttach->text();
-        f->optMetodoEnvio[1]->click();
+        Control<QRadioButton>(*f, "optMetodoEnvio_1")->click();
         caption = f->windowTitle();
         link = f->LinkDocumento();
-        mensajeInicial = f->txtMensajeWhatsapp->toPlainText();
+        mensajeInicial = Control<QPlainTextEdit>(*f, "txtMensajeWhatsapp")->toPlainText();
         f->txtParaWhatsapp->setText(QStringLiteral("+54 11-4444/5555"));
-        f->txtMensajeWhatsapp->setPlainText(QStringLiteral("Precio & envío #3 + IVA 10%\nSaludos"));
+        Control<QPlainTextEdit>(*f, "txtMensajeWhatsapp")->setPlainText(QStringLiteral("Precio & envío #3 + IVA 10%\nSaludos"));
         QTest::keyClick(f->txtParaWhatsapp, Qt::Key_F2);
         QTest::keyClick(f->txtParaWhatsapp, Qt::Key_Escape);
         return f->result();
@@ -256,9 +256,9 @@ TEST_F(ConDocumentos, FailedUploadGivesNoLink) {
     FrmEnviar& f = frmEnviar();
     f.archAdjunto = Archivo(pf.tempDir() + QStringLiteral("listado.pdf"));
     f.SetTexto(QStringLiteral("Asunto"), QStringLiteral("Listado"));
-    f.optMetodoEnvio_Click(1);
+    Control<QRadioButton>(f, "optMetodoEnvio_1")->click();
     EXPECT_TRUE(f.LinkDocumento().isEmpty());
-    EXPECT_EQ(f.txtMensajeWhatsapp->toPlainText(), QStringLiteral("Listado"));
+    EXPECT_EQ(Control<QPlainTextEdit>(f, "txtMensajeWhatsapp")->toPlainText(), QStringLiteral("Listado"));
     ASSERT_EQ(ui::testing::Shown().size(), 1u);
     EXPECT_TRUE(ui::testing::Shown()[0].prompt.startsWith(QStringLiteral("No se pudo subir el documento")));
     EXPECT_FALSE(ui::testing::Shown()[0].prompt.contains(QStringLiteral("equivocada")));
@@ -268,7 +268,7 @@ TEST_F(ConDocumentos, FailedUploadGivesNoLink) {
     EXPECT_TRUE(QDir(CarpetaMes()).entryList(QDir::Files).isEmpty());
     // Without a phone nothing is opened nor logged.
     ui::testing::Opened().clear();
-    f.cmdEnviarWhatsapp_Click();
+    Control<QPushButton>(f, "cmdEnviarWhatsapp")->click();
     EXPECT_TRUE(ui::testing::Opened().empty());
     EXPECT_EQ(ui::testing::Shown().back().prompt, QStringLiteral("Debe informar el número de contacto"));
     EXPECT_EQ(Log()->RecordCount(), 1);

@@ -19,6 +19,7 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <cmath>
 
@@ -57,6 +58,7 @@ struct CasoAjuste {
     float w, h, maxW, maxH;
     float nuevoW, nuevoH;  // exact single-precision results
 };
+void PrintTo(const CasoAjuste& c, std::ostream* os) { *os << c.w << "x" << c.h << " in " << c.maxW << "x" << c.maxH; }
 
 class Ajuste : public ::testing::TestWithParam<CasoAjuste> {};
 
@@ -99,6 +101,7 @@ struct CasoEncaje {
     float w, h;
     QRectF esperado;  // twips in a box of 7575 x 7215
 };
+void PrintTo(const CasoEncaje& c, std::ostream* os) { *os << c.w << "x" << c.h; }
 
 class Encaje : public ::testing::TestWithParam<CasoEncaje> {};
 
@@ -234,7 +237,7 @@ struct ConImagenes : ConServidorDocumentos<ConVentana> {
         imagenes = CarpetaDatosUsuario() + QStringLiteral("IMAGENES/");
         f.txtfields();
         f.show();
-        f.optMetodoEnvio_Click(1);
+        QTest::mouseClick(Control<QRadioButton>(f, "optMetodoEnvio_1"), Qt::LeftButton);
         QApplication::processEvents();
         ASSERT_TRUE(f.ModoWhatsapp());
         ui::testing::Shown().clear();
@@ -243,15 +246,9 @@ struct ConImagenes : ConServidorDocumentos<ConVentana> {
         QGuiApplication::clipboard()->clear();
         ConServidorDocumentos<ConVentana>::TearDown();
     }
-    template <class T>
-    T* Control(const char* nombre) {
-        T* c = f.findChild<T*>(QLatin1String(nombre));
-        EXPECT_NE(c, nullptr) << nombre;
-        return c;
-    }
-    void Pulsar(const char* boton) { QTest::mouseClick(Control<QPushButton>(boton), Qt::LeftButton); }
-    QString RutaImagen() { return Control<QLineEdit>("txtfields_RutaImagen")->text(); }
-    QString Mensaje() { return Control<QPlainTextEdit>("txtMensajeWhatsapp")->toPlainText(); }
+    void Pulsar(const char* boton) { QTest::mouseClick(Control<QPushButton>(f, boton), Qt::LeftButton); }
+    QString RutaImagen() { return Control<QLineEdit>(f, "txtfields_RutaImagen")->text(); }
+    QString Mensaje() { return Control<QPlainTextEdit>(f, "txtMensajeWhatsapp")->toPlainText(); }
     QString Link(const QString& id) const {
         return QStringLiteral("http://127.0.0.1/Clientes/C0042/") + Mes() + QStringLiteral("/DOCUMENTO_IMAGEN_") + id +
                QStringLiteral(".bmp");
@@ -272,7 +269,7 @@ struct ConImagenes : ConServidorDocumentos<ConVentana> {
 };
 
 TEST_F(ConImagenes, PastedImagesAreReducedUploadedAndLinkedOnceEach) {
-    Control<QPlainTextEdit>("txtMensajeWhatsapp")->setPlainText(QStringLiteral("Hola"));
+    Control<QPlainTextEdit>(f, "txtMensajeWhatsapp")->setPlainText(QStringLiteral("Hola"));
     // The image names of this second and the next ones are taken already.
     const QDateTime ahora = FechaServidor();
     QDir().mkpath(imagenes);
@@ -298,14 +295,14 @@ TEST_F(ConImagenes, PastedImagesAreReducedUploadedAndLinkedOnceEach) {
     // Nothing of the others was touched; the window shows the last image.
     for (int s = 0; s < 30; ++s)
         EXPECT_EQ(kvtest::ReadFile(imagenes + SelloImagen(ahora.addSecs(s)) + QStringLiteral(".jpg")), QByteArray("ajena"));
-    auto* pic = Control<CuadroImagen>("PicLogo");
-    EXPECT_FALSE(Control<QFrame>("frmEspera")->isVisible());
+    auto* pic = Control<CuadroImagen>(f, "PicLogo");
+    EXPECT_FALSE(Control<QFrame>(f, "frmEspera")->isVisible());
     const QImage vista = pic->grab().toImage();
     EXPECT_EQ(vista.pixelColor(vista.width() / 2, vista.height() / 2).green(), 160);
 }
 
 TEST_F(ConImagenes, NoPictureOnTheClipboardIsNotAValidImage) {
-    Control<QPlainTextEdit>("txtMensajeWhatsapp")->setPlainText(QStringLiteral("Hola"));
+    Control<QPlainTextEdit>(f, "txtMensajeWhatsapp")->setPlainText(QStringLiteral("Hola"));
     for (bool texto : {true, false}) {
         if (texto) QGuiApplication::clipboard()->setText(QStringLiteral("no soy una imagen"));
         else QGuiApplication::clipboard()->clear();
@@ -322,7 +319,7 @@ TEST_F(ConImagenes, NoPictureOnTheClipboardIsNotAValidImage) {
     QGuiApplication::clipboard()->setMimeData(datos);
     Pulsar("cmdPegar");
     EXPECT_EQ(ui::testing::Shown().back().prompt, QStringLiteral("Imagen no válida"));
-    EXPECT_FALSE(Control<QFrame>("frmEspera")->isVisible());
+    EXPECT_FALSE(Control<QFrame>(f, "frmEspera")->isVisible());
     EXPECT_EQ(Mensaje(), QStringLiteral("Hola"));
     EXPECT_TRUE(RutaImagen().isEmpty());
     EXPECT_TRUE(Archivos(imagenes).isEmpty());
@@ -358,8 +355,8 @@ TEST_F(ConImagenes, BuscarFindsImagesInEitherCaseAndAbrirShowsTheUploadedCopy) {
     const QString id = Subida(QSize(475, 950));
     EXPECT_EQ(Mensaje(), QStringLiteral("\nLink del documento : ") + Link(id));
     // The window shows the chosen file; its path is the tooltip.
-    EXPECT_EQ(Control<CuadroImagen>("PicLogo")->toolTip(), elegida);
-    EXPECT_EQ(Control<CuadroImagen>("PicLogo")->Imagen().size(), QSize(1000, 2000));
+    EXPECT_EQ(Control<CuadroImagen>(f, "PicLogo")->toolTip(), elegida);
+    EXPECT_EQ(Control<CuadroImagen>(f, "PicLogo")->Imagen().size(), QSize(1000, 2000));
 
     // "Abrir" shows the reduced copy in the viewer; so does a double click.
     QStringList vistas;
@@ -369,12 +366,12 @@ TEST_F(ConImagenes, BuscarFindsImagesInEitherCaseAndAbrirShowsTheUploadedCopy) {
         v->show();
         QApplication::processEvents();
         vistas << v->windowTitle();
-        EXPECT_EQ(v->Imagen().size(), QSize(475, 950));
+        EXPECT_EQ(Control<CuadroImagen>(*v, "Picture1")->Imagen().size(), QSize(475, 950));
         v->close();
         return int(QDialog::Rejected);
     });
     Pulsar("cmdAbrirImg");
-    QTest::mouseDClick(Control<CuadroImagen>("PicLogo"), Qt::LeftButton);
+    QTest::mouseDClick(Control<CuadroImagen>(f, "PicLogo"), Qt::LeftButton);
     EXPECT_EQ(vistas, (QStringList{RutaImagen(), RutaImagen()}));
 
     // Cancelling the dialog changes nothing.
@@ -406,7 +403,7 @@ TEST_F(ConImagenes, BadFilesKeepTheImageAndWriteNothing) {
             EXPECT_TRUE(b.prompt.contains(roto)) << b.prompt.toStdString();
         } else {
             EXPECT_EQ(b.prompt, QStringLiteral("No existe el archivo ") + falta);
-            EXPECT_EQ(Control<CuadroImagen>("PicLogo")->toolTip(), QStringLiteral("No existe el archivo..."));
+            EXPECT_EQ(Control<CuadroImagen>(f, "PicLogo")->toolTip(), QStringLiteral("No existe el archivo..."));
         }
         EXPECT_TRUE(RutaImagen().isEmpty());
         EXPECT_TRUE(Mensaje().isEmpty());
@@ -421,7 +418,7 @@ TEST_F(ConImagenes, BadFilesKeepTheImageAndWriteNothing) {
 
 TEST_F(ConImagenes, AFailedUploadAddsNoLink) {
     Ajustar(QStringLiteral("DocumentosClave"), QStringLiteral("equivocada"));
-    Control<QPlainTextEdit>("txtMensajeWhatsapp")->setPlainText(QStringLiteral("Hola"));
+    Control<QPlainTextEdit>(f, "txtMensajeWhatsapp")->setPlainText(QStringLiteral("Hola"));
     QImage copiada(50, 40, QImage::Format_RGB32);
     copiada.fill(Qt::yellow);
     QGuiApplication::clipboard()->setImage(copiada);
@@ -438,7 +435,7 @@ TEST_F(ConImagenes, AFailedUploadAddsNoLink) {
 
 struct Visor : ::testing::Test {
     kvtest::ProgramFolder pf;
-    QRectF Pintado(FrmImgNew& v) { return v.findChild<CuadroImagen*>(QStringLiteral("Picture1"))->Rectangulo(); }
+    QRectF Pintado(FrmImgNew& v) { return Control<CuadroImagen>(v, "Picture1")->Rectangulo(); }
 };
 
 TEST_F(Visor, FitsTheImageToTheWindowUpToItsOwnSize) {
@@ -450,7 +447,7 @@ TEST_F(Visor, FitsTheImageToTheWindowUpToItsOwnSize) {
     EXPECT_EQ(v.windowTitle(), v.pImagen);
     EXPECT_EQ(v.size(), QSize(506, 481));
     EXPECT_EQ(Pintado(v), QRectF(0, 1710, 7590, 3795));
-    const QImage vista = v.findChild<CuadroImagen*>(QStringLiteral("Picture1"))->grab().toImage();
+    const QImage vista = Control<CuadroImagen>(v, "Picture1")->grab().toImage();
     EXPECT_EQ(vista.pixelColor(253, 240), QColor(Qt::blue));
     EXPECT_NE(vista.pixelColor(253, 20), QColor(Qt::blue));
     // Enlarged: the picture grows to its own size and no further.
@@ -458,7 +455,7 @@ TEST_F(Visor, FitsTheImageToTheWindowUpToItsOwnSize) {
     QApplication::processEvents();
     EXPECT_EQ(Pintado(v), QRectF(3000, 3750, 9000, 4500));
     // An empty picture leaves the box as it is.
-    CuadroImagen& caja = *v.findChild<CuadroImagen*>(QStringLiteral("Picture1"));
+    CuadroImagen& caja = *Control<CuadroImagen>(v, "Picture1");
     v.Escalar_Imagen(QImage(), caja);
     EXPECT_EQ(caja.Rectangulo(), QRectF(3000, 3750, 9000, 4500));
     EXPECT_FALSE(caja.Imagen().isNull());
@@ -482,7 +479,7 @@ TEST_F(Visor, APictureThatCantBeLoadedGoesToTheErrorDialog) {
         ASSERT_EQ(ui::testing::Shown().size(), c.cuadros) << c.imagen;
         for (const ui::ShownBox& b : ui::testing::Shown()) EXPECT_EQ(b.style & 0x0f, int(ui::vbAbortRetryIgnore));
         EXPECT_EQ(v.windowTitle(), v.pImagen);
-        EXPECT_TRUE(v.Imagen().isNull());
+        EXPECT_TRUE(Control<CuadroImagen>(v, "Picture1")->Imagen().isNull());
         EXPECT_TRUE(Pintado(v).isEmpty());
     }
 }

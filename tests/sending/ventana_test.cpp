@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTableView>
 #include <QTest>
 
@@ -61,7 +62,7 @@ TEST_F(ConVentana, ReportThatDoesNotExportLeavesNoAttachment) {
     EXPECT_TRUE(f.archAdjunto.isEmpty());
     ASSERT_EQ(ui::testing::Shown().size(), 1u);
     EXPECT_TRUE(ui::testing::Shown()[0].prompt.contains(QStringLiteral("roto.rpt")));
-    EXPECT_TRUE(f.cmdSend->isEnabled());
+    EXPECT_TRUE(Control<QPushButton>(f, "cmdSend")->isEnabled());
     // A path that is not a report file is left as it is.
     Reiniciar();
     f.archAdjunto = QStringLiteral("/datos/listado.pdf");
@@ -104,16 +105,16 @@ TEST_F(ConConsultas, RecipientLookupByKeyF5) {
         if (g) g->CmdCancelar_Click();
         return int(QDialog::Rejected);
     });
-    f.CmdConsultar_Click();
+    Control<QPushButton>(f, "CmdConsultar")->click();
     EXPECT_TRUE(f.Texto(QStringLiteral("Para")).isEmpty());
-    EXPECT_FALSE(f.lblProgress->text().isEmpty());
+    EXPECT_FALSE(Control<QLabel>(f, "lblProgress")->text().isEmpty());
 }
 
 TEST_F(ConConsultas, PhoneLookupOfTheAccountInWhatsappMode) {
     FrmEnviar& f = frmEnviar();
     f.Cuenta = QStringLiteral("1001");
     f.txtfields();
-    f.optMetodoEnvio_Click(1);  // no document: nothing to publish
+    Control<QRadioButton>(f, "optMetodoEnvio_1")->click();  // no document: nothing to publish
     EXPECT_EQ(f.windowTitle(), QStringLiteral("Formulario Envio de Whatsapp"));
     QStringList filas;
     ui::testing::SetDialogHandler([&](QDialog& d) {
@@ -134,9 +135,9 @@ TEST_F(ConConsultas, PhoneLookupOfTheAccountInWhatsappMode) {
         if (g) g->CmdCancelar_Click();
         return int(QDialog::Rejected);
     });
-    f.cmdConsultarContacto_Click();
+    Control<QPushButton>(f, "cmdConsultarContacto")->click();
     EXPECT_TRUE(f.txtParaWhatsapp->text().isEmpty());
-    f.optMetodoEnvio_Click(0);
+    Control<QRadioButton>(f, "optMetodoEnvio_0")->click();
     EXPECT_EQ(f.windowTitle(), QStringLiteral("Formulario Envio de eMail"));
 }
 
@@ -155,16 +156,16 @@ TEST_F(ConVentana, AttachmentsAddedAndOpened) {
         dlg->selectFile(QStringLiteral("\"dos con blanco.pdf\" \"tres.xls\""));
         return int(QDialog::Accepted);
     });
-    f.cmdBrowse->click();
+    Control<QPushButton>(f, "cmdBrowse")->click();
     EXPECT_EQ(f.txtAttach->text(), a + ";" + b + ";" + c);
     // Cancelled: nothing changes.
     ui::testing::SetDialogHandler([](QDialog&) { return int(QDialog::Rejected); });
-    f.cmdBrowse->click();
+    Control<QPushButton>(f, "cmdBrowse")->click();
     EXPECT_EQ(f.txtAttach->text(), a + ";" + b + ";" + c);
 
     ui::testing::Opened().clear();
     f.txtAttach->setText(a + ";" + pf.tempDir() + "falta.pdf;" + b);
-    f.CmdAbrir->click();
+    Control<QPushButton>(f, "CmdAbrir")->click();
     EXPECT_EQ(ui::testing::Opened(), (std::vector<QString>{a, b}));
     ASSERT_EQ(ui::testing::Shown().size(), 1u);
     EXPECT_TRUE(ui::testing::Shown()[0].prompt.contains(QStringLiteral("falta.pdf")));

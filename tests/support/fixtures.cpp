@@ -1,8 +1,8 @@
 #include "fixtures.h"
 
-#include "outside/conexion.h"
-#include "outside/seams.h"
-#include "outside/sql_adapter.h"
+#include "outside/db/conexion.h"
+#include "outside/vb/seams.h"
+#include "outside/db/sql_adapter.h"
 #include "startup/config.h"
 #include "startup/inicio.h"
 

@@ -1,10 +1,12 @@
 // Fixtures built from the project's own schema and demo scripts.
 #pragma once
 
+#include <QObject>
 #include <QString>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
+#include <stdexcept>
 
 namespace kvtest {
 
@@ -40,6 +42,14 @@ public:
 private:
     QTemporaryDir dir_;
 };
+
+// A control of a window found by its object name; a missing one fails the test.
+template <class T>
+T* Control(const QObject& ventana, const char* nombre) {
+    T* c = ventana.findChild<T*>(QLatin1String(nombre));
+    if (!c) throw std::runtime_error(std::string("no control named ") + nombre);
+    return c;
+}
 
 // Resets every global the family keeps (connections, start-up values).
 void ResetGlobals();

@@ -1,0 +1,21 @@
+#include "enlaces.h"
+
+#include "lookup/lib_clscons3.h"
+#include "outside/reporte.h"
+#include "report_window/exportar.h"
+#include "report_window/rp_quevandil.h"
+#include "sending/frmenviar.h"
+#include "startup/inicio.h"
+
+namespace kv {
+
+void EnlazarSubsistemas() {
+    // The start-up starts the lookup dispatcher on the main connection.
+    gIniciarConsultas = IniciarConsultas;
+    // The report window hands its exported file to the sending window.
+    gEnviarArchivo = EnviarArchivo;
+    // The report driver names its temporary files as the report window does.
+    ClsReporte::ArchivoTemporal = [](const QString& extension) { return ObtenerArchivoTemporal(QString(), extension); };
+}
+
+}  // namespace kv

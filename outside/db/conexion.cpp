@@ -1,0 +1,627 @@
+#include "conexion.h"
+
+#include "outside/utilidades.h"
+#include "outside/vb/seams.h"
+#include "outside/widgets/dialogos.h"
+#include "sql_adapter.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlIndex>
+#include <QSqlRecord>
+#include <QUuid>
+#include <sqlite3.h>
+
+namespace kv {
+
+namespace {
+QString& carpetaProgramaStore() {
+    static QString s;
+    return s;
+}
+
+VbError dbFailure(const QVector<DbError>& errs) {
+    if (errs.isEmpty())
+        return VbError(-2147467259, QStringLiteral("Error de base de datos"), QStringLiteral("ClsConexion"));
+    return VbError(errs.first().NativeError, errs.first().Description, QStringLiteral("ClsConexion"));
+}
+
+QString tableOf(const QString& sql) {
+    static const QRegularExpression re(QStringLiteral("\\bFROM\\s+(\"[^\"]+\"|[A-Za-z0-9_#$@.]+)"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    auto m = re.match(sql);
+    if (!m.hasMatch()) return QString();
+    QString t = m.captured(1);
+    if (t.startsWith(QLatin1Char('"'))) t = t.mid(1, t.size() - 2);
+    return t;
+}
+
+bool isSelectOneTable(const QString& adapted) {
+    static const QRegularExpression join(QStringLiteral("\\bJOIN\\b|\\bUNION\\b|\\bGROUP\\s+BY\\b"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    return adapted.trimmed().startsWith(QLatin1String("select"), Qt::CaseInsensitive) &&
+           !join.match(adapted).hasMatch();
+}
+}  // namespace
+
+QString CarpetaPrograma() {
+    QString s = carpetaProgramaStore();
+    if (s.isEmpty()) s = QCoreApplication::applicationDirPath();
+    s.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (!s.endsWith(QLatin1Char('/'))) s += QLatin1Char('/');
+    return s;
+}
+
+void SetCarpetaPrograma(const QString& folder) { carpetaProgramaStore() = folder; }
+
+// ------------------------------------------------------------ Recordset
+
+void Recordset::MoveNext() {
+    if (pos_ < int(rows_.size())) ++pos_;
+}
+void Recordset::MovePrevious() {
+    if (pos_ >= 0) --pos_;
+}
+
+int Recordset::FieldIndex(const QString& name) const {
+    for (int i = 0; i < names_.size(); ++i)
+        if (names_[i].compare(name, Qt::CaseInsensitive) == 0) return i;
+    // "TABLE.FIELD" finds FIELD.
+    int dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot >= 0) return FieldIndex(name.mid(dot + 1));
+    return -1;
+}
+
+QVariant Recordset::Field(const QString& name) const {
+    int i = FieldIndex(name);
+    if (i < 0)
+        throw VbError(3265, QStringLiteral("No se encontró el elemento en la colección: %1").arg(name),
+                      QStringLiteral("ADODB.Recordset"));
+    return Field(i);
+}
+
+QVariant Recordset::Field(int index) const {
+    if (index < 0 || index >= names_.size())
+        throw VbError(3265, QStringLiteral("No se encontró el elemento en la colección"),
+                      QStringLiteral("ADODB.Recordset"));
+    if (adding_ || (!edit_.isEmpty() && changed_.value(index))) return edit_.value(index);
+    if (BOF() || Eof())
+        throw VbError(3021, QStringLiteral("BOF o EOF es True, o el registro actual se eliminó"),
+                      QStringLiteral("ADODB.Recordset"));
+    return rows_[pos_][index];
+}
+
+void Recordset::SetField(const QString& name, const QVariant& value) {
+    if (!writable_)
+        throw VbError(3251, QStringLiteral("El recordset es de solo lectura"), QStringLiteral("ADODB.Recordset"));
+    int i = FieldIndex(name);
+    if (i < 0)
+        throw VbError(3265, QStringLiteral("No se encontró el elemento en la colección: %1").arg(name),
+                      QStringLiteral("ADODB.Recordset"));
+    if (edit_.size() != names_.size()) {
+        edit_ = QVector<QVariant>(names_.size());
+        changed_ = QVector<bool>(names_.size(), false);
+        if (!adding_ && !BOF() && !Eof()) edit_ = rows_[pos_];
+    }
+    edit_[i] = value;
+    changed_[i] = true;
+}
+
+void Recordset::AddNew() {
+    if (!writable_)
+        throw VbError(3251, QStringLiteral("El recordset es de solo lectura"), QStringLiteral("ADODB.Recordset"));
+    adding_ = true;
+    edit_ = QVector<QVariant>(names_.size());
+    changed_ = QVector<bool>(names_.size(), false);
+}
+
+void Recordset::Update() {
+    if (!writable_ || !owner_)
+        throw VbError(3251, QStringLiteral("El recordset es de solo lectura"), QStringLiteral("ADODB.Recordset"));
+    QStringList cols;
+    QVariantList vals;
+    for (int i = 0; i < names_.size(); ++i)
+        if (changed_.value(i)) {
+            cols << names_[i];
+            vals << edit_[i];
+        }
+    if (cols.isEmpty()) {
+        adding_ = false;
+        return;
+    }
+    QSqlDatabase db = owner_->Db();
+    QSqlQuery q(db);
+    QString quotedTable = QLatin1Char('"') + table_ + QLatin1Char('"');
+    QString sql;
+    if (adding_) {
+        QStringList marks, qc;
+        for (const QString& c : cols) {
+            marks << QStringLiteral("?");
+            qc << QLatin1Char('"') + c + QLatin1Char('"');
+        }
+        sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                  .arg(quotedTable, qc.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+    } else {
+        if (BOF() || Eof())
+            throw VbError(3021, QStringLiteral("BOF o EOF es True, o el registro actual se eliminó"),
+                          QStringLiteral("ADODB.Recordset"));
+        QStringList sets;
+        for (const QString& c : cols) sets << QLatin1Char('"') + c + QStringLiteral("\"=?");
+        QString where;
+        if (owner_->motor() == ClsConexion::Motor::SQLite) {
+            where = QStringLiteral("rowid=?");
+        } else {
+            QStringList conds;
+            QStringList keys = keyColumns_.isEmpty() ? names_ : keyColumns_;
+            for (const QString& k : keys) conds << QLatin1Char('"') + k + QStringLiteral("\"=?");
+            where = conds.join(QStringLiteral(" AND "));
+        }
+        sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(quotedTable, sets.join(QLatin1Char(',')), where);
+    }
+    if (!q.prepare(sql)) owner_->failFrom(q.lastError(), sql);
+    for (const QVariant& v : vals) q.addBindValue(v);
+    if (!adding_) {
+        if (owner_->motor() == ClsConexion::Motor::SQLite) {
+            q.addBindValue(rowIds_.value(pos_));
+        } else {
+            QStringList keys = keyColumns_.isEmpty() ? names_ : keyColumns_;
+            for (const QString& k : keys) q.addBindValue(rows_[pos_][FieldIndex(k)]);
+        }
+    }
+    owner_->errores_.clear();
+    if (!q.exec()) owner_->failFrom(q.lastError(), sql);
+    if (adding_) {
+        rows_.push_back(edit_);
+        rowIds_.push_back(q.lastInsertId());
+        pos_ = int(rows_.size()) - 1;
+    } else {
+        rows_[pos_] = edit_;
+    }
+    adding_ = false;
+    edit_.clear();
+    changed_.clear();
+}
+
+QVector<QVector<QVariant>> Recordset::GetRows() {
+    QVector<QVector<QVariant>> out(names_.size());
+    for (int r = std::max(pos_, 0); r < int(rows_.size()); ++r)
+        for (int f = 0; f < names_.size(); ++f) out[f].push_back(rows_[r][f]);
+    pos_ = int(rows_.size());
+    return out;
+}
+
+// ------------------------------------------------------------ ClsConexion
+
+ClsConexion::ClsConexion(const QString& nombre)
+    : nombre_(nombre + QLatin1Char('_') + QUuid::createUuid().toString(QUuid::Id128)) {}
+
+ClsConexion::~ClsConexion() {
+    // The global instances outlive the application object: nothing to
+    // release once Qt's registry is gone.
+    if (QCoreApplication::instance()) Cerrar();
+}
+
+QSqlDatabase ClsConexion::Db() const { return QSqlDatabase::database(nombre_, false); }
+
+bool ClsConexion::Conectado() const { return conectado_ && Db().isOpen(); }
+
+void ClsConexion::Cerrar() {
+    if (QSqlDatabase::contains(nombre_)) {
+        {
+            QSqlDatabase db = QSqlDatabase::database(nombre_, false);
+            if (db.isOpen()) db.close();
+        }
+        QSqlDatabase::removeDatabase(nombre_);
+    }
+    conectado_ = false;
+    enTransaccion_ = false;
+}
+
+void ClsConexion::SetDefaultDatabase(const QString& db) {
+    defaultDb_ = db;
+    if (motor_ == Motor::SqlServer && Conectado()) Ejecutar(QStringLiteral("USE ") + db);
+}
+
+namespace {
+bool esSqlite(const QString& servidor, const QString& base) {
+    QString s = servidor.trimmed();
+    if (s.compare(QLatin1String("sqlite"), Qt::CaseInsensitive) == 0) return true;
+    if (s.contains(QLatin1Char('/'))) return true;
+    if (base.endsWith(QLatin1String(".db"), Qt::CaseInsensitive) && s.isEmpty()) return true;
+    return false;
+}
+
+QString hashClave(const QString& sal, const QString& clave) {
+    return QString::fromLatin1(
+        QCryptographicHash::hash((sal + QLatin1Char(':') + clave).toUtf8(), QCryptographicHash::Sha256).toHex());
+}
+
+// A database without the table KV_LOGINS, or with an empty one, takes any
+// login; otherwise the user's salted hash must match.
+// usuarioLiteral: the user as an SQL literal.
+bool loginValido(const QSqlDatabase& db, const QString& usuarioLiteral, const QString& clave) {
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT SAL, CLAVE_HASH FROM KV_LOGINS WHERE USUARIO = ") + usuarioLiteral)) return true;
+    if (q.next()) return hashClave(q.value(0).toString(), clave) == q.value(1).toString();
+    QSqlQuery c(db);
+    return !(c.exec(QStringLiteral("SELECT COUNT(*) FROM KV_LOGINS")) && c.next() && c.value(0).toInt() > 0);
+}
+}  // namespace
+
+bool ClsConexion::abrir(QString* motivo) {
+    Cerrar();
+    errores_.clear();
+    QString base = BaseDeDatos.trimmed();
+    QString cadenaDada = cadena_;
+    if (cadenaDada.startsWith(QLatin1String("DSN="), Qt::CaseInsensitive) ||
+        cadenaDada.startsWith(QLatin1String("Driver="), Qt::CaseInsensitive) || !esSqlite(Servidor, base)) {
+        motor_ = Motor::SqlServer;
+        if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QODBC"))) {
+            *motivo = QStringLiteral("El acceso a SQL Server (ODBC) no está instalado en este equipo.");
+            return false;
+        }
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), nombre_);
+        QString cs = cadenaDada;
+        if (!(cs.startsWith(QLatin1String("DSN="), Qt::CaseInsensitive) ||
+              cs.startsWith(QLatin1String("Driver="), Qt::CaseInsensitive)))
+            cs = QStringLiteral("Driver={FreeTDS};Server=%1;Database=%2;UID=%3;PWD=%4;TDS_Version=7.4;")
+                     .arg(Servidor.trimmed(), base, Usuario, Password);
+        db.setDatabaseName(cs);
+        db.setConnectOptions(QStringLiteral("SQL_ATTR_CONNECTION_TIMEOUT=%1").arg(CommandTimeout));
+        if (!db.open(Usuario, Password)) {
+            *motivo = db.lastError().text();
+            return false;
+        }
+        cadena_ = QStringLiteral("Provider=MSDASQL;Server=%1;Database=%2;").arg(Servidor.trimmed(), base);
+        archivo_.clear();
+        conectado_ = true;
+        return true;
+    }
+    motor_ = Motor::SQLite;
+    QString carpeta;
+    QString s = Servidor.trimmed();
+    if (s.contains(QLatin1Char('/'))) carpeta = s;
+    else if (!qEnvironmentVariableIsEmpty("KV_DATA_DIR")) carpeta = qEnvironmentVariable("KV_DATA_DIR");
+    else carpeta = CarpetaPrograma();
+    if (!carpeta.endsWith(QLatin1Char('/'))) carpeta += QLatin1Char('/');
+    QString archivo =
+        base.endsWith(QLatin1String(".db"), Qt::CaseInsensitive) && base.contains(QLatin1Char('/'))
+            ? base
+            : carpeta + base +
+                  (base.endsWith(QLatin1String(".db"), Qt::CaseInsensitive) ? QString() : QStringLiteral(".db"));
+    if (base.isEmpty()) {
+        *motivo = QStringLiteral("Falta el nombre de la base de datos.");
+        return false;
+    }
+    // The file is found without regard to case.
+    const QString hallado = BuscarArchivoSinMayusculas(archivo);
+    if (hallado.isEmpty() || !QFileInfo(hallado).isFile()) {
+        *motivo = QStringLiteral("No existe la base de datos %1").arg(QDir::toNativeSeparators(archivo));
+        return false;
+    }
+    archivo = hallado;
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nombre_);
+    db.setDatabaseName(archivo);
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(std::max(1, CommandTimeout) * 1000));
+    if (!db.open()) {
+        *motivo = db.lastError().text();
+        db = QSqlDatabase();
+        Cerrar();
+        return false;
+    }
+    QVariant h = db.driver()->handle();
+    sqlite3* handle = h.isValid() ? *static_cast<sqlite3* const*>(h.data()) : nullptr;
+    sql::RegisterExtensions(handle);
+    // A database that keeps logins checks them.
+    if (!loginValido(db, FormatoSQL(Usuario.trimmed(), QStringLiteral("'")), Password)) {
+        *motivo = QStringLiteral("Usuario o contraseña incorrectos.");
+        db = QSqlDatabase();  // release the handle before the connection is removed
+        Cerrar();
+        return false;
+    }
+    archivo_ = archivo;
+    cadena_ = QStringLiteral("Provider=SQLite;Data Source=%1;").arg(archivo);
+    conectado_ = true;
+    return true;
+}
+
+void ClsConexion::Conectar(bool mostrarLogin, int opcion, const QString& cadena, bool reservado, bool informar) {
+    Q_UNUSED(opcion);
+    Q_UNUSED(reservado);
+    cadena_ = cadena;
+    if (!mostrarLogin) {
+        QString motivo;
+        if (!abrir(&motivo)) {
+            errores_ = {DbError{-1, motivo}};
+            if (informar)
+                ui::MsgBox(QStringLiteral("No se pudo conectar con la base de datos.\n") + motivo, ui::vbCritical,
+                           QStringLiteral("Conexión"));
+        }
+        return;
+    }
+    for (;;) {
+        DatosLogin d{Servidor, BaseDeDatos, Usuario, Password};
+        if (!PedirLogin(d)) {
+            conectado_ = false;
+            return;
+        }
+        Servidor = d.servidor;
+        BaseDeDatos = d.base;
+        Usuario = d.usuario;
+        Password = d.clave;
+        cadena_ = cadena;
+        QString motivo;
+        if (abrir(&motivo)) return;
+        errores_ = {DbError{-1, motivo}};
+        ui::MsgBox(QStringLiteral("No se pudo conectar con la base de datos.\n") + motivo, ui::vbCritical,
+                   QStringLiteral("Conexión"));
+    }
+}
+
+QString ClsConexion::Adaptar(const QString& sql) const { return motor_ == Motor::SQLite ? sql::ToSqlite(sql) : sql; }
+
+DbError ClsConexion::convertError(const QSqlError& e) const {
+    DbError d;
+    d.Description = e.databaseText().isEmpty() ? e.text() : e.databaseText();
+    if (motor_ == Motor::SQLite) {
+        QVariant h = Db().driver() ? Db().driver()->handle() : QVariant();
+        sqlite3* handle = h.isValid() ? *static_cast<sqlite3* const*>(h.data()) : nullptr;
+        int ext = handle ? sqlite3_extended_errcode(handle) : 0;
+        QString t = d.Description;
+        if (ext == SQLITE_CONSTRAINT_PRIMARYKEY || ext == SQLITE_CONSTRAINT_UNIQUE ||
+            t.contains(QLatin1String("UNIQUE constraint failed")))
+            d.NativeError = 2627;
+        else if (ext == SQLITE_CONSTRAINT_FOREIGNKEY || t.contains(QLatin1String("FOREIGN KEY constraint failed")))
+            d.NativeError = 547;
+        else d.NativeError = ext ? ext : e.nativeErrorCode().toLong();
+    } else {
+        d.NativeError = e.nativeErrorCode().toLong();
+    }
+    return d;
+}
+
+void ClsConexion::failFrom(const QSqlError& e, const QString& sql) {
+    Q_UNUSED(sql);
+    errores_ = {convertError(e)};
+    throw dbFailure(errores_);
+}
+
+void ClsConexion::leer(QSqlQuery& q, Recordset& r, bool conRowid) {
+    QSqlRecord rec = q.record();
+    int first = conRowid ? 1 : 0;
+    for (int i = first; i < rec.count(); ++i) r.names_ << rec.fieldName(i);
+    int n = rec.count();
+    while (q.next()) {
+        QVector<QVariant> row;
+        row.reserve(n - first);
+        for (int i = first; i < n; ++i) row.push_back(q.value(i));
+        r.rows_.push_back(std::move(row));
+        if (conRowid) r.rowIds_.push_back(q.value(0));
+    }
+}
+
+void ClsConexion::AbrirRecordset(const QString& sql, RecordsetPtr& rs, int cursor, int lock, int opciones,
+                                 bool reservado) {
+    Q_UNUSED(cursor);
+    Q_UNUSED(opciones);
+    Q_UNUSED(reservado);
+    errores_.clear();
+    if (!Conectado())
+        throw VbError(3704, QStringLiteral("No se permite la operación si el objeto está cerrado"),
+                      QStringLiteral("ADODB.Connection"));
+    QString adapted = Adaptar(sql);
+    bool writable = lock != adLockReadOnly && isSelectOneTable(adapted);
+    bool conRowid = writable && motor_ == Motor::SQLite;
+    QString run = adapted;
+    if (conRowid) {
+        int p = run.indexOf(QLatin1String("select"), 0, Qt::CaseInsensitive);
+        run.insert(p + 6, QStringLiteral(" rowid AS kv__rowid, "));
+    }
+    QSqlQuery q(Db());
+    q.setForwardOnly(true);
+    if (!q.exec(run)) {
+        if (conRowid) {
+            // A view has no rowid: read it without one (read only).
+            QSqlQuery q2(Db());
+            q2.setForwardOnly(true);
+            if (!q2.exec(adapted)) failFrom(q2.lastError(), adapted);
+            rs = std::make_shared<Recordset>();
+            rs->owner_ = this;
+            leer(q2, *rs, false);
+            rs->table_ = tableOf(adapted);
+            return;
+        }
+        failFrom(q.lastError(), adapted);
+    }
+    rs = std::make_shared<Recordset>();
+    rs->owner_ = this;
+    leer(q, *rs, conRowid);
+    rs->writable_ = writable;
+    rs->table_ = tableOf(adapted);
+    if (writable && motor_ == Motor::SqlServer) {
+        QSqlIndex pk = Db().primaryIndex(rs->table_);
+        for (int i = 0; i < pk.count(); ++i) rs->keyColumns_ << pk.fieldName(i);
+    }
+}
+
+void ClsConexion::CerrarRecordset(RecordsetPtr& rs) {
+    if (rs) rs->Close();
+    rs.reset();
+}
+
+bool ClsConexion::BuscarRegistro(const QString& tabla, const QVariant& clave, const QString& columnaClave,
+                                 RecordsetPtr& rs, int tipo, const QString& condicionExtra, int reservado) {
+    Q_UNUSED(reservado);
+    QString lit = tipo == 8 ? FormatoSQL(clave, QStringLiteral("'")) : FormatoSQL(clave, QStringLiteral("#"));
+    QString sql = QStringLiteral("SELECT * FROM ") + tabla + QStringLiteral(" with(nolock) WHERE ") + columnaClave +
+                  QStringLiteral(" = ") + lit;
+    if (!condicionExtra.trimmed().isEmpty()) sql += QStringLiteral(" AND ") + condicionExtra;
+    AbrirRecordset(sql, rs, adOpenForwardOnly, adLockReadOnly);
+    return !rs->BOF();
+}
+
+QVariant ClsConexion::ObtenerValorCampo(const QString& tabla, const QVariant& clave, const QString& columna,
+                                        const QString& columnaClave, int tipo, const QString& condicionExtra) {
+    RecordsetPtr rs;
+    if (!BuscarRegistro(tabla, clave, columnaClave, rs, tipo == 3 ? 3 : 8, condicionExtra)) return QVariant(QString());
+    return rs->Field(columna);
+}
+
+bool ClsConexion::ejecutarUno(const QString& stmt, long* afectados, RecordsetPtr* rs) {
+    QSqlQuery q(Db());
+    q.setForwardOnly(true);
+    if (!q.exec(stmt)) {
+        errores_.push_back(convertError(q.lastError()));
+        return false;
+    }
+    if (afectados && q.numRowsAffected() > 0) *afectados += q.numRowsAffected();
+    if (rs && q.isSelect()) {
+        *rs = std::make_shared<Recordset>();
+        (*rs)->owner_ = this;
+        leer(q, **rs, false);
+    }
+    return true;
+}
+
+long ClsConexion::Ejecutar(const QString& sqlText, RecordsetPtr* rs) {
+    errores_.clear();
+    if (!Conectado())
+        throw VbError(3704, QStringLiteral("No se permite la operación si el objeto está cerrado"),
+                      QStringLiteral("ADODB.Connection"));
+    long afectados = 0;
+    if (motor_ == Motor::SqlServer) {
+        if (!ejecutarUno(sqlText, &afectados, rs)) throw dbFailure(errores_);
+        return afectados;
+    }
+    QString body;
+    QString trimmed = sqlText.trimmed();
+    if (sql::IsTransactionScript(sqlText, &body)) {
+        QSqlDatabase db = Db();
+        if (!enTransaccion_) {
+            if (!db.transaction()) failFrom(db.lastError(), sqlText);
+            enTransaccion_ = true;
+        }
+        for (const QString& stmt : sql::SplitStatements(body)) {
+            if (!ejecutarUno(sql::ToSqlite(stmt), &afectados, rs)) {
+                db.rollback();
+                enTransaccion_ = false;
+                throw dbFailure(errores_);
+            }
+        }
+        return afectados;
+    }
+    static const QRegularExpression endTx(QStringLiteral("^(COMMIT|ROLLBACK)(\\s+(TRANSACTION|TRAN|WORK))?\\s*;?$"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    auto m = endTx.match(trimmed);
+    if (m.hasMatch()) {
+        QSqlDatabase db = Db();
+        if (!enTransaccion_) return 0;  // already ended by a failure
+        bool commit = m.captured(1).compare(QLatin1String("COMMIT"), Qt::CaseInsensitive) == 0;
+        bool ok = commit ? db.commit() : db.rollback();
+        enTransaccion_ = false;
+        if (!ok) failFrom(db.lastError(), sqlText);
+        return 0;
+    }
+    const QStringList stmts = sql::SplitStatements(sqlText);
+    for (const QString& stmt : stmts)
+        if (!ejecutarUno(sql::ToSqlite(stmt), &afectados, rs)) throw dbFailure(errores_);
+    return afectados;
+}
+
+QString ClsConexion::FormatoSQL(const QVariant& valor, const QString& tipo) const {
+    if (tipo == QLatin1String("@")) {
+        QDateTime dt;
+        if (valor.typeId() == QMetaType::QDate) dt = QDateTime(valor.toDate(), QTime(0, 0));
+        else if (valor.typeId() == QMetaType::QDateTime) dt = valor.toDateTime();
+        else {
+            QString t = valor.toString().trimmed();
+            QDate d = ParseShortDate(t.left(t.indexOf(QLatin1Char(' ')) > 0 ? t.indexOf(QLatin1Char(' ')) : t.size()));
+            if (!d.isValid()) d = QDate::fromString(t.left(10), Qt::ISODate);
+            QTime tm;
+            int sp = t.indexOf(QLatin1Char(' '));
+            if (sp > 0) {
+                tm = QTime::fromString(t.mid(sp + 1).trimmed(), QStringLiteral("H:mm:ss"));
+                if (!tm.isValid()) tm = QTime::fromString(t.mid(sp + 1).trimmed(), QStringLiteral("H:mm"));
+            }
+            if (!d.isValid()) return QStringLiteral("NULL");
+            dt = QDateTime(d, tm.isValid() ? tm : QTime(0, 0));
+        }
+        if (!dt.isValid()) return QStringLiteral("NULL");
+        QString f = dt.time() == QTime(0, 0) ? dt.toString(QStringLiteral("yyyy-MM-dd"))
+                                             : dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        if (motor_ == Motor::SqlServer)
+            f = dt.time() == QTime(0, 0) ? dt.toString(QStringLiteral("yyyyMMdd"))
+                                         : dt.toString(QStringLiteral("yyyyMMdd HH:mm:ss"));
+        return QLatin1Char('\'') + f + QLatin1Char('\'');
+    }
+    if (tipo == QLatin1String("#") || tipo.compare(QLatin1String("N"), Qt::CaseInsensitive) == 0) {
+        if (valor.isNull()) return QStringLiteral("NULL");
+        QString t = valor.toString().trimmed();
+        if (valor.typeId() == QMetaType::QString) {
+            Moneda m;
+            if (Moneda::parseInvariant(t, m) || Moneda::parseRegional(t, m)) return m.toInvariant();
+            bool ok = false;
+            double d = t.toDouble(&ok);
+            return ok ? QString::number(d, 'g', 17) : QStringLiteral("0");
+        }
+        return t;
+    }
+    QString t = valor.toString();
+    t.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QLatin1Char('\'') + t + QLatin1Char('\'');
+}
+
+void ClsConexion::Consultar(const QString& consulta, int& status, QString& valor, const QString& columnaCodigo,
+                            const QString& columnaTercera, const QString& columnaDescripcion) {
+    status = 0;
+    QString sql = consulta.trimmed();
+    if (!sql.startsWith(QLatin1String("select"), Qt::CaseInsensitive)) {
+        QStringList cols;
+        for (const QString& c : {columnaCodigo, columnaDescripcion, columnaTercera})
+            if (!c.trimmed().isEmpty()) cols << c.trimmed();
+        sql = QStringLiteral("SELECT ") + (cols.isEmpty() ? QStringLiteral("*") : cols.join(QStringLiteral(", "))) +
+              QStringLiteral(" FROM ") + consulta + QStringLiteral(" with(nolock)");
+    }
+    RecordsetPtr rs;
+    AbrirRecordset(sql, rs);
+    QString elegido;
+    if (ElegirDeLista(*rs, columnaCodigo, elegido)) {
+        valor = elegido;
+        status = 1;
+    }
+}
+
+int ClsConexion::ManejarError(const VbError& e, const QString& rutina) { return objUtilidadesMostrarError(e, rutina); }
+
+QSqlQuery ClsConexion::Consulta(const QString& sql) {
+    errores_.clear();
+    if (!Conectado())
+        throw VbError(3704, QStringLiteral("No se permite la operación si el objeto está cerrado"),
+                      QStringLiteral("ADODB.Connection"));
+    QString adapted = Adaptar(sql);
+    QSqlQuery q(Db());
+    q.setForwardOnly(true);
+    if (!q.exec(adapted)) failFrom(q.lastError(), adapted);
+    return q;
+}
+
+ClsConexion& objConexion() {
+    static ClsConexion c(QStringLiteral("principal"));
+    return c;
+}
+ClsConexion& objConexionEstadisticas() {
+    static ClsConexion c(QStringLiteral("estadisticas"));
+    return c;
+}
+ClsConexion& objConexionConsulta() {
+    static ClsConexion c(QStringLiteral("consulta"));
+    return c;
+}
+
+}  // namespace kv

@@ -1,0 +1,197 @@
+// The connection manager: one database connection through Qt SQL, on the
+// embedded SQLite engine (the default) or SQL Server through ODBC. The
+// family's SQL Server text reaches SQLite through the adapter of
+// sql_adapter.h, and SQL Server unchanged.
+//
+// Engine and file: the server value "SQLITE" (any case), or a folder
+// (a text holding "/"), selects SQLite; the database is the file
+// <folder>/<database>.db, where the folder is the program folder for
+// "SQLITE" (or the folder named in the setting KV_DATA_DIR of the
+// environment, when set). A database value that is itself a path to a
+// ".db" file is used as it stands. Any other server value is a SQL Server
+// host reached through ODBC (FreeTDS), with the database, user and password
+// given; a connection string that begins with "DSN=" or "Driver=" is handed
+// to ODBC as it stands.
+#pragma once
+
+#include "outside/vb/vb.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+#include <memory>
+
+namespace kv {
+
+// One error reported by the database for the last call.
+struct DbError {
+    long NativeError = 0;  // 2627 duplicate key, 547 reference, else the engine's
+    QString Description;
+};
+
+// ADO cursor and lock codes that the callers pass.
+enum CursorType { adOpenForwardOnly = 0, adOpenKeyset = 1, adOpenDynamic = 2, adOpenStatic = 3 };
+enum LockType { adLockReadOnly = 1, adLockPessimistic = 2, adLockOptimistic = 3 };
+
+class ClsConexion;
+
+// The rows of one query, read whole. Fields by name without regard to case.
+class Recordset {
+public:
+    bool BOF() const { return rows_.empty() || pos_ < 0; }
+    bool Eof() const { return rows_.empty() || pos_ >= int(rows_.size()); }
+    void MoveFirst() { pos_ = 0; }
+    void MoveNext();
+    void MovePrevious();
+    void MoveLast() { pos_ = int(rows_.size()) - 1; }
+    int RecordCount() const { return int(rows_.size()); }
+    int AbsolutePosition() const { return pos_ + 1; }
+    int FieldCount() const { return int(names_.size()); }
+    QString FieldName(int i) const { return names_.value(i); }
+    int FieldIndex(const QString& name) const;  // -1 when missing
+    bool HasField(const QString& name) const { return FieldIndex(name) >= 0; }
+    // The value of a field of the current row; Null is a null QVariant.
+    // A missing field or no current row raises error 3265 / 3021.
+    QVariant Field(const QString& name) const;
+    QVariant Field(int index) const;
+    // Text of a field, Null as the empty text.
+    QString Text(const QString& name) const { return ValorTexto(Field(name)); }
+    // Assigns a field of the current (or new) row; saved by Update.
+    void SetField(const QString& name, const QVariant& value);
+    // A new row, saved by Update as an INSERT into the query's table.
+    void AddNew();
+    // Saves the new or changed row (INSERT, or UPDATE of the row read).
+    void Update();
+    // Rows from the current one to the end, as [field][row]; moves to the end.
+    QVector<QVector<QVariant>> GetRows();
+    const QVector<QVector<QVariant>>& Rows() const { return rows_; }
+    void Close() { open_ = false; }
+    bool IsOpen() const { return open_; }
+    const QString& Table() const { return table_; }
+
+private:
+    friend class ClsConexion;
+    ClsConexion* owner_ = nullptr;
+    QStringList names_;
+    QVector<QVector<QVariant>> rows_;
+    QVector<QVariant> rowIds_;  // SQLite rowid (or key values) of each row, when writable
+    QStringList keyColumns_;    // ODBC: primary key columns
+    int pos_ = 0;
+    bool open_ = true;
+    bool writable_ = false;
+    QString table_;
+    // Pending edit.
+    bool adding_ = false;
+    QVector<QVariant> edit_;
+    QVector<bool> changed_;
+};
+using RecordsetPtr = std::shared_ptr<Recordset>;
+
+// The recordset of a reference; an empty reference raises error 91, as a
+// call on an object variable that was never set does.
+inline Recordset& Obj(const RecordsetPtr& rs) {
+    if (!rs) throw VbError(91, QStringLiteral("Variable de objeto o de bloque With no establecida"));
+    return *rs;
+}
+
+class ClsConexion {
+public:
+    enum class Motor { Ninguno, SQLite, SqlServer };
+
+    explicit ClsConexion(const QString& nombre);
+    ~ClsConexion();
+    ClsConexion(const ClsConexion&) = delete;
+    ClsConexion& operator=(const ClsConexion&) = delete;
+
+    // Set before Conectar; afterwards the values in use.
+    QString Servidor, BaseDeDatos, Usuario, Password, DatoConexion;
+
+    // Opens the connection, after the login dialog when mostrarLogin is
+    // True. informar: a failure is told to the operator (and, with the
+    // dialog, the dialog is offered again). Success is read from Conectado.
+    void Conectar(bool mostrarLogin, int opcion, const QString& cadena, bool reservado, bool informar);
+    bool Conectado() const;
+    void Cerrar();
+    QString CadenaConexion() const { return cadena_; }
+    Motor motor() const { return motor_; }
+    // Path of the SQLite file in use (empty for other engines).
+    QString ArchivoBase() const { return archivo_; }
+
+    // The "connection" properties the callers set.
+    int CommandTimeout = 30;
+    int IsolationLevel = 4096;
+    void SetDefaultDatabase(const QString& db);
+    QString DefaultDatabase() const { return defaultDb_; }
+
+    // The errors of the last call, one per failing statement.
+    QVector<DbError>& Errors() { return errores_; }
+
+    // Runs a query. Reads (forward-only, read-only) and writes (dynamic,
+    // optimistic: AddNew and Update allowed) raise a VbError on failure.
+    void AbrirRecordset(const QString& sql, RecordsetPtr& rs, int cursor = adOpenForwardOnly, int lock = adLockReadOnly,
+                        int opciones = -1, bool reservado = true);
+    void CerrarRecordset(RecordsetPtr& rs);
+
+    // One row by key (key value made a literal of type tipo: 8 text, 3 number).
+    bool BuscarRegistro(const QString& tabla, const QVariant& clave, const QString& columnaClave, RecordsetPtr& rs,
+                        int tipo = 8, const QString& condicionExtra = QString(), int reservado = -1);
+    // One column of the row found; empty when none.
+    QVariant ObtenerValorCampo(const QString& tabla, const QVariant& clave, const QString& columna,
+                               const QString& columnaClave, int tipo = 8, const QString& condicionExtra = QString());
+
+    // Runs a statement or a script ("BEGIN TRANSACTION ..." runs in one
+    // transaction: the first failure stops it and rolls it back). Failures
+    // fill Errors and raise a VbError. Returns the rows affected.
+    long Ejecutar(const QString& sql, RecordsetPtr* rs = nullptr);
+
+    // A value as an SQL literal: "'" text (quotes doubled), "@" date (ISO),
+    // "#" or "N" number.
+    QString FormatoSQL(const QVariant& valor, const QString& tipo) const;
+
+    // The manager's pick list over a query: the chosen code comes back in
+    // valor; status is 1 when a row was chosen, 0 otherwise.
+    void Consultar(const QString& consulta, int& status, QString& valor, const QString& columnaCodigo,
+                   const QString& columnaTercera, const QString& columnaDescripcion);
+
+    // The manager's own error dialog (the answer convention of ManejaError).
+    int ManejarError(const VbError& e, const QString& rutina);
+
+    // For code that streams large results: a forward-only query already
+    // executed on the adapted text. Raises VbError on failure.
+    QSqlQuery Consulta(const QString& sql);
+    // The text as it reaches the engine.
+    QString Adaptar(const QString& sql) const;
+    QSqlDatabase Db() const;
+
+private:
+    friend class Recordset;
+    bool abrir(QString* motivo);
+    void failFrom(const QSqlError& e, const QString& sql);
+    DbError convertError(const QSqlError& e) const;
+    bool ejecutarUno(const QString& sql, long* afectados, RecordsetPtr* rs);
+    void leer(QSqlQuery& q, Recordset& r, bool conRowid);
+
+    QString nombre_;
+    QString cadena_;
+    QString archivo_;
+    QString defaultDb_;
+    Motor motor_ = Motor::Ninguno;
+    bool conectado_ = false;
+    bool enTransaccion_ = false;
+    QVector<DbError> errores_;
+};
+
+// The global instances, created on first use.
+ClsConexion& objConexion();
+ClsConexion& objConexionEstadisticas();
+ClsConexion& objConexionConsulta();
+
+// The program folder with a trailing "/" (the folder of the executable, or
+// the value given to SetCarpetaPrograma, which tests use).
+QString CarpetaPrograma();
+void SetCarpetaPrograma(const QString& folder);
+
+}  // namespace kv

@@ -1,0 +1,395 @@
+#include "sql_adapter.h"
+
+#include <QDateTime>
+#include <QRegularExpression>
+#include <cstring>
+#include <sqlite3.h>
+#include <vector>
+
+namespace kv::sql {
+
+namespace {
+
+enum class T { Word, Number, String, Quoted, Space, Punct };
+
+struct Tok {
+    T type;
+    QString text;
+};
+
+bool isWordChar(QChar c) {
+    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('@') || c == QLatin1Char('#') ||
+           c == QLatin1Char('$');
+}
+
+std::vector<Tok> lex(const QString& s) {
+    std::vector<Tok> out;
+    int i = 0, n = s.size();
+    while (i < n) {
+        QChar c = s[i];
+        if (c == QLatin1Char('\'')) {
+            int j = i + 1;
+            while (j < n) {
+                if (s[j] == QLatin1Char('\'')) {
+                    if (j + 1 < n && s[j + 1] == QLatin1Char('\'')) {
+                        j += 2;
+                        continue;
+                    }
+                    ++j;
+                    break;
+                }
+                ++j;
+            }
+            out.push_back({T::String, s.mid(i, j - i)});
+            i = j;
+        } else if (c == QLatin1Char('[')) {
+            int j = s.indexOf(QLatin1Char(']'), i + 1);
+            if (j < 0) j = n - 1;
+            QString name = s.mid(i + 1, j - i - 1);
+            name.replace(QLatin1Char('"'), QLatin1String("\"\""));
+            out.push_back({T::Quoted, QLatin1Char('"') + name + QLatin1Char('"')});
+            i = j + 1;
+        } else if (c == QLatin1Char('"')) {
+            int j = s.indexOf(QLatin1Char('"'), i + 1);
+            if (j < 0) j = n - 1;
+            out.push_back({T::Quoted, s.mid(i, j - i + 1)});
+            i = j + 1;
+        } else if (c.isSpace()) {
+            int j = i;
+            while (j < n && s[j].isSpace()) ++j;
+            out.push_back({T::Space, s.mid(i, j - i)});
+            i = j;
+        } else if (c == QLatin1Char('-') && i + 1 < n && s[i + 1] == QLatin1Char('-')) {
+            int j = s.indexOf(QLatin1Char('\n'), i);
+            if (j < 0) j = n;
+            out.push_back({T::Space, QStringLiteral(" ")});
+            i = j;
+        } else if (c.isDigit()) {
+            int j = i;
+            while (j < n && (s[j].isDigit() || s[j] == QLatin1Char('.'))) ++j;
+            out.push_back({T::Number, s.mid(i, j - i)});
+            i = j;
+        } else if (isWordChar(c)) {
+            int j = i;
+            while (j < n && isWordChar(s[j])) ++j;
+            out.push_back({T::Word, s.mid(i, j - i)});
+            i = j;
+        } else {
+            out.push_back({T::Punct, QString(c)});
+            ++i;
+        }
+    }
+    return out;
+}
+
+bool is(const Tok& t, const char* word) {
+    return t.type == T::Word && t.text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
+}
+bool isP(const Tok& t, char c) { return t.type == T::Punct && t.text.size() == 1 && t.text[0] == QLatin1Char(c); }
+
+// Index of the next token that is not blank, or -1.
+int nextSolid(const std::vector<Tok>& v, int i) {
+    for (++i; i < int(v.size()); ++i)
+        if (v[i].type != T::Space) return i;
+    return -1;
+}
+
+}  // namespace
+
+QString ToSqlite(const QString& text) {
+    std::vector<Tok> v = lex(text);
+
+    // Pass 1: prefixes, hints, identity, DELETE without FROM.
+    std::vector<Tok> w;
+    w.reserve(v.size());
+    for (int i = 0; i < int(v.size()); ++i) {
+        Tok t = v[i];
+        if (t.type == T::Word) {
+            if (t.text.startsWith(QLatin1String("@admin_"), Qt::CaseInsensitive)) t.text = t.text.mid(7);
+            if (t.text.compare(QLatin1String("@@IDENTITY"), Qt::CaseInsensitive) == 0) {
+                w.push_back({T::Word, QStringLiteral("last_insert_rowid()")});
+                continue;
+            }
+            // dbo.<name>
+            if (is(t, "dbo") && i + 1 < int(v.size()) && isP(v[i + 1], '.')) {
+                ++i;
+                continue;
+            }
+            // with ( nolock ) - any case and spacing
+            if (is(t, "with")) {
+                int a = nextSolid(v, i);
+                if (a > 0 && isP(v[a], '(')) {
+                    int b = nextSolid(v, a);
+                    if (b > 0 && is(v[b], "nolock")) {
+                        int c = nextSolid(v, b);
+                        if (c > 0 && isP(v[c], ')')) {
+                            w.push_back({T::Space, QStringLiteral(" ")});
+                            i = c;
+                            continue;
+                        }
+                    }
+                }
+            }
+            // ISNULL is an operator word of SQLite: the function is IFNULL.
+            if (is(t, "isnull")) {
+                int a = nextSolid(v, i);
+                if (a > 0 && isP(v[a], '(')) t.text = QStringLiteral("ifnull");
+            }
+            if (is(t, "delete")) {
+                w.push_back(t);
+                int a = nextSolid(v, i);
+                if (a > 0 && v[a].type != T::Punct && !is(v[a], "from")) {
+                    w.push_back({T::Space, QStringLiteral(" ")});
+                    w.push_back({T::Word, QStringLiteral("FROM")});
+                }
+                continue;
+            }
+        }
+        w.push_back(t);
+    }
+
+    // Pass 2: TOP n after SELECT [DISTINCT|ALL] becomes LIMIT n at the end of
+    // its own scope (the closing parenthesis of a subquery, or the end).
+    struct Pending {
+        int depth;
+        QString limit;
+    };
+    std::vector<Pending> pending;
+    QString out;
+    int depth = 0;
+    auto flushAtDepth = [&](int d) {
+        for (auto it = pending.begin(); it != pending.end();) {
+            if (it->depth == d) {
+                // Keep a trailing ";" after the LIMIT.
+                out += QStringLiteral(" LIMIT ") + it->limit;
+                it = pending.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    };
+    for (int i = 0; i < int(w.size()); ++i) {
+        const Tok& t = w[i];
+        if (isP(t, '(')) {
+            ++depth;
+            out += t.text;
+            continue;
+        }
+        if (isP(t, ')')) {
+            flushAtDepth(depth);
+            --depth;
+            out += t.text;
+            continue;
+        }
+        if (isP(t, ';')) {
+            // LIMIT goes before the statement's end.
+            while (out.endsWith(QLatin1Char(' '))) out.chop(1);
+            flushAtDepth(depth);
+            out += t.text;
+            continue;
+        }
+        if (is(t, "top")) {
+            // Only directly after SELECT, SELECT DISTINCT or SELECT ALL.
+            int fin = int(out.size());
+            while (fin > 0 && out[fin - 1].isSpace()) --fin;
+            int k = fin;
+            while (k > 0 && out[k - 1].isLetter()) --k;
+            const QStringView lastWord = QStringView(out).mid(k, fin - k);
+            if (lastWord.compare(QLatin1String("select"), Qt::CaseInsensitive) == 0 ||
+                lastWord.compare(QLatin1String("distinct"), Qt::CaseInsensitive) == 0 ||
+                lastWord.compare(QLatin1String("all"), Qt::CaseInsensitive) == 0) {
+                int a = nextSolid(w, i);
+                bool paren = a > 0 && isP(w[a], '(');
+                int num = paren ? nextSolid(w, a) : a;
+                if (num > 0 && (w[num].type == T::Number || w[num].type == T::Word)) {
+                    int end = num;
+                    if (paren) {
+                        int c = nextSolid(w, num);
+                        if (c > 0 && isP(w[c], ')')) end = c;
+                    }
+                    int pct = nextSolid(w, end);
+                    if (pct > 0 && is(w[pct], "percent")) {
+                        i = pct;  // TOP n PERCENT: the whole set
+                    } else {
+                        pending.push_back({depth, w[num].text});
+                        i = end;
+                    }
+                    continue;
+                }
+            }
+        }
+        out += t.text;
+    }
+    if (!pending.empty()) {
+        while (out.endsWith(QLatin1Char(' ')) || out.endsWith(QLatin1Char('\r')) || out.endsWith(QLatin1Char('\n')))
+            out.chop(1);
+        flushAtDepth(0);
+    }
+    return out;
+}
+
+namespace {
+const char* const kStatementWords[] = {
+    "INSERT", "UPDATE", "DELETE", "SELECT",   "CREATE", "DROP",    "ALTER", "EXEC",     "EXECUTE", "SET",    "DECLARE",
+    "IF",     "BEGIN",  "COMMIT", "ROLLBACK", "WITH",   "REPLACE", "MERGE", "TRUNCATE", "PRAGMA",  "VACUUM",
+};
+
+QString firstWord(const QString& s) {
+    QString t = s.trimmed();
+    int i = 0;
+    while (i < t.size() && (t[i].isLetter() || t[i] == QLatin1Char('_'))) ++i;
+    return t.left(i).toUpper();
+}
+}  // namespace
+
+QStringList SplitStatements(const QString& script) {
+    QStringList raw;
+    QString cur;
+    int depth = 0;
+    bool inStr = false;
+    for (int i = 0; i < script.size(); ++i) {
+        QChar c = script[i];
+        if (inStr) {
+            cur += c;
+            if (c == QLatin1Char('\'')) {
+                if (i + 1 < script.size() && script[i + 1] == QLatin1Char('\'')) {
+                    cur += script[++i];
+                } else inStr = false;
+            }
+            continue;
+        }
+        if (c == QLatin1Char('\'')) {
+            inStr = true;
+            cur += c;
+            continue;
+        }
+        // A "--" comment runs to the end of its line.
+        if (c == QLatin1Char('-') && i + 1 < script.size() && script[i + 1] == QLatin1Char('-')) {
+            while (i + 1 < script.size() && script[i + 1] != QLatin1Char('\n') && script[i + 1] != QLatin1Char('\r'))
+                ++i;
+            continue;
+        }
+        if (c == QLatin1Char('(')) ++depth;
+        if (c == QLatin1Char(')')) --depth;
+        if (depth <= 0 && (c == QLatin1Char(';') || c == QLatin1Char('\r') || c == QLatin1Char('\n'))) {
+            raw << cur;
+            if (c == QLatin1Char(';')) raw << QString();  // a hard end
+            cur.clear();
+            continue;
+        }
+        cur += c;
+    }
+    raw << cur;
+
+    QStringList out;
+    bool hardEnd = true;
+    for (const QString& piece : raw) {
+        if (piece.isNull()) {
+            hardEnd = true;
+            continue;
+        }
+        if (piece.trimmed().isEmpty()) continue;
+        QString fw = firstWord(piece);
+        bool starts = false;
+        for (const char* k : kStatementWords)
+            if (fw == QLatin1String(k)) starts = true;
+        // INSERT ... SELECT across lines stays one statement.
+        if (starts && (fw == QLatin1String("SELECT") || fw == QLatin1String("WITH")) && !out.isEmpty() && !hardEnd &&
+            firstWord(out.last()) == QLatin1String("INSERT") &&
+            !out.last().contains(QLatin1String("VALUES"), Qt::CaseInsensitive))
+            starts = false;
+        if (starts || out.isEmpty() || hardEnd) out << piece;
+        else out.last() += QLatin1Char(' ') + piece;
+        hardEnd = false;
+    }
+    return out;
+}
+
+bool IsTransactionScript(const QString& text, QString* body) {
+    QString t = text;
+    int i = 0;
+    while (i < t.size() && t[i].isSpace()) ++i;
+    static const QString kBegin = QStringLiteral("BEGIN TRANSACTION");
+    if (t.mid(i, kBegin.size()).compare(kBegin, Qt::CaseInsensitive) != 0) return false;
+    int after = i + kBegin.size();
+    if (after < t.size() && !t[after].isSpace() && t[after] != QLatin1Char(';')) return false;
+    if (body) *body = t.mid(after);
+    return true;
+}
+
+// ------------------------------------------------------------ SQLite side
+
+namespace {
+
+// Compares as the family's server: case ignored, trailing blanks ignored.
+int collate(void*, int la, const void* a, int lb, const void* b) {
+    const unsigned char* pa = static_cast<const unsigned char*>(a);
+    const unsigned char* pb = static_cast<const unsigned char*>(b);
+    while (la > 0 && pa[la - 1] == ' ') --la;
+    while (lb > 0 && pb[lb - 1] == ' ') --lb;
+    int n = la < lb ? la : lb;
+    int i = 0;
+    for (; i < n; ++i) {
+        unsigned char ca = pa[i], cb = pb[i];
+        if (ca >= 0x80 || cb >= 0x80) break;  // non-ASCII: full comparison below
+        if (ca >= 'A' && ca <= 'Z') ca += 32;
+        if (cb >= 'A' && cb <= 'Z') cb += 32;
+        if (ca != cb) return ca < cb ? -1 : 1;
+    }
+    if (i == n) return la == lb ? 0 : (la < lb ? -1 : 1);
+    QString sa = QString::fromUtf8(reinterpret_cast<const char*>(pa + i), la - i);
+    QString sb = QString::fromUtf8(reinterpret_cast<const char*>(pb + i), lb - i);
+    int c = sa.compare(sb, Qt::CaseInsensitive);
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+void fnGetDate(sqlite3_context* ctx, int, sqlite3_value**) {
+    QByteArray s = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8();
+    sqlite3_result_text(ctx, s.constData(), s.size(), SQLITE_TRANSIENT);
+}
+
+void fnLen(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    QString s = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])));
+    int n = s.size();
+    while (n > 0 && s[n - 1] == QLatin1Char(' ')) --n;  // LEN ignores trailing blanks
+    sqlite3_result_int(ctx, n);
+}
+
+void fnIsNull(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    sqlite3_result_value(ctx, sqlite3_value_type(argv[0]) == SQLITE_NULL ? argv[1] : argv[0]);
+}
+
+void fnSoloFecha(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    QString s = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])));
+    QByteArray d = s.left(10).toUtf8();
+    sqlite3_result_text(ctx, d.constData(), d.size(), SQLITE_TRANSIENT);
+}
+
+}  // namespace
+
+int CompareText(const QString& a, const QString& b) {
+    QByteArray x = a.toUtf8(), y = b.toUtf8();
+    return collate(nullptr, x.size(), x.constData(), y.size(), y.constData());
+}
+
+bool RegisterExtensions(sqlite3* db) {
+    if (!db) return false;
+    int rc = sqlite3_create_collation(db, kCollation, SQLITE_UTF8, nullptr, collate);
+    const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
+    rc |= sqlite3_create_function(db, "getdate", 0, SQLITE_UTF8, nullptr, fnGetDate, nullptr, nullptr);
+    rc |= sqlite3_create_function(db, "len", 1, flags, nullptr, fnLen, nullptr, nullptr);
+    rc |= sqlite3_create_function(db, "isnull", 2, flags, nullptr, fnIsNull, nullptr, nullptr);
+    rc |= sqlite3_create_function(db, "fn_solo_fecha", 1, flags, nullptr, fnSoloFecha, nullptr, nullptr);
+    sqlite3_exec(db, "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr);
+    return rc == SQLITE_OK;
+}
+
+}  // namespace kv::sql

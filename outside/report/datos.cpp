@@ -1,0 +1,410 @@
+#include "datos.h"
+
+#include "outside/db/conexion.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlRecord>
+
+namespace kv::rep {
+
+namespace {
+
+const QString kOrigen = QStringLiteral("ClsReporte");
+
+bool nombreValido(const QString& s) {
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z0-9_@#$][A-Za-z0-9_@#$ ]*$"));
+    return re.match(s).hasMatch();
+}
+
+// Text that looks like a stored date ("yyyy-MM-dd" with or without a time).
+Valor convertir(const QVariant& q) {
+    if (q.typeId() == QMetaType::QString) {
+        const QString s = q.toString();
+        if ((s.size() == 10 || s.size() == 19 || s.size() == 16 || s.size() == 23) && s[4] == QLatin1Char('-') &&
+            s[7] == QLatin1Char('-') && s[0].isDigit() && s[9].isDigit()) {
+            QDate d = QDate::fromString(s.left(10), Qt::ISODate);
+            if (d.isValid()) return Valor::deFecha(d);
+        }
+    }
+    return Valor::deVariant(q);
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------ formulas as SQL
+
+void Conjunciones(const NodoPtr& n, std::vector<NodoPtr>& partes) {
+    if (!n) return;
+    if (n->clase == Nodo::Binario && n->nombre == QLatin1String("AND")) {
+        Conjunciones(n->hijos[0], partes);
+        Conjunciones(n->hijos[1], partes);
+        return;
+    }
+    partes.push_back(n);
+}
+
+namespace {
+bool esLiteral(const Nodo& n) { return n.clase == Nodo::Literal && !n.valor.esNulo() && n.valor.tipo != Valor::Logico; }
+
+QString invertir(const QString& op) {
+    if (op == QLatin1String("<")) return QStringLiteral(">");
+    if (op == QLatin1String(">")) return QStringLiteral("<");
+    if (op == QLatin1String("<=")) return QStringLiteral(">=");
+    if (op == QLatin1String(">=")) return QStringLiteral("<=");
+    return op;
+}
+}  // namespace
+
+std::optional<QString> CondicionSql(const Nodo& n, const TraduccionSql& t) {
+    if (n.clase == Nodo::Literal && n.valor.tipo == Valor::Logico)
+        return n.valor.b ? QStringLiteral("1=1") : QStringLiteral("1=0");
+    if (n.clase == Nodo::Unario && n.nombre == QLatin1String("NOT")) {
+        auto c = CondicionSql(*n.hijos[0], t);
+        if (!c) return std::nullopt;
+        return QStringLiteral("NOT (%1)").arg(*c);
+    }
+    if (n.clase != Nodo::Binario) return std::nullopt;
+    const QString& op = n.nombre;
+    if (op == QLatin1String("AND") || op == QLatin1String("OR")) {
+        auto a = CondicionSql(*n.hijos[0], t), b = CondicionSql(*n.hijos[1], t);
+        if (!a || !b) return std::nullopt;
+        return QStringLiteral("(%1) %2 (%3)").arg(*a, op, *b);
+    }
+    static const QStringList cmp = {QStringLiteral("="),  QStringLiteral("<>"), QStringLiteral("<"),
+                                    QStringLiteral("<="), QStringLiteral(">"),  QStringLiteral(">=")};
+    if (!cmp.contains(op)) return std::nullopt;
+    const Nodo* izq = n.hijos[0].get();
+    const Nodo* der = n.hijos[1].get();
+    QString o = op;
+    if (izq->clase != Nodo::Campo && der->clase == Nodo::Campo) {
+        std::swap(izq, der);
+        o = invertir(o);
+    }
+    if (izq->clase != Nodo::Campo) return std::nullopt;
+    auto col = t.columna(*izq);
+    if (!col) return std::nullopt;
+    if (der->clase == Nodo::Campo) {
+        auto col2 = t.columna(*der);
+        if (!col2) return std::nullopt;
+        return QStringLiteral("%1 %2 %3").arg(*col, o, *col2);
+    }
+    if (!esLiteral(*der)) return std::nullopt;
+    const Valor& v = der->valor;
+    if (v.tipo == Valor::Fecha) {
+        // A date compares by its day: the stored value may carry a time.
+        QString d0 = t.literal(v), d1 = t.literal(Valor::deFecha(v.fecha.addDays(1)));
+        if (o == QLatin1String("=")) return QStringLiteral("(%1 >= %2 AND %1 < %3)").arg(*col, d0, d1);
+        if (o == QLatin1String("<>")) return QStringLiteral("(%1 < %2 OR %1 >= %3)").arg(*col, d0, d1);
+        if (o == QLatin1String("<")) return QStringLiteral("%1 < %2").arg(*col, d0);
+        if (o == QLatin1String("<=")) return QStringLiteral("%1 < %2").arg(*col, d1);
+        if (o == QLatin1String(">")) return QStringLiteral("%1 >= %2").arg(*col, d1);
+        return QStringLiteral("%1 >= %2").arg(*col, d0);
+    }
+    if (v.tipo == Valor::Texto) return QStringLiteral("%1 %2 %3%4").arg(*col, o, t.literal(v), t.cotejo);
+    return QStringLiteral("%1 %2 %3").arg(*col, o, t.literal(v));
+}
+
+std::optional<QString> ExpresionSql(const Nodo& n, const TraduccionSql& t,
+                                    const std::function<NodoPtr(const QString&)>& formula) {
+    switch (n.clase) {
+    case Nodo::Literal:
+        if (n.valor.tipo == Valor::Numero) return t.literal(n.valor);
+        return std::nullopt;
+    case Nodo::Campo: return t.columna(n);
+    case Nodo::RefFormula: {
+        NodoPtr f = formula(n.nombre);
+        if (!f) return std::nullopt;
+        auto s = ExpresionSql(*f, t, formula);
+        if (!s) return std::nullopt;
+        return QStringLiteral("(%1)").arg(*s);
+    }
+    case Nodo::Unario:
+        if (n.nombre == QLatin1String("-")) {
+            auto s = ExpresionSql(*n.hijos[0], t, formula);
+            if (!s) return std::nullopt;
+            return QStringLiteral("(-%1)").arg(*s);
+        }
+        return std::nullopt;
+    case Nodo::Binario: {
+        const QString& op = n.nombre;
+        if (op != QLatin1String("+") && op != QLatin1String("-") && op != QLatin1String("*")) return std::nullopt;
+        auto a = ExpresionSql(*n.hijos[0], t, formula), b = ExpresionSql(*n.hijos[1], t, formula);
+        if (!a || !b) return std::nullopt;
+        return QStringLiteral("(%1 %2 %3)").arg(*a, op, *b);
+    }
+    default: return std::nullopt;
+    }
+}
+// ------------------------------------------------------------------ the plan
+
+QString NombreReporte(const Definicion& d) {
+    QString n = d.archivo.isEmpty() ? QStringLiteral("(definición)") : QFileInfo(d.archivo).fileName();
+    return d.nombre.isEmpty() ? n : n + QStringLiteral(" (subreporte ") + d.nombre + QLatin1Char(')');
+}
+
+bool EsResumen(TipoElemento t) {
+    return t == TipoElemento::Suma || t == TipoElemento::Cuenta || t == TipoElemento::Promedio ||
+           t == TipoElemento::Minimo || t == TipoElemento::Maximo;
+}
+
+DatosReporte::DatosReporte(const Definicion& d, const Pedido& p, ClsConexion& cx, bool esSub)
+    : d_(d), p_(p), cx_(cx), esSub_(esSub) {}
+
+bool DatosReporte::constante(const Nodo* n, int prof) const {
+    if (!n) return true;
+    if (prof > 64) return false;
+    QSet<QString> c, f;
+    Referencias(n, c, f);
+    if (!c.isEmpty()) return false;
+    for (const QString& k : f) {
+        auto it = formulas_->constFind(k);
+        if (it == formulas_->constEnd() || !constante(it->get(), prof + 1)) return false;
+    }
+    return true;
+}
+
+bool DatosReporte::enOrigen(const QString& vista) const {
+    if (!d_.consulta.trimmed().isEmpty()) return true;
+    if (vista == d_.origen) return true;
+    for (const Union& u : d_.uniones)
+        if (u.vista == vista) return true;
+    return false;
+}
+
+QString DatosReporte::columnaSql(const Nodo& ref) const {
+    if (!nombreValido(ref.vista) || !nombreValido(ref.campo))
+        throw VbError(kErrFormulaReporte, QStringLiteral("Nombre de campo no válido {%1}").arg(ref.clave()), kOrigen);
+    if (!enOrigen(ref.vista)) {
+        QStringList vistas{d_.origen};
+        for (const Union& u : d_.uniones) vistas << u.vista;
+        throw VbError(kErrFormulaReporte,
+                      QStringLiteral("El campo {%1} no pertenece a los datos del reporte %2 (vistas: %3)")
+                          .arg(ref.clave(), NombreReporte(d_), vistas.join(QStringLiteral(", "))),
+                      kOrigen);
+    }
+    if (!d_.consulta.trimmed().isEmpty()) return QStringLiteral("[Q].[%1]").arg(ref.campo);
+    return QStringLiteral("[%1].[%2]").arg(ref.vista, ref.campo);
+}
+
+TraduccionSql DatosReporte::traduccion() const {
+    TraduccionSql t;
+    t.columna = [this](const Nodo& n) -> std::optional<QString> { return columnaSql(n); };
+    t.literal = [this](const Valor& v) -> QString {
+        switch (v.tipo) {
+        case Valor::Texto: return cx_.FormatoSQL(v.txt, QStringLiteral("'"));
+        case Valor::Numero: return cx_.FormatoSQL(v.num.toInvariant(), QStringLiteral("#"));
+        case Valor::Fecha: return cx_.FormatoSQL(v.fecha, QStringLiteral("@"));
+        case Valor::Logico: return v.b ? QStringLiteral("1") : QStringLiteral("0");
+        case Valor::Nulo: return QStringLiteral("NULL");
+        }
+        return QStringLiteral("NULL");
+    };
+    if (cx_.motor() == ClsConexion::Motor::SQLite) t.cotejo = QStringLiteral(" COLLATE KV");
+    return t;
+}
+
+// Fields used by a node, following the formulas it names.
+void DatosReporte::camposDe(const Nodo* n, QSet<QString>& campos, int prof) {
+    if (!n || prof > 64) return;
+    if (n->clase == Nodo::Campo) {
+        if (!campos.contains(n->clave())) {
+            campos.insert(n->clave());
+            camposNodo_[n->clave()] = n;
+        }
+    }
+    if (n->clase == Nodo::RefFormula) {
+        auto it = formulas_->constFind(n->nombre);
+        if (it != formulas_->constEnd() && !visitadas_.contains(n->nombre)) {
+            visitadas_.insert(n->nombre);
+            camposDe(it->get(), campos, prof + 1);
+            visitadas_.remove(n->nombre);
+        }
+    }
+    for (const auto& h : n->hijos) camposDe(h.get(), campos, prof);
+}
+
+QString DatosReporte::desde() const {
+    if (!d_.consulta.trimmed().isEmpty()) return QStringLiteral("(%1) Q").arg(d_.consulta);
+    QString s = QStringLiteral("[%1]").arg(d_.origen);
+    TraduccionSql t = traduccion();
+    for (const Union& u : d_.uniones) {
+        auto c = CondicionSql(*u.condicion, t);
+        if (!c)
+            throw VbError(
+                kErrDefinicionReporte,
+                QStringLiteral("Error en el reporte %1, línea %2: la condición de la unión con %3 debe comparar campos")
+                    .arg(NombreReporte(d_))
+                    .arg(u.linea)
+                    .arg(u.vista),
+                kOrigen);
+        s += QStringLiteral(" %1 JOIN [%2] ON %3")
+                 .arg(u.izquierda ? QStringLiteral("LEFT") : QStringLiteral("INNER"), u.vista, *c);
+    }
+    return s;
+}
+
+void DatosReporte::planear(const QHash<QString, NodoPtr>& formulas, const std::vector<const Elemento*>& resumenes,
+                           const Contexto& ctx) {
+    formulas_ = &formulas;
+    // Selection: the definition's and the caller's, split at their ANDs.
+    std::vector<NodoPtr> partes;
+    Conjunciones(d_.seleccion, partes);
+    if (!esSub_ || !p_.seleccion.trimmed().isEmpty())
+        Conjunciones(Analizar(p_.seleccion, esSub_ ? QStringLiteral("el enlace del subreporte %1").arg(d_.nombre)
+                                                   : QStringLiteral("la fórmula de selección")),
+                     partes);
+    TraduccionSql t = traduccion();
+    QStringList where;
+    for (const NodoPtr& n : partes) {
+        // Every field named must belong to the data (a clear error otherwise).
+        QSet<QString> cs, fs;
+        Referencias(n.get(), cs, fs);
+        std::optional<QString> c;
+        if (fs.isEmpty()) c = CondicionSql(*n, t);
+        if (c) where << QStringLiteral("(%1)").arg(*c);
+        else residuo_.push_back(n);
+    }
+    // The details are left out for this run: grouping and sums go to SQL.
+    bool detalleSuprimido = true;
+    for (const Seccion& s : d_.secciones)
+        if (s.tipo == TipoSeccion::Detalle && s.alto > 0 &&
+            !(s.suprimir && constante(s.suprimir.get()) && EsVerdadero(Evaluar(*s.suprimir, ctx))))
+            detalleSuprimido = false;
+    colResumen_.assign(resumenes.size(), ColumnasResumen());
+    std::vector<QString> exprResumen(resumenes.size());
+    agrupado_ = detalleSuprimido && residuo_.empty();
+    auto buscarFormula = [this](const QString& n) -> NodoPtr { return formulas_->value(n); };
+    if (agrupado_)
+        for (size_t i = 0; i < resumenes.size() && agrupado_; ++i) {
+            const Elemento& e = *resumenes[i];
+            if (!e.expr) {
+                exprResumen[i] = QStringLiteral("*");
+                continue;
+            }
+            auto s = ExpresionSql(*e.expr, t, buscarFormula);
+            if (!s) agrupado_ = false;
+            else exprResumen[i] = *s;
+        }
+    // Fields read.
+    QSet<QString> campos;
+    for (const Orden& g : d_.grupos) camposDe(g.campo.get(), campos);
+    QSet<QString> deGrupo = campos;
+    for (const Seccion& s : d_.secciones) {
+        if (agrupado_ && s.tipo == TipoSeccion::Detalle) continue;
+        camposDe(s.suprimir.get(), campos);
+        for (const Elemento& e : s.elementos) {
+            camposDe(e.suprimir.get(), campos);
+            if (!(agrupado_ && EsResumen(e.tipo))) camposDe(e.expr.get(), campos);
+            for (const auto& l : e.enlaces) camposDe(l.second.get(), campos);
+        }
+    }
+    for (const NodoPtr& n : residuo_) camposDe(n.get(), campos);
+    std::vector<Orden> orden;
+    if (!agrupado_) {
+        for (const QString& o : p_.orden) {
+            QString x = o.trimmed();
+            if (x.isEmpty()) continue;
+            Orden od;
+            if (x.startsWith(QLatin1Char('-'))) {
+                od.descendente = true;
+                x = x.mid(1);
+            } else if (x.startsWith(QLatin1Char('+'))) x = x.mid(1);
+            od.campo = Analizar(x, QStringLiteral("el campo de orden %1").arg(o));
+            if (!od.campo || od.campo->clase != Nodo::Campo)
+                throw VbError(kErrFormulaReporte,
+                              QStringLiteral("El campo de orden no es de la forma {VISTA.CAMPO}: %1").arg(o), kOrigen);
+            orden.push_back(od);
+        }
+        orden.insert(orden.end(), d_.orden.begin(), d_.orden.end());
+    }
+    // SELECT list.
+    QStringList select, groupBy, orderBy;
+    QStringList claves(campos.begin(), campos.end());
+    claves.sort();
+    for (const Orden& g : d_.grupos) {
+        QString c = columnaSql(*g.campo);
+        orderBy << c + (g.descendente ? QStringLiteral(" DESC") : QString());
+        if (agrupado_) groupBy << c;
+    }
+    for (const Orden& o : orden)
+        orderBy << columnaSql(*o.campo) + (o.descendente ? QStringLiteral(" DESC") : QString());
+    for (const QString& k : claves) {
+        QString c = columnaSql(*camposNodo_.value(k));
+        col_[k] = int(select.size());
+        select << (agrupado_ && !deGrupo.contains(k) ? QStringLiteral("MIN(%1)").arg(c) : c);
+    }
+    if (agrupado_) {
+        for (size_t i = 0; i < resumenes.size(); ++i) {
+            ColumnasResumen& r = colResumen_[i];
+            const QString& x = exprResumen[i];
+            auto agregar = [&](const QString& f) {
+                select << f;
+                return int(select.size()) - 1;
+            };
+            switch (resumenes[i]->tipo) {
+            case TipoElemento::Suma: r.suma = agregar(QStringLiteral("SUM(%1)").arg(x)); break;
+            case TipoElemento::Cuenta: r.cuenta = agregar(QStringLiteral("COUNT(%1)").arg(x)); break;
+            case TipoElemento::Promedio:
+                r.suma = agregar(QStringLiteral("SUM(%1)").arg(x));
+                r.cuenta = agregar(QStringLiteral("COUNT(%1)").arg(x));
+                break;
+            case TipoElemento::Minimo: r.min = agregar(QStringLiteral("MIN(%1)").arg(x)); break;
+            case TipoElemento::Maximo: r.max = agregar(QStringLiteral("MAX(%1)").arg(x)); break;
+            default: break;
+            }
+        }
+        colFilas_ = int(select.size());
+        select << QStringLiteral("COUNT(*)");
+    }
+    if (select.isEmpty()) select << QStringLiteral("1");
+    sql_ = QStringLiteral("SELECT %1 FROM %2").arg(select.join(QStringLiteral(", ")), desde());
+    if (!where.isEmpty()) sql_ += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
+    if (!groupBy.isEmpty()) sql_ += QStringLiteral(" GROUP BY ") + groupBy.join(QStringLiteral(", "));
+    if (!orderBy.isEmpty()) sql_ += QStringLiteral(" ORDER BY ") + orderBy.join(QStringLiteral(", "));
+}
+
+void DatosReporte::abrir() {
+    try {
+        q_ = cx_.Consulta(sql_);
+    } catch (const VbError& e) {
+        throw VbError(
+            e.number(),
+            QStringLiteral("Error al leer los datos del reporte %1: %2").arg(NombreReporte(d_), e.description()),
+            kOrigen);
+    }
+}
+
+// ------------------------------------------------------------------ the rows
+
+void DatosReporte::leerFila(Fila& f) {
+    const int n = int(col_.size()) + int(colResumen_.size()) * 4 + 1;
+    f.crudo.resize(n);
+    f.v.resize(n);
+    int cols = q_.record().count();
+    for (int i = 0; i < cols && i < n; ++i) {
+        f.crudo[i] = q_.value(i);
+        f.v[i] = convertir(f.crudo[i]);
+    }
+    f.vacia = false;
+}
+
+bool DatosReporte::siguiente(Fila& f, const std::function<bool(const Fila&)>& acepta) {
+    for (;;) {
+        if (!q_.next()) {
+            if (q_.lastError().isValid())
+                throw VbError(kErrDatosReporte,
+                              QStringLiteral("Error al leer los datos del reporte %1: %2")
+                                  .arg(NombreReporte(d_), q_.lastError().text()),
+                              kOrigen);
+            return false;
+        }
+        leerFila(f);
+        if (agrupado_ && f.v[colFilas_].num.raw() == 0) continue;  // aggregate of no rows
+        if (!residuo_.empty() && !acepta(f)) continue;
+        return true;
+    }
+}
+
+}  // namespace kv::rep

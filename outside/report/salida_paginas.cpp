@@ -1,0 +1,136 @@
+#include "salidas.h"
+
+#include <QImage>
+#include <QPageLayout>
+#include <QPagedPaintDevice>
+#include <QPainter>
+
+namespace kv::rep {
+
+void Paginador::inicio(const InfoReporte& info) {
+    info_ = info;
+    QSizeF t = info.tamanoPagina();
+    arriba_ = info.margenes.top() + info.encabezadoPagina.alto;
+    abajo_ = t.height() - info.margenes.bottom() - info.piePagina.alto;
+    destino_.inicio(info);
+}
+
+void Paginador::abrir() {
+    int n = actual_.numero + 1;
+    actual_ = Pagina();
+    actual_.numero = n;
+    y_ = arriba_;
+    abierta_ = true;
+}
+
+void Paginador::cerrar() {
+    destino_.pagina(actual_);
+    actual_.bandas.clear();
+    abierta_ = false;
+}
+
+void Paginador::banda(const Banda& b) {
+    if (!abierta_) abrir();
+    if (y_ + b.alto > abajo_ + 1e-6 && !actual_.bandas.empty()) {
+        cerrar();
+        abrir();
+    }
+    actual_.bandas.emplace_back(y_, b);
+    y_ += b.alto;
+    if (b.nuevaPaginaDespues) cerrar();
+}
+
+void Paginador::fin() {
+    if (abierta_ || actual_.numero == 0) {
+        if (!abierta_) abrir();
+        cerrar();
+    }
+    destino_.fin();
+}
+
+namespace {
+void pintarBanda(QPainter& p, const Banda& b, double x0, double y0, double k, int pagina) {
+    const double dpi = p.device()->logicalDpiY();
+    for (const Item& it : b.items) {
+        QRectF r((x0 + it.r.x()) * k, (y0 + it.r.y()) * k, it.r.width() * k, it.r.height() * k);
+        QPen pluma(QColor::fromRgba(it.color));
+        pluma.setWidthF(std::max(0.5, it.grosor * k));
+        switch (it.clase) {
+        case Item::Linea:
+            p.setPen(pluma);
+            p.drawLine(r.topLeft(), r.bottomRight());
+            break;
+        case Item::Caja:
+            p.setPen(pluma);
+            if (qAlpha(it.fondo)) p.setBrush(QColor::fromRgba(it.fondo));
+            else p.setBrush(Qt::NoBrush);
+            p.drawRect(r);
+            break;
+        case Item::Imagen: {
+            QImage img = QImage::fromData(it.imagen);
+            if (img.isNull()) break;
+            QSizeF s = QSizeF(img.size()).scaled(r.size(), Qt::KeepAspectRatio);
+            p.drawImage(QRectF(r.topLeft(), s), img);
+            break;
+        }
+        case Item::Texto: {
+            if (qAlpha(it.fondo)) p.fillRect(r, QColor::fromRgba(it.fondo));
+            QFont f(it.fuente);
+            double px = it.tam * 25.4 / 72.0 * k;
+            f.setPointSizeF(std::max(0.5, px * 72.0 / dpi));
+            f.setBold(it.tiene(Item::Negrita));
+            f.setItalic(it.tiene(Item::Cursiva));
+            f.setUnderline(it.tiene(Item::Subrayado));
+            p.setFont(f);
+            p.setPen(QColor::fromRgba(it.color));
+            int flags = it.alineacion | (it.tiene(Item::Multilinea) ? int(Qt::TextWordWrap) | int(Qt::AlignTop)
+                                                                    : int(Qt::TextSingleLine) | int(Qt::AlignVCenter));
+            QString t = it.tiene(Item::NumeroPagina) ? QString::number(pagina) : it.texto;
+            p.drawText(r, flags, t);
+            if (it.tiene(Item::Borde)) {
+                p.setBrush(Qt::NoBrush);
+                p.drawRect(r);
+            }
+            break;
+        }
+        }
+    }
+}
+}  // namespace
+
+void PintarPagina(QPainter& p, const InfoReporte& info, const Pagina& pagina, double k) {
+    const double x0 = info.margenes.left();
+    QSizeF t = info.tamanoPagina();
+    pintarBanda(p, info.encabezadoPagina, x0, info.margenes.top(), k, pagina.numero);
+    for (const auto& [y, b] : pagina.bandas) pintarBanda(p, b, x0, y, k, pagina.numero);
+    pintarBanda(p, info.piePagina, x0, t.height() - info.margenes.bottom() - info.piePagina.alto, k, pagina.numero);
+}
+
+SalidaDispositivo::~SalidaDispositivo() = default;
+
+void SalidaDispositivo::inicio(const InfoReporte& info) {
+    info_ = info;
+    QPageLayout l(QPageSize(QPageSize::PageSizeId(info.papel)),
+                  info.horizontal ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
+                  QPageLayout::Millimeter);
+    dispositivo_.setPageLayout(l);
+}
+
+void SalidaDispositivo::pagina(const Pagina& p) {
+    if (!pintor_) {
+        pintor_ = std::make_unique<QPainter>();
+        if (!pintor_->begin(&dispositivo_))
+            throw VbError(kErrImpresora, QStringLiteral("No se puede imprimir en el dispositivo elegido"), kOrigen);
+        pintor_->setRenderHint(QPainter::Antialiasing);
+    } else if (!dispositivo_.newPage()) {
+        throw VbError(kErrImpresora, QStringLiteral("No se pudo comenzar una página nueva"), kOrigen);
+    }
+    PintarPagina(*pintor_, info_, p, dispositivo_.logicalDpiX() / 25.4);
+}
+
+void SalidaDispositivo::fin() {
+    if (pintor_) pintor_->end();
+    pintor_.reset();
+}
+
+}  // namespace kv::rep

@@ -1,0 +1,97 @@
+#include "salidas.h"
+
+#include <QSaveFile>
+#include <map>
+
+namespace kv::rep {
+
+namespace {
+QString rtfTexto(const QString& t) {
+    QString r;
+    for (QChar c : t) {
+        ushort u = c.unicode();
+        if (c == QLatin1Char('\\') || c == QLatin1Char('{') || c == QLatin1Char('}'))
+            r += QLatin1Char('\\') + QString(c);
+        else if (u < 128) r += c;
+        else r += QStringLiteral("\\u%1?").arg(qint16(u));
+    }
+    return r;
+}
+
+class SalidaRtf : public SalidaBandas {
+public:
+    explicit SalidaRtf(const QString& destino) : f_(destino) {}
+    void inicio(const InfoReporte& i) override {
+        info_ = i;
+        AbrirGuardado(f_);
+        QSizeF t = i.tamanoPagina();
+        auto tw = [](double v) { return qRound(v * 56.6929); };
+        escribir(QStringLiteral("{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss DejaVu Sans;}}\n"
+                                "\\paperw%1\\paperh%2\\margl%3\\margr%4\\margt%5\\margb%6%7\n")
+                     .arg(tw(t.width()))
+                     .arg(tw(t.height()))
+                     .arg(tw(i.margenes.left()))
+                     .arg(tw(i.margenes.right()))
+                     .arg(tw(i.margenes.top()))
+                     .arg(tw(i.margenes.bottom()))
+                     .arg(i.horizontal ? QStringLiteral("\\landscape") : QString()));
+        banda(i.encabezadoPagina);
+    }
+    void banda(const Banda& b) override {
+        // One paragraph per line of the band, the items placed on tab stops.
+        std::map<int, std::vector<const Item*>> lineas;
+        bool raya = false;
+        for (const Item& it : b.items) {
+            if (it.clase == Item::Linea && it.r.height() < 0.5) {
+                raya = true;
+                continue;
+            }
+            if (it.clase != Item::Texto || it.texto.isEmpty()) continue;
+            lineas[qRound(it.r.y() * 2)].push_back(&it);
+        }
+        for (auto& [y, items] : lineas) {
+            std::sort(items.begin(), items.end(), [](const Item* a, const Item* b) { return a->r.x() < b->r.x(); });
+            QString tabs, texto;
+            for (const Item* it : items) {
+                int pos;
+                QString tipo;
+                if (it->alineacion & Qt::AlignRight) {
+                    pos = qRound(it->r.right() * 56.6929);
+                    tipo = QStringLiteral("\\tqr");
+                } else if (it->alineacion & Qt::AlignHCenter) {
+                    pos = qRound(it->r.center().x() * 56.6929);
+                    tipo = QStringLiteral("\\tqc");
+                } else pos = qRound(it->r.x() * 56.6929);
+                if (pos > 0) {
+                    tabs += tipo + QStringLiteral("\\tx%1").arg(pos);
+                    texto += QStringLiteral("\\tab ");
+                }
+                QString t = it->tiene(Item::NumeroPagina) ? QStringLiteral("1") : it->texto;
+                texto += QStringLiteral("{\\fs%1%2%3 %4}")
+                             .arg(qRound(it->tam * 2))
+                             .arg(it->tiene(Item::Negrita) ? QStringLiteral("\\b") : QString())
+                             .arg(it->tiene(Item::Cursiva) ? QStringLiteral("\\i") : QString())
+                             .arg(rtfTexto(t));
+            }
+            escribir(QStringLiteral("\\pard%1 %2\\par\n").arg(tabs, texto));
+        }
+        if (raya) escribir(QStringLiteral("\\pard\\brdrb\\brdrs\\brdrw10\\fs4\\par\n"));
+    }
+    void fin() override {
+        banda(info_.piePagina);
+        escribir(QStringLiteral("}\n"));
+        Confirmar(f_);
+    }
+
+private:
+    void escribir(const QString& s) {
+        if (f_.write(s.toLatin1()) < 0) FalloArchivo(f_.fileName(), f_.errorString());
+    }
+    QSaveFile f_;
+    InfoReporte info_;
+};
+}  // namespace
+
+std::unique_ptr<SalidaBandas> NuevaSalidaRtf(const QString& destino) { return std::make_unique<SalidaRtf>(destino); }
+
+}  // namespace kv::rep

@@ -1,0 +1,155 @@
+#include "seams.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QUrl>
+#include <cstdlib>
+
+namespace kv::ui {
+
+namespace {
+struct State {
+    std::deque<int> answers;
+    std::function<int(QDialog&)> dialogHandler;
+    std::function<void(QWidget&)> windowHandler;
+    std::function<void(int)> endHandler;
+    std::vector<QString> opened;
+    std::vector<ShownBox> shown;
+    bool active = false;
+};
+State& st() {
+    static State s;
+    return s;
+}
+
+int defaultAnswer(int style) {
+    switch (style & 7) {
+    case vbOKCancel: return vbOK;
+    case vbAbortRetryIgnore: return vbAbort;
+    case vbYesNoCancel:
+    case vbYesNo: return vbYes;
+    case vbRetryCancel: return vbRetry;
+    default: return vbOK;
+    }
+}
+
+int realBox(const QString& prompt, int style, const QString& title) {
+    QMessageBox box;
+    box.setText(prompt);
+    box.setWindowTitle(title.isEmpty() ? QApplication::applicationName() : title);
+    switch (style & 0x70) {
+    case vbCritical: box.setIcon(QMessageBox::Critical); break;
+    case vbQuestion: box.setIcon(QMessageBox::Question); break;
+    case vbExclamation: box.setIcon(QMessageBox::Warning); break;
+    case vbInformation: box.setIcon(QMessageBox::Information); break;
+    default: break;
+    }
+    struct B {
+        const char* text;
+        int answer;
+        QMessageBox::ButtonRole role;
+    };
+    std::vector<B> buttons;
+    switch (style & 7) {
+    case vbOKCancel:
+        buttons = {{"Aceptar", vbOK, QMessageBox::AcceptRole}, {"Cancelar", vbCancel, QMessageBox::RejectRole}};
+        break;
+    case vbAbortRetryIgnore:
+        buttons = {{"&Anular", vbAbort, QMessageBox::RejectRole},
+                   {"&Reintentar", vbRetry, QMessageBox::AcceptRole},
+                   {"&Omitir", vbIgnore, QMessageBox::AcceptRole}};
+        break;
+    case vbYesNoCancel:
+        buttons = {{"&Sí", vbYes, QMessageBox::YesRole},
+                   {"&No", vbNo, QMessageBox::NoRole},
+                   {"Cancelar", vbCancel, QMessageBox::RejectRole}};
+        break;
+    case vbYesNo: buttons = {{"&Sí", vbYes, QMessageBox::YesRole}, {"&No", vbNo, QMessageBox::NoRole}}; break;
+    case vbRetryCancel:
+        buttons = {{"&Reintentar", vbRetry, QMessageBox::AcceptRole}, {"Cancelar", vbCancel, QMessageBox::RejectRole}};
+        break;
+    default: buttons = {{"Aceptar", vbOK, QMessageBox::AcceptRole}}; break;
+    }
+    std::vector<QPushButton*> made;
+    for (const B& b : buttons) made.push_back(box.addButton(QString::fromUtf8(b.text), b.role));
+    box.setDefaultButton(made.front());
+    box.exec();
+    for (size_t i = 0; i < made.size(); ++i)
+        if (box.clickedButton() == made[i]) return buttons[i].answer;
+    // Closed with Escape: Cancel when there is one, else the first answer.
+    for (const B& b : buttons)
+        if (b.answer == vbCancel) return vbCancel;
+    return buttons.front().answer;
+}
+}  // namespace
+
+int MsgBox(const QString& prompt, int style, const QString& title) {
+    State& s = st();
+    int answer;
+    if (!s.answers.empty()) {
+        answer = s.answers.front();
+        s.answers.pop_front();
+    } else if (s.active) {
+        answer = defaultAnswer(style);
+    } else {
+        answer = realBox(prompt, style, title);
+    }
+    s.shown.push_back({prompt, style, title, answer});
+    return answer;
+}
+
+int ExecDialog(QDialog& dialog) {
+    State& s = st();
+    if (s.dialogHandler) return s.dialogHandler(dialog);
+    if (s.active) return QDialog::Rejected;
+    return dialog.exec();
+}
+
+void ShowWindow(QWidget& window) {
+    State& s = st();
+    if (s.windowHandler) s.windowHandler(window);
+    window.show();
+}
+
+bool OpenWithDesktop(const QString& pathOrUrl) {
+    State& s = st();
+    if (s.active) {
+        s.opened.push_back(pathOrUrl);
+        return true;
+    }
+    QUrl url = QUrl(pathOrUrl);
+    if (url.scheme().size() <= 1 || QFileInfo::exists(pathOrUrl)) url = QUrl::fromLocalFile(pathOrUrl);
+    return QDesktopServices::openUrl(url);
+}
+
+void EndProgram(int code) {
+    State& s = st();
+    if (s.endHandler) {
+        s.endHandler(code);
+        throw ProgramEnded{code};
+    }
+    std::fflush(nullptr);
+    std::_Exit(code);
+}
+
+namespace testing {
+void QueueAnswer(int answer) { st().answers.push_back(answer); }
+void SetDialogHandler(std::function<int(QDialog&)> handler) { st().dialogHandler = std::move(handler); }
+void SetWindowHandler(std::function<void(QWidget&)> handler) { st().windowHandler = std::move(handler); }
+std::vector<QString>& Opened() { return st().opened; }
+std::vector<ShownBox>& Shown() { return st().shown; }
+void SetEndHandler(std::function<void(int)> handler) { st().endHandler = std::move(handler); }
+void Reset() {
+    bool active = st().active;
+    st() = State();
+    st().active = active;
+}
+bool Active() { return st().active; }
+void SetActive(bool active) { st().active = active; }
+}  // namespace testing
+
+}  // namespace kv::ui

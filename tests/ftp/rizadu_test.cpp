@@ -1,0 +1,187 @@
+// The transfer runner driven by parameter texts against a real server.
+#include "ftp/rizadu.h"
+#include "ftp/frmmainftp.h"
+#include "ftp/notificacion.h"
+#include "outside/db/conexion.h"
+#include "outside/vb/seams.h"
+#include "servidor_ftp.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QEvent>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace kv::ftp;
+using kvtest::ServidorFTP;
+namespace ui = kv::ui;
+
+namespace {
+
+class Runner : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_GT(srv.Puerto(), 0);
+        ui::testing::Reset();
+        kv::SetCarpetaPrograma(programa.path());
+        SetServidorAlternativo(QString());
+        destino = local.path() + u'/';
+    }
+    void TearDown() override {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        kv::SetCarpetaPrograma(QString());
+        ui::testing::Reset();
+    }
+    QString Texto(const QString& download, const QString& archivo, const QString& dirWeb = QStringLiteral("docs"),
+                  const QString& servidor = QStringLiteral("127.0.0.1"),
+                  const QString& clave = QLatin1String(ServidorFTP::kClave)) const {
+        return QStringLiteral(
+                   "DOWNLOAD=%1;SERVER=%2;USUARIO=%3;PASSWORD=%4;PUERTO=%5;ARCHIVO=%6;DIRWEB=%7;DIRDESTINO=%8;")
+            .arg(download, servidor, QLatin1String(ServidorFTP::kUsuario), clave, srv.PuertoTexto(), archivo, dirWeb,
+                 destino);
+    }
+    bool Correr(const QString& texto) {
+        bool fallo = false;
+        EjecutarFTP(texto, fallo);
+        return fallo;
+    }
+    void Comandos(const QByteArray& lineas) { kvtest::EscribirArchivo(programa.path() + "/ComandosI.txt", lineas); }
+
+    kvtest::AjustesAislados ajustes;
+    ServidorFTP srv;
+    QTemporaryDir programa, local;
+    QString destino;
+};
+
+}  // namespace
+
+TEST_F(Runner, EmptyTextOpensTheWindow) {
+    int mostradas = 0;
+    ui::testing::SetWindowHandler([&](QWidget& w) { mostradas += w.objectName() == QLatin1String("frmMainFTP"); });
+    gFTPEnNotificacion = true;
+    EXPECT_TRUE(Correr(QStringLiteral("   ")));
+    EXPECT_EQ(mostradas, 1);
+    EXPECT_FALSE(gFTPEnNotificacion);
+    EXPECT_TRUE(VentanaFTPCargada());
+    // The next run with a text unloads it.
+    EXPECT_TRUE(Correr(Texto(QStringLiteral("NO"), QStringLiteral("nada.pdf"))));
+    EXPECT_FALSE(VentanaFTPCargada());
+    EXPECT_TRUE(gFTPEnNotificacion);
+}
+
+TEST_F(Runner, CommandFileUploadsAndClearsTheFailureFlag) {
+    kvtest::EscribirArchivo(destino + "a.pdf", "PDF-a");
+    kvtest::EscribirArchivo(destino + "b.pdf", "PDF-b");
+    Comandos("a.pdf\n\nb.pdf\n");
+    EXPECT_FALSE(Correr(Texto(QStringLiteral("NO"), QStringLiteral("comandosi.TXT"))));
+    EXPECT_EQ(kvtest::LeerArchivo(srv.Ruta("docs/a.pdf")), QByteArray("PDF-a"));
+    EXPECT_EQ(kvtest::LeerArchivo(srv.Ruta("docs/b.pdf")), QByteArray("PDF-b"));
+    EXPECT_EQ(TextosNotificacion(), (QStringList{QStringLiteral("Subiendo 1 de 3|Subiendo a.pdf"),
+                                                 QStringLiteral("Subiendo 3 de 3|Subiendo b.pdf")}));
+    EXPECT_FALSE(NotificacionCargada() && Notificacion().isVisible());
+    EXPECT_TRUE(ui::testing::Shown().empty());
+}
+
+TEST_F(Runner, CommandFileLineThatFailsIsRetriedAndShown) {
+    Comandos("falta.pdf\n../fuera.pdf\n");
+    EXPECT_TRUE(Correr(Texto(QStringLiteral("NO"), QStringLiteral("ComandosI.txt"))));
+    const QStringList t = TextosNotificacion();
+    EXPECT_TRUE(t.contains(QStringLiteral("Subiendo 1 de 2|** FALLO  falta.pdf")));
+    EXPECT_TRUE(t.contains(QStringLiteral("Subiendo 1 de 2|** REINTENTANDO  falta.pdf")));
+    EXPECT_TRUE(t.contains(QStringLiteral("Subiendo 2 de 2|** FALLO  ../fuera.pdf")));
+    EXPECT_EQ(QDir(srv.Ruta("docs")).entryList(QDir::Files), QStringList());
+}
+
+TEST_F(Runner, OneFileUpDownAndDelete) {
+    kvtest::EscribirArchivo(destino + "a.pdf", "PDF-a");
+    EXPECT_TRUE(Correr(Texto(QStringLiteral("NO"), QStringLiteral("a.pdf"), QStringLiteral("/x/y"))));
+    EXPECT_EQ(kvtest::LeerArchivo(srv.Ruta("x/y/a.pdf")), QByteArray("PDF-a"));
+    EXPECT_EQ(TextosNotificacion(), QStringList{QStringLiteral("Subiendo Información|Subiendo a.pdf")});
+
+    destino = local.path() + QStringLiteral("/nueva/");  // a missing local folder is created
+    EXPECT_TRUE(Correr(Texto(QStringLiteral("si"), QStringLiteral("a.pdf"), QStringLiteral("/x/y"))));
+    EXPECT_EQ(kvtest::LeerArchivo(destino + "a.pdf"), QByteArray("PDF-a"));
+    EXPECT_EQ(TextosNotificacion(), QStringList{QStringLiteral("Descargando Información|Descargando a.pdf")});
+
+    EXPECT_TRUE(Correr(Texto(QStringLiteral("BORRAR"), QStringLiteral("a.pdf"), QStringLiteral("/x/y"))));
+    EXPECT_FALSE(QFileInfo::exists(srv.Ruta("x/y/a.pdf")));
+    EXPECT_TRUE(TextosNotificacion().isEmpty());
+}
+
+TEST_F(Runner, AllFilesBothWays) {
+    kvtest::EscribirArchivo(destino + "uno.txt", "1");
+    kvtest::EscribirArchivo(destino + ".oculto", "2");
+    QDir(destino).mkdir(QStringLiteral("sub"));
+    EXPECT_TRUE(Correr(Texto(QStringLiteral("BORRAR"), QStringLiteral("TODOS"))));  // uploads every file
+    QStringList subidos = QDir(srv.Ruta("docs")).entryList(QDir::Files | QDir::Hidden);
+    subidos.sort();
+    EXPECT_EQ(subidos, (QStringList{QStringLiteral(".oculto"), QStringLiteral("uno.txt")}));
+
+    destino = local.path() + QStringLiteral("/bajada/");
+    QDir(srv.Ruta("docs")).mkdir(QStringLiteral("carpeta"));
+    EXPECT_TRUE(Correr(Texto(QStringLiteral("SI"), QStringLiteral("todos"))));
+    QStringList bajados = QDir(destino).entryList(QDir::Files | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot);
+    bajados.sort();
+    EXPECT_EQ(bajados, subidos);
+}
+
+TEST_F(Runner, FallbackServerOnlyWhenSet) {
+    kvtest::EscribirArchivo(destino + "a.pdf", "PDF-a");
+    Comandos("a.pdf\n");
+    const QString texto = Texto(QStringLiteral("NO"), QStringLiteral("ComandosI.txt"), QStringLiteral("docs"),
+                                QStringLiteral("127.0.0.2"));
+    EXPECT_TRUE(Correr(texto));  // unreachable and no fallback: nothing shown, flag stays
+    EXPECT_TRUE(ui::testing::Shown().empty());
+    EXPECT_FALSE(QFileInfo::exists(srv.Ruta("docs/a.pdf")));
+    SetServidorAlternativo(QStringLiteral("127.0.0.1"));
+    EXPECT_FALSE(Correr(texto));
+    EXPECT_TRUE(QFileInfo::exists(srv.Ruta("docs/a.pdf")));
+}
+
+TEST_F(Runner, WrongPasswordAndServerDown) {
+    kvtest::EscribirArchivo(destino + "a.pdf", "PDF-a");
+    EXPECT_TRUE(Correr(Texto(QStringLiteral("NO"), QStringLiteral("a.pdf"), QStringLiteral("docs"),
+                             QStringLiteral("127.0.0.1"), QStringLiteral("mala"))));
+    EXPECT_FALSE(QFileInfo::exists(srv.Ruta("docs")));
+    srv.Detener();
+    EXPECT_TRUE(Correr(Texto(QStringLiteral("SI"), QStringLiteral("a.pdf"))));
+    EXPECT_TRUE(ui::testing::Shown().empty());
+    EXPECT_FALSE(NotificacionCargada() && Notificacion().isVisible());
+    EXPECT_EQ(QDir(destino).entryList(QDir::Files), QStringList{QStringLiteral("a.pdf")});
+}
+
+TEST_F(Runner, MalformedTextGoesToTheErrorDialog) {
+    kvtest::EscribirArchivo(destino + "a.pdf", "PDF-a");
+    // The last item lacks its ";": PROXY and PROXYPASS both fail; Ignore goes on.
+    const QString texto = Texto(QStringLiteral("NO"), QStringLiteral("a.pdf")) + QStringLiteral("PROXYPASS=x");
+    ui::testing::QueueAnswer(ui::vbIgnore);
+    ui::testing::QueueAnswer(ui::vbIgnore);
+    EXPECT_TRUE(Correr(texto));
+    ASSERT_EQ(ui::testing::Shown().size(), 2u);
+    const ui::ShownBox& b = ui::testing::Shown()[0];
+    EXPECT_EQ(b.title, QStringLiteral("Atencion"));
+    EXPECT_EQ(b.style & 7, ui::vbAbortRetryIgnore);
+    EXPECT_TRUE(b.prompt.startsWith(QLatin1String("Error ")));
+    EXPECT_TRUE(b.prompt.contains(QStringLiteral("\r\nArchivo:a.pdf\r\nDest: ") + destino +
+                                  QStringLiteral("\r\nimagen: \r\nDirWeb docs")));
+    EXPECT_FALSE(b.prompt.contains(QLatin1String(ServidorFTP::kClave)));
+    EXPECT_TRUE(QFileInfo::exists(srv.Ruta("docs/a.pdf")));
+
+    // Abort leaves at once: nothing transferred.
+    ui::testing::Reset();
+    ui::testing::QueueAnswer(ui::vbAbort);
+    kvtest::EscribirArchivo(destino + "b.pdf", "PDF-b");
+    EXPECT_TRUE(Correr(Texto(QStringLiteral("NO"), QStringLiteral("b.pdf")) + QStringLiteral("PROXYPASS=x")));
+    EXPECT_EQ(ui::testing::Shown().size(), 1u);
+    EXPECT_FALSE(QFileInfo::exists(srv.Ruta("docs/b.pdf")));
+
+    // A missing command file and a port that is no number.
+    ui::testing::Reset();
+    EXPECT_TRUE(Correr(Texto(QStringLiteral("NO"), QStringLiteral("ComandosI.txt"))));
+    ASSERT_EQ(ui::testing::Shown().size(), 1u);  // answered Abort
+    EXPECT_TRUE(ui::testing::Shown()[0].prompt.contains(QLatin1String("ComandosI.txt")));
+    ui::testing::Reset();
+    EXPECT_TRUE(Correr(QStringLiteral("DOWNLOAD=NO;SERVER=127.0.0.1;PUERTO=x1;ARCHIVO=a.pdf;")));
+    EXPECT_EQ(ui::testing::Shown().size(), 1u);
+}

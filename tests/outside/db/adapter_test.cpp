@@ -1,0 +1,220 @@
+// The connection manager and its SQL Server adapter, on a real SQLite
+// database made from the project's schema.
+#include "fixtures.h"
+#include "outside/db/conexion.h"
+#include "outside/db/sql_adapter.h"
+#include "outside/vb/seams.h"
+
+#include <QCryptographicHash>
+#include <QDialog>
+#include <QTableWidget>
+#include <gtest/gtest.h>
+
+using namespace kv;
+
+namespace {
+struct AdapterCase {
+    const char* in;
+    const char* out;
+};
+}  // namespace
+
+TEST(Adapter, RewritesSqlServerConstructs) {
+    const AdapterCase cases[] = {
+        {"SELECT * FROM T with(nolock) WHERE A = 1", "SELECT * FROM T   WHERE A = 1"},
+        {"SELECT * FROM T WITH ( NOLOCK )", "SELECT * FROM T  "},
+        {"select top 5 * from T order by A", "select * from T order by A LIMIT 5"},
+        {"SELECT TOP 100 PERCENT A FROM T", "SELECT A FROM T"},
+        {"SELECT A FROM (SELECT TOP 2 A FROM T ORDER BY A) X", "SELECT A FROM (SELECT A FROM T ORDER BY A LIMIT 2) X"},
+        {"DELETE T WHERE A = 1", "DELETE FROM T WHERE A = 1"},
+        {"DELETE FROM T", "DELETE FROM T"},
+        {"SELECT @@IDENTITY", "SELECT last_insert_rowid()"},
+        {"SELECT IsNull(A, 0) FROM T", "SELECT ifnull(A, 0) FROM T"},
+        {"SELECT * FROM dbo.T", "SELECT * FROM T"},
+        {"SELECT * FROM @Admin_v_ta_familias", "SELECT * FROM v_ta_familias"},
+        {"SELECT * FROM @ADMIN_X", "SELECT * FROM X"},
+        {"SELECT [Nro Cpte] FROM [Mi Tabla]", "SELECT \"Nro Cpte\" FROM \"Mi Tabla\""},
+        {"SELECT 'top 5 with(nolock) [x] dbo.y' FROM T", "SELECT 'top 5 with(nolock) [x] dbo.y' FROM T"},
+        {"SELECT 'O''Brien top 3' FROM T", "SELECT 'O''Brien top 3' FROM T"},
+    };
+    for (const AdapterCase& c : cases)
+        EXPECT_EQ(sql::ToSqlite(QString::fromUtf8(c.in)).simplified(), QString::fromUtf8(c.out).simplified()) << c.in;
+}
+
+TEST(Adapter, SplitsScriptsOutsideLiterals) {
+    QStringList s = sql::SplitStatements(QStringLiteral("\r\rINSERT INTO T VALUES ('a;b\rc')\rUPDATE T SET A = 1\r"));
+    ASSERT_EQ(s.size(), 2);
+    EXPECT_EQ(s[0], QStringLiteral("INSERT INTO T VALUES ('a;b\rc')"));
+    EXPECT_EQ(sql::SplitStatements(QStringLiteral("INSERT INTO T (A)\nSELECT B FROM U")).size(), 1);
+    // Comments (with an apostrophe in them) are not statements.
+    s = sql::SplitStatements(
+        QStringLiteral("-- the family's tables\nCREATE TABLE A (X INT, -- it's x\n Y INT);\n-- end\n"));
+    ASSERT_EQ(s.size(), 1);
+    EXPECT_TRUE(s[0].startsWith(QStringLiteral("CREATE TABLE A")));
+}
+
+class ConexionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        pf.connect();
+        cn().Ejecutar(QStringLiteral(
+            "CREATE TABLE T (Id INTEGER PRIMARY KEY AUTOINCREMENT, A VARCHAR(20) COLLATE KV, F DATETIME, N NUMERIC)"));
+    }
+    static ClsConexion& cn() { return objConexion(); }
+    QString one(const QString& sql) {
+        RecordsetPtr rs;
+        cn().AbrirRecordset(sql, rs);
+        return rs->BOF() ? QStringLiteral("<none>") : ValorTexto(rs->Field(0));
+    }
+    kvtest::ProgramFolder pf;
+};
+
+TEST_F(ConexionTest, RunsTheFamilysTextOnSqlite) {
+    cn().Ejecutar(QStringLiteral("INSERT INTO dbo.T (A, F, N) VALUES ('uno', '2024-03-05 14:07:00', 1)"));
+    EXPECT_EQ(one(QStringLiteral("SELECT @@IDENTITY")), QStringLiteral("1"));
+    cn().Ejecutar(QStringLiteral("INSERT INTO [T] (A, F, N) VALUES ('dos  ', '2024-03-06', NULL)"));
+    cn().Ejecutar(QStringLiteral("INSERT INTO @Admin_T (A) VALUES ('14:07')"));
+    EXPECT_EQ(one(QStringLiteral("SELECT TOP 1 A FROM T with(nolock) ORDER BY Id DESC")), QStringLiteral("14:07"));
+    EXPECT_EQ(one(QStringLiteral("SELECT Len(A) FROM T WHERE Id = 2")), QStringLiteral("3"));
+    EXPECT_EQ(one(QStringLiteral("SELECT IsNull(N, 7) FROM T WHERE Id = 2")), QStringLiteral("7"));
+    EXPECT_EQ(one(QStringLiteral("SELECT dbo.FN_SOLO_FECHA(F) FROM T WHERE Id = 1")), QStringLiteral("2024-03-05"));
+    EXPECT_EQ(one(QStringLiteral("SELECT Len(CONVERT_ME) FROM (SELECT getDate() AS CONVERT_ME) X")),
+              QStringLiteral("19"));
+    cn().Ejecutar(QStringLiteral("DELETE T WHERE Id = 3"));
+    EXPECT_EQ(one(QStringLiteral("SELECT COUNT(*) FROM T")), QStringLiteral("2"));
+}
+
+TEST_F(ConexionTest, ComparesTextAsTheServer) {
+    cn().Ejecutar(QStringLiteral("INSERT INTO T (A) VALUES ('U')"));
+    EXPECT_EQ(one(QStringLiteral("SELECT COUNT(*) FROM T WHERE A = 'u '")), QStringLiteral("1"));
+    EXPECT_EQ(one(QStringLiteral("SELECT COUNT(*) FROM T WHERE A = 'ü'")), QStringLiteral("0"));
+    EXPECT_EQ(sql::CompareText(QStringLiteral("Ñandú  "), QStringLiteral("ñANDÚ")), 0);
+    EXPECT_LT(sql::CompareText(QStringLiteral("abc"), QStringLiteral("ABD")), 0);
+}
+
+TEST_F(ConexionTest, TransactionScriptRollsBackOnFirstFailure) {
+    cn().Ejecutar(QStringLiteral("INSERT INTO T (Id, A) VALUES (1, 'x')"));
+    QString script = QStringLiteral(
+        "BEGIN TRANSACTION \r\r\rINSERT INTO T (Id, A) VALUES (2, 'nuevo')\rINSERT INTO T (Id, A) VALUES (1, 'dup')\r");
+    EXPECT_THROW(cn().Ejecutar(script), VbError);
+    ASSERT_EQ(cn().Errors().size(), 1);
+    EXPECT_EQ(cn().Errors()[0].NativeError, 2627);
+    cn().Ejecutar(QStringLiteral("ROLLBACK TRANSACTION"));
+    EXPECT_EQ(one(QStringLiteral("SELECT COUNT(*) FROM T")), QStringLiteral("1"));
+
+    cn().Ejecutar(QStringLiteral("BEGIN TRANSACTION \r\rINSERT INTO T (Id, A) VALUES (2, 'b')\r"));
+    cn().Ejecutar(QStringLiteral("COMMIT TRANSACTION"));
+    EXPECT_EQ(one(QStringLiteral("SELECT COUNT(*) FROM T")), QStringLiteral("2"));
+}
+
+TEST_F(ConexionTest, ReferenceViolationIs547) {
+    EXPECT_THROW(cn().Ejecutar(QStringLiteral(
+                     "INSERT INTO V_MA_ARTICULOS (IDARTICULO, CUENTAPROVEEDOR) VALUES ('A1', 'NOEXISTE')")),
+                 VbError);
+    ASSERT_FALSE(cn().Errors().isEmpty());
+    EXPECT_EQ(cn().Errors()[0].NativeError, 547);
+}
+
+TEST_F(ConexionTest, RecordsetsReadAddAndUpdate) {
+    RecordsetPtr rs;
+    cn().AbrirRecordset(QStringLiteral("SELECT * FROM T WHERE 1 = 0"), rs);
+    EXPECT_TRUE(rs->BOF());
+    EXPECT_TRUE(rs->Eof());
+
+    cn().AbrirRecordset(QStringLiteral("select top 1 * from T with(nolock)"), rs, adOpenDynamic, adLockOptimistic);
+    rs->AddNew();
+    rs->SetField(QStringLiteral("a"), QStringLiteral("O'Brien"));
+    rs->SetField(QStringLiteral("N"), QVariant());
+    rs->Update();
+    cn().AbrirRecordset(QStringLiteral("SELECT * FROM T"), rs, adOpenDynamic, adLockOptimistic);
+    ASSERT_EQ(rs->RecordCount(), 1);
+    EXPECT_EQ(rs->Text(QStringLiteral("A")), QStringLiteral("O'Brien"));
+    EXPECT_TRUE(rs->Field(QStringLiteral("n")).isNull());
+    rs->SetField(QStringLiteral("A"), QStringLiteral("cambiado"));
+    rs->Update();
+    EXPECT_EQ(one(QStringLiteral("SELECT A FROM T")), QStringLiteral("cambiado"));
+    EXPECT_THROW(rs->Field(QStringLiteral("NOHAY")), VbError);
+
+    cn().AbrirRecordset(QStringLiteral("SELECT Id, A FROM T"), rs);
+    auto rows = rs->GetRows();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[1][0].toString(), QStringLiteral("cambiado"));
+    EXPECT_TRUE(rs->Eof());
+    EXPECT_THROW(rs->SetField(QStringLiteral("A"), 1), VbError);
+}
+
+TEST_F(ConexionTest, LiteralsAreSafe) {
+    EXPECT_EQ(cn().FormatoSQL(QStringLiteral("O'Brien"), QStringLiteral("'")), QStringLiteral("'O''Brien'"));
+    EXPECT_EQ(cn().FormatoSQL(QStringLiteral("05/03/2024"), QStringLiteral("@")), QStringLiteral("'2024-03-05'"));
+    EXPECT_EQ(cn().FormatoSQL(QStringLiteral("no es fecha"), QStringLiteral("@")), QStringLiteral("NULL"));
+    cn().Ejecutar(QStringLiteral("INSERT INTO T (A) VALUES (") +
+                  cn().FormatoSQL(QStringLiteral("x'); DROP TABLE T; --"), QStringLiteral("'")) + QStringLiteral(")"));
+    EXPECT_EQ(one(QStringLiteral("SELECT A FROM T")), QStringLiteral("x'); DROP TABLE T; --"));
+}
+
+TEST_F(ConexionTest, ClosedConnectionAndMissingFileAreClearErrors) {
+    cn().Cerrar();
+    RecordsetPtr rs;
+    EXPECT_THROW(cn().AbrirRecordset(QStringLiteral("SELECT 1"), rs), VbError);
+    cn().BaseDeDatos = QStringLiteral("NOEXISTE");
+    cn().Conectar(false, 3, QString(), true, true);
+    EXPECT_FALSE(cn().Conectado());
+    ASSERT_EQ(ui::testing::Shown().size(), 1u);
+    EXPECT_TRUE(ui::testing::Shown()[0].prompt.contains(QStringLiteral("NOEXISTE")));
+}
+
+TEST_F(ConexionTest, LoginsAreChecked) {
+    QString hash = QString::fromLatin1(QCryptographicHash::hash("s:demo", QCryptographicHash::Sha256).toHex());
+    cn().Ejecutar(QStringLiteral("INSERT INTO KV_LOGINS VALUES ('demo', 's', '%1')").arg(hash));
+    cn().Cerrar();
+    cn().Password = QStringLiteral("mal");
+    cn().Conectar(false, 3, QString(), true, false);
+    EXPECT_FALSE(cn().Conectado());
+    cn().Password = QStringLiteral("demo");
+    cn().Conectar(false, 3, QString(), true, false);
+    EXPECT_TRUE(cn().Conectado());
+}
+
+TEST_F(ConexionTest, RecordByKeyAndThePickList) {
+    cn().Ejecutar(QStringLiteral("INSERT INTO T (Id, A, N) VALUES (1, 'O''Brien', 10), (2, 'dos', 20)"));
+    RecordsetPtr rs;
+    EXPECT_TRUE(cn().BuscarRegistro(QStringLiteral("T"), QStringLiteral("o'brien "), QStringLiteral("A"), rs));
+    EXPECT_EQ(rs->Text(QStringLiteral("N")), QStringLiteral("10"));
+    EXPECT_FALSE(cn().BuscarRegistro(QStringLiteral("T"), QStringLiteral("dos"), QStringLiteral("A"), rs, 8,
+                                     QStringLiteral("N > 50")));
+    EXPECT_EQ(cn().ObtenerValorCampo(QStringLiteral("T"), 2, QStringLiteral("A"), QStringLiteral("Id"), 3).toString(),
+              QStringLiteral("dos"));
+    EXPECT_EQ(cn().ObtenerValorCampo(QStringLiteral("T"), 9, QStringLiteral("A"), QStringLiteral("Id"), 3).toString(),
+              QString());
+
+    ui::testing::SetDialogHandler([](QDialog& d) {
+        auto* lista = d.findChild<QTableWidget*>(QStringLiteral("lista"));
+        if (!lista || lista->rowCount() != 2) return int(QDialog::Rejected);
+        lista->selectRow(1);
+        return int(QDialog::Accepted);
+    });
+    int status = 0;
+    QString valor;
+    cn().Consultar(QStringLiteral("T"), status, valor, QStringLiteral("Id"), QString(), QStringLiteral("A"));
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(valor, QStringLiteral("2"));
+    ui::testing::SetDialogHandler([](QDialog&) { return int(QDialog::Rejected); });
+    valor = QStringLiteral("sin cambio");
+    cn().Consultar(QStringLiteral("T"), status, valor, QStringLiteral("Id"), QString(), QStringLiteral("A"));
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(valor, QStringLiteral("sin cambio"));
+}
+
+TEST_F(ConexionTest, SqlServerUnreachableIsToldWithoutThePassword) {
+    ClsConexion otra(QStringLiteral("servidor"));
+    otra.Servidor = QStringLiteral("127.0.0.1,1");  // nothing listens there
+    otra.BaseDeDatos = QStringLiteral("GESTION");
+    otra.Usuario = QStringLiteral("sa");
+    otra.Password = QStringLiteral("s3creto-muy-largo");
+    otra.CommandTimeout = 2;
+    otra.Conectar(false, 3, QString(), true, true);
+    EXPECT_FALSE(otra.Conectado());
+    EXPECT_EQ(otra.motor(), ClsConexion::Motor::SqlServer);
+    ASSERT_EQ(ui::testing::Shown().size(), 1u);
+    EXPECT_FALSE(ui::testing::Shown()[0].prompt.contains(QStringLiteral("s3creto")));
+}

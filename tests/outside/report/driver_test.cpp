@@ -1,0 +1,229 @@
+// The report driver over a small database: the supplier report to a saved
+// report exported later without the database, to PDF, HTML, spreadsheet,
+// rich text, a PDF printer and the preview; the grouping pushed into SQL;
+// and the errors that reach the caller.
+#include "fixtures.h"
+#include "outside/db/conexion.h"
+#include "outside/report/motor.h"
+#include "outside/report/vista_previa.h"
+#include "outside/reporte.h"
+#include "outside/vb/seams.h"
+#include "report_window/exportar.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace kv;
+
+namespace {
+
+const char* kDatos = R"(
+INSERT INTO VT_PROVEEDORES (CODIGO, DESCRIPCION) VALUES ('P001', 'Proveedor Uno'), ('P002', 'D''Agostino Hnos'), ('P003', 'Otro Proveedor');
+INSERT INTO V_MA_ARTICULOS (IDARTICULO, DESCRIPCION, CUENTAPROVEEDOR, UNIDAD) VALUES
+  ('A1', 'Tornillo', 'P001', 'UN'), ('A2', 'Tuerca', 'p001 ', 'UN'), ('B1', 'Arandela', 'P002', 'KG'), ('C1', 'Clavo', 'P003', 'UN');
+INSERT INTO V_MV_STOCK (FECHA, TC, IDCOMPROBANTE, IDARTICULO, CANTIDAD, COSTO) VALUES
+  ('2021-01-05', 'RM', '000100000001A', 'A1', 10, 2.5),
+  ('2021-01-10', 'FC', '000100000002A', 'A1', -4, 2.5),
+  ('2021-01-15', 'RM', '000100000003A', 'A2', 3, 1.25),
+  ('2021-01-31', 'RM', '000100000004A', 'B1', 7, 10),
+  ('2021-02-03', 'RM', '000100000005A', 'A1', 100, 1),
+  ('2021-01-12', 'RM', '000100000006A', 'C1', 5, 3)
+)";
+
+const QString kSeleccion = QStringLiteral(
+    "{V_MV_STOCK.FECHA} >= Date(2021,01,01) AND {V_MV_STOCK.FECHA} <= Date(2021,01,31) AND "
+    "{V_MA_ARTICULOS.CUENTAPROVEEDOR} >= 'P001' AND {V_MA_ARTICULOS.CUENTAPROVEEDOR} <= 'P002'");
+const QString kParametros =
+    QStringLiteral("Parametros = 'Fechas: Desde 01/01/2021 al 31/01/2021, Proveedores: P001 al P002'");
+const QString kEmpresa = QStringLiteral("empresa = 'D'Agostino S.A.'");
+
+QString dentroDelZip(const QString& zip, const QString& miembro) {
+    QProcess p;
+    p.start(QStringLiteral("unzip"), {QStringLiteral("-p"), zip, miembro});
+    p.waitForFinished(20000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+class ReportDriver : public ::testing::Test {
+protected:
+    void SetUp() override {
+        carpeta_ = std::make_unique<kvtest::ProgramFolder>();
+        carpeta_->connect();
+        objConexion().Ejecutar(QString::fromUtf8(kDatos));
+        QFile::copy(QStringLiteral(KV_SOURCE_DIR "/reports/Out_Quevandil.rpt"),
+                    carpeta_->path() + QStringLiteral("Out_Quevandil.rpt"));
+        reporte_.RutaReportes = carpeta_->path();
+    }
+    QString temp(const QString& nombre) const { return carpeta_->tempDir() + nombre; }
+    // The report window's request: formulas, settings and the print call.
+    void imprimir(int resumido) {
+        reporte_.Formulas({QString(), QString()}, 5);
+        reporte_.AjusteSiNoA(true);
+        reporte_.AjusteSiNoB(true);
+        reporte_.Imprimir(QStringLiteral("Out_Quevandil.rpt"), {QString()}, kSeleccion,
+                          QStringLiteral("DSN=DEMO; UID=demo; PWD=demo"), kParametros,
+                          QStringLiteral("Resumido = %1").arg(resumido), kEmpresa, QString(), QString(), QString(),
+                          QString(), QString());
+        reporte_.AjusteNumerico(30);
+    }
+    void aArchivo(const QString& archivo, const QVariant& tipo) {
+        reporte_.Destino = reporte_.DestinoArchivo;
+        reporte_.AsignarPropiedad(QStringLiteral("PrintFileName"), archivo);
+        reporte_.AsignarPropiedad(QStringLiteral("PrintFileType"), tipo);
+    }
+    std::unique_ptr<kvtest::ProgramFolder> carpeta_;
+    ClsReporte reporte_;
+};
+
+void totalesDelFixture(const QString& t) {
+    for (const char* s : {"D'Agostino S.A.", "Control de Quevandil por Proveedor",
+                          "Fechas: Desde 01/01/2021 al 31/01/2021, Proveedores: P001 al P002", "Proveedor Uno",
+                          "D'Agostino Hnos", "18.75", "70.00", "88.75", "16.00"})
+        EXPECT_TRUE(t.contains(QString::fromUtf8(s))) << s << "\n" << t.toStdString();
+    EXPECT_FALSE(t.contains(QStringLiteral("Otro Proveedor")));
+}
+
+}  // namespace
+
+TEST_F(ReportDriver, SavedReportExportsToPdfLaterWithoutTheDatabase) {
+    QString rpt = ObtenerArchivoTemporal(QString(), QStringLiteral("RPT"));
+    aArchivo(rpt, int16_t(7));
+    imprimir(0);
+    ASSERT_TRUE(QFile::exists(rpt));
+    objConexion().Cerrar();
+    QFile::remove(carpeta_->dbFile());
+    QString pdf = temp(QStringLiteral("Quevandil.pdf"));
+    ExportarReporte(rpt, pdf, 31);
+    ASSERT_TRUE(QFile::exists(pdf));
+    QString t = kvtest::PdfText(pdf);
+    totalesDelFixture(t);
+    EXPECT_TRUE(t.contains(QStringLiteral("000100000002A")));  // the detailed report shows the movements
+    EXPECT_TRUE(QDir(carpeta_->tempDir()).entryList(QDir::Hidden | QDir::Files).filter(QStringLiteral(".~")).isEmpty());
+}
+
+TEST_F(ReportDriver, SummaryGroupsInSqlWithTheSameTotalsAsTheDetail) {
+    auto correr = [&](int resumido, rep::Diagnostico* diag) {
+        struct Textos : rep::SalidaBandas {
+            QStringList pies;
+            void inicio(const rep::InfoReporte&) override {}
+            void banda(const rep::Banda& b) override {
+                if (b.tipo != rep::TipoSeccion::PieGrupo && b.tipo != rep::TipoSeccion::PieReporte) return;
+                QStringList t;
+                for (const auto& it : b.items)
+                    if (!it.texto.isEmpty()) t << it.texto;
+                pies << t.join(QLatin1Char('|'));
+            }
+            void fin() override {}
+        } salida;
+        rep::Pedido p;
+        p.formulas = {kParametros, QStringLiteral("Resumido = %1").arg(resumido), kEmpresa};
+        p.seleccion = kSeleccion;
+        rep::GenerarReporte(*rep::LeerDefinicion(reporte_.ResolverArchivo(QStringLiteral("out_quevandil"))), p, salida,
+                            diag);
+        return salida.pies;
+    };
+    rep::Diagnostico resumen, detalle;
+    QStringList a = correr(1, &resumen), b = correr(0, &detalle);
+    EXPECT_TRUE(resumen.agrupadoEnSql);
+    EXPECT_TRUE(resumen.sql.contains(QStringLiteral("GROUP BY")));
+    EXPECT_FALSE(detalle.agrupadoEnSql);
+    EXPECT_EQ(detalle.filas, 4);
+    EXPECT_EQ(a.join(QLatin1Char('\n')).toStdString(), b.join(QLatin1Char('\n')).toStdString());
+    ASSERT_EQ(a.size(), 6);  // three articles, two suppliers, the report
+    EXPECT_EQ(a[0], QStringLiteral("A1|Tornillo|UN|6.00|15.00"));
+    EXPECT_EQ(a[5], QStringLiteral("Total general|16.00|88.75"));
+}
+
+TEST_F(ReportDriver, HtmlSpreadsheetAndRichTextHoldTheTotals) {
+    struct Caso {
+        const char* nombre;
+        QVariant tipo;
+    } casos[] = {{"r.htm", QStringLiteral("22")}, {"r.xlsx", 25}, {"r.rtf", 15}, {"r.pdf", 31}};
+    for (const Caso& c : casos) {
+        QString f = temp(QString::fromLatin1(c.nombre));
+        aArchivo(f, c.tipo);
+        imprimir(1);
+        ASSERT_TRUE(QFile::exists(f)) << c.nombre;
+    }
+    totalesDelFixture(
+        kvtest::ReadText(temp(QStringLiteral("r.htm"))).replace(QStringLiteral("&#x27;"), QStringLiteral("'")));
+    totalesDelFixture(kvtest::ReadText(temp(QStringLiteral("r.rtf"))));
+    totalesDelFixture(kvtest::PdfText(temp(QStringLiteral("r.pdf"))));
+    QString hoja = dentroDelZip(temp(QStringLiteral("r.xlsx")), QStringLiteral("xl/worksheets/sheet1.xml"));
+    for (const char* n : {"<v>18.75</v>", "<v>70</v>", "<v>88.75</v>", "<v>16</v>"})
+        EXPECT_TRUE(hoja.contains(QString::fromLatin1(n))) << n;
+    EXPECT_TRUE(dentroDelZip(temp(QStringLiteral("r.xlsx")), QStringLiteral("xl/sharedStrings.xml"))
+                    .contains(QStringLiteral("Proveedor Uno")));
+}
+
+TEST_F(ReportDriver, PrinterDestinationPrintsOnANamedPdfPrinter) {
+    QString pdf = temp(QStringLiteral("impreso.pdf"));
+    reporte_.Destino = reporte_.DestinoImpresora;
+    reporte_.NombreImpresora = QStringLiteral("PDF:") + pdf;
+    imprimir(1);
+    totalesDelFixture(kvtest::PdfText(pdf));
+}
+
+TEST_F(ReportDriver, PreviewOpensWithPagesZoomAndNavigation) {
+    QWidget* mostrada = nullptr;
+    ui::testing::SetWindowHandler([&](QWidget& w) { mostrada = &w; });
+    reporte_.Destino = reporte_.DestinoPantalla;
+    reporte_.Formulas({}, 0);
+    reporte_.Imprimir(QStringLiteral("Out_Quevandil"), {}, kSeleccion, QString(), kParametros,
+                      QStringLiteral("Resumido = 0"), kEmpresa);
+    auto* vista = dynamic_cast<rep::VistaPrevia*>(mostrada);
+    ASSERT_NE(vista, nullptr);
+    vista->show();
+    EXPECT_EQ(vista->paginas(), 1);
+    QTest::keyClick(vista, Qt::Key_Plus);
+    EXPECT_GT(vista->zoom(), 1.0);
+    QTest::keyClick(vista, Qt::Key_PageDown);
+    EXPECT_EQ(vista->actual(), 1);  // one page only
+    vista->close();
+
+    // A modal preview runs as a dialog.
+    int dialogos = 0;
+    ui::testing::SetDialogHandler([&](QDialog& d) {
+        dialogos += dynamic_cast<rep::VistaPrevia*>(&d) != nullptr;
+        return 1;
+    });
+    reporte_.AjustePrevio(true);
+    reporte_.Imprimir(QStringLiteral("Out_Quevandil"), {}, kSeleccion);
+    EXPECT_EQ(dialogos, 1);
+}
+
+TEST_F(ReportDriver, ErrorsReachTheCaller) {
+    reporte_.Destino = reporte_.DestinoArchivo;
+    reporte_.AsignarPropiedad(QStringLiteral("PrintFileName"), temp(QStringLiteral("x.pdf")));
+    reporte_.AsignarPropiedad(QStringLiteral("PrintFileType"), 31);
+    auto falla = [&](const QString& rpt, const QString& sel, const char* texto) {
+        try {
+            reporte_.Imprimir(rpt, {}, sel);
+            ADD_FAILURE() << "sin error";
+        } catch (const VbError& e) {
+            EXPECT_TRUE(e.description().contains(QString::fromUtf8(texto))) << e.description().toStdString();
+        }
+    };
+    falla(QStringLiteral("NoExiste"), QString(), "No se encontró el reporte: NoExiste");
+    falla(QStringLiteral("Out_Quevandil"), QStringLiteral("{V_MV_CPTE.TC} = 'FC'"),
+          "{V_MV_CPTE.TC} no pertenece a los datos");
+    falla(QStringLiteral("Out_Quevandil"), QStringLiteral("{V_MV_STOCK.TC} = "), "la fórmula de selección");
+    EXPECT_FALSE(QFile::exists(temp(QStringLiteral("x.pdf"))));
+    reporte_.AsignarPropiedad(QStringLiteral("PrintFileName"), temp(QStringLiteral("no/existe/x.pdf")));
+    falla(QStringLiteral("Out_Quevandil"), QString(), "No se pudo escribir el archivo");
+    // Unknown formula names are ignored.
+    reporte_.AsignarPropiedad(QStringLiteral("PrintFileName"), temp(QStringLiteral("y.pdf")));
+    reporte_.Imprimir(QStringLiteral("Out_Quevandil"), {}, QString(), QString(), QStringLiteral("NoExiste = 'x'"));
+    EXPECT_TRUE(QFile::exists(temp(QStringLiteral("y.pdf"))));
+    // A missing report file to export: the notice, and nothing written.
+    ExportarReporte(temp(QStringLiteral("falta.RPT")), temp(QStringLiteral("falta.pdf")), 31);
+    ASSERT_EQ(ui::testing::Shown().size(), 1u);
+    EXPECT_EQ(ui::testing::Shown()[0].prompt,
+              QStringLiteral("No se encontró el Reporte: \r\n") + temp(QStringLiteral("falta.RPT")));
+    EXPECT_EQ(ui::testing::Shown()[0].title, QStringLiteral("Aviso al Operador!!!"));
+    EXPECT_FALSE(QFile::exists(temp(QStringLiteral("falta.pdf"))));
+}

@@ -1,0 +1,116 @@
+// The runtime's conversions, money and masks under pinned locales; the
+// cipher and the INI reader.
+#include "fixtures.h"
+#include "outside/utilidades.h"
+#include "outside/vb/errconv.h"
+#include "outside/vb/vb.h"
+
+#include <QFile>
+#include <deque>
+#include <gtest/gtest.h>
+
+using namespace kv;
+
+TEST(Conversions, LeadingNumber) {
+    const std::pair<const char*, double> cases[] = {
+        {"12abc", 12}, {"2.5", 2.5}, {"abc", 0}, {"", 0}, {" ", 0}, {" 1 2 3", 123}, {"-4.5x", -4.5}, {"1e3", 1000},
+    };
+    for (auto& c : cases) EXPECT_DOUBLE_EQ(Val(QString::fromUtf8(c.first)), c.second) << c.first;
+}
+
+TEST(Conversions, HalfToEvenAndOverflow) {
+    EXPECT_EQ(CInt(2.5), 2);
+    EXPECT_EQ(CInt(3.5), 4);
+    EXPECT_EQ(CInt(-2.5), -2);
+    EXPECT_DOUBLE_EQ(RoundHalfEven(1.125, 2), 1.12);
+    EXPECT_DOUBLE_EQ(RoundHalfEven(1.375, 2), 1.38);
+    EXPECT_EQ(CInt(32767.4), 32767);
+    try {
+        CInt(40000);
+        FAIL();
+    } catch (const VbError& e) { EXPECT_EQ(e.number(), 6); }
+}
+
+TEST(Conversions, MoneyIsExactUnderEitherLocale) {
+    setRegional(Regional::commaDecimal());
+    Moneda m = CCur(QStringLiteral("1.234,567"));
+    EXPECT_EQ(m.raw(), 12345670);
+    EXPECT_EQ(FormatNumber(m, QStringLiteral("###,###,###,###0.00")), QStringLiteral("1.234,57"));
+    EXPECT_EQ(FormatNumber(m, QStringLiteral("############0.00")), QStringLiteral("1234,57"));
+    EXPECT_EQ(FormatNumber(CCur(QStringLiteral("0,125")), QStringLiteral("0.00")), QStringLiteral("0,12"));
+    EXPECT_THROW(CCur(QStringLiteral("doce")), VbError);
+    EXPECT_EQ(Str(10.0 / 4), QStringLiteral("2,5"));
+    setRegional(Regional::pointDecimal());
+    EXPECT_EQ(CCur(QStringLiteral("1,234.5")).raw(), 12345000);
+    EXPECT_EQ((Moneda::fromInt(3) + CCur(QStringLiteral("0.1"))).toInvariant(), QStringLiteral("3.1"));
+    EXPECT_EQ(Moneda::fromRaw(25000).rounded(0).raw(), 20000);
+    EXPECT_EQ(FormatNumber(-0.001, QStringLiteral("0.00")), QStringLiteral("0.00"));
+}
+
+TEST(Conversions, DateMasksAndShortDates) {
+    QDateTime t(QDate(2024, 3, 5), QTime(14, 7, 9));
+    EXPECT_EQ(FormatDate(t, QStringLiteral("dd/mm/yy hh:mm")), QStringLiteral("05/03/24 14:07"));
+    EXPECT_EQ(FormatDate(t, QStringLiteral("mm-dd-yyyy")), QStringLiteral("03-05-2024"));
+    EXPECT_EQ(FormatDate(t, QStringLiteral("hhmmss")), QStringLiteral("140709"));
+    EXPECT_EQ(ParseShortDate(QStringLiteral("31/01/2021")), QDate(2021, 1, 31));
+    EXPECT_EQ(ParseShortDate(QStringLiteral("1/2/24")), QDate(2024, 2, 1));
+    EXPECT_FALSE(ParseShortDate(QStringLiteral("31/02/2021")).isValid());
+    EXPECT_FALSE(ParseShortDate(QStringLiteral("hoy")).isValid());
+}
+
+TEST(ErrorConvention, RetryIgnoreAbort) {
+    int intentos = 0, despues = 0;
+    std::deque<int> respuestas = {4, 5};
+    auto reporter = [&](const VbError&) {
+        int r = respuestas.front();
+        respuestas.pop_front();
+        return r;
+    };
+    bool ok = RunSteps({[&] {
+                            ++intentos;
+                            throw VbError(11, QStringLiteral("x"));
+                        },
+                        [&] { ++despues; }},
+                       reporter);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(intentos, 2);  // retried once, then ignored
+    EXPECT_EQ(despues, 1);
+    ok = RunSteps({[&] { throw VbError(11, QStringLiteral("x")); }, [&] { ++despues; }},
+                  [](const VbError&) { return 3; });
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(despues, 1);
+    IgnoreErrors({[&] { throw std::runtime_error("x"); }, [&] { ++despues; }});
+    EXPECT_EQ(despues, 2);
+}
+
+TEST(Utilities, CipherAndIni) {
+    kvtest::ProgramFolder pf;
+    QString c = Cifrar(QStringLiteral("brenozu"));
+    EXPECT_NE(c, QStringLiteral("brenozu"));
+    EXPECT_NE(c, Cifrar(QStringLiteral("brenozu")));  // a new nonce each time
+    EXPECT_EQ(Descifrar(c), QStringLiteral("brenozu"));
+    QString tampered = c;
+    tampered[tampered.size() - 3] =
+        tampered[tampered.size() - 3] == QLatin1Char('A') ? QLatin1Char('B') : QLatin1Char('A');
+    EXPECT_EQ(Descifrar(tampered), QString());
+    EXPECT_EQ(QFile(pf.path() + QStringLiteral("clave.key")).permissions() &
+                  (QFileDevice::ReadGroup | QFileDevice::ReadOther),
+              QFileDevice::Permissions());
+
+    QFile ini(pf.path() + QStringLiteral("rm407TS.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[PUESTO1|ANA]\r\nFlatToolbars = 0\r\n[sala 2|X]\r\nclave=valor con = igual\r\n");
+    ini.close();
+    EXPECT_EQ(objIni().LeerValor(QStringLiteral("RM407ts.INI"), QStringLiteral("puesto1|ana"),
+                                 QStringLiteral("FLATTOOLBARS"), QStringLiteral("1")),
+              QStringLiteral("0"));
+    EXPECT_EQ(objIni().LeerValor(QStringLiteral("RM407ts.INI"), QStringLiteral("SALA 2|x"), QStringLiteral("clave"),
+                                 QString()),
+              QStringLiteral("valor con = igual"));
+    EXPECT_EQ(objIni().LeerValor(QStringLiteral("RM407ts.INI"), QStringLiteral("NADA"), QStringLiteral("clave"),
+                                 QStringLiteral("def")),
+              QStringLiteral("def"));
+    EXPECT_EQ(
+        objIni().LeerValor(QStringLiteral("otro.ini"), QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("d")),
+        QStringLiteral("d"));
+}

@@ -1,0 +1,136 @@
+// Temporary names, the HTML helpers of mail bodies and the file helpers.
+#include "fixtures.h"
+#include "outside/db/conexion.h"
+#include "outside/vb/seams.h"
+#include "report_window/exportar.h"
+#include "startup/archivos.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+using namespace kv;
+
+TEST(ReportHelpers, TemporaryNames) {
+    kvtest::ProgramFolder carpeta;
+    QString ext = QStringLiteral("pdf");
+    kvtest::WriteFile(carpeta.tempDir() + QStringLiteral("Cpte.pdf"), "viejo");
+    EXPECT_EQ(ObtenerArchivoTemporal(QStringLiteral("Cpte"), ext), carpeta.tempDir() + QStringLiteral("Cpte.pdf"));
+    EXPECT_EQ(ext, QStringLiteral(".pdf"));
+    EXPECT_FALSE(QFile::exists(carpeta.tempDir() + QStringLiteral("Cpte.pdf")));
+    QString sinPrefijo = ObtenerArchivoTemporal(QString(), QStringLiteral("RPT"));
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^%1\\d{6}\\.RPT$").arg(QRegularExpression::escape(carpeta.tempDir())))
+            .match(sinPrefijo)
+            .hasMatch())
+        << sinPrefijo.toStdString();
+}
+
+TEST(ReportHelpers, TextAndColoursAsHtml) {
+    QString t = QStringLiteral("Hola\r\nChau");
+    EXPECT_EQ(TextoAHtml(t), QStringLiteral("<HTML><BODY>Hola<BR>\nChau</BODY></HTML>"));
+    EXPECT_EQ(t, QStringLiteral("Hola<BR>\nChau"));
+    QString vacio;
+    EXPECT_EQ(TextoAHtml(vacio), QStringLiteral("<HTML><BODY></BODY></HTML>"));
+    struct Caso {
+        const char* color;
+        const char* html;
+    } casos[] = {{"255", "#FF0000"},      {"65280", "#00FF00"},      {"16711680", "#0000FF"}, {"0", "#000000"},
+                 {"16777215", "#FFFFFF"}, {"4278190335", "#FF0000"}, {"1193046", "#563412"}};
+    for (const Caso& c : casos)
+        EXPECT_EQ(ColorAHtml(QString::fromLatin1(c.color)), QString::fromLatin1(c.html)) << c.color;
+    EXPECT_THROW(ColorAHtml(QStringLiteral("rojo")), VbError);
+}
+
+TEST(ReportHelpers, ExistenceChecksAndCopies) {
+    kvtest::ProgramFolder carpeta;
+    QString a = carpeta.tempDir() + QStringLiteral("con blanco.txt");
+    kvtest::WriteFile(a, "x");
+    EXPECT_TRUE(ExisteArchivo(a));
+    EXPECT_TRUE(VerificaArchivo(QLatin1Char('"') + a + QLatin1Char('"')));
+    EXPECT_FALSE(ExisteArchivo(QLatin1Char('"') + a + QLatin1Char('"')));
+    EXPECT_FALSE(ExisteArchivo(carpeta.tempDir()));
+
+    for (int tam : {0, 40000, 32768 * 3 + 5}) {
+        QByteArray datos(tam, '\0');
+        for (int i = 0; i < tam; ++i) datos[i] = char(i * 7);
+        QString o = carpeta.tempDir() + QStringLiteral("o.bin"), d = carpeta.tempDir() + QStringLiteral("d.bin");
+        kvtest::WriteFile(o, datos);
+        EXPECT_TRUE(CopiaArchivo(o, d));
+        EXPECT_EQ(kvtest::ReadFile(d), datos) << tam;
+    }
+    kvtest::WriteFile(carpeta.tempDir() + QStringLiteral("d.bin"), "queda");
+    EXPECT_FALSE(
+        CopiaArchivo(carpeta.tempDir() + QStringLiteral("falta.bin"), carpeta.tempDir() + QStringLiteral("d.bin")));
+    EXPECT_EQ(kvtest::ReadFile(carpeta.tempDir() + QStringLiteral("d.bin")), QByteArray("queda"));
+}
+
+TEST(ReportHelpers, TemporaryTextFile) {
+    kvtest::ProgramFolder carpeta;
+    int16_t codigo = 1;
+    QString linea = QStringLiteral("uno"), ext = QStringLiteral("htm"), ruta;
+    ArchivoTemporal(codigo, linea, ext, ruta);
+    EXPECT_EQ(ext, QStringLiteral(".htm"));
+    EXPECT_TRUE(ruta.startsWith(carpeta.tempDir()) && ruta.endsWith(QStringLiteral(".htm"))) << ruta.toStdString();
+    codigo = 2;
+    linea = QStringLiteral("dos");
+    ArchivoTemporal(codigo, linea, ext, ruta);
+    codigo = 5;  // any other code: only the path
+    QString otra;
+    ArchivoTemporal(codigo, linea, ext, otra);
+    EXPECT_EQ(otra, ruta);
+    codigo = 4;
+    ArchivoTemporal(codigo, linea, ext, ruta);
+    EXPECT_FALSE(QFile::exists(ruta));
+
+    struct Caso {
+        const char* nombre;
+        const char* linea;
+        QByteArray contenido;
+    } casos[] = {{"a.XLS", "x", "x\r\n"}, {"a.txt", "x", "x\r\r\n"}, {"b.txt", "   ", ""}};
+    for (const Caso& c : casos) {
+        QString dada = carpeta.tempDir() + QString::fromLatin1(c.nombre);
+        ruta = dada;
+        codigo = 1;
+        linea = QString::fromLatin1(c.linea);
+        ext = QStringLiteral(".txt");
+        ArchivoTemporal(codigo, linea, ext, ruta);
+        EXPECT_EQ(ruta, dada);
+        codigo = 5;
+        ArchivoTemporal(codigo, linea, ext, ruta);  // the file stays open until closed
+        QString r2 = ruta;
+        codigo = 3;
+        ui::testing::Opened().clear();
+        ArchivoTemporal(codigo, linea, ext, r2);
+        EXPECT_EQ(kvtest::ReadFile(dada), c.contenido) << c.nombre;
+        ASSERT_EQ(ui::testing::Opened().size(), 1u);
+    }
+    // Writing after the file was closed ends the call without a dialog.
+    codigo = 2;
+    QString despues;
+    ArchivoTemporal(codigo, linea, ext, despues);
+    EXPECT_TRUE(despues.isEmpty());
+    EXPECT_TRUE(ui::testing::Shown().empty());
+}
+
+TEST(ReportHelpers, AssociatedProgramAndMailFooter) {
+    kvtest::ProgramFolder carpeta;
+    carpeta.connect();
+    ui::testing::Opened().clear();
+    AbreArchivoAsociado(QStringLiteral("/Mis datos/a.htm"), true);
+    AbreArchivoAsociado(QStringLiteral("\"/Mis datos/b.htm\""), true);
+    ASSERT_EQ(ui::testing::Opened().size(), 2u);
+    EXPECT_EQ(ui::testing::Opened()[0], QStringLiteral("\"/Mis datos/a.htm\""));
+    EXPECT_EQ(ui::testing::Opened()[1], QStringLiteral("\"/Mis datos/b.htm\""));
+
+    objConexion().Ejecutar(QStringLiteral("DELETE FROM TA_CONFIGURACION WHERE CLAVE = 'NOMBRE'"));
+    objConexion().Ejecutar(
+        QStringLiteral("INSERT INTO TA_CONFIGURACION (CLAVE, VALOR) VALUES ('NOMBRE', 'Kestrova S.A.')"));
+    kvtest::WriteFile(carpeta.tempDir() + QStringLiteral("PiePag.htm"), "viejo");
+    QString ruta;
+    GeneraPiePagina(ruta);
+    EXPECT_EQ(ruta, carpeta.tempDir() + QStringLiteral("PiePag.htm"));
+    QList<QByteArray> lineas = kvtest::ReadFile(ruta).split('\n');
+    ASSERT_EQ(lineas.size(), 11);  // ten lines ended by CR LF
+    EXPECT_EQ(lineas[5], QByteArray("<B>Kestrova S.A.</B><BR>\r"));
+}

@@ -1,0 +1,136 @@
+#include "startup/acceso.h"
+#include "helpers.h"
+#include "outside/vb/seams.h"
+#include "startup/cargar_config.h"
+#include "startup/config.h"
+#include "startup/errores.h"
+#include "startup/inicio.h"
+#include "support/fixtures.h"
+
+#include <QSettings>
+#include <gtest/gtest.h>
+
+using namespace kv;
+
+namespace {
+
+struct Fila {
+    QString maquina, usuario, formulario, tarea, ingreso, nombreUsuario;
+};
+Fila UltimaFila() {
+    RecordsetPtr rs;
+    objConexion().AbrirRecordset(QStringLiteral("SELECT * FROM Control_Acceso ORDER BY Id DESC"), rs);
+    if (rs->Eof()) return {};
+    return {rs->Text("Maquina"), rs->Text("Usuario"), rs->Text("Formulario"),
+            rs->Text("Tarea"),   rs->Text("Ingreso"), rs->Text("NombreUsuario")};
+}
+
+const QString kParametros = QStringLiteral("@Server=SQLITE; @DbName=DEMO; @Usuario=demo; @Password=demo;");
+
+TEST(Inicio, EveryStartLoadsConfigurationAndWritesOneRecord) {
+    kvtest::ProgramFolder folder(true);
+    QString cadena;
+    IniciarConexion(false, kParametros, cadena, 3);
+    ASSERT_TRUE(objConexion().Conectado());
+    EXPECT_EQ(kvtest::Count(QStringLiteral("Control_Acceso")), 1);
+    // The configuration of the demo database.
+    EXPECT_EQ(gTablaConfiguracion, QStringLiteral("ta_configuracion"));
+    EXPECT_EQ(gTituloClientes, QStringLiteral("Clientes"));
+    EXPECT_EQ(gCantidadDecimales, QStringLiteral("2"));
+    EXPECT_EQ(gUnidadNegocio, QStringLiteral("   1"));
+    EXPECT_EQ(gCondIvaEmpresa, 1);
+    EXPECT_EQ(gColorFondo, 16776960);
+    const Fila f = UltimaFila();
+    EXPECT_EQ(f.maquina, QStringLiteral("PUESTO1"));
+    EXPECT_EQ(f.usuario, QStringLiteral("DEMO"));
+    EXPECT_EQ(f.formulario, NombreEjecutable().toUpper());
+    // No task of this program: the user is the database's name.
+    EXPECT_EQ(f.tarea, NombreEjecutable().toUpper());
+    EXPECT_EQ(f.nombreUsuario, QStringLiteral("demo"));
+    EXPECT_EQ(f.ingreso, FormatDate(QDateTime::currentDateTime(), QStringLiteral("dd/mm/yy hh:mm")));
+    EXPECT_EQ(kvtest::Count(QStringLiteral("AUX_ERR")), 0);
+    EXPECT_TRUE(ui::testing::Shown().empty());
+
+    // A second start on the open connection writes its own record.
+    IniciarConexion(false, kParametros, cadena, 3);
+    EXPECT_EQ(kvtest::Count(QStringLiteral("Control_Acceso")), 2);
+}
+
+struct Acceso : ::testing::Test {
+    kvtest::ProgramFolder folder{true};
+    void SetUp() override { folder.connect(); }
+};
+
+TEST_F(Acceso, ProgramNameTable) {
+    struct Case {
+        QString programa;
+        QString usuario;
+        int filas;
+        QString formulario;
+        QString tarea;
+    };
+    const QString exe = NombreEjecutable().toUpper();
+    const Case cases[] = {
+        {"pv_tactil", "demo", 1, "PV_PUNTODEVENTA", exe},
+        {"KV_RIZADU", "demo", 1, "KV_RIZADU", ""},
+        {"kv_actualizador", "demo", 0, "", ""},
+        {"rp_quevandil", "demo", 1, "RP_QUEVANDIL", "CONTROL DE QUEVANDIL POR PROVEEDOR"},
+        // The user is compared trimmed.
+        {"rp_quevandil", "demo  ", 1, "RP_QUEVANDIL", "CONTROL DE QUEVANDIL POR PROVEEDOR"},
+        {"OTRO", "ana", 1, "OTRO", ""},
+        {"D'Agostino", "ana", 1, "D'AGOSTINO", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.programa.toStdString());
+        objConexion().Ejecutar(QStringLiteral("DELETE FROM Control_Acceso"));
+        objConexion().Usuario = c.usuario;
+        RegistrarControlAcceso(c.programa);
+        ASSERT_EQ(kvtest::Count(QStringLiteral("Control_Acceso")), c.filas);
+        if (!c.filas) continue;
+        const Fila f = UltimaFila();
+        EXPECT_EQ(f.formulario, c.formulario);
+        EXPECT_EQ(f.tarea, c.tarea);
+        EXPECT_EQ(f.usuario, Trim(c.usuario).toUpper());
+        EXPECT_EQ(f.nombreUsuario, c.usuario);
+        EXPECT_EQ(gUsuarioLogeado, c.usuario);
+    }
+    EXPECT_EQ(kvtest::Count(QStringLiteral("AUX_ERR")), 0);
+}
+
+TEST_F(Acceso, ApostropheUserIsKeptWhole) {
+    objConexion().Usuario = QStringLiteral("O'Brien");
+    RegistrarControlAcceso(QStringLiteral("OTRO"));
+    const Fila f = UltimaFila();
+    EXPECT_EQ(f.usuario, QStringLiteral("O'BRIEN"));
+    EXPECT_EQ(f.nombreUsuario, QStringLiteral("O'Brien"));
+    EXPECT_EQ(gUsuarioLogeado, QStringLiteral("O'Brien"));
+}
+
+TEST_F(Acceso, SupervisorIsASetting) {
+    objConexion().Usuario = QStringLiteral("VKCLWSSVLJ RKHSIQYG CN");
+    RegistrarControlAcceso(QStringLiteral("OTRO"));
+    EXPECT_EQ(UltimaFila().tarea, NombreEjecutable().toUpper());
+    {
+        QSettings s(folder.path() + QStringLiteral("kestrova.conf"), QSettings::IniFormat);
+        s.setValue(QStringLiteral("Ajustes/UsuarioSupervisor"), QStringLiteral("jefe"));
+    }
+    RegistrarControlAcceso(QStringLiteral("OTRO"));
+    EXPECT_EQ(UltimaFila().tarea, QString());
+    objConexion().Usuario = QStringLiteral("JEFE");
+    RegistrarControlAcceso(QStringLiteral("OTRO"));
+    EXPECT_EQ(UltimaFila().tarea, NombreEjecutable().toUpper());
+}
+
+TEST_F(Acceso, RefusedInsertIsToldAndRecorded) {
+    objConexion().Ejecutar(QStringLiteral("CREATE UNIQUE INDEX UX_ACCESO ON Control_Acceso (Maquina)"));
+    RegistrarControlAcceso(QStringLiteral("OTRO"));
+    EXPECT_TRUE(ui::testing::Shown().empty());
+    RegistrarControlAcceso(QStringLiteral("OTRO"));  // a second row of the same computer is refused
+    EXPECT_EQ(kvtest::Count(QStringLiteral("Control_Acceso")), 1);
+    EXPECT_EQ(kvtest::Count(QStringLiteral("AUX_ERR")), 1);
+    ASSERT_EQ(ui::testing::Shown().size(), 1u);
+    EXPECT_EQ(ui::testing::Shown()[0].title, QStringLiteral("Aviso al Operador!"));
+    EXPECT_TRUE(ui::testing::Shown()[0].prompt.startsWith(QStringLiteral("2627 : ")));
+}
+
+}  // namespace

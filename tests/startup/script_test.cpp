@@ -1,0 +1,120 @@
+#include "helpers.h"
+#include "outside/vb/seams.h"
+#include "startup/sentencias.h"
+#include "support/fixtures.h"
+
+#include <gtest/gtest.h>
+
+using namespace kv;
+
+namespace {
+
+const QString kInsertA = QStringLiteral("INSERT INTO TA_MENU (Clave, Proceso, Nombre) VALUES ('A', 'P', 'Tarea A')");
+
+struct Script : ::testing::Test {
+    kvtest::ProgramFolder folder{true};
+    bool fallo = true;
+    long numero = -1;
+    QString script = QStringLiteral("sin tocar"), error = QStringLiteral("sin tocar");
+    void SetUp() override { folder.connect(); }
+    void Run(const QStringList& l, bool dup = false, bool ref = false, bool mostrar = true) {
+        GActualizarDatoScript(l, fallo, numero, dup, ref, script, error, mostrar);
+    }
+};
+
+TEST_F(Script, OnlyEmptyElementsSendNothing) {
+    Run({QString(), QStringLiteral("   "), QString()});
+    EXPECT_FALSE(fallo);
+    EXPECT_EQ(numero, -1);
+    EXPECT_EQ(script, QStringLiteral("sin tocar"));
+    EXPECT_EQ(error, QStringLiteral("sin tocar"));
+    EXPECT_EQ(kvtest::Count(QStringLiteral("AUX_ERR")), 0);
+    EXPECT_TRUE(ui::testing::Shown().empty());
+}
+
+TEST_F(Script, StatementsCommitAsOneScript) {
+    const QString b = QStringLiteral(" INSERT INTO TA_MENU (Clave) VALUES ('B') ");
+    Run({QString(), kInsertA, QString(), b, QString()});
+    EXPECT_FALSE(fallo);
+    EXPECT_EQ(numero, 0);
+    EXPECT_EQ(script,
+              QStringLiteral("BEGIN TRANSACTION \r\r\r") + kInsertA + QStringLiteral("\r") + b + QStringLiteral("\r"));
+    EXPECT_EQ(kvtest::Scalar(QStringLiteral("SELECT COUNT(*) FROM TA_MENU WHERE Clave IN ('A', 'B')")).toInt(), 2);
+    EXPECT_TRUE(ui::testing::Shown().empty());
+}
+
+TEST_F(Script, ApostropheValueIsStoredWhole) {
+    AgregaCampoSentencia(QStringLiteral("Clave"), QStringLiteral("OB"), QStringLiteral("'"), true);
+    AgregaCampoSentencia(QStringLiteral("Nombre"), QStringLiteral("O'Brien"), QStringLiteral("'"), false);
+    QStringList lista{QString()};
+    QString cond;
+    ArmaSentencia(gCampos, lista, QStringLiteral("TA_MENU"), false, cond, false);
+    Run(lista);
+    EXPECT_FALSE(fallo);
+    EXPECT_EQ(kvtest::Scalar(QStringLiteral("SELECT Nombre FROM TA_MENU WHERE Clave = 'OB'")).toString(),
+              QStringLiteral("O'Brien"));
+}
+
+// A refused second statement leaves the first one unwritten, records the
+// failure and tells the operator once, or hands the plain text back.
+TEST_F(Script, RefusedStatementRollsBackEverything) {
+    struct Case {
+        const char* nombre;
+        QString segunda;
+        bool dup, ref;
+        long numero;
+        bool mensaje;
+    };
+    const Case cases[] = {
+        {"duplicate", QStringLiteral("INSERT INTO TA_CONFIGURACION (Clave, Valor) VALUES ('NOMBRE', 'x')"), false,
+         false, 2627, true},
+        {"plain duplicate", QStringLiteral("INSERT INTO TA_CONFIGURACION (Clave, Valor) VALUES ('NOMBRE', 'x')"), true,
+         false, 2627, false},
+        {"reference", QStringLiteral("INSERT INTO V_MA_ARTICULOS (IDARTICULO, CUENTAPROVEEDOR) VALUES ('Z1', '9999')"),
+         false, false, 547, true},
+        {"plain reference",
+         QStringLiteral("INSERT INTO V_MA_ARTICULOS (IDARTICULO, CUENTAPROVEEDOR) VALUES ('Z1', '9999')"), false, true,
+         547, false},
+        {"plain duplicate, other error", QStringLiteral("INSERT INTO NO_EXISTE (X) VALUES (1)"), true, true, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nombre);
+        ui::testing::Reset();
+        kv::objConexion().Ejecutar(QStringLiteral("DELETE FROM AUX_ERR"));
+        Run({QString(), kInsertA, QString(), c.segunda, QString()}, c.dup, c.ref);
+        EXPECT_TRUE(fallo);
+        if (c.numero) EXPECT_EQ(numero, c.numero);
+        else EXPECT_NE(numero, 0);
+        EXPECT_EQ(kvtest::Scalar(QStringLiteral("SELECT COUNT(*) FROM TA_MENU WHERE Clave = 'A'")).toInt(), 0);
+        ASSERT_EQ(kvtest::Count(QStringLiteral("AUX_ERR")), 1);
+        EXPECT_EQ(kvtest::Scalar(QStringLiteral("SELECT Error FROM AUX_ERR")).toLongLong(), numero);
+        EXPECT_EQ(kvtest::Scalar(QStringLiteral("SELECT sql FROM AUX_ERR")).toString(), script);
+        const QString fila = Trim(kvtest::Scalar(QStringLiteral("SELECT Descripcion FROM AUX_ERR")).toString());
+        if (c.mensaje) {
+            EXPECT_TRUE(error.startsWith(QString::number(numero) + QStringLiteral(" : ")));
+            EXPECT_EQ(error.count(QStringLiteral("\r\n")), 1);
+            EXPECT_TRUE(error.endsWith(QStringLiteral("\r\n")));
+            EXPECT_EQ(fila, Trim(error));
+            ASSERT_EQ(ui::testing::Shown().size(), 1u);
+            EXPECT_EQ(ui::testing::Shown()[0].title, QStringLiteral("Aviso al Operador!"));
+            EXPECT_EQ(ui::testing::Shown()[0].style, ui::vbCritical);
+            EXPECT_EQ(ui::testing::Shown()[0].prompt, error);
+        } else {
+            EXPECT_FALSE(error.isEmpty());
+            EXPECT_FALSE(error.contains(QStringLiteral(" : ")));
+            EXPECT_TRUE(fila.isEmpty());
+            EXPECT_TRUE(ui::testing::Shown().empty());
+        }
+    }
+}
+
+TEST_F(Script, ClosedConnectionIsAFailure) {
+    kv::objConexion().Cerrar();
+    Run({QString(), kInsertA, QString()}, false, false, true);
+    EXPECT_TRUE(fallo);
+    EXPECT_EQ(numero, 3704);
+    EXPECT_TRUE(error.startsWith(QStringLiteral("3704 : ")));
+    EXPECT_EQ(ui::testing::Shown().size(), 1u);
+}
+
+}  // namespace

@@ -1,0 +1,225 @@
+// Start-up, configuration store, error dialog and log, error rows, skins.
+#include "fixtures.h"
+#include "outside/db/conexion.h"
+#include "outside/utilidades.h"
+#include "outside/vb/seams.h"
+#include "outside/widgets/dialogos.h"
+#include "startup/config.h"
+#include "startup/errores.h"
+#include "startup/inicio.h"
+#include "startup/skin.h"
+
+#include <QFile>
+#include <QLineEdit>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+using namespace kv;
+
+namespace {
+const QString kDemo =
+    QStringLiteral("@Server=SQLITE; @DbName=DEMO; @Usuario=demo; @Password=demo; @UsuarioLogeado=ana; @Caja=2;");
+
+}  // namespace
+
+TEST(StartupParameters, PairsAndServers) {
+    const std::tuple<const char*, const char*, const char*> cases[] = {
+        {"@Server = SRV01 ; @Caja=2;", "@Server", "SRV01"}, {"@Caja = 2 ;", "@Caja", "2"},
+        {"@Password=a=b=c;", "@Password", "abc"},           {"@UsuarioLogeado=X; @Usuario=Y;", "@Usuario", "LogeadoX"},
+        {"@server=a; orbe@ ;@MENU=m1;", "@Menu", "m1"},     {"@Caja=12", "@Caja", "12"},
+        {"@Server=SERVIDOR01", "@Server", "SERVID"},        {"@Caja=1;", "@Menu", ""},
+    };
+    for (auto& [text, key, want] : cases)
+        EXPECT_EQ(LeerParametro(QString::fromUtf8(text), QString::fromUtf8(key)), QString::fromUtf8(want)) << text;
+    const std::pair<const char*, const char*> servers[] = {
+        {"SRV01", "SRV01"},
+        {"sa/SRV01:1433", "SRV01"},
+        {"SRV01\\INST", "SRV01\\INST"},
+        {"a:b/c", "c"},
+    };
+    for (auto& [in, out] : servers) EXPECT_EQ(ExtraerServidor(QString::fromUtf8(in)), QString::fromUtf8(out));
+}
+
+TEST(Startup, ConnectsAndFillsTheStartupValues) {
+    kvtest::ProgramFolder pf(true);
+    QString cadena;
+    IniciarConexion(false, kDemo, cadena, 3);
+    ASSERT_TRUE(objConexion().Conectado());
+    EXPECT_TRUE(objConexionEstadisticas().Conectado());
+    EXPECT_EQ(gCaja, QStringLiteral("2"));
+    EXPECT_EQ(gUsuarioLogeado, QStringLiteral("demo"));  // the connection's user replaces @UsuarioLogeado
+    EXPECT_EQ(gSeccionIni, QStringLiteral("PUESTO1|ANA"));
+    EXPECT_EQ(gConexionReporte, QStringLiteral("DSN=DEMO; UID=demo; PWD=demo"));
+    EXPECT_EQ(gFlatToolbars.toDouble(), 1.0);
+    EXPECT_EQ(gTimeOut, 360);
+    EXPECT_EQ(gColorFondo, 16776960);  // the configuration load: no "CFondo" on the demo database
+    // The missing TimeOut key is stored as 0 for later editing.
+    EXPECT_EQ(CfgKV(QStringLiteral("timeout")), QStringLiteral("0"));
+    EXPECT_TRUE(ui::testing::Shown().empty());
+}
+
+TEST(Startup, TimeOutFromStatistics) {
+    kvtest::ProgramFolder pf(true);
+    kvtest::RunScript(pf.statsFile(), kvtest::SourcePath(QStringLiteral("db/estadisticas.sql")));
+    {
+        QFile f(pf.path() + QStringLiteral("t.sql"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("INSERT INTO TA_CONFIGURACION (Clave, Valor) VALUES ('TIMEOUT', '120');");
+    }
+    kvtest::RunScript(pf.statsFile(), pf.path() + QStringLiteral("t.sql"));
+    QString cadena;
+    IniciarConexion(false, kDemo, cadena, 3);
+    EXPECT_EQ(gTimeOut, 120);
+    EXPECT_EQ(objConexion().CommandTimeout, 120);
+}
+
+TEST(Startup, NoConnectionEndsTheProgram) {
+    kvtest::ProgramFolder pf;
+    int ended = -1;
+    ui::testing::SetEndHandler([&](int code) { ended = code; });
+    QString cadena;
+    EXPECT_THROW(IniciarConexion(false, QStringLiteral("@Server=SQLITE; @DbName=NOEXISTE; @Usuario=demo; @Password=x;"),
+                                 cadena, 3),
+                 ui::ProgramEnded);
+    EXPECT_EQ(ended, 0);
+    ASSERT_EQ(ui::testing::Shown().size(), 1u);  // the reason, once
+    EXPECT_TRUE(ui::testing::Shown()[0].prompt.contains(QStringLiteral("NOEXISTE")));
+}
+
+TEST(Startup, EmptyCommandLineAsksForTheLogin) {
+    kvtest::ProgramFolder pf(true);
+    int dialogs = 0;
+    ui::testing::SetDialogHandler([&](QDialog& d) {
+        ++dialogs;
+        d.findChild<QLineEdit*>(QStringLiteral("servidor"))->setText(QStringLiteral("SQLITE"));
+        d.findChild<QLineEdit*>(QStringLiteral("base"))->setText(QStringLiteral("DEMO"));
+        d.findChild<QLineEdit*>(QStringLiteral("usuario"))->setText(QStringLiteral("demo"));
+        d.findChild<QLineEdit*>(QStringLiteral("clave"))
+            ->setText(dialogs == 1 ? QStringLiteral("mala") : QStringLiteral("demo"));
+        return int(QDialog::Accepted);
+    });
+    QString cadena;
+    IniciarConexion(false, QString(), cadena, 3);
+    EXPECT_EQ(dialogs, 2);  // a refused login is told and the dialog offered again
+    EXPECT_TRUE(objConexion().Conectado());
+    EXPECT_EQ(objConexion().Usuario, QStringLiteral("demo"));
+}
+
+TEST(Startup, IniPathDeciphersTheLogin) {
+    kvtest::ProgramFolder pf(true);
+    QFile ini(pf.path() + QStringLiteral("RM407ts.INI"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write(QStringLiteral("[PUESTO1|ANABaseDeDatos]\nServidor=SQLITE\nDbName=DEMO\nUsuario=%1\nUserPassWord=%2\n")
+                  .arg(Cifrar(QStringLiteral("demo")), Cifrar(QStringLiteral("de|mo")))
+                  .toUtf8());
+    ini.close();
+    QString cadena;
+    IniciarConexion(true, QString(), cadena, 3);
+    EXPECT_TRUE(objConexion().Conectado());
+    EXPECT_EQ(objConexion().Password, QStringLiteral("demo"));  // "|" removed
+}
+
+TEST(ConfigStore, ReadsAndWritesOneKey) {
+    kvtest::ProgramFolder pf(true);
+    pf.connect();
+    EXPECT_EQ(Cfg(QStringLiteral("nombre")), QStringLiteral("Distribuidora Kestrova S.A."));
+    EXPECT_EQ(gTablaConfiguracion, QStringLiteral("TA_CONFIGURACION"));
+    QString aux = QStringLiteral("x");
+    EXPECT_EQ(Cfg(QStringLiteral("NO_EXISTE"), &aux), QStringLiteral(" "));
+    EXPECT_EQ(aux, QString());
+    GrabaDfg(QStringLiteral("theme"), QStringLiteral("  "), QString(), false, QStringLiteral("DATOS"), true);
+    EXPECT_EQ(Cfg(QStringLiteral("theme")), QStringLiteral("1"));
+    EXPECT_EQ(Cfg(QStringLiteral(" THEME")), QString());  // found, but no default
+    GrabaDfg(QStringLiteral("clave'rara"), 360, QStringLiteral(" aux "), true, QStringLiteral("G"), false);
+    EXPECT_EQ(Cfg(QStringLiteral("CLAVE'RARA"), &aux), QStringLiteral("360"));
+    EXPECT_EQ(aux, QStringLiteral("aux"));
+    GrabaDfg(QStringLiteral("CLAVE'RARA"), QStringLiteral(" v "), QString(), false, QStringLiteral("G"), false);
+    EXPECT_EQ(Cfg(QStringLiteral("clave'rara"), &aux), QStringLiteral(" v "));
+    EXPECT_EQ(aux, QStringLiteral("aux"));  // an empty aux keeps the stored one
+    RecordsetPtr rs;
+    objConexion().AbrirRecordset(QStringLiteral("SELECT Clave FROM TA_CONFIGURACION WHERE Clave = 'theme'"), rs);
+    EXPECT_EQ(rs->Text(QStringLiteral("Clave")), QStringLiteral("THEME"));
+    objConexion().Cerrar();
+    EXPECT_EQ(Cfg(QStringLiteral("NOMBRE")), QString());
+}
+
+TEST(ConfigStore, AWriteBeforeAnyReadIsKept) {
+    kvtest::ProgramFolder pf;
+    pf.connect();
+    GrabaCfgKV(QStringLiteral("FTP_CODIGOCTA"), QStringLiteral("C0042"), QString(), false, QStringLiteral("DATOS"), true);
+    GrabaDfg(QStringLiteral("email_de"), QStringLiteral("ana@kestrova.example"), QString(), false, QStringLiteral("DATOS"), true);
+    EXPECT_EQ(CfgKV(QStringLiteral("FTP_CODIGOCTA")), QStringLiteral("C0042"));
+    EXPECT_EQ(Cfg(QStringLiteral("email_de")), QStringLiteral("ana@kestrova.example"));
+}
+
+TEST(ConfigStore, ReaderErrorsGoToTheDialog) {
+    kvtest::ProgramFolder pf;
+    pf.connect();
+    gTablaConfiguracion = QStringLiteral("NO_HAY_TABLA");
+    ui::testing::QueueAnswer(ui::vbRetry);
+    EXPECT_EQ(Cfg(QStringLiteral("X")), QString());
+    ASSERT_EQ(ui::testing::Shown().size(), 1u);  // Retry leaves the reader
+    EXPECT_TRUE(ui::testing::Shown()[0].title.contains(QStringLiteral("- Cfg")));
+}
+
+TEST(ErrorDialog, ShowsLogsAndAnswers) {
+    kvtest::ProgramFolder pf;
+    ui::testing::QueueAnswer(ui::vbIgnore);
+    int r = ManejaError(VbError(-2147217900, QStringLiteral("  Sintaxis incorrecta  "), QStringLiteral("Prog")), 18,
+                        QStringLiteral("Cfg"));
+    EXPECT_EQ(r, ui::vbIgnore);
+    const ui::ShownBox& box = ui::testing::Shown().back();
+    EXPECT_EQ(box.prompt, QStringLiteral("Ha ocurrido el Siguiente Error (-2147217900) Sintaxis incorrecta"));
+    EXPECT_EQ(box.title, QStringLiteral("Prog - Cfg Aviso al operador!!! - 2 "));
+    EXPECT_EQ(box.style, 18);
+    QString log = kvtest::ReadText(pf.tempDir() + QStringLiteral("KVERR.LOG"));
+    EXPECT_TRUE(
+        log.contains(QStringLiteral(" Rutina: - Cfg Mensaje Ha ocurrido el Siguiente Error (-2147217900) Sintaxis "
+                                    "incorrecta Respondió : Ignorar\r\n")))
+        << log.toStdString();
+
+    ui::testing::QueueAnswer(1);
+    ManejaError(VbError(5, QString(), QStringLiteral("P")), 0);
+    log = kvtest::ReadText(pf.tempDir() + QStringLiteral("KVERR.LOG"));
+    EXPECT_TRUE(log.endsWith(QStringLiteral(" Rutina:  Mensaje Ha ocurrido el Siguiente Error (5) Respondió : \r\n")));
+
+    size_t shown = ui::testing::Shown().size();
+    EXPECT_EQ(ManejaError(VbError(0, QStringLiteral("nada"))), 0);
+    EXPECT_EQ(ui::testing::Shown().size(), shown);
+}
+
+TEST(ErrorRows, GrabarErrorWritesOneRow) {
+    kvtest::ProgramFolder pf;
+    pf.connect();
+    QString proceso;
+    GrabarError(QStringLiteral("INSERT X"), proceso, 2627, QString(300, QLatin1Char('d')));
+    EXPECT_FALSE(proceso.isEmpty());
+    RecordsetPtr rs;
+    objConexion().AbrirRecordset(QStringLiteral("SELECT * FROM AUX_ERR"), rs);
+    ASSERT_EQ(rs->RecordCount(), 1);
+    EXPECT_EQ(rs->Text(QStringLiteral("Descripcion")).size(), 250);
+    EXPECT_EQ(rs->Text(QStringLiteral("PC")), QStringLiteral("PUESTO1"));
+    EXPECT_EQ(rs->Text(QStringLiteral("Usuario")), QStringLiteral("demo"));
+    EXPECT_EQ(rs->Text(QStringLiteral("sql")), QStringLiteral("INSERT X"));
+    objConexion().Cerrar();
+    GrabarError(QStringLiteral("Y"), proceso, 1, QStringLiteral("z"));  // nothing, no message
+    EXPECT_TRUE(ui::testing::Shown().empty());
+}
+
+TEST(Skins, ChosenByTheIniKey) {
+    EXPECT_EQ(SkinDeNumero(4).archivo, QStringLiteral("Styles/iTunes/Normalitunes.qss"));
+    EXPECT_EQ(SkinDeNumero(4).ini, QStringLiteral("Normalitunes.ini"));
+    EXPECT_EQ(SkinDeNumero(7).archivo, QStringLiteral("Styles/Office2007.qss"));
+    EXPECT_EQ(SkinDeNumero(0).archivo, QStringLiteral("Styles/Office2007.qss"));
+    kvtest::ProgramFolder pf(true);
+    pf.connect();
+    QFile ini(pf.path() + QStringLiteral("rm407ts.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[ANA_DEMOStyles]\nStyles=1\n");
+    ini.close();
+    QWidget w;
+    AplicarSkin(&w);
+    EXPECT_TRUE(w.styleSheet().contains(QStringLiteral("Vista")));
+    QFile::remove(pf.path() + QStringLiteral("Styles/Vista.qss"));
+    EXPECT_THROW(AplicarSkin(&w), VbError);
+}
