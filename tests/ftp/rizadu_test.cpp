@@ -25,12 +25,16 @@ protected:
         ASSERT_GT(srv.Puerto(), 0);
         ui::testing::Reset();
         kv::SetCarpetaPrograma(programa.path());
+        temp = qgetenv("TEMP");
+        qputenv("TEMP", temporal.path().toLocal8Bit());
         SetServidorAlternativo(QString());
         destino = local.path() + u'/';
     }
     void TearDown() override {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         kv::SetCarpetaPrograma(QString());
+        if (temp.isNull()) qunsetenv("TEMP");
+        else qputenv("TEMP", temp);
         ui::testing::Reset();
     }
     QString Texto(const QString& download, const QString& archivo, const QString& dirWeb = QStringLiteral("docs"),
@@ -46,12 +50,15 @@ protected:
         EjecutarFTP(texto, fallo);
         return fallo;
     }
-    void Comandos(const QByteArray& lineas) { kvtest::EscribirArchivo(programa.path() + "/ComandosI.txt", lineas); }
+    // The command file, in the temporary folder (the program folder is
+    // read-only once installed).
+    void Comandos(const QByteArray& lineas) { kvtest::EscribirArchivo(temporal.path() + "/ComandosI.txt", lineas); }
 
     kvtest::AjustesAislados ajustes;
     ServidorFTP srv;
-    QTemporaryDir programa, local;
+    QTemporaryDir programa, temporal, local;
     QString destino;
+    QByteArray temp;
 };
 
 }  // namespace
