@@ -59,6 +59,16 @@ QString ClsUtilidades::AlinearIzquierda(const QString& texto, int ancho) const {
     return texto.left(ancho).leftJustified(ancho, QLatin1Char(' '));
 }
 
+QString ClsUtilidades::AlinearDerecha(const QString& texto, int ancho) const {
+    return texto.rightJustified(ancho, QLatin1Char(' '));
+}
+
+QString ClsUtilidades::TextoCampoFijo(const QString& campo) const {
+    QString t = campo.left(campo.indexOf(QChar(0)));
+    while (t.endsWith(QLatin1Char(' '))) t.chop(1);
+    return t;
+}
+
 QString ClsUtilidades::CompletarAncho(const QString& texto, int ancho) const {
     if (ancho < 0) return texto.trimmed();
     return texto.trimmed().left(ancho).rightJustified(ancho, QLatin1Char(' '));

@@ -83,6 +83,9 @@ public:
     Moneda operator-(Moneda o) const { return fromRaw(raw_ - o.raw_); }
     Moneda operator-() const { return fromRaw(-raw_); }
     Moneda operator*(int64_t k) const { return fromRaw(raw_ * k); }
+    // The product of two amounts (a price by a quantity), rounded half to
+    // even at the fourth decimal; beyond the range the overflow error (6).
+    Moneda operator*(const Moneda& o) const;
     Moneda& operator+=(Moneda o) {
         raw_ += o.raw_;
         return *this;
