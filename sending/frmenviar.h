@@ -98,6 +98,11 @@ public:
     void Rtf_Html_EliminarTemp(const QString& Ruta);
     static QString ColorARGB(const QString& Color);
     static QString GetStringFile(QString& Value, bool Force);
+    // The phone of a WhatsApp link from the number as typed: blanks, "-",
+    // "/" and "+" go; a number written with its country code ("+" or "00"
+    // in front) keeps it; any other number gets "549" in front unless it
+    // begins so. Always "+" first.
+    static QString TelefonoWhatsapp(const QString& escrito);
 
     // The sending log.
     void RegistrarEnvio(bool HayError, const QString& TextoError, const QString& CodigoActivador, bool esWhatsapp);

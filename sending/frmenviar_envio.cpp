@@ -290,17 +290,27 @@ void FrmEnviar::optMetodoEnvio_Click(int Index) {
     SetTextoCampo(txtMensajeWhatsapp, texto);
 }
 
+QString FrmEnviar::TelefonoWhatsapp(const QString& escrito) {
+    const QString dado = Trim(escrito);
+    QString telefono = dado;
+    for (QChar c : {QLatin1Char(' '), QLatin1Char('-'), QLatin1Char('/'), QLatin1Char('+')}) telefono.remove(c);
+    telefono = objUtilidades().LimpiarTexto(telefono);
+    if (dado.startsWith(QLatin1Char('+'))) {
+        // Written with its country code: kept as written.
+    } else if (dado.startsWith(QLatin1String("00"))) {
+        telefono = telefono.mid(2);
+    } else if (!telefono.startsWith(QLatin1String("549"))) {
+        telefono.prepend(QLatin1String("549"));
+    }
+    return QLatin1Char('+') + telefono;
+}
+
 void FrmEnviar::cmdEnviarWhatsapp_Click() {
     txtfields();
-    QString telefono = txtParaWhatsapp->text();
+    const QString telefono = TelefonoWhatsapp(txtParaWhatsapp->text());
     const QString texto = TextoCampo(txtMensajeWhatsapp);
-    telefono.remove(QLatin1Char(' '));
-    telefono.remove(QLatin1Char('-'));
-    telefono.remove(QLatin1Char('/'));
-    telefono.remove(QLatin1Char('+'));
-    telefono = objUtilidades().LimpiarTexto(telefono);
     bool digitos = false;
-    for (QChar c : telefono) digitos = digitos || c.isDigit();
+    for (QChar c : txtParaWhatsapp->text()) digitos = digitos || c.isDigit();
     if (!digitos) {
         ui::MsgBox(QStringLiteral("Debe informar el número de contacto"), ui::vbInformation, QStringLiteral("Aviso"));
         return;
@@ -309,8 +319,6 @@ void FrmEnviar::cmdEnviarWhatsapp_Click() {
         ui::MsgBox(QStringLiteral("Debe informar el mensaje a enviar"), ui::vbInformation, QStringLiteral("Aviso"));
         return;
     }
-    if (!telefono.startsWith(QLatin1String("549"))) telefono.prepend(QLatin1String("549"));
-    telefono.prepend(QLatin1Char('+'));
 
     // Every character arrives as typed: the whole text is percent-encoded,
     // line breaks as one line feed each.

@@ -124,8 +124,10 @@ void ArchivoTemporal(int16_t& codigo, QString& linea, QString& extension, QStrin
 
 void AbreArchivoAsociado(const QString& ruta, bool mostrar) {
     Q_UNUSED(mostrar);  // the desktop decides how the program's window is shown
-    QString r = ruta;
-    if (!r.contains(QLatin1Char('"')) && r.contains(QLatin1Char(' '))) r = QLatin1Char('"') + r + QLatin1Char('"');
+    // The desktop receives the path itself: a blank needs no quotes, and
+    // quotes a caller put around the path are taken off.
+    QString r = Trim(ruta);
+    if (r.size() >= 2 && r.startsWith(QLatin1Char('"')) && r.endsWith(QLatin1Char('"'))) r = r.mid(1, r.size() - 2);
     objEquipo().AbrirArchivo(r);
 }
 

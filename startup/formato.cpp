@@ -3,11 +3,19 @@
 #include "cargar_config.h"
 #include "config.h"
 #include "errores.h"
-#include "outside/vb/errconv.h"
 #include "outside/utilidades.h"
+#include "outside/vb/errconv.h"
 #include "outside/vb/vb.h"
 
 namespace kv {
+
+int DecimalesFmtMoneda(int decimales) {
+    int n = decimales == kDecimalesConfigurados ? CInt(Val(gCantidadDecimales)) : decimales;
+    if (n == 0) n = regional().fractionalDigits;
+    if (n == kDecimalesNinguno) n = 0;
+    if (n < 0) throw VbError(kErrInvalidCall, QStringLiteral("Llamada a procedimiento o argumento no válido"));
+    return n;
+}
 
 QString FmtMoneda(const QString& importe, int decimales, bool miles) {
     if (decimales == kDecimalesSinFormato) return importe;
@@ -15,24 +23,21 @@ QString FmtMoneda(const QString& importe, int decimales, bool miles) {
     QString mascara;
     Moneda valor;
     QString resultado;
-    const bool completo = RunSteps(
-        {
-            [&] { n = decimales == kDecimalesConfigurados ? CInt(Val(gCantidadDecimales)) : decimales; },
-            [&] { if (n == 0) n = regional().fractionalDigits; },
-            [&] { if (n == kDecimalesNinguno) n = 0; },
-            [&] {
-                if (n < 0) throw VbError(kErrInvalidCall, QStringLiteral("Llamada a procedimiento o argumento no válido"));
-                mascara = (miles ? QStringLiteral("###,###,###,###0.") : QStringLiteral("############0.")) +
-                          QString(n, QLatin1Char('0'));
-            },
-            [&] { valor = CCur(importe); },
-            [&] { resultado = FormatNumber(valor.rounded(n), mascara); },
-            [&] {
-                if (n == 0 && (resultado.endsWith(QLatin1Char('.')) || resultado.endsWith(QLatin1Char(','))))
-                    resultado.chop(1);
-            },
-        },
-        ManejaErrorEn(QStringLiteral("FmtMoneda")));
+    const bool completo =
+        RunSteps({
+                     [&] { n = DecimalesFmtMoneda(decimales); },
+                     [&] {
+                         mascara = (miles ? QStringLiteral("###,###,###,###0.") : QStringLiteral("############0.")) +
+                                   QString(n, QLatin1Char('0'));
+                     },
+                     [&] { valor = CCur(importe); },
+                     [&] { resultado = FormatNumber(valor.rounded(n), mascara); },
+                     [&] {
+                         if (n == 0 && (resultado.endsWith(QLatin1Char('.')) || resultado.endsWith(QLatin1Char(','))))
+                             resultado.chop(1);
+                     },
+                 },
+                 ManejaErrorEn(QStringLiteral("FmtMoneda")));
     return completo ? resultado : QString();
 }
 

@@ -14,6 +14,7 @@ namespace kv::ui {
 namespace {
 struct State {
     std::deque<int> answers;
+    std::function<int(const ShownBox&)> boxHandler;
     std::function<int(QDialog&)> dialogHandler;
     std::function<void(QWidget&)> windowHandler;
     std::function<void(int)> endHandler;
@@ -93,6 +94,9 @@ int MsgBox(const QString& prompt, int style, const QString& title) {
     if (!s.answers.empty()) {
         answer = s.answers.front();
         s.answers.pop_front();
+    } else if (s.boxHandler) {
+        auto handler = s.boxHandler;  // it may replace itself
+        answer = handler(ShownBox{prompt, style, title, 0});
     } else if (s.active) {
         answer = defaultAnswer(style);
     } else {
@@ -138,6 +142,7 @@ void EndProgram(int code) {
 
 namespace testing {
 void QueueAnswer(int answer) { st().answers.push_back(answer); }
+void SetBoxHandler(std::function<int(const ShownBox&)> handler) { st().boxHandler = std::move(handler); }
 void SetDialogHandler(std::function<int(QDialog&)> handler) { st().dialogHandler = std::move(handler); }
 void SetWindowHandler(std::function<void(QWidget&)> handler) { st().windowHandler = std::move(handler); }
 std::vector<QString>& Opened() { return st().opened; }

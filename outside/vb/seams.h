@@ -56,6 +56,9 @@ namespace testing {
 // Queues answers for the next message boxes. With none queued a box is
 // answered with its default (the first button) and recorded.
 void QueueAnswer(int answer);
+// A handler that answers the message boxes for which no answer is queued
+// (it sees prompt, style and title, and may act before answering).
+void SetBoxHandler(std::function<int(const ShownBox&)> handler);
 // A handler that is called for each dialog instead of its own event loop; it
 // can fill the dialog's fields and returns the result code.
 void SetDialogHandler(std::function<int(QDialog&)> handler);

@@ -465,4 +465,21 @@ QString ValorTexto(const QVariant& v) {
     return v.toString();
 }
 
+QString ProperCase(const QString& s) {
+    QString out = s;
+    bool inicio = true;
+    for (QChar& c : out) {
+        const bool separador = c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n') ||
+                               c == QLatin1Char('\r') || c == QLatin1Char('\v') || c == QLatin1Char('\f') ||
+                               c == QChar(0);
+        if (separador) {
+            inicio = true;
+            continue;
+        }
+        c = inicio ? c.toUpper() : c.toLower();
+        inicio = false;
+    }
+    return out;
+}
+
 }  // namespace kv

@@ -141,4 +141,8 @@ int InStr(const QString& hay, const QString& needle, bool ignoreCase = false, in
 // Null-safe text of a value: Null gives the empty text.
 QString ValorTexto(const QVariant& v);
 
+// The text with the first letter of each word in capitals and the others in
+// small letters; words are separated by blanks, tabs and line breaks.
+QString ProperCase(const QString& s);
+
 }  // namespace kv

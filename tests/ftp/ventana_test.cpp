@@ -258,3 +258,18 @@ TEST_F(VentanaFTPTest, FailedDownloadLeavesNoLocalFileAndDoubleClickDownloads) {
     QTest::mouseClick(Control<QPushButton>(*w, "cmdUpload"), Qt::LeftButton);
     EXPECT_EQ(ui::testing::Shown().size(), antes);
 }
+
+// Names that differ only in case are listed and fetched each as itself.
+TEST_F(VentanaFTPTest, NamesThatDifferOnlyInCase) {
+    auto w = Abrir();
+    kvtest::EscribirArchivo(srv.Ruta("README"), "mayusculas");
+    kvtest::EscribirArchivo(srv.Ruta("readme"), "minusculas");
+    Conectar(*w);
+    QStringList nombres = Nombres(*w);
+    nombres.sort();
+    EXPECT_EQ(nombres, (QStringList{QStringLiteral(".."), QStringLiteral("README"), QStringLiteral("readme")}));
+    EXPECT_TRUE(ui::testing::Shown().empty()) << UltimoMensaje().toStdString();
+    archivo = local.path() + "/bajado";
+    DobleClic(*w, QStringLiteral("readme"));
+    EXPECT_EQ(kvtest::LeerArchivo(archivo), QByteArray("minusculas"));
+}

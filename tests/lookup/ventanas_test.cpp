@@ -118,6 +118,12 @@ TEST_F(Ventanas, CheckMarksQuantitiesAndCancel) {
     Tecla(g->lista(), Qt::Key_Insert);
     EXPECT_EQ(g->modelo()->Celda(0, 2), "2.0");
     EXPECT_TRUE(g->modelo()->fila(0).marcada);
+    // "-" and "." are characters, not Delete or Insert.
+    Tecla(g->lista(), Qt::Key_Minus);
+    Tecla(g->lista(), Qt::Key_Period);
+    Tecla(g->lista(), Qt::Key_Minus, Qt::KeypadModifier);
+    EXPECT_EQ(g->modelo()->Celda(0, 2), "2.0");
+    EXPECT_TRUE(g->modelo()->fila(0).marcada);
     Tecla(g->lista(), Qt::Key_Delete);
     Tecla(g->lista(), Qt::Key_Delete);
     EXPECT_EQ(g->modelo()->Celda(0, 2), "0.00");
@@ -130,6 +136,20 @@ TEST_F(Ventanas, CheckMarksQuantitiesAndCancel) {
     ASSERT_TRUE(g->Valores);
     EXPECT_EQ(g->Valores->size(), 8);
     EXPECT_EQ(g->Valores->first().toString(), "1001");
+
+    // Rows whose returned value is empty start checked only when there are
+    // default values at all.
+    for (const char* defecto : {"", "|9999|"}) {
+        auto v = std::make_unique<Lib_FrmCons3>();
+        v->sql = "select CODIGO, '' AS VACIO from VT_PROVEEDORES order by CODIGO";
+        v->CheckBoxes = true;
+        v->CampoDevuelto = "VACIO";
+        v->ValoresDefault = defecto;
+        v->show();
+        QApplication::processEvents();
+        ASSERT_EQ(v->modelo()->rowCount(), 10);
+        for (int r = 0; r < 10; ++r) EXPECT_EQ(v->modelo()->fila(r).marcada, *defecto != 0) << defecto << r;
+    }
 
     auto c = Grilla(kProv);
     c->boton("CmdCancelar")->click();
@@ -153,7 +173,7 @@ TEST_F(Ventanas, StockShortageReportedWithF12) {
     EXPECT_EQ(rs->Text("IdArticulo"), q.value(0).toString().rightJustified(25, ' '));
 }
 
-TEST_F(Ventanas, ColumnWidthsAreRememberedAndDamagedFileRewritten) {
+TEST_F(Ventanas, ColumnWidthsAreRememberedAndOtherLinesKept) {
     const QString ruta = anchos::RutaArchivo();
     {
         auto g = Grilla(kProv);
@@ -166,18 +186,27 @@ TEST_F(Ventanas, ColumnWidthsAreRememberedAndDamagedFileRewritten) {
     EXPECT_EQ(f.readAll(), "\"VT_PROVEEDORES\",\"1500|" + QByteArray::number(Grilla(kProv)->AnchosColumnas()[1]) + "|\"\r\n");
     f.close();
     EXPECT_EQ(Grilla(kProv)->lista()->columnWidth(0), 100);
-    // Garbage in the file: the lookup opens, and the file is written again whole.
+    // Lines this program can't read (another program's, or damaged): a
+    // lookup that only reads leaves the file as it is...
     ASSERT_TRUE(f.open(QIODevice::Append));
     f.write("\x01\x02 garbage\r\n\"X\",\"abc|\"\r\n");
     f.close();
+    const QByteArray antes = kvtest::ReadFile(ruta);
     {
         auto g = Grilla(kProv);
         EXPECT_EQ(g->lista()->columnWidth(0), 100);
         g->Form_Unload();
     }
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(f.readAll().startsWith("\"VT_PROVEEDORES\",\"1500|"));
-    EXPECT_EQ(anchos::LeerArchivo(ruta).size(), 1);
+    EXPECT_EQ(kvtest::ReadFile(ruta), antes);
+    // ...and one that saves its widths keeps them, byte for byte.
+    {
+        auto g = Grilla(kProv);
+        g->GrabarCfg = true;
+        g->lista()->setColumnWidth(0, 120);
+        g->Form_Unload();
+    }
+    const QByteArray despues = kvtest::ReadFile(ruta);
+    EXPECT_TRUE(despues.startsWith("\x01\x02 garbage\r\n\"X\",\"abc|\"\r\n\"VT_PROVEEDORES\",\"1800|")) << despues.toStdString();
 }
 
 TEST_F(Ventanas, ReportWindowFillsSupplierFromTheLookup) {

@@ -140,4 +140,19 @@ TEST(FrmEnviarUtilidades, ColourAndFileUrl) {
     EXPECT_EQ(FrmEnviar::GetStringFile(v, true), QStringLiteral("50%_xA"));
 }
 
+// A number written with its country code keeps it; "549" goes only in front
+// of numbers without one.
+TEST(FrmEnviarUtilidades, WhatsappPhone) {
+    const std::pair<const char*, const char*> casos[] = {
+        {"+54 11-4444/5555", "+541144445555"},
+        {"+1 (415) 555-0100", "+1(415)5550100"},
+        {"0054 11 4444 5555", "+541144445555"},
+        {"11 4444-5555", "+5491144445555"},
+        {"549 11 4444 5555", "+5491144445555"},
+        {"  +598 99 123 456 ", "+59899123456"},
+    };
+    for (const auto& [escrito, telefono] : casos)
+        EXPECT_EQ(FrmEnviar::TelefonoWhatsapp(QString::fromUtf8(escrito)), QString::fromUtf8(telefono)) << escrito;
+}
+
 }  // namespace

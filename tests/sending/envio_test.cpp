@@ -237,7 +237,7 @@ TEST_F(ConDocumentos, MensajeSendsAWhatsappLinkToTheUploadedPdf) {
     EXPECT_EQ(abierto.count(u'&'), 1);
     EXPECT_FALSE(abierto.contains(u'#') || abierto.contains(u'+') || abierto.contains(u' '));
     const QUrlQuery q(QUrl(abierto).query(QUrl::FullyEncoded));
-    EXPECT_EQ(q.queryItemValue(QStringLiteral("phone"), QUrl::FullyDecoded), QStringLiteral("+549541144445555"));
+    EXPECT_EQ(q.queryItemValue(QStringLiteral("phone"), QUrl::FullyDecoded), QStringLiteral("+541144445555"));
     EXPECT_EQ(q.queryItemValue(QStringLiteral("text"), QUrl::FullyDecoded), QStringLiteral("Precio & envío #3 + IVA 10%\nSaludos"));
 
     RecordsetPtr rs = Log();

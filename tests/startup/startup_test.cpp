@@ -11,6 +11,7 @@
 
 #include <QFile>
 #include <QLineEdit>
+#include <QSettings>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -70,7 +71,25 @@ TEST(Startup, TimeOutFromStatistics) {
     QString cadena;
     IniciarConexion(false, kDemo, cadena, 3);
     EXPECT_EQ(gTimeOut, 120);
-    EXPECT_EQ(objConexion().CommandTimeout, 120);
+    EXPECT_EQ(objConexion().CommandTimeout(), 120);
+    // It is the engine's own wait, not only a remembered number.
+    RecordsetPtr rs;
+    objConexion().AbrirRecordset(QStringLiteral("PRAGMA busy_timeout"), rs);
+    EXPECT_EQ(rs->Field(0).toInt(), 120000);
+}
+
+TEST(Startup, AdminPrefixIsASetting) {
+    kvtest::ProgramFolder pf(true);
+    {
+        QSettings s(pf.path() + QStringLiteral("kestrova.conf"), QSettings::IniFormat);
+        s.setValue(QStringLiteral("Ajustes/PrefijoAdmin"), QStringLiteral(" ADMIN.dbo. "));
+    }
+    QString cadena;
+    IniciarConexion(false, kDemo, cadena, 3);
+    EXPECT_EQ(objConexion().PrefijoAdmin, QStringLiteral("ADMIN.dbo."));
+    EXPECT_EQ(objConexion().ResolverAdmin(QStringLiteral("SELECT * FROM @Admin_T")),
+              QStringLiteral("SELECT * FROM ADMIN.dbo.T"));
+    EXPECT_EQ(objConexionEstadisticas().PrefijoAdmin, QStringLiteral("ADMIN.dbo."));
 }
 
 TEST(Startup, NoConnectionEndsTheProgram) {

@@ -59,6 +59,8 @@ void ResetGlobals() {
         c->Usuario.clear();
         c->Password.clear();
         c->DatoConexion.clear();
+        c->PrefijoAdmin.clear();
+        c->SetCommandTimeout(30);
     }
     kv::gSeccionIni.clear();
     kv::gUsuarioLogeado.clear();

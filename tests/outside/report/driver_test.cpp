@@ -17,6 +17,9 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/resource.h>
+
 using namespace kv;
 
 namespace {
@@ -166,6 +169,64 @@ TEST_F(ReportDriver, PrinterDestinationPrintsOnANamedPdfPrinter) {
     reporte_.NombreImpresora = QStringLiteral("PDF:") + pdf;
     imprimir(1);
     totalesDelFixture(kvtest::PdfText(pdf));
+}
+
+namespace {
+// For its scope the files of the process can't grow beyond a size: writes
+// fail as on a full disk.
+class DiscoLleno {
+public:
+    explicit DiscoLleno(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &antes_);
+        senal_ = std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit r{bytes, antes_.rlim_max};
+        setrlimit(RLIMIT_FSIZE, &r);
+    }
+    ~DiscoLleno() {
+        setrlimit(RLIMIT_FSIZE, &antes_);
+        std::signal(SIGXFSZ, senal_);
+    }
+
+private:
+    rlimit antes_{};
+    void (*senal_)(int) = nullptr;
+};
+}  // namespace
+
+// A write that fails is reported and never taken for a printed report; the
+// file in place is replaced only by a complete one.
+TEST_F(ReportDriver, FailedWriteIsAFailureAndKeepsTheOldFile) {
+    for (bool impresora : {true, false}) {
+        SCOPED_TRACE(impresora ? "printer to PDF" : "export to PDF");
+        const QString pdf = temp(QStringLiteral("salida.pdf"));
+        kvtest::WriteFile(pdf, "el reporte de ayer");
+        const QStringList antes = QDir(carpeta_->tempDir()).entryList(QDir::Files | QDir::Hidden);
+        if (impresora) {
+            reporte_.Destino = reporte_.DestinoImpresora;
+            reporte_.NombreImpresora = QStringLiteral("PDF:") + pdf;
+        } else {
+            aArchivo(pdf, 31);
+        }
+        {
+            DiscoLleno lleno(2048);
+            try {
+                imprimir(1);
+                ADD_FAILURE() << "a failed write was reported as printed";
+            } catch (const VbError& e) {
+                EXPECT_TRUE(e.description().contains(QStringLiteral("No se pudo escribir el archivo")))
+                    << e.description().toStdString();
+            }
+        }
+        EXPECT_EQ(kvtest::ReadFile(pdf), "el reporte de ayer");
+        EXPECT_EQ(QDir(carpeta_->tempDir()).entryList(QDir::Files | QDir::Hidden), antes);  // nothing half-written left
+        // With room on the disk the same request prints whole.
+        imprimir(1);
+        totalesDelFixture(kvtest::PdfText(pdf));
+    }
+    // A folder that can't be written: the printer fails, nothing is left.
+    reporte_.Destino = reporte_.DestinoImpresora;
+    reporte_.NombreImpresora = QStringLiteral("PDF:") + temp(QStringLiteral("no/existe/x.pdf"));
+    EXPECT_THROW(imprimir(1), VbError);
 }
 
 TEST_F(ReportDriver, PreviewOpensWithPagesZoomAndNavigation) {
