@@ -110,6 +110,95 @@ INSERT INTO MA_CUENTAS (Codigo, CodigoOpcional, Descripcion) VALUES
 
 
 -- ---------------------------------------------------------------------------
+-- Vouchers to print: invoices A and B, a credit note, a pro-forma, an order
+-- and the delivery note made from it, a work order with tasks and work log,
+-- and an invoice in dollars. Currency codes are stored 4 wide ('   2').
+INSERT INTO ta_monedas (Codigo, Descripcion) VALUES
+ ('   1', 'Pesos'), ('   2', 'Dólares Estadounidenses'), ('   3', 'Euros');
+
+INSERT INTO TA_COTIZACION (FECHA_HORA, MONEDA2, MONEDA3) VALUES
+ ('2026-03-10 09:00:00', 1045.5, 1130.25),
+ ('2026-03-10 15:30:00', 1050.75, 1134.5),
+ ('2026-03-11 09:00:00', 1052, 1136);
+
+INSERT INTO V_TA_VENDEDORES (IdVendedor, NOMBRE) VALUES
+ ('1', 'Julián Ferreyra'), ('2', 'Rocío D''Alessandro');
+
+INSERT INTO V_TA_CPTE (Codigo, Descripcion, SISTEMA) VALUES
+ ('NCFP', 'Nota de Crédito Proforma', 'Ventas'),
+ ('NP', 'Nota de Pedido', 'Ventas'),
+ ('OT', 'Orden de Trabajo', 'Ventas'),
+ ('PR', 'Presupuesto', 'Ventas');
+
+UPDATE V_MA_ARTICULOS SET CodigoArtProveedor = printf('PRV-%s', substr(IDARTICULO, 4)), idrubro = FAMILIA,
+  talledefault = CASE WHEN IDARTICULO IN ('ART0001', 'ART0002') THEN 'C' WHEN IDARTICULO = 'ART0003' THEN 'B' ELSE '' END;
+
+INSERT INTO V_MV_CPTE (TC, IDCOMPROBANTE, IDCOMPLEMENTO, FECHA, CUENTA, UNEGOCIO, Nombre, condicionIVA, documentotipo,
+                       DOCUMENTONUMERO, Importe, Importe_S_IVA, Moneda, CodCpteAfip, TcOrigen, ComprobanteOrigen,
+                       transporte, IdVendedor) VALUES
+ ('FC', '000100000101A', 0, '2026-03-10', 'C001', '   1', 'Construcciones Delta', '1', '80', '30-12345678-9', 1512.5, 1250, '   1', 1, NULL, NULL, NULL, '1'),
+ ('FC', '000100000102B', 0, '2026-03-10', 'C002', '   1', 'Obras y Servicios O''Higgins', '4', '80', '30-23456789-1', 968, 800, '', 6, NULL, NULL, NULL, '2'),
+ ('NC', '000100000015A', 0, '2026-03-11', 'C001', '   1', 'Construcciones Delta', '1', '80', '30-12345678-9', 121, 100, '   1', 3, NULL, NULL, NULL, '1'),
+ ('FP', '000100000007X', 0, '2026-03-11', 'C003', '   1', 'Corralón El Ombú', '1', '80', '30-34567891-2', 605, 500, '   1', NULL, NULL, NULL, NULL, '1'),
+ ('NP', '000100000020X', 0, '2026-03-09', 'C003', '   1', 'Corralón El Ombú', '1', '80', '30-34567891-2', 2420, 2000, '   1', NULL, NULL, NULL, '12', '2'),
+ ('RM', '000100000033R', 0, '2026-03-12', 'C003', '   1', 'Corralón El Ombú', '1', '80', '30-34567891-2', 1210, 1000, '   1', NULL, 'NP', '000100000020X', NULL, '2'),
+ ('OT', '000100000005X', 0, '2026-03-12', 'C001', '   1', 'Construcciones Delta', '1', '80', '30-12345678-9', 36300, 30000, '   1', NULL, NULL, NULL, NULL, '1'),
+ ('FC', '000100000103A', 0, '2026-03-10', 'C002', '   1', 'Obras y Servicios O''Higgins', '1', '80', '30-23456789-1', 2500.5, 2066.53, '   2', 201, NULL, NULL, NULL, '2');
+
+INSERT INTO V_MV_CPTE_ELECTRONICOS (TC, IDCOMPROBANTE, fecha_CPTE, CAE) VALUES
+ ('FC', '000100000101A', '2026-03-10', '76104123456789'),
+ ('FC', '000100000102B', '2026-03-10', '76104123456790'),
+ ('NC', '000100000015A', '2026-03-11', '76114123456791'),
+ ('FC', '000100000103A', '2026-03-10', '76104123456792');
+
+INSERT INTO V_MV_CPTE_Observ (TC, IdComprobante, IdComplemento, Tipo_Obs, Observacion, Importe, Importe_S_IVA, fechavj, NroViaje) VALUES
+ ('FC', '000100000101A', 0, 'EN', 'Entrega en obra: Av. Libertador 4500, Tigre', NULL, NULL, NULL, NULL),
+ ('FC', '000100000101A', 0, 'PP', 'Pago a 30 días. Transferencia a la cuenta 0110-1234/5', NULL, NULL, NULL, NULL),
+ ('FC', '000100000101A', 0, 'OC', 'Flete a obra', 121, 100, '2026-03-10', 'V-0042'),
+ ('FC', '000100000101A', 0, 'OC', 'Descarga con autoelevador', 0, 0, '2026-03-10', 'V-0042'),
+ ('FC', '000100000102B', 0, 'EN', 'Pedido de la obra O''Higgins 1220 (3er piso)', NULL, NULL, NULL, NULL),
+ ('FC', '000100000102B', 0, 'PP', 'Recibimos su pago: ¡gracias por confiar en D''Agostino Hnos.!', NULL, NULL, NULL, NULL),
+ ('NC', '000100000015A', 0, 'EN', 'Devolución parcial de la factura 0001-00000101', NULL, NULL, NULL, NULL),
+ ('FP', '000100000007X', 0, 'EN', 'Proforma válida por 7 días', NULL, NULL, NULL, NULL),
+ ('RM', '000100000033R', 0, 'PP', 'Recibí conforme: ____________', NULL, NULL, NULL, NULL),
+ ('OT', '000100000005X', 0, 'EN', 'Reparación del tablero eléctrico del edificio', NULL, NULL, NULL, NULL),
+ ('OT', '000100000005X', 0, 'OC', 'Viáticos del técnico', 6050, 5000, '2026-03-12', 'V-0051'),
+ ('FC', '000100000103A', 0, 'EN', 'Importación de grifería: factura en dólares', NULL, NULL, NULL, NULL);
+
+INSERT INTO V_MV_CPTEINSUMOS (TC, IDCOMPROBANTE, IDCOMPLEMENTO, IDARTICULO, DESCRIPCION, idUnidad, CANTIDAD,
+                              Cantidadpreparada, CANTIDADAFACTURAR, CANTIDAD_ORIGEN, IMPORTE, IMPORTE_S_IVA, AlicIVA,
+                              Total, Nro_Lote, Nro_Serie, PorcDto, Impuestos, ControladoPor, CantidadUd, IdUnidadBase,
+                              Equiv_UDBase) VALUES
+ ('FC', '000100000101A', 0, 'ART0006', 'Caño galvanizado N° 6', 'UN', 10, 10, 10, 10, 121, 100, 21, 1210, 'L-2026-001|L-2026-002', '6|4', 0, 0, 0, 10, 'UN', 1),
+ ('FC', '000100000101A', 0, 'ART0002', 'Bolsa de cemento N° 2', 'KG', 2.5, 2.5, 2.5, 2.5, 121, 100, 21, 302.5, 'D-IMP-7781', '2.5', 0, 0, 0, 2.5, 'KG', 1),
+ ('FC', '000100000102B', 0, 'ART0010', 'Llave de paso N° 10', 'UN', 8, 8, 8, 8, 121, 100, 21, 968, '', '', 0, 0, 0, 8, 'UN', 1),
+ ('NC', '000100000015A', 0, 'ART0006', 'Caño galvanizado N° 6', 'UN', 1, 1, 1, 1, 121, 100, 21, 121, 'L-2026-001|L-2026-002', '1|0', 0, 0, 0, 1, 'UN', 1),
+ ('FP', '000100000007X', 0, 'ART0004', 'Cable unipolar N° 4', 'MT', 5, 0, 0, 5, 100, 100, 21, 500, '', '', 0, 0, 0, 5, 'MT', 1),
+ ('NP', '000100000020X', 0, 'ART0001', 'Bulón zincado N° 1', 'KG', 10, 5, 5, 10, 121, 100, 21, 1210, '', '', 0, 0, 0, 10, 'KG', 1),
+ ('NP', '000100000020X', 0, 'ART0003', 'Cable unipolar N° 3', 'UN', 10, 10, 10, 10, 121, 100, 21, 1210, '', '', 0, 0, 0, 10, 'UN', 1),
+ ('RM', '000100000033R', 0, 'ART0001', 'Bulón zincado N° 1', 'KG', 5, 5, 5, 10, 121, 100, 21, 605, 'L-2026-010', '5', 0, 0, 0, 5, 'KG', 1),
+ ('RM', '000100000033R', 0, 'ART0003', 'Cable unipolar N° 3', 'UN', 5, 5, 5, 10, 121, 100, 21, 605, '', '', 0, 0, 0, 5, 'UN', 1),
+ ('OT', '000100000005X', 0, 'ART0009', 'Cable unipolar N° 9', 'MT', 25, 0, 0, 25, 242, 200, 21, 6050, 'SER-0001|SER-0002|SER-0003', '1|1|0', 0, 0, 0, 25, 'MT', 1),
+ ('FC', '000100000103A', 0, 'ART0007', 'Grifería Andina N° 7', 'UN', 2, 2, 2, 2, 1250.25, 1033.26, 21, 2500.5, '', '', 0, 0, 0, 2, 'UN', 1);
+
+INSERT INTO VT_V_MV_Insumos_NPPendiente (TC, IDCOMPROBANTE, IDCOMPLEMENTO, IDARTICULO, Cantidad, Pendiente) VALUES
+ ('NP', '000100000020X', 0, 'ART0001', 10, 5);
+
+INSERT INTO stk_despachos (NroLote, ControladoPor, Descripcion, Fecha) VALUES
+ ('D-IMP-7781', 'Aduana Buenos Aires', 'Brasil', '2026-01-15'),
+ ('L-2026-010', '', '', '2026-02-01');
+
+INSERT INTO V_MV_CPTETAREAS (TC, IDCOMPROBANTE, IDCOMPLEMENTO, IDTAREA, Descripcion, descripcionadicional, Horas,
+                             ValorHora, Total, valorHora_S_Iva) VALUES
+ ('OT', '000100000005X', 0, 'T01', 'Relevamiento del tablero', '', 90, 12100, 18150, 10000),
+ ('OT', '000100000005X', 0, 'T02', 'Cambio de térmicas', 'Incluye la prueba de disyuntores del 2° piso', 75, 12100, 15125, 10000);
+
+INSERT INTO V_MV_DIARIOS (TC, IDCOMPROBANTE, IDCOMPLEMENTO, IDTAREA, Fecha, Descripcion, Observaciones, Minutos) VALUES
+ ('OT', '000100000005X', 0, 'T02', '2026-03-12', 'Cambio de térmicas', 'Se cambiaron 4 térmicas', 45),
+ ('OT', '000100000005X', 0, 'T02', '2026-03-13', 'Cambio de térmicas', 'Prueba con el encargado del edificio', 30),
+ ('OT', '000100000005X', 0, 'T03', '2026-03-13', 'Limpieza del tablero', 'Tablero del subsuelo', 20);
+
+-- ---------------------------------------------------------------------------
 -- Receipts and payment orders: the means-of-payment accounts, banks, the
 -- retention and discount accounts, and two receipts and a payment order with
 -- the vouchers they pay (point of sale 0002 for sales, 0010 for purchases).

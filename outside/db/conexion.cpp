@@ -30,15 +30,46 @@ QString& carpetaProgramaStore() {
     return s;
 }
 
+// The provider's number of an SQLite failure (extended result code).
+long numeroSqlite(int ext) {
+    switch (ext & 0xff) {
+    case SQLITE_CONSTRAINT: return kErrIntegridadSql;
+    case SQLITE_PERM:
+    case SQLITE_ABORT:
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_NOMEM:
+    case SQLITE_READONLY:
+    case SQLITE_INTERRUPT:
+    case SQLITE_IOERR:
+    case SQLITE_CORRUPT:
+    case SQLITE_FULL:
+    case SQLITE_CANTOPEN:
+    case SQLITE_PROTOCOL:
+    case SQLITE_AUTH:
+    case SQLITE_NOTADB: return kErrNoEspecificadoSql;
+    default: return kErrSentenciaSql;
+    }
+}
+
+// The provider's number of a SQL Server error: duplicate keys, references
+// and Null in a required column are integrity violations.
+long numeroServidor(long nativo) {
+    switch (nativo) {
+    case 2627:
+    case 2601:
+    case 547:
+    case 515: return kErrIntegridadSql;
+    case 0: return kErrNoEspecificadoSql;
+    default: return kErrSentenciaSql;
+    }
+}
+
 VbError dbFailure(const QVector<DbError>& errs) {
     if (errs.isEmpty())
-        return VbError(-2147467259, QStringLiteral("Error de base de datos"), QStringLiteral("ClsConexion"));
-    const long nativo = errs.first().NativeError;
-    // Duplicate key, reference, Null in a required column (the server's
-    // numbers, which convertError gives the SQLite errors too).
-    const bool integridad = nativo == 2627 || nativo == 2601 || nativo == 547 || nativo == 515;
-    return VbError(integridad ? kErrIntegridadSql : kErrSentenciaSql, errs.first().Description,
-                   QStringLiteral("ClsConexion"));
+        return VbError(kErrNoEspecificadoSql, QStringLiteral("Error de base de datos"), QStringLiteral("ClsConexion"));
+    const DbError& e = errs.first();
+    return VbError(e.Number ? e.Number : numeroServidor(e.NativeError), e.Description, QStringLiteral("ClsConexion"));
 }
 
 QString tableOf(const QString& sql) {
@@ -242,6 +273,7 @@ QSqlDatabase ClsConexion::Db() const { return QSqlDatabase::database(nombre_, fa
 bool ClsConexion::Conectado() const { return conectado_ && Db().isOpen(); }
 
 void ClsConexion::Cerrar() {
+    preparadas_.clear();
     if (QSqlDatabase::contains(nombre_)) {
         {
             QSqlDatabase db = QSqlDatabase::database(nombre_, false);
@@ -498,6 +530,7 @@ DbError ClsConexion::convertError(const QSqlError& e) const {
         sqlite3* handle = manejadorSqlite(Db());
         int ext = handle ? sqlite3_extended_errcode(handle) : 0;
         QString t = d.Description;
+        d.Number = ext ? numeroSqlite(ext) : kErrSentenciaSql;
         if (ext == SQLITE_CONSTRAINT_PRIMARYKEY || ext == SQLITE_CONSTRAINT_UNIQUE ||
             t.contains(QLatin1String("UNIQUE constraint failed")))
             d.NativeError = 2627;
@@ -508,7 +541,9 @@ DbError ClsConexion::convertError(const QSqlError& e) const {
         else d.NativeError = ext ? ext : e.nativeErrorCode().toLong();
     } else {
         d.NativeError = e.nativeErrorCode().toLong();
+        d.Number = numeroServidor(d.NativeError);
     }
+    if (d.NativeError == 2627 || d.NativeError == 547) d.Number = kErrIntegridadSql;
     return d;
 }
 
@@ -731,6 +766,55 @@ void ClsConexion::Consultar(const QString& consulta, int& status, QString& valor
 }
 
 int ClsConexion::ManejarError(const VbError& e, const QString& rutina) { return objUtilidadesMostrarError(e, rutina); }
+
+QSqlQuery& ClsConexion::preparada(const QString& sql) {
+    auto it = preparadas_.find(sql);
+    if (it != preparadas_.end()) return *it;
+    // Texts are meant to carry their values as "?": a caller that writes
+    // values into them would grow the list without end.
+    if (preparadas_.size() >= 256) preparadas_.clear();
+    const QString adapted = Adaptar(sql);
+    QSqlQuery q(Db());
+    q.setForwardOnly(true);
+    if (!q.prepare(adapted)) failFrom(q.lastError(), adapted);
+    return *preparadas_.insert(sql, q);
+}
+
+long ClsConexion::EjecutarConValores(const QString& sql, const QVariantList& valores, RecordsetPtr* rs) {
+    errores_.clear();
+    if (!Conectado())
+        throw VbError(3704, QStringLiteral("No se permite la operación si el objeto está cerrado"),
+                      QStringLiteral("ADODB.Connection"));
+    QSqlQuery& q = preparada(sql);
+    for (int i = 0; i < valores.size(); ++i) q.bindValue(i, valores[i]);
+    if (!q.exec()) {
+        errores_.push_back(convertError(q.lastError()));
+        q.finish();
+        throw dbFailure(errores_);
+    }
+    long afectados = 0;
+    if (q.isSelect()) {
+        if (rs) {
+            *rs = std::make_shared<Recordset>();
+            (*rs)->owner_ = this;
+            leer(q, **rs, false);
+            (*rs)->table_ = tableOf(sql);
+        }
+    } else {
+        afectados = std::max(0, q.numRowsAffected());
+    }
+    q.finish();
+    return afectados;
+}
+
+void ClsConexion::AbrirConValores(const QString& sql, const QVariantList& valores, RecordsetPtr& rs) {
+    rs.reset();
+    EjecutarConValores(sql, valores, &rs);
+    if (!rs) {
+        rs = std::make_shared<Recordset>();
+        rs->owner_ = this;
+    }
+}
 
 QSqlQuery ClsConexion::Consulta(const QString& sql) {
     errores_.clear();

@@ -22,6 +22,7 @@
 
 #include "outside/vb/vb.h"
 
+#include <QHash>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -32,19 +33,22 @@
 
 namespace kv {
 
-// The run-time errors that a statement refused by the engine raises (the
-// codes of the database provider): an integrity violation (duplicate key,
-// reference, missing value) and any other refused command. The engine's own
-// number is in Errors().
+// The run-time errors that a failing statement raises (the codes of the
+// database provider): an integrity violation (duplicate key, reference,
+// missing value), any other refused command, and the unspecified failure of
+// the engine itself (disk, lock, memory). The engine's own number is in
+// Errors().
 enum : long {
-    kErrSentenciaSql = -2147217900,   // 0x80040E14
-    kErrIntegridadSql = -2147217873,  // 0x80040E2F
+    kErrSentenciaSql = -2147217900,       // 0x80040E14
+    kErrIntegridadSql = -2147217873,      // 0x80040E2F
+    kErrNoEspecificadoSql = -2147467259,  // 0x80004005
 };
 
 // One error reported by the database for the last call.
 struct DbError {
     long NativeError = 0;  // 2627 duplicate key, 547 reference, else the engine's
     QString Description;
+    long Number = 0;  // the provider's number (kErrSentenciaSql, ...); 0 when not set
 };
 
 // ADO cursor and lock codes that the callers pass.
@@ -183,6 +187,15 @@ public:
     // The manager's own error dialog (the answer convention of ManejaError).
     int ManejarError(const VbError& e, const QString& rutina);
 
+    // A statement with "?" placeholders and its values, which are bound
+    // rather than written as literals (texts keep their apostrophes). The
+    // engine's prepared statement is kept for the next call with the same
+    // text, so repeated statements are not compiled again. A query gives its
+    // rows in rs (when given). Failures fill Errors and raise a VbError.
+    // Returns the rows affected.
+    long EjecutarConValores(const QString& sql, const QVariantList& valores, RecordsetPtr* rs = nullptr);
+    void AbrirConValores(const QString& sql, const QVariantList& valores, RecordsetPtr& rs);
+
     // For code that streams large results: a forward-only query already
     // executed on the adapted text. Raises VbError on failure.
     QSqlQuery Consulta(const QString& sql);
@@ -200,6 +213,7 @@ private:
     DbError convertError(const QSqlError& e) const;
     bool ejecutarUno(const QString& sql, long* afectados, RecordsetPtr* rs);
     void leer(QSqlQuery& q, Recordset& r, bool conRowid);
+    QSqlQuery& preparada(const QString& sql);
     void aplicarTiempoEspera();
     // SQLite: the engine is inside a transaction.
     bool transaccionAbierta() const;
@@ -213,6 +227,7 @@ private:
     bool enTransaccion_ = false;
     int commandTimeout_ = 30;
     QVector<DbError> errores_;
+    QHash<QString, QSqlQuery> preparadas_;
 };
 
 // The global instances, created on first use.
