@@ -273,6 +273,8 @@ void Lib_FrmCons3::showEvent(QShowEvent* e) {
         cargado_ = true;
         Form_Load();
     }
+    // The window opens on the first search box, where the operator types.
+    if (!cajas_.isEmpty() && cajas_[0]->isVisible()) cajas_[0]->setFocus(Qt::OtherFocusReason);
 }
 
 void Lib_FrmCons3::Form_Load() {
@@ -762,7 +764,8 @@ bool Lib_FrmCons3::eventFilter(QObject* o, QEvent* e) {
             c->setStyleSheet(QStringLiteral("QComboBox { background-color: #00FFFF; }"));
         } else if (e->type() == QEvent::FocusOut) {
             c->setStyleSheet(QStringLiteral("QComboBox { background-color: #FFFFFF; }"));
-        } else if (e->type() == QEvent::KeyPress && o == c->lineEdit()) {
+        } else if (e->type() == QEvent::KeyPress) {
+            // Keys reach the box itself (it holds the focus) or its line.
             int k = static_cast<QKeyEvent*>(e)->key();
             int code = k == Qt::Key_F5 ? 116 : k == Qt::Key_Down ? 40 : k == Qt::Key_Up ? 38 : k == Qt::Key_PageDown ? 34
                      : k == Qt::Key_PageUp ? 33 : 0;

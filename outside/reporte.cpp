@@ -231,6 +231,8 @@ ClsReporte& objReporte() {
     return r;
 }
 
+bool EsErrorImpresora(const VbError& e) { return e.number() == rep::kErrImpresora; }
+
 void ExportarArchivoReporte(const QString& reporte, const QString& destino, int formato) {
     rep::Pedido pedido;
     pedido.conexion = &objConexion();

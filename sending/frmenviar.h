@@ -192,6 +192,9 @@ private:
     void GuardarImagenTemporal(QString& ID, QString& archivo);
     void AgregarLinkImagen();
     void MostrarImagen(const QImage& imagen, const QString& tooltip);
+    // The upload's wait panel in place of the WhatsApp frame (on), or the
+    // frame back (off: also before any notice of the upload).
+    void MostrarEspera(bool on);
     void Descargar();
     void Estado(const QString& linea);
     void CursorEspera(bool on);
@@ -205,6 +208,9 @@ private:
     bool descargando_ = false;
     bool cursorEspera_ = false;
 };
+
+// The sending window's height as designed, in twips, in both modes.
+inline constexpr int kAltoVentanaEnvio = 10635;
 
 // The program's shared sending window, created on first use.
 FrmEnviar& frmEnviar();

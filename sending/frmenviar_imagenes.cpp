@@ -17,7 +17,6 @@
 #include <QClipboard>
 #include <QFile>
 #include <QFileDialog>
-#include <QFrame>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -131,7 +130,7 @@ void FrmEnviar::CmdBuscar_Click() {
             [&] { AsignarFoto(ruta); },  // the window shows the chosen file
         },
         [&](const VbError& e) {
-            frmEspera->setVisible(false);
+            MostrarEspera(false);
             ui::MsgBox(e.description(), ui::vbExclamation, QStringLiteral("Aviso"));
             return int(ui::vbAbort);
         });
@@ -142,11 +141,7 @@ void FrmEnviar::cmdPegar_Click() {
     QString id, archivo;
     RunSteps(
         {
-            [&] {
-                frmEspera->setVisible(true);
-                frmEspera->raise();
-                QApplication::processEvents();
-            },
+            [&] { MostrarEspera(true); },
             [&] {
                 const QImage imagen = QGuiApplication::clipboard()->image();
                 if (imagen.isNull())
@@ -156,10 +151,10 @@ void FrmEnviar::cmdPegar_Click() {
             [&] { GuardarImagenTemporal(id, archivo); },
             [&] { GeneraThumb(archivo, id); },
             [&] { AgregarLinkImagen(); },
-            [&] { frmEspera->setVisible(false); },
+            [&] { MostrarEspera(false); },
         },
         [&](const VbError& e) {
-            frmEspera->setVisible(false);
+            MostrarEspera(false);
             if (e.number() == kErrValorPropiedad) {
                 ui::MsgBox(QStringLiteral("Imagen no válida"), ui::vbCritical, QStringLiteral("Aviso"));
                 return int(ui::vbAbort);
@@ -169,9 +164,7 @@ void FrmEnviar::cmdPegar_Click() {
 }
 
 void FrmEnviar::GeneraThumb(QString& Tmp, const QString& ID) {
-    frmEspera->setVisible(true);
-    frmEspera->raise();
-    QApplication::processEvents();
+    MostrarEspera(true);
     // A link is only ever the one of this image.
     mLinkDocumento.clear();
     QString copia;
@@ -185,9 +178,9 @@ void FrmEnviar::GeneraThumb(QString& Tmp, const QString& ID) {
         uploadAdjuntoWeb(Tmp, nombre, ext, true);
         SetTexto(QStringLiteral("RutaImagen"), Tmp);
         QFile::remove(RutaTemporal(ID));
-        frmEspera->setVisible(false);
+        MostrarEspera(false);
     } else {
-        frmEspera->setVisible(false);
+        MostrarEspera(false);
         ui::MsgBox(QStringLiteral("Error al subir la imagen. Intente nuevamente."), ui::vbInformation, QStringLiteral("Aviso"));
     }
 }

@@ -82,7 +82,7 @@ void ArchivoTemporal(int16_t& codigo, QString& linea, QString& extension, QStrin
             cerrarTemporal();
             return ++reintentos <= 2 ? int(ui::vbRetry) : int(ui::vbAbort);
         }
-        return ManejaError(e, 18, QString());
+        return ManejaError(e, 18, QStringLiteral("ArchivoTemporal"));
     };
     std::vector<Step> pasos;
     switch (codigo) {
@@ -153,7 +153,7 @@ void GeneraPiePagina(QString& ruta) {
             },
             [&] { f.close(); },
         },
-        [](const VbError& e) { return ManejaError(e, 18, QString()); });
+        ManejaErrorEn(QStringLiteral("GeneraPiePagina")));
     if (ok) ruta = archivo;
 }
 

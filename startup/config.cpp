@@ -3,6 +3,7 @@
 #include "errores.h"
 #include "outside/db/conexion.h"
 #include "outside/vb/errconv.h"
+#include "outside/vb/seams.h"
 
 namespace kv {
 
@@ -31,9 +32,10 @@ QString leer(ClsConexion& cn, const QString& rutina, bool exigirConexion, const 
     QString resultado;
     RecordsetPtr rs;
     QString sql;
-    // The readers act on Ignore only; any other answer leaves with "".
+    // The readers act on Ignore only (any other answer leaves with ""):
+    // they offer Abort and Ignore, never a Retry they would not do.
     auto reporter = [&](const VbError& e) {
-        int r = ManejaError(e, 18, rutina);
+        int r = ManejaError(e, ui::vbAbortIgnore | ui::vbCritical, rutina);
         return r == 5 ? 5 : 3;
     };
     bool completo = RunSteps(

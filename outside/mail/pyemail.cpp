@@ -233,7 +233,12 @@ struct PyEmail::Impl {
         };
         switch (f) {
         case FalloCorreo::SinConexion:
-            texto = QStringLiteral("No se pudo conectar con el servidor SMTP %1.").arg(servidor);
+            if (rc == CURLE_COULDNT_RESOLVE_HOST)
+                texto = QStringLiteral(
+                            "No se encontró el servidor SMTP \"%1\": el nombre no existe o no se pudo "
+                            "resolver (verifique el nombre del servidor y la conexión a internet).")
+                            .arg(host);
+            else texto = QStringLiteral("No se pudo conectar con el servidor SMTP %1.").arg(servidor);
             break;
         case FalloCorreo::Seguridad:
             if (rc == CURLE_USE_SSL_FAILED && !usuario.isEmpty())

@@ -20,10 +20,15 @@ void ImprimirBandas(const FuenteBandas& fuente, const QString& impresora, int co
         for (const QString& n : QPrinterInfo::availablePrinterNames())
             if (n.compare(nombre, Qt::CaseInsensitive) == 0) elegido = n;
         if (elegido.isEmpty())
-            throw VbError(kErrImpresora, QStringLiteral("No se encuentra la impresora '%1'").arg(nombre), kOrigen);
+            throw VbError(kErrImpresora,
+                          QStringLiteral("No se encuentra la impresora \"%1\" en este equipo.").arg(nombre), kOrigen);
         printer.setPrinterName(elegido);
     } else if (QPrinterInfo::defaultPrinter().isNull()) {
-        throw VbError(kErrImpresora, QStringLiteral("No hay una impresora predeterminada instalada"), kOrigen);
+        throw VbError(
+            kErrImpresora,
+            QStringLiteral("No hay una impresora predeterminada en este equipo: instale una impresora o elija "
+                           "una como predeterminada en el sistema."),
+            kOrigen);
     }
     printer.setCopyCount(std::max(1, copias));
     SalidaDispositivo d(printer);

@@ -22,6 +22,9 @@ enum Style : int {
     vbYesNoCancel = 3,
     vbYesNo = 4,
     vbRetryCancel = 5,
+    // The program's own: Abort and Ignore only, for a routine that can go on
+    // or leave but cannot repeat its step.
+    vbAbortIgnore = 7,
     vbCritical = 16,
     vbQuestion = 32,
     vbExclamation = 48,
@@ -62,6 +65,9 @@ void SetBoxHandler(std::function<int(const ShownBox&)> handler);
 // A handler that is called for each dialog instead of its own event loop; it
 // can fill the dialog's fields and returns the result code.
 void SetDialogHandler(std::function<int(QDialog&)> handler);
+// Called for each message box as it is shown (before its answer is taken),
+// to look at the windows behind it.
+void SetBoxObserver(std::function<void(const ShownBox&)> observer);
 // Windows that ShowWindow was asked for are passed here (may be empty).
 void SetWindowHandler(std::function<void(QWidget&)> handler);
 // The links and files opened.

@@ -7,8 +7,9 @@
 #include "lookup/lib_frmcons3tree.h"
 #include "lookup/mascaras.h"
 #include "outside/db/conexion.h"
-#include "outside/widgets/controles.h"
 #include "outside/vb/seams.h"
+#include "outside/widgets/aplicacion.h"
+#include "outside/widgets/controles.h"
 #include "report_window/rp_quevandil.h"
 #include "startup/config.h"
 #include "startup/lanzador.h"
@@ -19,6 +20,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableView>
 #include <QTest>
 #include <QThread>
@@ -89,6 +91,98 @@ TEST_F(Ventanas, SearchesSortAndChoose) {
     Tecla(g->lista(), Qt::Key_Return);
     EXPECT_FALSE(g->isVisible());
     EXPECT_EQ(g->ValorDevuelto.toString(), g->modelo()->Celda(g->FilaSeleccionada(), 0));
+}
+
+// Keys as a person presses them: sent to the widget that has the focus.
+void Pulsar(Qt::Key k) { QTest::keyClick(QApplication::focusWidget(), k); }
+void Escribir(const char* texto) { QTest::keyClicks(QApplication::focusWidget(), QString::fromUtf8(texto)); }
+bool Activa(QWidget& w) {
+    w.show();
+    QApplication::setActiveWindow(&w);
+    const bool activa = QTest::qWaitForWindowActive(&w, 20000);
+    QApplication::processEvents();
+    return activa && QApplication::focusWidget();
+}
+
+TEST_F(Ventanas, OpensOnTheSearchBoxAndItsKeysWork) {
+    Lib_FrmCons3 g;
+    g.sql = kProv;
+    g.CampoDevuelto = "CODIGO";
+    ASSERT_TRUE(Activa(g));
+    // The focus is in the first search box, not on a button.
+    QWidget* foco = QApplication::focusWidget();
+    EXPECT_TRUE(foco == g.caja(0) || foco == g.caja(0)->lineEdit()) << foco->objectName().toStdString();
+    // Typing searches in the list; F5 searches on the server.
+    Escribir("1005");
+    EXPECT_EQ(g.modelo()->Celda(g.FilaSeleccionada(), 0), "1005");
+    Pulsar(Qt::Key_F5);
+    ASSERT_EQ(g.modelo()->rowCount(), 1);
+    EXPECT_TRUE(g.sql.contains("CODIGO like '1005%'")) << g.sql.toStdString();
+    // Down, Up, Page Down and Page Up go to the list; a letter typed there
+    // comes back to the search box.
+    g.boton("CmdNueva")->click();
+    ASSERT_EQ(g.modelo()->rowCount(), 10);
+    for (Qt::Key k : {Qt::Key_Down, Qt::Key_Up, Qt::Key_PageDown, Qt::Key_PageUp}) {
+        g.caja(0)->setFocus();
+        ASSERT_TRUE(g.caja(0)->hasFocus() || g.caja(0)->lineEdit()->hasFocus());
+        Pulsar(k);
+        EXPECT_EQ(QApplication::focusWidget(), g.lista()) << k;
+        Pulsar(Qt::Key_1);
+        EXPECT_TRUE(g.caja(0)->hasFocus() || g.caja(0)->lineEdit()->hasFocus()) << k;
+        g.caja(0)->setEditText(QString());
+    }
+    // Enter in the list accepts the selected row.
+    Escribir("1003");
+    Pulsar(Qt::Key_Down);
+    Pulsar(Qt::Key_Return);
+    EXPECT_FALSE(g.isVisible());
+    EXPECT_EQ(g.ValorDevuelto.toString(), "1003");
+}
+
+TEST_F(Ventanas, TreeOpensOnItsSearchBoxAndF5Works) {
+    objConexion().Ejecutar(
+        "INSERT INTO MA_CUENTAS (CODIGO, DESCRIPCION) VALUES ('1','Activo'),('12','Caja'),('2','Pasivo')");
+    Lib_FrmCons3Tree t;
+    t.sql = "select CODIGO, DESCRIPCION from MA_CUENTAS order by CODIGO";
+    ASSERT_TRUE(Activa(t));
+    QWidget* foco = QApplication::focusWidget();
+    EXPECT_TRUE(foco == t.caja() || foco == t.caja()->lineEdit()) << foco->objectName().toStdString();
+    Escribir("Pas");
+    Pulsar(Qt::Key_F5);
+    EXPECT_EQ(t.arbol()->topLevelItem(0)->childCount(), 1);
+    Pulsar(Qt::Key_Down);
+    EXPECT_EQ(QApplication::focusWidget(), t.arbol());
+}
+
+TEST_F(Ventanas, AWideLookupStaysInsideTheScreen) {
+    // Ten wide columns: the window widens itself to the screen as it loads.
+    QStringList columnas;
+    for (int i = 0; i < 10; ++i) columnas << QStringLiteral("RAZON_SOCIAL AS R%1").arg(i);
+    auto g = Grilla("select CODIGO, " + columnas.join(", ") + " from VT_PROVEEDORES");
+    QApplication::processEvents();
+    const QRect pantalla = g->screen()->availableGeometry();
+    EXPECT_GT(g->width(), pantalla.width() * 3 / 4);
+    EXPECT_TRUE(pantalla.contains(g->frameGeometry()))
+        << g->frameGeometry().x() << "," << g->frameGeometry().y() << " " << g->frameGeometry().width() << "x"
+        << g->frameGeometry().height() << " in " << pantalla.width() << "x" << pantalla.height();
+}
+
+TEST(DentroDePantalla, MovedAndMadeSmallerToFit) {
+    const QRect disp(0, 0, 800, 600);
+    struct Caso {
+        QRect ventana;
+        QSize minimo;
+        QRect esperado;
+    };
+    const Caso casos[] = {
+        {{100, 100, 400, 300}, {}, {100, 100, 400, 300}},      // inside: unchanged
+        {{500, 100, 400, 300}, {}, {400, 100, 400, 300}},      // off the right edge: moved in
+        {{-50, -20, 400, 300}, {}, {0, 0, 400, 300}},          // off the top left
+        {{100, 100, 1152, 300}, {}, {0, 100, 800, 300}},       // too wide: as wide as the screen
+        {{100, 400, 400, 709}, {}, {100, 0, 400, 600}},        // too tall
+        {{100, 100, 400, 300}, {900, 0}, {0, 100, 900, 300}},  // can't be smaller: at the left
+    };
+    for (const Caso& c : casos) EXPECT_EQ(DentroDePantalla(c.ventana, disp, c.minimo), c.esperado) << c.ventana.x();
 }
 
 TEST_F(Ventanas, FailingQueryShowsTheErrorAndTheWindowStays) {

@@ -116,6 +116,23 @@ TEST_F(ConVentana, LogRowsOfMailAndWhatsapp) {
     }
 }
 
+TEST_F(ConVentana, ALogThatCannotBeWrittenSaysSo) {
+    FrmEnviar& f = frmEnviar();
+    f.txtfields();
+    Sql(QStringLiteral("PRAGMA query_only = ON"));  // every write is refused
+    ui::testing::QueueAnswer(ui::vbAbort);
+    f.RegistrarEnvio(false, QString(), QString(), false);
+    Sql(QStringLiteral("PRAGMA query_only = OFF"));
+    ASSERT_EQ(ui::testing::Shown().size(), 1u);
+    EXPECT_TRUE(ui::testing::Shown()[0].prompt.contains(
+        QStringLiteral("No se pudo grabar el envío en el registro de envíos (v_ma_emailmov).")))
+        << ui::testing::Shown()[0].prompt.toStdString();
+    EXPECT_TRUE(ui::testing::Shown()[0].title.contains(QStringLiteral("RegistrarEnvio")));
+    EXPECT_TRUE(kvtest::ReadText(pf.tempDir() + QStringLiteral("KVERR.LOG"))
+                    .contains(QStringLiteral(" Rutina: - RegistrarEnvio Mensaje Ha ocurrido el Siguiente Error")));
+    EXPECT_EQ(Log()->RecordCount(), 0);
+}
+
 TEST_F(ConVentana, AnsweredMarkUsesLiterals) {
     Sql(QStringLiteral("INSERT INTO v_ma_emailmov (Status, uidl) VALUES ('OK', 'x''1'), ('OK', 'x2')"));
     FrmEnviar& f = frmEnviar();

@@ -450,14 +450,14 @@ TEST_F(Visor, FitsTheImageToTheWindowUpToItsOwnSize) {
     const QImage vista = Control<CuadroImagen>(v, "Picture1")->grab().toImage();
     EXPECT_EQ(vista.pixelColor(253, 240), QColor(Qt::blue));
     EXPECT_NE(vista.pixelColor(253, 20), QColor(Qt::blue));
-    // Enlarged: the picture grows to its own size and no further.
-    v.resize(1000, 800);
+    // Enlarged (within the screen): the picture grows to its own size and no further.
+    v.resize(640, 560);
     QApplication::processEvents();
-    EXPECT_EQ(Pintado(v), QRectF(3000, 3750, 9000, 4500));
+    EXPECT_EQ(Pintado(v), QRectF(300, 1950, 9000, 4500));
     // An empty picture leaves the box as it is.
     CuadroImagen& caja = *Control<CuadroImagen>(v, "Picture1");
     v.Escalar_Imagen(QImage(), caja);
-    EXPECT_EQ(caja.Rectangulo(), QRectF(3000, 3750, 9000, 4500));
+    EXPECT_EQ(caja.Rectangulo(), QRectF(300, 1950, 9000, 4500));
     EXPECT_FALSE(caja.Imagen().isNull());
     EXPECT_TRUE(ui::testing::Shown().empty());
 }

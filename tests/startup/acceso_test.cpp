@@ -56,6 +56,26 @@ TEST(Inicio, EveryStartLoadsConfigurationAndWritesOneRecord) {
     EXPECT_EQ(kvtest::Count(QStringLiteral("Control_Acceso")), 2);
 }
 
+TEST(Inicio, ReadOnlyDatabaseSaysWhatCouldNotBeSaved) {
+    kvtest::ProgramFolder folder(true);
+    folder.connect();
+    objConexion().Ejecutar(QStringLiteral("PRAGMA query_only = ON"));  // every write is refused
+    QString cadena;
+    IniciarConexion(false, kParametros, cadena, 3);
+    ASSERT_FALSE(ui::testing::Shown().empty());
+    const QString aviso = ui::testing::Shown().back().prompt;
+    EXPECT_TRUE(
+        aviso.startsWith(QStringLiteral("No se pudo grabar el registro de acceso al programa (Control_Acceso).\r\n")))
+        << aviso.toStdString();
+    EXPECT_TRUE(aviso.contains(QStringLiteral("readonly"))) << aviso.toStdString();  // and the database's own words
+    objConexion().Ejecutar(QStringLiteral("PRAGMA query_only = OFF"));
+    EXPECT_EQ(kvtest::Count(QStringLiteral("Control_Acceso")), 0);
+    // Every line of the error log names its routine.
+    const QString log = kvtest::ReadText(folder.tempDir() + QStringLiteral("KVERR.LOG"));
+    for (const QString& linea : log.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+        EXPECT_FALSE(linea.contains(QStringLiteral("Rutina:  Mensaje"))) << linea.toStdString();
+}
+
 struct Acceso : ::testing::Test {
     kvtest::ProgramFolder folder{true};
     void SetUp() override { folder.connect(); }
@@ -130,7 +150,10 @@ TEST_F(Acceso, RefusedInsertIsToldAndRecorded) {
     EXPECT_EQ(kvtest::Count(QStringLiteral("AUX_ERR")), 1);
     ASSERT_EQ(ui::testing::Shown().size(), 1u);
     EXPECT_EQ(ui::testing::Shown()[0].title, QStringLiteral("Aviso al Operador!"));
-    EXPECT_TRUE(ui::testing::Shown()[0].prompt.startsWith(QStringLiteral("2627 : ")));
+    // What could not be saved, then the database's words.
+    EXPECT_TRUE(ui::testing::Shown()[0].prompt.startsWith(
+        QStringLiteral("No se pudo grabar el registro de acceso al programa (Control_Acceso).\r\n2627 : ")))
+        << ui::testing::Shown()[0].prompt.toStdString();
 }
 
 }  // namespace

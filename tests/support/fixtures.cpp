@@ -1,5 +1,7 @@
 #include "fixtures.h"
 
+#include <QApplication>
+
 #include "outside/db/conexion.h"
 #include "outside/vb/seams.h"
 #include "outside/db/sql_adapter.h"
@@ -76,6 +78,8 @@ void ResetGlobals() {
     kv::SetLineaDeComandos(QString());
     kv::ui::testing::Reset();
     kv::ui::testing::SetEndHandler([](int) {});
+    // The skin is the whole program's: each test starts without one.
+    if (qApp && !qApp->styleSheet().isEmpty()) qApp->setStyleSheet(QString());
 }
 
 ProgramFolder::ProgramFolder(bool demoData) {

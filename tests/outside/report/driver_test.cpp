@@ -10,6 +10,7 @@
 #include "outside/vb/seams.h"
 #include "report_window/exportar.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -255,6 +256,33 @@ TEST_F(ReportDriver, PreviewOpensWithPagesZoomAndNavigation) {
     reporte_.AjustePrevio(true);
     reporte_.Imprimir(QStringLiteral("Out_Quevandil"), {}, kSeleccion);
     EXPECT_EQ(dialogos, 1);
+}
+
+TEST(VistaPrevia, OpensWithThePageInFocusAndPageKeysTurnPages) {
+    rep::VistaPrevia vista;
+    vista.inicio(rep::InfoReporte{});
+    for (int n = 1; n <= 3; ++n) {
+        rep::Pagina p;
+        p.numero = n;
+        vista.pagina(p);
+    }
+    vista.fin();
+    vista.show();
+    QApplication::setActiveWindow(&vista);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&vista));
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    const double zoom = vista.zoom();
+    // Keys as the operator presses them, on the widget that has the focus.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown);
+    EXPECT_EQ(vista.actual(), 2);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown);
+    EXPECT_EQ(vista.actual(), 3);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageUp);
+    EXPECT_EQ(vista.actual(), 2);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(vista.actual(), 1);
+    EXPECT_EQ(vista.zoom(), zoom);  // the page keys never touched the zoom
 }
 
 TEST_F(ReportDriver, ErrorsReachTheCaller) {
