@@ -333,3 +333,28 @@ INSERT INTO VE_SALDOAPLICACION (TCO_ORIGEN, SUCURSAL_ORIGEN, NUMERO_ORIGEN, LETR
 WITH RECURSIVE n(i) AS (SELECT 20 UNION ALL SELECT i + 1 FROM n WHERE i < 34)
 INSERT INTO VE_SALDOAPLICACION (TCO_ORIGEN, SUCURSAL_ORIGEN, NUMERO_ORIGEN, LETRA_ORIGEN, CUENTA, SALDO)
 SELECT 'FC', '0002', printf('%08d', i), 'A', 'C002', CASE WHEN i = 34 THEN 142 ELSE 0 END FROM n;
+
+-- ---------------------------------------------------------------------------
+-- Line items of the vouchers to print: a retail site (a delivery note lists
+-- what its order still has pending), a second line of the delivery note from
+-- the same import dispatch, a third material of the order still pending, a
+-- task of the work order with a remark, and a further other concept.
+INSERT INTO TA_CONFIGURACION (Clave, Valor, ValorAux, Grupo, PoliticaNegocio) VALUES
+ ('RETAIL', 'SI', '', 'VENTAS', 0);
+
+INSERT INTO V_MV_CPTEINSUMOS (TC, IDCOMPROBANTE, IDCOMPLEMENTO, IDARTICULO, DESCRIPCION, idUnidad, CANTIDAD,
+                              Cantidadpreparada, CANTIDADAFACTURAR, CANTIDAD_ORIGEN, IMPORTE, IMPORTE_S_IVA, AlicIVA,
+                              Total, Nro_Lote, Nro_Serie, PorcDto, Impuestos, ControladoPor, CantidadUd, IdUnidadBase,
+                              Equiv_UDBase) VALUES
+ ('RM', '000100000033R', 0, 'ART0001', 'Bulón zincado N° 1', 'KG', 2, 2, 2, 10, 121, 100, 21, 242, 'L-2026-010', '2', 0, 0, 0, 2, 'KG', 1),
+ ('NP', '000100000020X', 0, 'ART0005', 'Sellador D''Angelo - Preparación especial', 'UN', 4, 0, 0, 4, 60.5, 50, 21, 242, 'S-11|S-12', '2|2', 5, 0, 0, 4, 'UN', 1);
+
+INSERT INTO VT_V_MV_Insumos_NPPendiente (TC, IDCOMPROBANTE, IDCOMPLEMENTO, IDARTICULO, Cantidad, Pendiente) VALUES
+ ('NP', '000100000020X', 0, 'ART0005', 4, 4);
+
+INSERT INTO V_MV_CPTETAREAS (TC, IDCOMPROBANTE, IDCOMPLEMENTO, IDTAREA, Descripcion, descripcionadicional, Horas,
+                             ValorHora, Total, valorHora_S_Iva) VALUES
+ ('OT', '000100000005X', 0, 'T04', 'Revisión del tablero de D''Angelo', 'Acordar el horario con el Sr. D''Angelo', 30, 12100, 6050, 10000);
+
+INSERT INTO V_MV_CPTE_Observ (TC, IdComprobante, IdComplemento, Tipo_Obs, Observacion, Importe, Importe_S_IVA, fechavj, NroViaje) VALUES
+ ('OT', '000100000005X', 0, 'OC', 'Estacionamiento en la cochera de D''Angelo', 1210, 1000, '2026-03-12', 'V-0051');

@@ -17,62 +17,6 @@ bool TextoEsUnoDe(const QString& valor, std::initializer_list<const char*> codig
     return false;
 }
 
-Moneda ImporteDeCampo(const QVariant& valor) {
-    if (valor.isNull() || !valor.isValid()) return Moneda();
-    switch (valor.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float: return Moneda::fromDouble(valor.toDouble());
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::Bool: return Moneda::fromInt(valor.toLongLong());
-    default: break;
-    }
-    const QString texto = valor.toString().trimmed();
-    if (texto.isEmpty()) return Moneda();
-    Moneda m;
-    if (Moneda::parseInvariant(texto, m) || Moneda::parseRegional(texto, m)) return m;
-    throw VbError(kErrTypeMismatch, QStringLiteral("No coinciden los tipos"));
-}
-
-namespace {
-QString TextoFechaHora(const QDateTime& dt) {
-    QString t = ShortDate(dt.date());
-    if (dt.time() != QTime(0, 0)) t += QLatin1Char(' ') + dt.time().toString(QStringLiteral("HH:mm:ss"));
-    return t;
-}
-}  // namespace
-
-QString FechaDeCampo(const QVariant& valor) {
-    if (valor.isNull() || !valor.isValid()) return QString();
-    if (valor.typeId() == QMetaType::QDate) return ShortDate(valor.toDate());
-    if (valor.typeId() == QMetaType::QDateTime) return TextoFechaHora(valor.toDateTime());
-    const QString texto = ValorTexto(valor);
-    const QString t = texto.trimmed();
-    // The embedded engine keeps dates as ISO texts.
-    if (t.size() >= 10 && t[4] == QLatin1Char('-') && t[7] == QLatin1Char('-')) {
-        const QDate d = QDate::fromString(t.left(10), Qt::ISODate);
-        if (d.isValid()) {
-            QTime h;
-            if (t.size() > 10) {
-                h = QTime::fromString(t.mid(11, 8), QStringLiteral("HH:mm:ss"));
-                if (!h.isValid()) h = QTime::fromString(t.mid(11, 5), QStringLiteral("HH:mm"));
-            }
-            return TextoFechaHora(QDateTime(d, h.isValid() ? h : QTime(0, 0)));
-        }
-    }
-    return texto;
-}
-
-QString TextoImporte(const Moneda& importe) {
-    QString t = importe.toInvariant();
-    t.replace(QLatin1Char('.'), regional().decimalSep);
-    return t;
-}
-
 ImporteImpreso ImprimirImporte(const Moneda& importe) {
     ImporteImpreso r;
     r.valor = importe.rounded(DecimalesFmtMoneda(kDecimalesConfigurados));

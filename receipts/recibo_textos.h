@@ -4,6 +4,7 @@
 #pragma once
 
 #include "outside/vb/vb.h"
+#include "startup/formato.h"
 
 #include <QString>
 #include <QVariant>
@@ -15,20 +16,6 @@ namespace kv {
 // trailing blanks ignored; the list form trims the value first.
 bool IgualTexto(const QString& a, const QString& b);
 bool TextoEsUnoDe(const QString& valor, std::initializer_list<const char*> codigos);
-
-// An amount read from the database: a number, a decimal text (written with
-// "." as the database writes it, or in the user's notation) or Null (0).
-// Anything else raises the type error (13).
-Moneda ImporteDeCampo(const QVariant& valor);
-
-// A date read from the database as the receipt prints it: the user's short
-// date, followed by the time when it has one. A value that is no date keeps
-// its text; Null gives the empty text.
-QString FechaDeCampo(const QVariant& valor);
-
-// An amount written in the user's notation with all its decimals (the text
-// that FmtMoneda and ImporteEnLetras take).
-QString TextoImporte(const Moneda& importe);
 
 // An amount as the receipt prints it: FmtMoneda with the configured number of
 // decimals and no thousands separator, and the value that text shows (the

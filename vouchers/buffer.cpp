@@ -76,10 +76,12 @@ void paso(EstadoBuffer& e, const std::function<void()>& f) {
     } catch (...) { e.errores.push_back(AsVbError(std::current_exception())); }
 }
 
-AjustesBuffer leerAjustes(const QString& tc) {
+// The settings of the fill, each read on its own: one that can't be read
+// stays off.
+AjustesBuffer leerAjustes(EstadoBuffer& e, const QString& tc) {
     AjustesBuffer a;
-    a.noMostrarImportesEnOT = EsSI(Cfg(QStringLiteral("NoMostrarImportesEnOT")));
-    a.retail = EsSI(Cfg(QStringLiteral("RETAIL")));
+    paso(e, [&] { a.noMostrarImportesEnOT = EsSI(CfgSinDialogo(QStringLiteral("NoMostrarImportesEnOT"))); });
+    paso(e, [&] { a.retail = EsSI(CfgSinDialogo(QStringLiteral("RETAIL"))); });
     const QString t = Trim(tc);
     auto es = [&](std::initializer_list<const char*> codigos) {
         for (const char* c : codigos)
@@ -89,9 +91,12 @@ AjustesBuffer leerAjustes(const QString& tc) {
     const QString claveLogo = es({"FC", "NC", "ND"}) ? QStringLiteral("PrintLogo_FC_NC_ND")
                               : es({"FP", "NCFP"})   ? QStringLiteral("PrintLogo_Proforma")
                                                      : QStringLiteral("PrintLogo_Otros");
-    if (EsSI(Trim(Cfg(claveLogo))))
-        a.posicionLogo =
-            EsSI(Trim(Cfg(QStringLiteral("FORMULARIOS_LOGO_IZQUIERDA")))) ? QStringLiteral("IZ") : QStringLiteral("CE");
+    paso(e, [&] {
+        if (EsSI(Trim(CfgSinDialogo(claveLogo))))
+            a.posicionLogo = EsSI(Trim(CfgSinDialogo(QStringLiteral("FORMULARIOS_LOGO_IZQUIERDA"))))
+                                 ? QStringLiteral("IZ")
+                                 : QStringLiteral("CE");
+    });
     return a;
 }
 
@@ -142,7 +147,7 @@ ResumenBuffer GeneraAuxiliarComprobantes(QString& TC, const QString& PtoVta, con
                                          const QString& PtoVtaHasta, const QString& NumeroHasta,
                                          const QString& LetraHasta, const QString& IdComplementoHasta,
                                          const QString& ListaIds, const QString& ListaIdComprobantes,
-                                         const QString& IdTarea, bool NoBorrar) {
+                                         const QString& IdTarea, bool NoBorrar, bool Desatendido) {
     ClsConexion& cn = objConexion();
     // The lists go inside IN (...): checked before anything is done.
     const QString ids = Trim(ListaIds).isEmpty() ? QString() : listaSegura(ListaIds, false, QStringLiteral("ids"), cn);
@@ -155,7 +160,8 @@ ResumenBuffer GeneraAuxiliarComprobantes(QString& TC, const QString& PtoVta, con
     e.usuarioRecortado = Trim(e.usuario);
     e.lineasTitulo = LineasTitulo;
     e.idTarea = IdTarea;
-    paso(e, [&] { e.ajustes = leerAjustes(TC); });
+    e.desatendido = Desatendido;
+    e.ajustes = leerAjustes(e, TC);
     TC = TipoComprobante4(TC);
 
     QString condicion;
@@ -226,7 +232,7 @@ ResumenBuffer GeneraAuxiliarComprobantes(QString& TC, const QString& PtoVta, con
 ResumenBuffer GeneraAuxiliarComprobante(QString& TC, const QString& IdComprobante, const QString& IdComplemento) {
     const QString id = Trim(IdComprobante);
     return GeneraAuxiliarComprobantes(TC, Mid(id, 1, 4), Mid(id, 5, 8), Mid(id, 13, 1), IdComplemento, 3, QString(),
-                                      QString(), QString(), QString(), QString(), QString(), QString(), false);
+                                      QString(), QString(), QString(), QString(), QString(), QString(), false, true);
 }
 
 }  // namespace kv::vouchers

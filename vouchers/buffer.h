@@ -33,6 +33,9 @@ struct ResumenBuffer {
 // - IdTarea: not empty: only that task is printed (no header, materials,
 //   other concepts or footer).
 // - NoBorrar: true keeps this user's rows; false deletes them first.
+// - Desatendido: true for a caller that no operator watches (the automatic
+//   mailing): the fill shows no message box at all. Otherwise a material row
+//   that the database refuses is told to the operator in a message box.
 // A list that holds anything but numbers or quoted codes raises the error
 // kErrInvalidCall (5) before anything is deleted. Nothing else raises:
 // statements that fail are passed over as the fill's rule says.
@@ -41,10 +44,10 @@ ResumenBuffer GeneraAuxiliarComprobantes(QString& TC, const QString& PtoVta, con
                                          const QString& PtoVtaHasta, const QString& NumeroHasta,
                                          const QString& LetraHasta, const QString& IdComplementoHasta,
                                          const QString& ListaIds, const QString& ListaIdComprobantes,
-                                         const QString& IdTarea, bool NoBorrar);
+                                         const QString& IdTarea, bool NoBorrar, bool Desatendido = false);
 
 // One voucher, as the automatic mailing prints it: 3 title lines, the
-// user's old rows deleted.
+// user's old rows deleted, unattended.
 ResumenBuffer GeneraAuxiliarComprobante(QString& TC, const QString& IdComprobante,
                                         const QString& IdComplemento = QStringLiteral("0"));
 

@@ -1,6 +1,7 @@
 #include "seccion.h"
 
 #include "outside/vb/errconv.h"
+#include "startup/formato.h"
 
 namespace kv::vouchers {
 
@@ -85,6 +86,26 @@ bool EjecutarSeccion(EstadoBuffer& estado, const std::function<void(Seccion&)>& 
         estado.errores.push_back(AsVbError(std::current_exception()));
         return false;
     }
+}
+
+RecordsetPtr FilasDelComprobante(Seccion& s, const QString& vista, const QString& resto, const QVariantList& valores) {
+    EstadoBuffer& e = s.estado();
+    RecordsetPtr rs;
+    s([&] {
+        rs = e.Leer(QStringLiteral("SELECT * FROM ") + vista + QLatin1String(kCondicionClave) + resto,
+                    e.cpte.Clave() + valores);
+    });
+    return rs;
+}
+
+void AgregarColumna(Seccion& s, Columnas& fila, const QString& columna, const std::function<QVariant()>& valor) {
+    s([&] { fila.append({columna, valor()}); });
+}
+
+QString ImporteFila(const QVariant& campo) { return FormatoMoneda(ImporteDeCampo(campo)); }
+
+bool EsPresupuestoUOrden(const QString& tc) {
+    return MismoTexto(Trim(tc), QStringLiteral("PR")) || MismoTexto(Trim(tc), QStringLiteral("OT"));
 }
 
 void InsertaTituloSeccion(EstadoBuffer& estado, const QString& titulo) {

@@ -82,7 +82,8 @@ public:
     QString usuario;           // UsuarioBuffer(), as reported: written into rows
     QString usuarioRecortado;  // the same trimmed: deletes and updates
     int16_t lineasTitulo = 3;
-    QString idTarea;  // not empty: only that task is printed
+    QString idTarea;           // not empty: only that task is printed
+    bool desatendido = false;  // no message box is shown (the errors are still kept)
     AjustesBuffer ajustes;
     ComprobanteEnCurso cpte;
     std::vector<VbError> errores;  // the errors passed over, in order
@@ -122,6 +123,26 @@ private:
 // Runs one section of the fill; returns false when the section was left
 // by an error.
 bool EjecutarSeccion(EstadoBuffer& estado, const std::function<void(Seccion&)>& cuerpo);
+
+// The rows of a view for the current voucher: "SELECT * FROM " the view,
+// the key condition (kCondicionClave) and `resto` (further conditions with
+// their values in `valores`, then the order), read as one statement under
+// the fill's rule. Empty when the statement failed.
+RecordsetPtr FilasDelComprobante(Seccion& s, const QString& vista, const QString& resto,
+                                 const QVariantList& valores = {});
+
+// Adds a column to a print row under the fill's rule: when its value can't
+// be worked out (a missing field, a value that is no number...), the error
+// is kept and the row goes without that column.
+void AgregarColumna(Seccion& s, Columnas& fila, const QString& columna, const std::function<QVariant()>& valor);
+
+// An amount of a print row: the field's amount with the configured decimals
+// and no thousands separators (as FmtMoneda writes it, without its dialog).
+QString ImporteFila(const QVariant& campo);
+
+// The sections that print "to be done" rather than "done": budgets ("PR")
+// and work orders ("OT").
+bool EsPresupuestoUOrden(const QString& tc);
 
 // The title block that opens a list section: `lineasTitulo` rows, the one at
 // position lineasTitulo / 2 (from 0) of kind "M" with the title in Seccion,

@@ -6,12 +6,8 @@ namespace kv::vouchers {
 void SeccionPie(Seccion& s) {
     EstadoBuffer& e = s.estado();
     if (!e.idTarea.isEmpty()) return;
-    RecordsetPtr rs;
-    s([&] {
-        rs = e.Leer(QStringLiteral("SELECT Observacion FROM V_MV_CPTE_Observ") + QLatin1String(kCondicionClave) +
-                        QStringLiteral(" AND Tipo_Obs = 'PP' ORDER BY ID"),
-                    e.cpte.Clave());
-    });
+    RecordsetPtr rs =
+        FilasDelComprobante(s, QStringLiteral("V_MV_CPTE_Observ"), QStringLiteral(" AND Tipo_Obs = 'PP' ORDER BY ID"));
     if (!rs || rs->BOF()) return;
     const QString texto = rs->Text(QStringLiteral("Observacion"));
     s([&] { e.InsertarFila(QString(), {{QStringLiteral("PieDePagina"), texto}}); });

@@ -35,7 +35,9 @@ bool crearBase(const QString& archivo) {
 }
 
 // N invoices; per voucher header, footer and two other-concept
-// observations, M material lines with batches and series, M/4 tasks.
+// observations, M material lines with batches and series (line 1 from a
+// dispatch with a controller, line 2 from one that gives a dispatch row),
+// M/4 tasks.
 void llenarVouchers(kv::ClsConexion& cx, long n, long m) {
     const QString vouchers =
         QStringLiteral("WITH RECURSIVE v(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM v WHERE k < %1) ").arg(n);
@@ -72,7 +74,8 @@ void llenarVouchers(kv::ClsConexion& cx, long n, long m) {
             .arg(m) +
         QStringLiteral("COMMIT TRANSACTION"));
     cx.Ejecutar(QStringLiteral(
-        "INSERT INTO stk_despachos (NroLote, ControladoPor, Descripcion) VALUES ('L1-1', 'Aduana', 'Brasil')"));
+        "INSERT INTO stk_despachos (NroLote, ControladoPor, Descripcion) VALUES ('L1-1', 'Aduana', 'Brasil'), "
+        "('L2-1', '', '')"));
 }
 
 }  // namespace

@@ -153,6 +153,16 @@ Moneda Moneda::operator*(const Moneda& o) const {
     return fromRaw(int64_t(q));
 }
 
+Moneda Moneda::MulDiv(const Moneda& factor, int64_t divisor) const {
+    if (divisor == 0) throw VbError(kErrDivByZero, QStringLiteral("División por cero"));
+    __int128 num = __int128(raw_) * factor.raw_, den = __int128(kScale) * divisor;
+    if (den < 0) num = -num, den = -den;
+    __int128 q = divHalfEven<__int128>(num, den);
+    if (q > std::numeric_limits<int64_t>::max() || q < std::numeric_limits<int64_t>::min())
+        throw VbError(kErrOverflow, QStringLiteral("Desbordamiento"));
+    return fromRaw(int64_t(q));
+}
+
 QString Moneda::toInvariant() const {
     int64_t a = raw_ < 0 ? -raw_ : raw_;
     QString s = QString::number(a / kScale);

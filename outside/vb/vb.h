@@ -86,6 +86,11 @@ public:
     // The product of two amounts (a price by a quantity), rounded half to
     // even at the fourth decimal; beyond the range the overflow error (6).
     Moneda operator*(const Moneda& o) const;
+    // The amount by a factor, divided by a whole number (a price and a
+    // percentage: MulDiv(100 + rate, 100)), exact up to one rounding half to
+    // even at the fourth decimal; beyond the range the overflow error (6),
+    // a divisor 0 the division error (11).
+    Moneda MulDiv(const Moneda& factor, int64_t divisor) const;
     Moneda& operator+=(Moneda o) {
         raw_ += o.raw_;
         return *this;

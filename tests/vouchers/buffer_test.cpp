@@ -56,26 +56,30 @@ TEST_F(BufferTest, InvoiceGetsHeaderAndFooterRowsWordsAndHeaderOnAllRows) {
 
     const QString encabezado = "Entrega en obra: Av. Libertador 4500, Tigre";
     const QString letras = " mil quinientos doce Pesos con 50/100";
-    EXPECT_EQ(columna("Tipo"), "|");
-    EXPECT_EQ(columna("PieDePagina"), "|Pago a 30 días. Transferencia a la cuenta 0110-1234/5");
-    EXPECT_EQ(columna("Encabezado"), encabezado + "|" + encabezado);
-    EXPECT_EQ(columna("ImporteEnLetras"), letras + "|" + letras);
-    EXPECT_EQ(columna("Usuario || '/' || TC || '/' || IdComprobante || '/' || IdComplemento"),
+    // The header row first and the footer row last; the line items between.
+    EXPECT_EQ(columna("Tipo"), "|3|M|3|IN|IN|ZZ|3|M|3|OC|OC|");
+    const QString propias = " AND Tipo = ''";
+    EXPECT_EQ(columna("PieDePagina", propias), "|Pago a 30 días. Transferencia a la cuenta 0110-1234/5");
+    EXPECT_EQ(columna("Encabezado", propias), encabezado + "|" + encabezado);
+    EXPECT_EQ(columna("ImporteEnLetras", propias), letras + "|" + letras);
+    EXPECT_EQ(columna("Usuario || '/' || TC || '/' || IdComprobante || '/' || IdComplemento", propias),
               kUsuario + "/FC  /000100000101A/0|" + kUsuario + "/FC  /000100000101A/0");
     // The 4-character type still compares equal to the plain code.
-    EXPECT_EQ(escalar("SELECT COUNT(*) FROM Aux_MV_Cpte WHERE TC = 'fc'").toInt(), 2);
+    EXPECT_EQ(escalar("SELECT COUNT(*) FROM Aux_MV_Cpte WHERE TC = 'fc' AND Tipo = ''").toInt(), 2);
     EXPECT_EQ(kv::gCampos.size(), 1);
 }
 
 TEST_F(BufferTest, VouchersWithoutHeaderCarryADotAndNoFooterRowUnlessObserved) {
     QString np = "NP";
     llenar(np, "000100000020X");
-    EXPECT_EQ(columna("Tipo || '/' || Encabezado || '/' || IFNULL(PieDePagina, '-')"), "/./-");
+    const QString propias = " AND Tipo = ''";
+    EXPECT_EQ(columna("Tipo || '/' || Encabezado || '/' || IFNULL(PieDePagina, '-')", propias), "/./-");
+    EXPECT_EQ(escalar("SELECT COUNT(*) FROM Aux_MV_Cpte WHERE Encabezado <> '.'").toInt(), 0);
 
     QString rm = "RM";
     llenar(rm, "000100000033R");
-    EXPECT_EQ(columna("Encabezado"), ".|.");
-    EXPECT_EQ(columna("IFNULL(PieDePagina, '-')"), "-|Recibí conforme: ____________");
+    EXPECT_EQ(columna("Encabezado", propias), ".|.");
+    EXPECT_EQ(columna("IFNULL(PieDePagina, '-')", propias), "-|Recibí conforme: ____________");
     EXPECT_EQ(comprobantes(), "RM:000100000033R");
 }
 
@@ -85,10 +89,12 @@ TEST_F(BufferTest, ApostrophesAreKeptWhole) {
     ResumenBuffer r = llenar(tc, "000100000102B");
     EXPECT_TRUE(r.errores.empty());
     const QString encabezado = "Pedido de la obra O'Higgins 1220 (3er piso)";
-    EXPECT_EQ(columna("Encabezado"), encabezado + "|" + encabezado);
-    EXPECT_EQ(columna("IFNULL(PieDePagina, '-')"), "-|Recibimos su pago: ¡gracias por confiar en D'Agostino Hnos.!");
+    const QString propias = " AND Tipo = ''";
+    EXPECT_EQ(columna("Encabezado", propias), encabezado + "|" + encabezado);
+    EXPECT_EQ(columna("IFNULL(PieDePagina, '-')", propias),
+              "-|Recibimos su pago: ¡gracias por confiar en D'Agostino Hnos.!");
     // An empty currency is pesos.
-    EXPECT_EQ(columna("ImporteEnLetras", " AND PieDePagina IS NOT NULL"),
+    EXPECT_EQ(columna("ImporteEnLetras", propias + " AND PieDePagina IS NOT NULL"),
               " novecientos sesenta y ocho Pesos con 00/100");
 }
 
@@ -96,16 +102,17 @@ TEST_F(BufferTest, ForeignCurrencyWordsUseTheCurrencyName) {
     kvtest::Coma coma;
     const QString dolares = " dos mil quinientos Dólares Estadounidenses con 50/100";
     QString tc = "FC";
+    const QString cabecera = " AND Tipo = ''";
     llenar(tc, "000100000103A");
-    EXPECT_EQ(columna("ImporteEnLetras"), dolares);
+    EXPECT_EQ(columna("ImporteEnLetras", cabecera), dolares);
     // No exchange rate that day: the words don't depend on it.
     sql("UPDATE V_MV_CPTE SET FECHA = '2026-04-01' WHERE IDCOMPROBANTE = '000100000103A'");
     llenar(tc, "000100000103A");
-    EXPECT_EQ(columna("ImporteEnLetras"), dolares);
+    EXPECT_EQ(columna("ImporteEnLetras", cabecera), dolares);
     // Currency "1" or blank: pesos.
     sql("UPDATE V_MV_CPTE SET Moneda = '  1 ' WHERE IDCOMPROBANTE = '000100000103A'");
     llenar(tc, "000100000103A");
-    EXPECT_EQ(columna("ImporteEnLetras"), " dos mil quinientos Pesos con 50/100");
+    EXPECT_EQ(columna("ImporteEnLetras", cabecera), " dos mil quinientos Pesos con 50/100");
 }
 
 TEST_F(BufferTest, SelectsOneVoucherARangeListsOrTheWholeType) {
@@ -137,7 +144,8 @@ TEST_F(BufferTest, SelectsOneVoucherARangeListsOrTheWholeType) {
         QString tc = c.tc;
         llenar(tc, c.desde, c.hasta, c.complemento, false, c.ids, c.codigos);
         EXPECT_EQ(comprobantes(), c.esperado);
-        if (!c.complementos.isEmpty()) EXPECT_EQ(columna("IdComplemento"), c.complementos);
+        // Of the header and footer rows.
+        if (!c.complementos.isEmpty()) EXPECT_EQ(columna("IdComplemento", " AND Tipo = ''"), c.complementos);
         EXPECT_EQ(tc, c.tcFinal);
     }
 }
@@ -175,9 +183,9 @@ TEST_F(BufferTest, UserKeyComparesWithoutCaseAndTrailingBlanks) {
     QString tc = "FC";
     llenar(tc, "000100000102B", "", "0", true);
     // The words reach the rows written under either form of the key.
-    EXPECT_EQ(escalar("SELECT COUNT(*) FROM Aux_MV_Cpte WHERE ImporteEnLetras LIKE ' novecientos%'").toInt(), 4);
+    EXPECT_EQ(escalar("SELECT COUNT(*) FROM Aux_MV_Cpte WHERE ImporteEnLetras LIKE ' novecientos%'").toInt(), 8);
     llenar(tc, "000100000101A");
-    EXPECT_EQ(escalar("SELECT COUNT(*) FROM Aux_MV_Cpte WHERE Tipo = 'IN'").toInt(), 0);
+    EXPECT_EQ(escalar("SELECT COUNT(*) FROM Aux_MV_Cpte WHERE IdComprobante = '000100000102B'").toInt(), 0);
 }
 
 TEST_F(BufferTest, ListsWithAnythingButNumbersOrQuotedCodesAreRefused) {
@@ -209,12 +217,11 @@ TEST_F(BufferTest, ListsWithAnythingButNumbersOrQuotedCodesAreRefused) {
 }
 
 TEST_F(BufferTest, OneTaskWritesNoHeaderOrFooterButTheWords) {
-    sql("INSERT INTO Aux_MV_Cpte (Usuario, TC, IdComprobante, IdComplemento, Tipo, Columna1) VALUES ('" + kUsuario +
-        "', 'OT  ', '000100000005X', 0, 'TA', 'T01')");
     QString tc = "OT";
-    llenar(tc, "000100000005X", "", "0", true, QString(), QString(), "T01");
+    llenar(tc, "000100000005X", "", "0", false, QString(), QString(), "T01");
+    const QString letras = "/-/ treinta y seis mil trescientos Pesos con 00/100";
     EXPECT_EQ(columna("Tipo || '/' || IFNULL(Encabezado, '-') || '/' || ImporteEnLetras"),
-              "TA/-/ treinta y seis mil trescientos Pesos con 00/100");
+              "3" + letras + "|M" + letras + "|3" + letras + "|TA" + letras);
 }
 
 TEST_F(BufferTest, UnspecifiedFailureLeavesItsSectionAndTheNextSectionRuns) {
@@ -228,21 +235,21 @@ TEST_F(BufferTest, UnspecifiedFailureLeavesItsSectionAndTheNextSectionRuns) {
     ASSERT_EQ(r.errores.size(), 1u);
     EXPECT_EQ(r.errores[0].number(), kv::kErrNoEspecificadoSql);
     // No header row; the footer, the words and the header text went on.
-    EXPECT_EQ(columna("Encabezado || '/' || PieDePagina || '/' || ImporteEnLetras"),
+    EXPECT_EQ(columna("Encabezado || '/' || PieDePagina || '/' || ImporteEnLetras", " AND Tipo = ''"),
               "Entrega en obra: Av. Libertador 4500, Tigre/Pago a 30 días. Transferencia a la cuenta 0110-1234/5/ mil "
               "quinientos doce Pesos con 50/100");
 }
 
 TEST_F(BufferTest, ARefusedStatementIsPassedOverAndTheVoucherGoesOn) {
     crudo(
-        "CREATE TRIGGER rechaza_pie BEFORE INSERT ON Aux_MV_Cpte WHEN NEW.PieDePagina IS NOT NULL "
+        "CREATE TRIGGER rechaza_pie BEFORE INSERT ON Aux_MV_Cpte WHEN NEW.PieDePagina IS NOT NULL AND NEW.Tipo = '' "
         "BEGIN SELECT RAISE(ABORT, 'rechazado'); END");
     QString tc = "FC";
     ResumenBuffer r = llenar(tc, "000100000101A", "000100000102B");
     EXPECT_EQ(numeroDe(r.errores, 0), kv::kErrIntegridadSql);
     EXPECT_EQ(numeroDe(r.errores, 1), kv::kErrIntegridadSql);
     EXPECT_EQ(r.comprobantes, 2);
-    EXPECT_EQ(columna("Tipo || IFNULL(PieDePagina, '-')"), "-|-");
+    EXPECT_EQ(columna("Tipo || IFNULL(PieDePagina, '-')", " AND Tipo = ''"), "-|-");
     EXPECT_EQ(comprobantes(), "FC:000100000101A FC:000100000102B");
 }
 
