@@ -38,6 +38,12 @@ void CuadroImagen::mouseDoubleClickEvent(QMouseEvent* e) {
     QWidget::mouseDoubleClickEvent(e);
 }
 
+void CuadroImagen::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    const QImage imagen = imagen_;  // Escalar_Imagen clears the box first
+    Escalar_Imagen(imagen, *this);
+}
+
 void Escalar_Imagen(const QImage& Img1, CuadroImagen& Destino) {
     if (Img1.isNull()) return;
     Destino.Limpiar();

@@ -30,6 +30,8 @@ signals:
 protected:
     void paintEvent(QPaintEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
+    // A box that changes size fits its picture again.
+    void resizeEvent(QResizeEvent* e) override;
 
 private:
     QImage imagen_;

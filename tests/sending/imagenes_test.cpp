@@ -3,6 +3,7 @@
 // server, link line) and the image viewer.
 #include "entorno.h"
 
+#include "outside/vb/twips.h"
 #include "sending/cuadro_imagen.h"
 #include "sending/frmimgnew.h"
 #include "sending/rt_imgthumbs.h"
@@ -43,6 +44,16 @@ QByteArray Formato(const QString& ruta) {
 }
 
 QSize Tamano(const QString& ruta) { return QImageReader(ruta).size(); }
+
+// Counts the times a widget is shown.
+struct Apariciones : QObject {
+    int veces = 0;
+    explicit Apariciones(QWidget* w) { w->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Show) ++veces;
+        return false;
+    }
+};
 
 QStringList Archivos(const QString& carpeta) {
     QStringList r;
@@ -279,7 +290,9 @@ TEST_F(ConImagenes, PastedImagesAreReducedUploadedAndLinkedOnceEach) {
     QImage copiada(2000, 1500, QImage::Format_ARGB32);
     copiada.fill(QColor(0, 0, 255));
     QGuiApplication::clipboard()->setImage(copiada);
+    Apariciones espera(Control<QFrame>(f, "frmEspera"));
     Pulsar("cmdPegar");
+    EXPECT_GE(espera.veces, 1);  // the wait panel stood while the image was uploaded
     const QString id1 = Subida(QSize(1100, 825));
     EXPECT_TRUE(id1.endsWith(QStringLiteral("_2"))) << id1.toStdString();
 
@@ -297,8 +310,21 @@ TEST_F(ConImagenes, PastedImagesAreReducedUploadedAndLinkedOnceEach) {
         EXPECT_EQ(kvtest::ReadFile(imagenes + SelloImagen(ahora.addSecs(s)) + QStringLiteral(".jpg")), QByteArray("ajena"));
     auto* pic = Control<CuadroImagen>(f, "PicLogo");
     EXPECT_FALSE(Control<QFrame>(f, "frmEspera")->isVisible());
+    EXPECT_TRUE(Control<QWidget>(f, "frameWhatsapp")->isVisible());
     const QImage vista = pic->grab().toImage();
     EXPECT_EQ(vista.pixelColor(vista.width() / 2, vista.height() / 2).green(), 160);
+    // Whatever size the window takes, the picture stays fitted and centred in its box.
+    for (const QSize& tamano : {f.minimumSize(), f.size() + QSize(200, 150)}) {
+        f.resize(tamano);
+        QApplication::processEvents();
+        const QRectF caja(0, 0, Twips(pic->width()), Twips(pic->height()));
+        const QRectF r = pic->Rectangulo();
+        EXPECT_TRUE(caja.contains(r)) << tamano.width() << "x" << tamano.height();
+        EXPECT_TRUE(qFuzzyCompare(r.width(), caja.width()) || qFuzzyCompare(r.height(), caja.height()));
+        EXPECT_NEAR(r.center().x(), caja.center().x(), 0.5);
+        EXPECT_NEAR(r.center().y(), caja.center().y(), 0.5);
+        EXPECT_NEAR(r.width() / r.height(), 877.0 / 950.0, 0.01);
+    }
 }
 
 TEST_F(ConImagenes, NoPictureOnTheClipboardIsNotAValidImage) {
@@ -422,7 +448,16 @@ TEST_F(ConImagenes, AFailedUploadAddsNoLink) {
     QImage copiada(50, 40, QImage::Format_RGB32);
     copiada.fill(Qt::yellow);
     QGuiApplication::clipboard()->setImage(copiada);
+    // The notice of the upload is shown over the fields, without the wait panel.
+    bool esperaConAviso = true, camposConAviso = false;
+    ui::testing::SetBoxObserver([&](const ui::ShownBox&) {
+        esperaConAviso = Control<QFrame>(f, "frmEspera")->isVisible();
+        camposConAviso = Control<QWidget>(f, "frameWhatsapp")->isVisible();
+    });
     Pulsar("cmdPegar");
+    ui::testing::SetBoxObserver(nullptr);
+    EXPECT_FALSE(esperaConAviso);
+    EXPECT_TRUE(camposConAviso);
     ASSERT_EQ(ui::testing::Shown().size(), 1u);
     EXPECT_TRUE(ui::testing::Shown()[0].prompt.startsWith(QStringLiteral("No se pudo subir el documento")));
     EXPECT_TRUE(f.LinkDocumento().isEmpty());
