@@ -271,10 +271,12 @@ void FrmEnviar::optMetodoEnvio_Click(int Index) {
         MostrarModoEmail();
         return;
     }
-    frameWhatsapp->setVisible(true);
+    // The e-mail frames go before the WhatsApp frame comes: never both at
+    // once, which would ask the window for the height of all of them.
     frameDatosEmail->setVisible(false);
     frameMensaje->setVisible(false);
     frameEstado->setVisible(false);
+    frameWhatsapp->setVisible(true);
     setWindowTitle(QStringLiteral("Formulario Envio de Whatsapp"));
     resize(width(), Pixeles(kAltoVentanaEnvio));
     MostrarEspera(true);
