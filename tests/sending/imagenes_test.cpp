@@ -466,6 +466,26 @@ TEST_F(ConImagenes, AFailedUploadAddsNoLink) {
     EXPECT_EQ(Tamano(RutaImagen()), QSize(50, 40));
 }
 
+TEST_F(ConImagenes, AnImageFolderThatCantBeMadeGoesToTheErrorDialog) {
+    // "thumbs5" taken by a file: the folder of the reduced copies can't be made.
+    QDir().mkpath(imagenes);
+    kvtest::WriteFile(imagenes + QStringLiteral("thumbs5"), "ocupado");
+    Control<QPlainTextEdit>(f, "txtMensajeWhatsapp")->setPlainText(QStringLiteral("Hola"));
+    QImage copiada(50, 40, QImage::Format_RGB32);
+    copiada.fill(Qt::yellow);
+    QGuiApplication::clipboard()->setImage(copiada);
+    ui::testing::QueueAnswer(ui::vbAbort);
+    Pulsar("cmdPegar");
+    ASSERT_EQ(ui::testing::Shown().size(), 1u);
+    EXPECT_TRUE(ui::testing::Shown()[0].prompt.contains(imagenes + QStringLiteral("thumbs5")))
+        << ui::testing::Shown()[0].prompt.toStdString();
+    EXPECT_FALSE(Control<QFrame>(f, "frmEspera")->isVisible());
+    EXPECT_EQ(Mensaje(), QStringLiteral("Hola"));
+    EXPECT_TRUE(RutaImagen().isEmpty());
+    EXPECT_EQ(Archivos(imagenes), QStringList{QStringLiteral("thumbs5")});
+    EXPECT_TRUE(QDir(CarpetaMes()).entryList(QDir::Files).isEmpty());
+}
+
 // ------------------------------------------------------------ the viewer
 
 struct Visor : ::testing::Test {
