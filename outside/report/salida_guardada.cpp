@@ -8,32 +8,36 @@
 namespace kv::rep {
 
 namespace {
-const QByteArray kMarca = "KVREPORTE-GUARDADO 1\n";
+// The first line of a saved report; version 1 (before the masks of numbers
+// and dates were kept) is still read.
+const QByteArray kMarca = "KVREPORTE-GUARDADO 2\n";
+const QByteArray kMarcaVersion1 = "KVREPORTE-GUARDADO 1\n";
 
 QDataStream& operator<<(QDataStream& s, const Banda& b) {
     s << qint32(b.tipo) << b.grupo << b.alto << b.nuevaPaginaDespues << quint32(b.items.size());
     for (const Item& it : b.items)
         s << quint8(it.clase) << it.marcas << it.alineacion << it.r << it.texto << it.fuente << it.tam << it.grosor
-          << it.color << it.fondo << it.numero << it.imagen;
+          << it.color << it.fondo << it.numero << it.imagen << it.formato;
     return s;
 }
-QDataStream& operator>>(QDataStream& s, Banda& b) {
+// Reads a band of a file of the given version.
+void leerBanda(QDataStream& s, Banda& b, int version) {
     qint32 tipo = 0;
     quint32 n = 0;
     s >> tipo >> b.grupo >> b.alto >> b.nuevaPaginaDespues >> n;
     b.tipo = TipoSeccion(tipo);
     if (n > 100000) {
         s.setStatus(QDataStream::ReadCorruptData);
-        return s;
+        return;
     }
     b.items.resize(n);
     for (Item& it : b.items) {
         quint8 c = 0;
         s >> c >> it.marcas >> it.alineacion >> it.r >> it.texto >> it.fuente >> it.tam >> it.grosor >> it.color >>
             it.fondo >> it.numero >> it.imagen;
+        if (version >= 2) s >> it.formato;
         it.clase = Item::Clase(c);
     }
-    return s;
 }
 
 class SalidaGuardada : public SalidaBandas {
@@ -67,7 +71,9 @@ std::unique_ptr<SalidaBandas> NuevaSalidaGuardada(const QString& destino) {
 
 bool EsReporteGuardado(const QString& archivo) {
     QFile f(archivo);
-    return f.open(QIODevice::ReadOnly) && f.read(kMarca.size()) == kMarca;
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    const QByteArray marca = f.read(kMarca.size());
+    return marca == kMarca || marca == kMarcaVersion1;
 }
 
 void LeerReporteGuardado(const QString& archivo, SalidaBandas& salida) {
@@ -81,14 +87,18 @@ void LeerReporteGuardado(const QString& archivo, SalidaBandas& salida) {
             QStringLiteral("El reporte guardado %1 está dañado o incompleto").arg(QDir::toNativeSeparators(archivo)),
             kOrigen);
     };
-    if (f.read(kMarca.size()) != kMarca) throw roto();
+    const QByteArray marca = f.read(kMarca.size());
+    if (marca != kMarca && marca != kMarcaVersion1) throw roto();
+    const int version = marca == kMarca ? 2 : 1;
     QDataStream s(&f);
     s.setVersion(QDataStream::Qt_6_0);
     InfoReporte i;
     qint32 papel = 0;
     QList<double> cols;
-    s >> i.titulo >> papel >> i.horizontal >> i.margenes >> i.encabezadoPagina >> i.piePagina >> cols >>
-        i.fechaImpresion;
+    s >> i.titulo >> papel >> i.horizontal >> i.margenes;
+    leerBanda(s, i.encabezadoPagina, version);
+    leerBanda(s, i.piePagina, version);
+    s >> cols >> i.fechaImpresion;
     i.papel = papel;
     i.columnas.assign(cols.begin(), cols.end());
     if (s.status() != QDataStream::Ok) throw roto();
@@ -99,7 +109,7 @@ void LeerReporteGuardado(const QString& archivo, SalidaBandas& salida) {
         if (s.status() != QDataStream::Ok || marca > 1) throw roto();
         if (marca == 0) break;
         Banda b;
-        s >> b;
+        leerBanda(s, b, version);
         if (s.status() != QDataStream::Ok) throw roto();
         salida.banda(b);
     }

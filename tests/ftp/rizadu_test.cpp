@@ -1,5 +1,6 @@
 // The transfer runner driven by parameter texts against a real server.
 #include "ftp/rizadu.h"
+#include "entorno.h"
 #include "ftp/frmmainftp.h"
 #include "ftp/notificacion.h"
 #include "outside/db/conexion.h"
@@ -19,24 +20,9 @@ namespace ui = kv::ui;
 
 namespace {
 
-class Runner : public ::testing::Test {
+class Runner : public ::testing::Test, protected EntornoRunner {
 protected:
-    void SetUp() override {
-        ASSERT_GT(srv.Puerto(), 0);
-        ui::testing::Reset();
-        kv::SetCarpetaPrograma(programa.path());
-        temp = qgetenv("TEMP");
-        qputenv("TEMP", temporal.path().toLocal8Bit());
-        SetServidorAlternativo(QString());
-        destino = local.path() + u'/';
-    }
-    void TearDown() override {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        kv::SetCarpetaPrograma(QString());
-        if (temp.isNull()) qunsetenv("TEMP");
-        else qputenv("TEMP", temp);
-        ui::testing::Reset();
-    }
+    void SetUp() override { ASSERT_GT(srv.Puerto(), 0); }
     QString Texto(const QString& download, const QString& archivo, const QString& dirWeb = QStringLiteral("docs"),
                   const QString& servidor = QStringLiteral("127.0.0.1"),
                   const QString& clave = QLatin1String(ServidorFTP::kClave)) const {
@@ -54,11 +40,7 @@ protected:
     // read-only once installed).
     void Comandos(const QByteArray& lineas) { kvtest::EscribirArchivo(temporal.path() + "/ComandosI.txt", lineas); }
 
-    kvtest::AjustesAislados ajustes;
     ServidorFTP srv;
-    QTemporaryDir programa, temporal, local;
-    QString destino;
-    QByteArray temp;
 };
 
 }  // namespace
