@@ -29,13 +29,11 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QImage>
-#include <optional>
 
 namespace kv::vouchers {
 
 namespace {
 
-constexpr long kErrObjetoNoEstablecido = 91;
 constexpr long kErrCampoInexistente = 3265;
 constexpr long kErrImagenNoValida = 481;
 
@@ -132,14 +130,6 @@ void SeccionQR(Seccion& s) {
     const ComprobanteEnCurso& c = e.cpte;
     const QVariant sinImagen{QMetaType::fromType<QByteArray>()};
 
-    // The picture file of the code.
-    std::optional<PyQR> qr;
-    QString archivoQR;
-    s([&] {
-        qr.emplace(CarpetaTemporal());
-        archivoQR = qr->crearArchivo();
-    });
-
     // Its values.
     CamposQR q;
     QDate dia;
@@ -167,13 +157,9 @@ void SeccionQR(Seccion& s) {
     q.tipoCodAut = QStringLiteral("A");
     q.codAut = Trim(c.cae);
 
-    // The code drawn.
+    // The code drawn (in memory: the picture goes straight into the row).
     QVariant qrAfip = sinImagen;
-    s([&] {
-        if (!qr) throw VbError(kErrObjetoNoEstablecido, QStringLiteral("No hay componente de código QR"));
-        qr->GenerarImagen(archivoQR, q);
-        qrAfip = contenido(archivoQR);
-    });
+    s([&] { qrAfip = ImagenQR(q); });
 
     // The logos.
     QVariant imgAfip = sinImagen;
