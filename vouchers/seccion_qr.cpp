@@ -18,6 +18,7 @@
 
 #include "outside/qr/pyqr.h"
 #include "outside/utilidades.h"
+#include "sending/rt_imgthumbs.h"
 #include "startup/archivos.h"
 #include "startup/config.h"
 #include "startup/errores.h"
@@ -86,22 +87,11 @@ QString cotizacionDelDia(EstadoBuffer& e, const QDate& dia, const QString& codig
 }
 
 // The company logo: the configured image folder directly followed by
-// "logo.jpg" (the folder ends in its separator). A path beginning with "/",
-// "\\" or a drive letter stands as it is; any other is taken from the
-// program folder. "\" is read as "/" and the file is found without regard to
-// case. Empty when there is no such file.
+// "logo.jpg" (the folder ends in its separator), completed as every image
+// path of the family. Empty when there is no such file.
 QString archivoLogo(const QString& carpetaImagenes) {
-    const QString ruta = carpetaImagenes + QStringLiteral("logo.jpg");
-    const bool absoluta = ruta.startsWith(QLatin1String("\\\\")) || ruta.startsWith(QLatin1Char('/')) ||
-                          (ruta.size() > 1 && ruta.at(1) == QLatin1Char(':'));
-    QString r = ruta;
-    r.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    if (!absoluta) {
-        while (r.startsWith(QLatin1Char('/'))) r.remove(0, 1);
-        r.prepend(objUtilidades().NormalizarCarpeta(CarpetaPrograma()));
-    }
-    const QString hallada = BuscarArchivoSinMayusculas(r);
-    return ExisteArchivo(hallada) ? hallada : QString();
+    const QString ruta = RutaCompletaImagen(carpetaImagenes + QStringLiteral("logo.jpg"));
+    return ExisteArchivo(ruta) ? ruta : QString();
 }
 
 // The bytes of a file; a missing file raises error 53.
