@@ -154,6 +154,15 @@ TEST_F(PedidoRegistro, CopiesAndTheirForms) {
     q.destino = kv::ClsReporte::DestinoPantalla;
     imprimirCpte(q);
     EXPECT_EQ(archivos(), QStringList{"C1.rpt"});
+
+    // A negative count of copies prints one.
+    cfg(QStringLiteral("copias_efactura"), QStringLiteral("-2"));
+    llamadas.clear();
+    Pedido r{QStringLiteral("FC"), QStringLiteral("000100000101A")};
+    r.destino = kv::ClsReporte::DestinoImpresora;
+    imprimirCpte(r);
+    EXPECT_EQ(archivos(), QStringList{"C1.rpt"});
+    EXPECT_TRUE(cuadros().empty());
 }
 
 // The default destination of the printer settings, and the kinds that print

@@ -8,13 +8,9 @@
 #include "receipts/recibos.h"
 #include "vouchers/buffer.h"
 
-#include <QBuffer>
 #include <QDirIterator>
-#include <QImage>
 #include <QProcess>
-#include <qrencode.h>
 #include <QRegularExpression>
-#include <QSqlQuery>
 #include <gtest/gtest.h>
 
 namespace kvtest {
@@ -192,47 +188,30 @@ TEST_F(PedidoPdf, AccountingEntriesPrint) {
     EXPECT_DOUBLE_EQ(ImporteTras(texto, QStringLiteral("Totales")), 25000);
 }
 
-// The tax agency's QR code of an electronic invoice, kept in the print
-// buffer's pictures, reaches the page readable.
+// The tax agency's QR code that the buffer fill draws for an electronic
+// invoice (one picture row per voucher) reaches the page readable.
 TEST_F(PedidoPdf, TheInvoiceQrCodeDecodes) {
-    const QByteArray enlace = "https://www.afip.gob.ar/fe/qr/?p=eyJ2ZXIiOjEsImZlY2hhIjoiMjAyNi0wMy0xMCJ9";
-    QRcode* qr = QRcode_encodeString(enlace.constData(), 0, QR_ECLEVEL_M, QR_MODE_8, 1);
-    ASSERT_NE(qr, nullptr);
-    const int borde = 4, escala = 4, lado = (qr->width + 2 * borde) * escala;
-    QImage imagen(lado, lado, QImage::Format_Grayscale8);
-    imagen.fill(255);
-    for (int y = 0; y < qr->width; ++y)
-        for (int x = 0; x < qr->width; ++x)
-            if (qr->data[y * qr->width + x] & 1)
-                for (int dy = 0; dy < escala; ++dy)
-                    for (int dx = 0; dx < escala; ++dx)
-                        imagen.setPixel((x + borde) * escala + dx, (y + borde) * escala + dy, qRgb(0, 0, 0));
-    QRcode_free(qr);
-    QByteArray png;
-    QBuffer b(&png);
-    b.open(QIODevice::WriteOnly);
-    imagen.save(&b, "PNG");
-
+    auto leer = [](const QString& imagen) {
+        QProcess zbar;
+        zbar.start(QStringLiteral("zbarimg"), {QStringLiteral("--raw"), QStringLiteral("-q"), imagen});
+        zbar.waitForFinished(60000);
+        return zbar.readAllStandardOutput().trimmed();
+    };
     QString tc = QStringLiteral("FC");
     kv::vouchers::GeneraAuxiliarComprobante(tc, QStringLiteral("000100000101A"));
-    sql("DELETE FROM Aux_MV_CpteQR WHERE IdComprobante = '000100000101A'");
-    QSqlQuery q(cn().Db());
-    q.prepare(QStringLiteral("INSERT INTO Aux_MV_CpteQR (Usuario, TC, IdComprobante, muestra_logo, QR_AFIP) "
-                             "VALUES (?, 'FC', '000100000101A', 'NO', ?)"));
-    q.addBindValue(kUsuario);
-    q.addBindValue(png);
-    ASSERT_TRUE(q.exec());
+    const QByteArray guardado = escalar("SELECT QR_AFIP FROM Aux_MV_CpteQR WHERE IdComprobante = '000100000101A'").toByteArray();
+    ASSERT_FALSE(guardado.isEmpty());
+    WriteFile(pf.tempDir() + QStringLiteral("qr.png"), guardado);
+    const QByteArray enlace = leer(pf.tempDir() + QStringLiteral("qr.png"));
+    EXPECT_TRUE(enlace.startsWith("https://www.afip.gob.ar/fe/qr/?p=")) << enlace.constData();
 
     pdf(QStringLiteral("FC"), QStringLiteral("000100000101A"));
     const QString archivo = pf.tempDir() + QStringLiteral("FC000100000101A.pdf");
     const QString pagina = pf.tempDir() + QStringLiteral("pagina");
     ASSERT_EQ(QProcess::execute(QStringLiteral("pdftoppm"),
-                                {"-r", "150", "-png", "-singlefile", "-f", "1", "-l", "1", archivo, pagina}),
+                                {"-r", "300", "-png", "-singlefile", "-f", "1", "-l", "1", archivo, pagina}),
               0);
-    QProcess zbar;
-    zbar.start(QStringLiteral("zbarimg"), {QStringLiteral("--raw"), QStringLiteral("-q"), pagina + ".png"});
-    ASSERT_TRUE(zbar.waitForFinished(60000));
-    EXPECT_EQ(zbar.readAllStandardOutput().trimmed(), enlace);
+    EXPECT_EQ(leer(pagina + ".png"), enlace);
 }
 
 // An order printed for real on a private print scheduler: each copy one job
