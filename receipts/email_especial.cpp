@@ -137,7 +137,7 @@ void EnviarMail_Especial(const QString& Cuenta, const QString& Arch) {
     f.SetTexto(QStringLiteral("Mensaje"), cuerpo);
     f.SetTexto(QStringLiteral("Para"), para);
     // The body in the preview (also when the window was loaded already).
-    f.WebBrowser1->setVisible(true);
+    f.VistaPrevia(true);
     f.WebBrowser1->setSource(QUrl::fromLocalFile(QFileInfo(Arch).absoluteFilePath()));
     ui::ShowWindow(f);
 }

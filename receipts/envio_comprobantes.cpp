@@ -203,7 +203,7 @@ bool EnvioComprobante::ImprimirYAdjuntar() {
     return paso([&] {
         parametros = QStringList{QString()};
         GeneraPiePagina(pie);
-        f.WebBrowser1->setVisible(true);
+        f.VistaPrevia(true);
         if (!pie.isEmpty()) f.WebBrowser1->setSource(QUrl::fromLocalFile(pie));
     });
 }
@@ -251,7 +251,7 @@ bool EnvioComprobante::Entregar() {
         }))
         return false;
     if (!paso([&] {
-            f.WebBrowser1->setVisible(false);
+            f.VistaPrevia(false);
             f.CargaMensaje();
             f.MostrarAntes = false;
         }))

@@ -498,17 +498,20 @@ void FrmEnviar::PrepararVentana() {
             if (ArchivoWeb.isEmpty() || EnvioManual) WebBrowser1->setVisible(false);
             txtfields_[3]->setVisible(true);
         },
-        [&] {
-            // The preview, when shown, shares the message frame's height:
-            // the task program's window gives it the message's share.
-            auto* g = static_cast<QGridLayout*>(frameMensaje->layout());
-            const bool vista = WebBrowser1->isVisibleTo(this);
-            const bool tareas = NombreEjecutable().compare(kProgramaTareas, Qt::CaseInsensitive) == 0;
-            WebBrowser1->setMinimumHeight(vista && tareas ? Pixeles(kAltoMensajeConVista) : 0);
-            g->setRowStretch(1, vista ? (tareas ? 1 : kAltoMensajeConVista) : 1);
-            g->setRowStretch(2, vista ? (tareas ? 1 : kAltoMensaje - kAltoMensajeConVista) : 0);
-        },
+        [&] { VistaPrevia(WebBrowser1->isVisibleTo(this)); },
     });
+}
+
+void FrmEnviar::VistaPrevia(bool visible) {
+    WebBrowser1->setVisible(visible);
+    // The preview, when shown, shares the message frame's height: the task
+    // program's window gives it the message's share. Without it the message
+    // takes the whole height.
+    auto* g = static_cast<QGridLayout*>(frameMensaje->layout());
+    const bool tareas = NombreEjecutable().compare(kProgramaTareas, Qt::CaseInsensitive) == 0;
+    WebBrowser1->setMinimumHeight(visible && tareas ? Pixeles(kAltoMensajeConVista) : 0);
+    g->setRowStretch(1, visible ? (tareas ? 1 : kAltoMensajeConVista) : 1);
+    g->setRowStretch(2, visible ? (tareas ? 1 : kAltoMensaje - kAltoMensajeConVista) : 0);
 }
 
 void FrmEnviar::MostrarModoEmail() {

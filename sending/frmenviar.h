@@ -118,6 +118,9 @@ public:
 
     // ---- The window's public operations.
     void Form_Unload();
+    // Shows or hides the web preview (WebBrowser1) beside the message, the
+    // message taking the frame's height when it is hidden.
+    void VistaPrevia(bool visible);
     void CargaMensaje();
     void AbrirAdjunto(const QString& QueArchivo, bool MostrarVentana);
     void Rtf_Html_EliminarTemp(const QString& Ruta);

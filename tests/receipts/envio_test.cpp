@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTextBrowser>
 
 using namespace kv;
 using namespace kvtest;
@@ -108,7 +109,7 @@ TEST_F(EnvioTest, TheOperatorSendsFromTheShownWindow) {
     Regla(QStringLiteral("FC"), false);
     FrmEnviar& f = frmEnviar();
     QString para, asunto, whatsapp;
-    bool esperando = false;
+    bool esperando = false, previa = true;
     ui::testing::SetWindowHandler([&](QWidget& w) {
         ++ventanas;
         ASSERT_EQ(&w, &f);
@@ -117,6 +118,7 @@ TEST_F(EnvioTest, TheOperatorSendsFromTheShownWindow) {
             &f,
             [&] {
                 esperando = f.EnEspera();
+                previa = f.WebBrowser1->isVisible();
                 para = f.Texto(QStringLiteral("Para"));
                 asunto = f.Texto(QStringLiteral("Asunto"));
                 whatsapp = f.txtParaWhatsapp->text();
@@ -131,6 +133,7 @@ TEST_F(EnvioTest, TheOperatorSendsFromTheShownWindow) {
 
     EXPECT_EQ(ventanas, 1);
     EXPECT_TRUE(esperando);
+    EXPECT_FALSE(previa);  // the message takes the frame's height
     EXPECT_EQ(para, QStringLiteral("administracion@delta.example;jquiroga@delta.example"));
     EXPECT_EQ(asunto, QStringLiteral("Su comprobante (FC 000100000101A)"));
     EXPECT_EQ(whatsapp, QStringLiteral("11 5555-0101"));
