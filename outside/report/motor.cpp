@@ -49,7 +49,7 @@ public:
         if (!fila_ || fila_->vacia) return Valor();
         return fila_->v[*it];
     }
-    Valor formula(const QString& nombre, int pos) const override {
+    Valor formula(const QString& nombre, int /*pos*/) const override {
         auto it = formulas_.constFind(nombre);
         if (it == formulas_.constEnd())
             throw VbError(kErrFormulaReporte, QStringLiteral("Fórmula desconocida {@%1} en el reporte %2").arg(nombre, NombreReporte(d_)), kOrigen);
