@@ -8,16 +8,25 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryFile>
-#include <cstdio>
 #include <QUrl>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
 #include <curl/curl.h>
+#include <future>
 
 namespace kv::ftp {
 
 namespace {
 
-constexpr long kBufferBajada = 512 * 1024;        // the largest libcurl takes
-constexpr long kBufferSubida = 2 * 1024 * 1024;   // the largest libcurl takes
+// Transfers move 64 KiB per step at most (libcurl's own upload size), so
+// that progress advances smoothly also on a slow link.
+constexpr long kBufferTransferencia = 64 * 1024;
+// A transfer with progress keeps the window alive: it yields and reports its
+// progress at least this often (ms), also while the link is stalled or the
+// server has not yet confirmed the transfer.
+constexpr int kIntervaloMs = 50;
 constexpr long kSinConexion = 12003;              // no connection or a busy client
 const char* const kSufijoParcial = ".kvparte";
 
@@ -41,8 +50,11 @@ struct cFTP::Peticion {
     std::function<bool(const char*, size_t)> escribir;  // download sink
     QFile* origen = nullptr;      // upload source
     int64_t tamanoSubida = -1;
-    std::function<void(int64_t)> progreso;  // bytes so far, after each chunk
-    int64_t movidos = 0;
+    std::function<void(int64_t)> progreso;  // bytes so far; the window is kept alive meanwhile
+    int64_t movidos = 0;          // bytes read from the source or written to the sink
+    std::atomic<int64_t> transferidos{0};  // bytes on the wire, as the progress callback tells
+    QString respuesta;            // the server's last reply line
+    QString pwd;                  // the directory a "257" reply names
 };
 
 // Marks the client busy for one operation.
@@ -102,15 +114,15 @@ QString cFTP::url(const QString& ruta, bool esDirectorio) const {
     return u;
 }
 
-size_t cFTP::alRecibirCabecera(char* buf, size_t size, size_t n, void* self) {
-    auto* f = static_cast<cFTP*>(self);
+size_t cFTP::alRecibirCabecera(char* buf, size_t size, size_t n, void* peticion) {
+    auto* p = static_cast<Peticion*>(peticion);
     QString linea = QString::fromUtf8(buf, qsizetype(size * n)).trimmed();
     if (linea.size() >= 4 && linea.at(0).isDigit() && linea.at(1).isDigit() && linea.at(2).isDigit()) {
-        f->lastReply_ = linea;
+        p->respuesta = linea;
         if (linea.startsWith(QLatin1String("257 "))) {
             static const QRegularExpression re(QStringLiteral("^257 \"((?:[^\"]|\"\")*)\""));
             const QRegularExpressionMatch m = re.match(linea);
-            if (m.hasMatch()) f->pwdRespuesta_ = m.captured(1).replace(QLatin1String("\"\""), QLatin1String("\""));
+            if (m.hasMatch()) p->pwd = m.captured(1).replace(QLatin1String("\"\""), QLatin1String("\""));
         }
     }
     return size * n;
@@ -140,10 +152,10 @@ int cFTP::ejecutar(Peticion& p) {
     curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, 30L);
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, 60L);
-    curl_easy_setopt(c, CURLOPT_BUFFERSIZE, kBufferBajada);
-    curl_easy_setopt(c, CURLOPT_UPLOAD_BUFFERSIZE, kBufferSubida);
+    curl_easy_setopt(c, CURLOPT_BUFFERSIZE, kBufferTransferencia);
+    curl_easy_setopt(c, CURLOPT_UPLOAD_BUFFERSIZE, kBufferTransferencia);
     curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, &cFTP::alRecibirCabecera);
-    curl_easy_setopt(c, CURLOPT_HEADERDATA, this);
+    curl_easy_setopt(c, CURLOPT_HEADERDATA, &p);
     curl_easy_setopt(c, CURLOPT_TRANSFERTEXT, p.texto ? 1L : 0L);
     if (!pasivo_) curl_easy_setopt(c, CURLOPT_FTPPORT, "-");
     const QByteArray proxy = pProxyName.toString().toUtf8();
@@ -175,7 +187,6 @@ int cFTP::ejecutar(Peticion& p) {
         if (!pet->escribir) return total;
         if (!pet->escribir(buf, total)) return 0;
         pet->movidos += int64_t(total);
-        if (pet->progreso) pet->progreso(pet->movidos);
         return total;
     };
     auto leer = +[](char* buf, size_t size, size_t n, void* ud) -> size_t {
@@ -183,8 +194,13 @@ int cFTP::ejecutar(Peticion& p) {
         const qint64 leidos = pet->origen->read(buf, qint64(size * n));
         if (leidos < 0) return CURL_READFUNC_ABORT;
         pet->movidos += leidos;
-        if (pet->progreso && leidos > 0) pet->progreso(pet->movidos);
         return size_t(leidos);
+    };
+    // The transfer's progress callback: the bytes on the wire so far.
+    auto avance = +[](void* ud, curl_off_t, curl_off_t bajados, curl_off_t, curl_off_t subidos) -> int {
+        auto* pet = static_cast<Peticion*>(ud);
+        pet->transferidos = int64_t(pet->origen ? subidos : bajados);
+        return 0;
     };
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, escribir);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &p);
@@ -195,11 +211,40 @@ int cFTP::ejecutar(Peticion& p) {
         if (p.tamanoSubida >= 0) curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, curl_off_t(p.tamanoSubida));
     }
     if (p.nobody) curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
+    if (p.progreso) {
+        curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, avance);
+        curl_easy_setopt(c, CURLOPT_XFERINFODATA, &p);
+    }
 
-    const CURLcode rc = curl_easy_perform(c);
+    const int rc = p.progreso ? conVentanaViva(p) : int(curl_easy_perform(c));
     curl_slist_free_all(quote);
     curl_slist_free_all(postquote);
-    return int(rc);
+    lastReply_ = p.respuesta;
+    if (!p.pwd.isEmpty()) pwdRespuesta_ = p.pwd;
+    return rc;
+}
+
+// A transfer with progress. libcurl waits for some of the server's replies
+// without returning (the confirmation after an upload can take seconds on a
+// slow link), so the transfer runs on a thread of its own while this thread
+// reports the progress its callback tells and yields to the window every
+// kIntervaloMs. Nothing else touches the handle meanwhile: the client is
+// busy (Guardia) and refuses every other operation.
+int cFTP::conVentanaViva(Peticion& p) {
+    CURL* c = curl_;
+    std::future<CURLcode> hecho = std::async(std::launch::async, [c] { return curl_easy_perform(c); });
+    int64_t reportados = -1;
+    for (;;) {
+        const bool listo = hecho.wait_for(std::chrono::milliseconds(kIntervaloMs)) == std::future_status::ready;
+        const int64_t n = p.transferidos;
+        if (n != reportados || !listo) {
+            reportados = n;
+            p.progreso(n);  // reports and yields
+        }
+        if (listo) break;
+    }
+    return int(hecho.get());
 }
 
 void cFTP::ReportFTPError(long codigo, const QString& etiqueta, const QString& mensaje) {
@@ -429,11 +474,15 @@ const cDirList* cFTP::GetDirectoryListing(const QString& sFilter) {
 }
 
 void cFTP::conProgresoDe(Peticion& p, int64_t total, int64_t adelanto) {
-    // The progress bar of the window in use, the event, and a yield after each chunk.
+    // The progress bar of the window in use and the event when bytes moved; a yield each time.
     auto barra = [] { return gFTPEnNotificacion ? Notificacion().pb : VentanaMsg().pb; };
-    p.progreso = [this, total, adelanto, barra](int64_t n) {
-        PonerValor(barra(), n + adelanto);
-        emit FileTransferProgress(n + adelanto, total);
+    int64_t anterior = 0;
+    p.progreso = [this, total, adelanto, barra, anterior](int64_t n) mutable {
+        if (n != anterior) {
+            anterior = n;
+            PonerValor(barra(), n + adelanto);
+            emit FileTransferProgress(n + adelanto, total);
+        }
         QCoreApplication::processEvents();
     };
     PonerMaximo(barra(), total);

@@ -85,6 +85,7 @@ private:
     friend struct Guardia;
 
     int ejecutar(Peticion& p);
+    int conVentanaViva(Peticion& p);
     void prepararHandle();
     QString url(const QString& rutaAbsoluta, bool esDirectorio) const;
     bool ocupadoOError(const QString& etiqueta);
@@ -97,7 +98,7 @@ private:
     int respuestaCodigo() const;
     void conProgresoDe(Peticion& p, int64_t total, int64_t adelanto);
 
-    static size_t alRecibirCabecera(char* buf, size_t size, size_t n, void* self);
+    static size_t alRecibirCabecera(char* buf, size_t size, size_t n, void* peticion);
 
     CURL* curl_ = nullptr;
     char errbuf_[256] = {};
