@@ -269,12 +269,14 @@ TEST(ClienteFTPLento, YieldsOftenAndReportsProgressBothWays) {
     ftp.SetModePassive();
 
     QElapsedTimer reloj;
-    std::vector<qint64> cedidas;                      // when the window got control (ms)
+    std::vector<qint64> cedidas;                     // when the window got control (ms)
     std::vector<std::pair<qint64, qint64>> avances;  // (ms, bytes)
     QTimer latido;
     latido.setInterval(5);
     QObject::connect(&latido, &QTimer::timeout, [&] { cedidas.push_back(reloj.elapsed()); });
-    QObject::connect(&ftp, &cFTP::FileTransferProgress, [&](qint64 a, qint64) { avances.push_back({reloj.elapsed(), a}); });
+    QObject::connect(&ftp, &cFTP::FileTransferProgress, [&](qint64 a, qint64) {
+        avances.push_back({reloj.elapsed(), a});
+    });
     auto revisar = [&](const char* sentido) {
         ASSERT_FALSE(cedidas.empty()) << sentido;
         qint64 mayor = cedidas.front();
