@@ -229,7 +229,7 @@ TEST(ClienteFTPCorte, UploadCutLeavesNoCompleteLookingFile) {
                                    QLatin1String(ServidorFTP::kClave), srv.PuertoTexto()));
     int n = 0;
     QObject::connect(&ftp, &cFTP::FileTransferProgress, [&](qint64, qint64) {
-        if (++n == 2) srv.Detener();
+        if (++n == 1) srv.Detener();  // the first report: the server has taken a part at most
     });
     QString l = local.path() + "/sube.bin";
     QString r = QStringLiteral("sube.bin");
