@@ -8,19 +8,34 @@
 namespace kv::rep {
 
 namespace {
-const QByteArray kMarca = "KVREPORTE-GUARDADO 1\n";
+// Version 2 adds the groups (what their continuation pages repeat) and the
+// bands kept with the one before; files of version 1 are still read.
+const QByteArray kMarca = "KVREPORTE-GUARDADO 2\n";
+const QByteArray kMarcaV1 = "KVREPORTE-GUARDADO 1\n";
+
+// Records after the report's information.
+enum : quint8 { kFin = 0, kBanda = 1, kAbrirGrupo = 2, kCerrarGrupo = 3 };
+
+int versionDe(const QByteArray& inicio) {
+    if (inicio == kMarca) return 2;
+    if (inicio == kMarcaV1) return 1;
+    return 0;
+}
 
 QDataStream& operator<<(QDataStream& s, const Banda& b) {
-    s << qint32(b.tipo) << b.grupo << b.alto << b.nuevaPaginaDespues << quint32(b.items.size());
+    s << qint32(b.tipo) << b.grupo << b.alto << b.nuevaPaginaDespues << b.conAnterior << quint32(b.items.size());
     for (const Item& it : b.items)
         s << quint8(it.clase) << it.marcas << it.alineacion << it.r << it.texto << it.fuente << it.tam << it.grosor
           << it.color << it.fondo << it.numero << it.imagen;
     return s;
 }
-QDataStream& operator>>(QDataStream& s, Banda& b) {
+// Reads a band written by a file of the given version.
+QDataStream& leer(QDataStream& s, Banda& b, int version) {
     qint32 tipo = 0;
     quint32 n = 0;
-    s >> tipo >> b.grupo >> b.alto >> b.nuevaPaginaDespues >> n;
+    s >> tipo >> b.grupo >> b.alto >> b.nuevaPaginaDespues;
+    if (version >= 2) s >> b.conAnterior;
+    s >> n;
     b.tipo = TipoSeccion(tipo);
     if (n > 100000) {
         s.setStatus(QDataStream::ReadCorruptData);
@@ -48,9 +63,13 @@ public:
         s_ << i.titulo << qint32(i.papel) << i.horizontal << i.margenes << i.encabezadoPagina << i.piePagina
            << QList<double>(cols.begin(), cols.end()) << i.fechaImpresion;
     }
-    void banda(const Banda& b) override { s_ << quint8(1) << b; }
+    void banda(const Banda& b) override { s_ << quint8(kBanda) << b; }
+    void abrirGrupo(int nivel, const Banda& repetida) override {
+        s_ << quint8(kAbrirGrupo) << qint32(nivel) << repetida;
+    }
+    void cerrarGrupo(int nivel) override { s_ << quint8(kCerrarGrupo) << qint32(nivel); }
     void fin() override {
-        s_ << quint8(0);
+        s_ << quint8(kFin);
         if (s_.status() != QDataStream::Ok) FalloArchivo(f_.fileName(), f_.errorString());
         Confirmar(f_);
     }
@@ -67,7 +86,7 @@ std::unique_ptr<SalidaBandas> NuevaSalidaGuardada(const QString& destino) {
 
 bool EsReporteGuardado(const QString& archivo) {
     QFile f(archivo);
-    return f.open(QIODevice::ReadOnly) && f.read(kMarca.size()) == kMarca;
+    return f.open(QIODevice::ReadOnly) && versionDe(f.read(kMarca.size())) > 0;
 }
 
 void LeerReporteGuardado(const QString& archivo, SalidaBandas& salida) {
@@ -81,27 +100,38 @@ void LeerReporteGuardado(const QString& archivo, SalidaBandas& salida) {
             QStringLiteral("El reporte guardado %1 está dañado o incompleto").arg(QDir::toNativeSeparators(archivo)),
             kOrigen);
     };
-    if (f.read(kMarca.size()) != kMarca) throw roto();
+    const int version = versionDe(f.read(kMarca.size()));
+    if (version == 0) throw roto();
     QDataStream s(&f);
     s.setVersion(QDataStream::Qt_6_0);
     InfoReporte i;
     qint32 papel = 0;
     QList<double> cols;
-    s >> i.titulo >> papel >> i.horizontal >> i.margenes >> i.encabezadoPagina >> i.piePagina >> cols >>
-        i.fechaImpresion;
+    s >> i.titulo >> papel >> i.horizontal >> i.margenes;
+    leer(s, i.encabezadoPagina, version);
+    leer(s, i.piePagina, version);
+    s >> cols >> i.fechaImpresion;
     i.papel = papel;
     i.columnas.assign(cols.begin(), cols.end());
     if (s.status() != QDataStream::Ok) throw roto();
     salida.inicio(i);
     for (;;) {
-        quint8 marca = 2;
+        quint8 marca = 0xff;
         s >> marca;
-        if (s.status() != QDataStream::Ok || marca > 1) throw roto();
-        if (marca == 0) break;
-        Banda b;
-        s >> b;
         if (s.status() != QDataStream::Ok) throw roto();
-        salida.banda(b);
+        if (marca == kFin) break;
+        qint32 nivel = 0;
+        Banda b;
+        switch (marca) {
+        case kBanda: leer(s, b, version); break;
+        case kAbrirGrupo: leer(s >> nivel, b, version); break;
+        case kCerrarGrupo: s >> nivel; break;
+        default: throw roto();
+        }
+        if (s.status() != QDataStream::Ok || (marca != kBanda && (nivel < 1 || version < 2))) throw roto();
+        if (marca == kBanda) salida.banda(b);
+        else if (marca == kAbrirGrupo) salida.abrirGrupo(nivel, b);
+        else salida.cerrarGrupo(nivel);
     }
     salida.fin();
 }
