@@ -7,6 +7,8 @@
 
 #include <QCryptographicHash>
 #include <QDialog>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTableWidget>
 #include <gtest/gtest.h>
 
@@ -90,6 +92,44 @@ TEST_F(ConexionTest, ComparesTextAsTheServer) {
     EXPECT_EQ(one(QStringLiteral("SELECT COUNT(*) FROM T WHERE A = 'ü'")), QStringLiteral("0"));
     EXPECT_EQ(sql::CompareText(QStringLiteral("Ñandú  "), QStringLiteral("ñANDÚ")), 0);
     EXPECT_LT(sql::CompareText(QStringLiteral("abc"), QStringLiteral("ABD")), 0);
+}
+
+TEST_F(ConexionTest, LikeIgnoresCaseForEveryLetterWithSqlitesEscapeRules) {
+    struct Caso {
+        const char* expresion;
+        const char* resultado;
+    } casos[] = {
+        {"'Cementos Ñandú S.A.' LIKE '%ñandú%'", "1"},
+        {"'Eléctrica Sur S.A.' LIKE 'eléctrica%'", "1"},
+        {"'ÁRBOL' LIKE 'árbol'", "1"},
+        {"'Eléctrica' LIKE 'electrica%'", "0"},  // accents count, as on the server
+        {"'abc' LIKE 'a_c'", "1"},
+        {"'ac' LIKE 'a_c'", "0"},
+        {"'a%c' LIKE 'a!%c' ESCAPE '!'", "1"},
+        {"'abc' LIKE 'a!%c' ESCAPE '!'", "0"},
+        {"'a_c' LIKE 'a!_c' ESCAPE '!'", "1"},
+        {"'axc' LIKE 'a!_c' ESCAPE '!'", "0"},
+        {"'50%' LIKE '50%%' ESCAPE '%'", "1"},  // an escape "%" is no wildcard
+        {"'500' LIKE '50%%' ESCAPE '%'", "0"},
+        {"'ab' LIKE 'ab!' ESCAPE '!'", "0"},  // an escape at the end matches nothing
+        {"'Ñ!x' LIKE 'ñ!!X' ESCAPE '!'", "1"},
+        {"'abcabd' LIKE '%ab_'", "1"},
+        {"'' LIKE '%'", "1"},
+        {"NULL LIKE '%'", ""},
+        {"'a' LIKE NULL", ""},
+        {"'a' LIKE 'a' ESCAPE NULL", ""},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(one(QStringLiteral("SELECT %1").arg(QString::fromUtf8(c.expresion))), QString::fromUtf8(c.resultado))
+            << c.expresion;
+    // SQLite's own errors.
+    QSqlQuery q(cn().Db());
+    EXPECT_FALSE(q.exec(QStringLiteral("SELECT 'a' LIKE 'a' ESCAPE 'ab'")));
+    EXPECT_TRUE(q.lastError().text().contains(QStringLiteral("ESCAPE expression must be a single character")))
+        << q.lastError().text().toStdString();
+    // Through a column with the server's collation, in a WHERE.
+    cn().Ejecutar(QStringLiteral("INSERT INTO T (A) VALUES ('Cañería ÑANDÚ'), ('otra')"));
+    EXPECT_EQ(one(QStringLiteral("SELECT A FROM T WHERE A LIKE '%ñandú'")), QStringLiteral("Cañería ÑANDÚ"));
 }
 
 TEST_F(ConexionTest, TransactionScriptRollsBackOnFirstFailure) {
