@@ -2,6 +2,7 @@
 
 #include "lookup/lib_clscons3.h"
 #include "outside/reporte.h"
+#include "outside/widgets/aplicacion.h"
 #include "report_window/exportar.h"
 #include "report_window/rp_quevandil.h"
 #include "sending/frmenviar.h"
@@ -16,6 +17,11 @@ void EnlazarSubsistemas() {
     gEnviarArchivo = EnviarArchivo;
     // The report driver names its temporary files as the report window does.
     ClsReporte::ArchivoTemporal = [](const QString& extension) { return ObtenerArchivoTemporal(QString(), extension); };
+}
+
+void PrepararVentanas() {
+    CargarTraduccionesQt();
+    MantenerVentanasEnPantalla();
 }
 
 }  // namespace kv

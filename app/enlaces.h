@@ -7,4 +7,8 @@ namespace kv {
 
 void EnlazarSubsistemas();
 
+// What the program sets for all of its windows before the first one opens:
+// Qt's own texts in Spanish, and every window kept inside its screen.
+void PrepararVentanas();
+
 }  // namespace kv

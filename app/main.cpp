@@ -9,6 +9,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("rp_quevandil"));
     QApplication::setOrganizationName(QStringLiteral("Kestrova"));
     kv::EnlazarSubsistemas();
+    kv::PrepararVentanas();
     kv::Rp_Quevandil ventana;
     ventana.Form_Load();
     ventana.show();

@@ -108,3 +108,253 @@ INSERT INTO MA_CUENTAS (Codigo, CodigoOpcional, Descripcion) VALUES
  ('1.1.02.001', 'BANCO', 'Banco Nación cuenta corriente'),
  ('2.1.01.001', NULL, 'Proveedores');
 
+
+-- ---------------------------------------------------------------------------
+-- Vouchers to print: invoices A and B, a credit note, a pro-forma, an order
+-- and the delivery note made from it, a work order with tasks and work log,
+-- and an invoice in dollars. Currency codes are stored 4 wide ('   2').
+INSERT INTO ta_monedas (Codigo, Descripcion) VALUES
+ ('   1', 'Pesos'), ('   2', 'Dólares Estadounidenses'), ('   3', 'Euros');
+
+INSERT INTO TA_COTIZACION (FECHA_HORA, MONEDA2, MONEDA3) VALUES
+ ('2026-03-10 09:00:00', 1045.5, 1130.25),
+ ('2026-03-10 15:30:00', 1050.75, 1134.5),
+ ('2026-03-11 09:00:00', 1052, 1136);
+
+INSERT INTO V_TA_VENDEDORES (IdVendedor, NOMBRE) VALUES
+ ('1', 'Julián Ferreyra'), ('2', 'Rocío D''Alessandro');
+
+INSERT INTO V_TA_CPTE (Codigo, Descripcion, SISTEMA) VALUES
+ ('NCFP', 'Nota de Crédito Proforma', 'Ventas'),
+ ('NP', 'Nota de Pedido', 'Ventas'),
+ ('OT', 'Orden de Trabajo', 'Ventas'),
+ ('PR', 'Presupuesto', 'Ventas');
+
+UPDATE V_MA_ARTICULOS SET CodigoArtProveedor = printf('PRV-%s', substr(IDARTICULO, 4)), idrubro = FAMILIA,
+  talledefault = CASE WHEN IDARTICULO IN ('ART0001', 'ART0002') THEN 'C' WHEN IDARTICULO = 'ART0003' THEN 'B' ELSE '' END;
+
+INSERT INTO V_MV_CPTE (TC, IDCOMPROBANTE, IDCOMPLEMENTO, FECHA, CUENTA, UNEGOCIO, Nombre, condicionIVA, documentotipo,
+                       DOCUMENTONUMERO, Importe, Importe_S_IVA, Moneda, CodCpteAfip, TcOrigen, ComprobanteOrigen,
+                       transporte, IdVendedor) VALUES
+ ('FC', '000100000101A', 0, '2026-03-10', 'C001', '   1', 'Construcciones Delta', '1', '80', '30-12345678-9', 1512.5, 1250, '   1', 1, NULL, NULL, NULL, '1'),
+ ('FC', '000100000102B', 0, '2026-03-10', 'C002', '   1', 'Obras y Servicios O''Higgins', '4', '80', '30-23456789-1', 968, 800, '', 6, NULL, NULL, NULL, '2'),
+ ('NC', '000100000015A', 0, '2026-03-11', 'C001', '   1', 'Construcciones Delta', '1', '80', '30-12345678-9', 121, 100, '   1', 3, NULL, NULL, NULL, '1'),
+ ('FP', '000100000007X', 0, '2026-03-11', 'C003', '   1', 'Corralón El Ombú', '1', '80', '30-34567891-2', 605, 500, '   1', NULL, NULL, NULL, NULL, '1'),
+ ('NP', '000100000020X', 0, '2026-03-09', 'C003', '   1', 'Corralón El Ombú', '1', '80', '30-34567891-2', 2420, 2000, '   1', NULL, NULL, NULL, '12', '2'),
+ ('RM', '000100000033R', 0, '2026-03-12', 'C003', '   1', 'Corralón El Ombú', '1', '80', '30-34567891-2', 1210, 1000, '   1', NULL, 'NP', '000100000020X', NULL, '2'),
+ ('OT', '000100000005X', 0, '2026-03-12', 'C001', '   1', 'Construcciones Delta', '1', '80', '30-12345678-9', 36300, 30000, '   1', NULL, NULL, NULL, NULL, '1'),
+ ('FC', '000100000103A', 0, '2026-03-10', 'C002', '   1', 'Obras y Servicios O''Higgins', '1', '80', '30-23456789-1', 2500.5, 2066.53, '   2', 201, NULL, NULL, NULL, '2');
+
+INSERT INTO V_MV_CPTE_ELECTRONICOS (TC, IDCOMPROBANTE, fecha_CPTE, CAE) VALUES
+ ('FC', '000100000101A', '2026-03-10', '76104123456789'),
+ ('FC', '000100000102B', '2026-03-10', '76104123456790'),
+ ('NC', '000100000015A', '2026-03-11', '76114123456791'),
+ ('FC', '000100000103A', '2026-03-10', '76104123456792');
+
+INSERT INTO V_MV_CPTE_Observ (TC, IdComprobante, IdComplemento, Tipo_Obs, Observacion, Importe, Importe_S_IVA, fechavj, NroViaje) VALUES
+ ('FC', '000100000101A', 0, 'EN', 'Entrega en obra: Av. Libertador 4500, Tigre', NULL, NULL, NULL, NULL),
+ ('FC', '000100000101A', 0, 'PP', 'Pago a 30 días. Transferencia a la cuenta 0110-1234/5', NULL, NULL, NULL, NULL),
+ ('FC', '000100000101A', 0, 'OC', 'Flete a obra', 121, 100, '2026-03-10', 'V-0042'),
+ ('FC', '000100000101A', 0, 'OC', 'Descarga con autoelevador', 0, 0, '2026-03-10', 'V-0042'),
+ ('FC', '000100000102B', 0, 'EN', 'Pedido de la obra O''Higgins 1220 (3er piso)', NULL, NULL, NULL, NULL),
+ ('FC', '000100000102B', 0, 'PP', 'Recibimos su pago: ¡gracias por confiar en D''Agostino Hnos.!', NULL, NULL, NULL, NULL),
+ ('NC', '000100000015A', 0, 'EN', 'Devolución parcial de la factura 0001-00000101', NULL, NULL, NULL, NULL),
+ ('FP', '000100000007X', 0, 'EN', 'Proforma válida por 7 días', NULL, NULL, NULL, NULL),
+ ('RM', '000100000033R', 0, 'PP', 'Recibí conforme: ____________', NULL, NULL, NULL, NULL),
+ ('OT', '000100000005X', 0, 'EN', 'Reparación del tablero eléctrico del edificio', NULL, NULL, NULL, NULL),
+ ('OT', '000100000005X', 0, 'OC', 'Viáticos del técnico', 6050, 5000, '2026-03-12', 'V-0051'),
+ ('FC', '000100000103A', 0, 'EN', 'Importación de grifería: factura en dólares', NULL, NULL, NULL, NULL);
+
+INSERT INTO V_MV_CPTEINSUMOS (TC, IDCOMPROBANTE, IDCOMPLEMENTO, IDARTICULO, DESCRIPCION, idUnidad, CANTIDAD,
+                              Cantidadpreparada, CANTIDADAFACTURAR, CANTIDAD_ORIGEN, IMPORTE, IMPORTE_S_IVA, AlicIVA,
+                              Total, Nro_Lote, Nro_Serie, PorcDto, Impuestos, ControladoPor, CantidadUd, IdUnidadBase,
+                              Equiv_UDBase) VALUES
+ ('FC', '000100000101A', 0, 'ART0006', 'Caño galvanizado N° 6', 'UN', 10, 10, 10, 10, 121, 100, 21, 1210, 'L-2026-001|L-2026-002', '6|4', 0, 0, 0, 10, 'UN', 1),
+ ('FC', '000100000101A', 0, 'ART0002', 'Bolsa de cemento N° 2', 'KG', 2.5, 2.5, 2.5, 2.5, 121, 100, 21, 302.5, 'D-IMP-7781', '2.5', 0, 0, 0, 2.5, 'KG', 1),
+ ('FC', '000100000102B', 0, 'ART0010', 'Llave de paso N° 10', 'UN', 8, 8, 8, 8, 121, 100, 21, 968, '', '', 0, 0, 0, 8, 'UN', 1),
+ ('NC', '000100000015A', 0, 'ART0006', 'Caño galvanizado N° 6', 'UN', 1, 1, 1, 1, 121, 100, 21, 121, 'L-2026-001|L-2026-002', '1|0', 0, 0, 0, 1, 'UN', 1),
+ ('FP', '000100000007X', 0, 'ART0004', 'Cable unipolar N° 4', 'MT', 5, 0, 0, 5, 100, 100, 21, 500, '', '', 0, 0, 0, 5, 'MT', 1),
+ ('NP', '000100000020X', 0, 'ART0001', 'Bulón zincado N° 1', 'KG', 10, 5, 5, 10, 121, 100, 21, 1210, '', '', 0, 0, 0, 10, 'KG', 1),
+ ('NP', '000100000020X', 0, 'ART0003', 'Cable unipolar N° 3', 'UN', 10, 10, 10, 10, 121, 100, 21, 1210, '', '', 0, 0, 0, 10, 'UN', 1),
+ ('RM', '000100000033R', 0, 'ART0001', 'Bulón zincado N° 1', 'KG', 5, 5, 5, 10, 121, 100, 21, 605, 'L-2026-010', '5', 0, 0, 0, 5, 'KG', 1),
+ ('RM', '000100000033R', 0, 'ART0003', 'Cable unipolar N° 3', 'UN', 5, 5, 5, 10, 121, 100, 21, 605, '', '', 0, 0, 0, 5, 'UN', 1),
+ ('OT', '000100000005X', 0, 'ART0009', 'Cable unipolar N° 9', 'MT', 25, 0, 0, 25, 242, 200, 21, 6050, 'SER-0001|SER-0002|SER-0003', '1|1|0', 0, 0, 0, 25, 'MT', 1),
+ ('FC', '000100000103A', 0, 'ART0007', 'Grifería Andina N° 7', 'UN', 2, 2, 2, 2, 1250.25, 1033.26, 21, 2500.5, '', '', 0, 0, 0, 2, 'UN', 1);
+
+INSERT INTO VT_V_MV_Insumos_NPPendiente (TC, IDCOMPROBANTE, IDCOMPLEMENTO, IDARTICULO, Cantidad, Pendiente) VALUES
+ ('NP', '000100000020X', 0, 'ART0001', 10, 5);
+
+INSERT INTO stk_despachos (NroLote, ControladoPor, Descripcion, Fecha) VALUES
+ ('D-IMP-7781', 'Aduana Buenos Aires', 'Brasil', '2026-01-15'),
+ ('L-2026-010', '', '', '2026-02-01');
+
+INSERT INTO V_MV_CPTETAREAS (TC, IDCOMPROBANTE, IDCOMPLEMENTO, IDTAREA, Descripcion, descripcionadicional, Horas,
+                             ValorHora, Total, valorHora_S_Iva) VALUES
+ ('OT', '000100000005X', 0, 'T01', 'Relevamiento del tablero', '', 90, 12100, 18150, 10000),
+ ('OT', '000100000005X', 0, 'T02', 'Cambio de térmicas', 'Incluye la prueba de disyuntores del 2° piso', 75, 12100, 15125, 10000);
+
+INSERT INTO V_MV_DIARIOS (TC, IDCOMPROBANTE, IDCOMPLEMENTO, IDTAREA, Fecha, Descripcion, Observaciones, Minutos) VALUES
+ ('OT', '000100000005X', 0, 'T02', '2026-03-12', 'Cambio de térmicas', 'Se cambiaron 4 térmicas', 45),
+ ('OT', '000100000005X', 0, 'T02', '2026-03-13', 'Cambio de térmicas', 'Prueba con el encargado del edificio', 30),
+ ('OT', '000100000005X', 0, 'T03', '2026-03-13', 'Limpieza del tablero', 'Tablero del subsuelo', 20);
+
+-- ---------------------------------------------------------------------------
+-- Receipts and payment orders: the means-of-payment accounts, banks, the
+-- retention and discount accounts, and two receipts and a payment order with
+-- the vouchers they pay (point of sale 0002 for sales, 0010 for purchases).
+INSERT INTO TA_CONFIGURACION (Clave, Valor, ValorAux, Grupo, PoliticaNegocio) VALUES
+ ('IncluirCuitLibrador', 'SI', '', 'COBRANZAS', 0),
+ ('CobranzasItems', '12', '', 'COBRANZAS', 0),
+ ('CobranzasCopiasPorPagina', '2', '', 'COBRANZAS', 0),
+ ('CuentaDesCuentosObtenidos', '4.1.02.002', '', 'COBRANZAS', 0),
+ ('CTA_RET_OTRA_1.1.05.004', 'SU', '', 'COBRANZAS', 0);
+
+UPDATE MA_CUENTAS SET MedioDePago = 'EF' WHERE Codigo = '1.1.01.001';
+INSERT INTO MA_CUENTAS (Codigo, CodigoOpcional, Descripcion, MedioDePago, TipoVista) VALUES
+ ('1.1.03.001', 'VALORES', 'Valores a depositar', 'CH', NULL),
+ ('1.1.02.002', 'CHPROPIO', 'Cheques propios Banco Nación', 'CH', 'BC'),
+ ('1.1.02.003', 'DEBITO', 'Débitos Banco Nación', 'DB', NULL),
+ ('1.1.04.001', 'VISA', 'Tarjeta Visa', 'TJ', NULL),
+ ('1.1.04.002', 'MASTER', 'Tarjeta Mastercard', 'TJ', NULL),
+ ('1.1.05.001', NULL, 'Retenciones de IVA sufridas', 'RI', NULL),
+ ('1.1.05.002', NULL, 'Retenciones de Ganancias sufridas', 'RG', NULL),
+ ('1.1.05.003', NULL, 'Retenciones de Ingresos Brutos sufridas', 'RB', NULL),
+ ('1.1.05.004', NULL, 'Retenciones SUSS sufridas', 'RO', NULL),
+ ('2.1.03.001', NULL, 'Retenciones de IVA a depositar', 'RI', NULL),
+ ('2.1.03.002', NULL, 'Retenciones de Ganancias a depositar', 'RG', NULL),
+ ('2.1.03.003', NULL, 'Retenciones de Ingresos Brutos a depositar', 'RB', NULL),
+ ('4.1.02.001', NULL, 'Descuentos otorgados', NULL, NULL),
+ ('4.1.02.002', NULL, 'Descuentos obtenidos', NULL, NULL);
+
+INSERT INTO TA_CUENTASIVA (CB_RETIVA, CB_RETGAN, CB_RETIB, CB_DESCUENTO, PG_RETIVA, PG_RETGAN, PG_RETIB, PG_DESCUENTO,
+                           CFI_RETPERC, CFI_RETIGAN, CFI_RETIBTOS) VALUES
+ ('1.1.05.001', '1.1.05.002', '1.1.05.003', '4.1.02.001', '2.1.03.001', '2.1.03.002', '2.1.03.003', '4.1.02.002',
+  NULL, NULL, NULL);
+
+INSERT INTO V_TA_BANCOS (IDBANCO, DESCRIPCION) VALUES
+ (7, 'Banco de Galicia'), (11, 'Banco de la Nación Argentina'), (14, 'Banco de la Provincia de Buenos Aires'),
+ (72, 'Banco Santander');
+
+INSERT INTO V_TA_CPTE (Codigo, Descripcion, SISTEMA) VALUES
+ ('FCC', 'Factura de Compra', 'Compras'),
+ ('NCC', 'Nota de Crédito de Compra', 'Compras'),
+ ('CB', 'Recibo', 'Ventas'),
+ ('CBCT', 'Recibo de Contado', 'Ventas'),
+ ('PG', 'Orden de Pago', 'Compras');
+
+-- Receipt CB 0002-00000001X of Construcciones Delta: two invoices (one paid in
+-- part, together with a credit note), paid in cash, a third-party cheque, a
+-- bank debit and two cards, with VAT, income-tax, gross-income and
+-- social-security retentions and a discount.
+INSERT INTO V_MV_CPTE (TC, IDCOMPROBANTE, IDCOMPLEMENTO, FECHA, CUENTA, UNEGOCIO, Nombre, Importe, Importe_S_IVA, Moneda) VALUES
+ ('FC', '000200000011A', 0, '2026-02-10', 'C001', '   1', 'Construcciones Delta', 1815, 1500, '   1'),
+ ('FC', '000200000012A', 0, '2026-02-24', 'C001', '   1', 'Construcciones Delta', 3025, 2500, '   1'),
+ ('NC', '000200000004A', 0, '2026-03-02', 'C001', '   1', 'Construcciones Delta', 121, 100, '   1'),
+ ('CB', '000200000001X', 0, '2026-03-20', 'C001', '   1', 'Construcciones Delta', 3694, 3694, '   1');
+INSERT INTO MV_APLICACION (TC, IDCOMPROBANTE, SUCURSAL, NUMERO, LETRA, TCO_ORIGEN, IDCOMPROBANTE_ORIGEN, SUCURSAL_ORIGEN,
+                           NUMERO_ORIGEN, LETRA_ORIGEN, TC_PRINT, IDCOMPROBANTE_PRINT, CUENTA, IMPORTE, FECHA) VALUES
+ ('CB', '000200000001X', '0002', '00000001', 'X', 'FC', '000200000011A', '0002', '00000011', 'A', 'CB', '000200000001X', 'C001', 1815, '2026-03-20'),
+ ('CB', '000200000001X', '0002', '00000001', 'X', 'FC', '000200000012A', '0002', '00000012', 'A', 'CB', '000200000001X', 'C001', 1879, '2026-03-20'),
+ ('NC', '000200000004A', '0002', '00000004', 'A', 'FC', '000200000012A', '0002', '00000012', 'A', 'CB', '000200000001X', 'C001', 121, '2026-03-20');
+INSERT INTO MV_ASIENTOS (TC, SUCURSAL, NUMERO, LETRA, FECHA, "NUMERO ASIENTO", MES_OPERATIVO, PERIODO, CUENTA, "DEBE-HABER",
+                         IMPORTE, CABIMPORTE, DETALLE, CHPROPIO, NROCOMPROBANTEBANCARIO, IDBANCO, VENCIMIENTO, TJ_NROCUPON,
+                         TJ_NROSOCIO, TJ_CUOTAS, TJ_OBSERVACIONES) VALUES
+ ('CB', '0002', '00000001', 'X', '2026-03-20', 1201, 3, 2026, 'C001', 'H', 3694, 3694, 'Cobranza de facturas de febrero', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL),
+ ('CB', '0002', '00000001', 'X', '2026-03-20', 1201, 3, 2026, '1.1.01.001', 'D', 500, 3694, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL),
+ ('CB', '0002', '00000001', 'X', '2026-03-20', 1201, 3, 2026, '1.1.03.001', 'D', 1200, 3694, NULL, 0, '45871', 11, '2026-04-20', NULL, NULL, NULL, '30-71234567-8'),
+ ('CB', '0002', '00000001', 'X', '2026-03-20', 1201, 3, 2026, '1.1.02.003', 'D', 800, 3694, NULL, NULL, 'deb-20260320', 11, NULL, NULL, NULL, NULL, NULL),
+ ('CB', '0002', '00000001', 'X', '2026-03-20', 1201, 3, 2026, '1.1.04.001', 'D', 600, 3694, NULL, NULL, NULL, NULL, NULL, 'a-1234', '4509 8812', 3, NULL),
+ ('CB', '0002', '00000001', 'X', '2026-03-20', 1201, 3, 2026, '1.1.04.002', 'D', 294, 3694, NULL, NULL, NULL, NULL, NULL, 'b-77', '5412 0034', 1, NULL),
+ ('CB', '0002', '00000001', 'X', '2026-03-20', 1201, 3, 2026, '1.1.05.001', 'D', 120, 3694, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL),
+ ('CB', '0002', '00000001', 'X', '2026-03-20', 1201, 3, 2026, '1.1.05.002', 'D', 80, 3694, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL),
+ ('CB', '0002', '00000001', 'X', '2026-03-20', 1201, 3, 2026, '1.1.05.003', 'D', 60, 3694, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL),
+ ('CB', '0002', '00000001', 'X', '2026-03-20', 1201, 3, 2026, '1.1.05.004', 'D', 20, 3694, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL),
+ ('CB', '0002', '00000001', 'X', '2026-03-20', 1201, 3, 2026, '4.1.02.001', 'D', 20, 3694, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
+
+-- Receipt CBCT 0002-00000002X of Obras y Servicios O'Higgins: fifteen invoices,
+-- more than one page of items, the last paid in part; cash and two cheques.
+WITH RECURSIVE n(i) AS (SELECT 20 UNION ALL SELECT i + 1 FROM n WHERE i < 34)
+INSERT INTO V_MV_CPTE (TC, IDCOMPROBANTE, IDCOMPLEMENTO, FECHA, CUENTA, UNEGOCIO, Nombre, Importe, Importe_S_IVA, Moneda)
+SELECT 'FC', printf('0002%08dA', i), 0, date('2026-01-05', printf('+%d days', (i - 20) * 3)), 'C002', '   1',
+       'Obras y Servicios O''Higgins', 242, 200, '   1'
+FROM n;
+INSERT INTO V_MV_CPTE (TC, IDCOMPROBANTE, IDCOMPLEMENTO, FECHA, CUENTA, UNEGOCIO, Nombre, Importe, Importe_S_IVA, Moneda) VALUES
+ ('CBCT', '000200000002X', 0, '2026-03-21', 'C002', '   1', 'Obras y Servicios O''Higgins', 3488, 3488, '   1');
+WITH RECURSIVE n(i) AS (SELECT 20 UNION ALL SELECT i + 1 FROM n WHERE i < 34)
+INSERT INTO MV_APLICACION (TC, IDCOMPROBANTE, SUCURSAL, NUMERO, LETRA, TCO_ORIGEN, IDCOMPROBANTE_ORIGEN, SUCURSAL_ORIGEN,
+                           NUMERO_ORIGEN, LETRA_ORIGEN, TC_PRINT, IDCOMPROBANTE_PRINT, CUENTA, IMPORTE, FECHA)
+SELECT 'CBCT', '000200000002X', '0002', '00000002', 'X', 'FC', printf('0002%08dA', i), '0002', printf('%08d', i), 'A',
+       'CBCT', '000200000002X', 'C002', CASE WHEN i = 34 THEN 100 ELSE 242 END, '2026-03-21'
+FROM n;
+INSERT INTO MV_ASIENTOS (TC, SUCURSAL, NUMERO, LETRA, FECHA, "NUMERO ASIENTO", MES_OPERATIVO, PERIODO, CUENTA, "DEBE-HABER",
+                         IMPORTE, CABIMPORTE, DETALLE, CHPROPIO, NROCOMPROBANTEBANCARIO, IDBANCO, VENCIMIENTO, TJ_OBSERVACIONES) VALUES
+ ('CBCT', '0002', '00000002', 'X', '2026-03-21', 1202, 3, 2026, 'C002', 'H', 3488, 3488, 'Cancelación de facturas de enero y febrero', NULL, NULL, NULL, NULL, NULL),
+ ('CBCT', '0002', '00000002', 'X', '2026-03-21', 1202, 3, 2026, '1.1.01.001', 'D', 1488, 3488, NULL, NULL, NULL, NULL, NULL, NULL),
+ ('CBCT', '0002', '00000002', 'X', '2026-03-21', 1202, 3, 2026, '1.1.03.001', 'D', 1000, 3488, NULL, 0, '0099881', 7, '2026-04-05', NULL),
+ ('CBCT', '0002', '00000002', 'X', '2026-03-21', 1202, 3, 2026, '1.1.03.001', 'D', 1000, 3488, NULL, 0, '0099882', 72, '2026-04-15', '20-28765432-1 D''Alessandro');
+
+-- Payment order PG 0002-00000001X to Aceros del Plata: two purchase invoices,
+-- the second paid in part and with a credit note; an own cheque, cash and a
+-- bank debit, with the retentions made and a discount obtained.
+INSERT INTO C_MV_CPTE (TC, IDCOMPROBANTE, IDCOMPLEMENTO, FECHA, CUENTA, IMPORTE) VALUES
+ ('FCC', '001000000501A', 0, '2026-02-15', '1001', 5000),
+ ('FCC', '001000000502A', 0, '2026-03-01', '1001', 2500),
+ ('NCC', '001000000031A', 0, '2026-03-05', '1001', 300);
+INSERT INTO V_MV_CPTE (TC, IDCOMPROBANTE, IDCOMPLEMENTO, FECHA, CUENTA, UNEGOCIO, Nombre, Importe, Importe_S_IVA, Moneda) VALUES
+ ('PG', '000200000001X', 0, '2026-03-25', '1001', '   1', 'Aceros del Plata S.R.L.', 6200, 6200, '   1');
+INSERT INTO MV_ASIENTOS (TC, SUCURSAL, NUMERO, LETRA, FECHA, FECHASUBDIARIO, "NUMERO ASIENTO", MES_OPERATIVO, PERIODO, CUENTA,
+                         "DEBE-HABER", IMPORTE, CABIMPORTE, DETALLE) VALUES
+ ('FCC', '0010', '00000501', 'A', '2026-02-15', '2026-02-16', 1101, 2, 2026, '5.1.01.001', 'D', 5000, 5000, 'Compra de hierros'),
+ ('FCC', '0010', '00000501', 'A', '2026-02-15', '2026-02-16', 1101, 2, 2026, '1001', 'H', 5000, 5000, 'Compra de hierros'),
+ ('FCC', '0010', '00000502', 'A', '2026-03-01', NULL, 1150, 3, 2026, '5.1.01.001', 'D', 2500, 2500, 'Compra de perfiles'),
+ ('FCC', '0010', '00000502', 'A', '2026-03-01', NULL, 1150, 3, 2026, '1001', 'H', 2500, 2500, 'Compra de perfiles');
+INSERT INTO MV_APLICACION (TC, IDCOMPROBANTE, SUCURSAL, NUMERO, LETRA, TCO_ORIGEN, IDCOMPROBANTE_ORIGEN, SUCURSAL_ORIGEN,
+                           NUMERO_ORIGEN, LETRA_ORIGEN, TC_PRINT, IDCOMPROBANTE_PRINT, CUENTA, IMPORTE, FECHA) VALUES
+ ('PG', '000200000001X', '0002', '00000001', 'X', 'FCC', '001000000501A', '0010', '00000501', 'A', 'PG', '000200000001X', '1001', 5000, '2026-03-25'),
+ ('PG', '000200000001X', '0002', '00000001', 'X', 'FCC', '001000000502A', '0010', '00000502', 'A', 'PG', '000200000001X', '1001', 1200, '2026-03-25'),
+ ('NCC', '001000000031A', '0010', '00000031', 'A', 'FCC', '001000000502A', '0010', '00000502', 'A', 'PG', '000200000001X', '1001', 300, '2026-03-25');
+INSERT INTO MV_ASIENTOS (TC, SUCURSAL, NUMERO, LETRA, FECHA, "NUMERO ASIENTO", MES_OPERATIVO, PERIODO, CUENTA, "DEBE-HABER",
+                         IMPORTE, CABIMPORTE, DETALLE, CHPROPIO, NROCOMPROBANTEBANCARIO, IDBANCO, VENCIMIENTO) VALUES
+ ('PG', '0002', '00000001', 'X', '2026-03-25', 1203, 3, 2026, '1001', 'D', 6200, 6200, 'Pago a proveedor según facturas', NULL, NULL, NULL, NULL),
+ ('PG', '0002', '00000001', 'X', '2026-03-25', 1203, 3, 2026, '1.1.02.002', 'H', 3000, 6200, NULL, 1, '00012345', 11, '2026-04-30'),
+ ('PG', '0002', '00000001', 'X', '2026-03-25', 1203, 3, 2026, '1.1.01.001', 'H', 1500, 6200, NULL, NULL, NULL, NULL, NULL),
+ ('PG', '0002', '00000001', 'X', '2026-03-25', 1203, 3, 2026, '1.1.02.003', 'H', 1000, 6200, NULL, NULL, 'transf-0325', 11, NULL),
+ ('PG', '0002', '00000001', 'X', '2026-03-25', 1203, 3, 2026, '2.1.03.001', 'H', 300, 6200, NULL, NULL, NULL, NULL, NULL),
+ ('PG', '0002', '00000001', 'X', '2026-03-25', 1203, 3, 2026, '2.1.03.002', 'H', 250, 6200, NULL, NULL, NULL, NULL, NULL),
+ ('PG', '0002', '00000001', 'X', '2026-03-25', 1203, 3, 2026, '2.1.03.003', 'H', 100, 6200, NULL, NULL, NULL, NULL, NULL),
+ ('PG', '0002', '00000001', 'X', '2026-03-25', 1203, 3, 2026, '4.1.02.002', 'H', 50, 6200, NULL, NULL, NULL, NULL, NULL);
+
+-- Open balances of the vouchers paid.
+INSERT INTO VE_SALDOAPLICACION (TCO_ORIGEN, SUCURSAL_ORIGEN, NUMERO_ORIGEN, LETRA_ORIGEN, CUENTA, SALDO) VALUES
+ ('FC', '0002', '00000011', 'A', 'C001', 0),
+ ('FC', '0002', '00000012', 'A', 'C001', 1025),
+ ('FCC', '0010', '00000501', 'A', '1001', 0),
+ ('FCC', '0010', '00000502', 'A', '1001', 1000);
+WITH RECURSIVE n(i) AS (SELECT 20 UNION ALL SELECT i + 1 FROM n WHERE i < 34)
+INSERT INTO VE_SALDOAPLICACION (TCO_ORIGEN, SUCURSAL_ORIGEN, NUMERO_ORIGEN, LETRA_ORIGEN, CUENTA, SALDO)
+SELECT 'FC', '0002', printf('%08d', i), 'A', 'C002', CASE WHEN i = 34 THEN 142 ELSE 0 END FROM n;
+
+-- ---------------------------------------------------------------------------
+-- Line items of the vouchers to print: a retail site (a delivery note lists
+-- what its order still has pending), a second line of the delivery note from
+-- the same import dispatch, a third material of the order still pending, a
+-- task of the work order with a remark, and a further other concept.
+INSERT INTO TA_CONFIGURACION (Clave, Valor, ValorAux, Grupo, PoliticaNegocio) VALUES
+ ('RETAIL', 'SI', '', 'VENTAS', 0);
+
+INSERT INTO V_MV_CPTEINSUMOS (TC, IDCOMPROBANTE, IDCOMPLEMENTO, IDARTICULO, DESCRIPCION, idUnidad, CANTIDAD,
+                              Cantidadpreparada, CANTIDADAFACTURAR, CANTIDAD_ORIGEN, IMPORTE, IMPORTE_S_IVA, AlicIVA,
+                              Total, Nro_Lote, Nro_Serie, PorcDto, Impuestos, ControladoPor, CantidadUd, IdUnidadBase,
+                              Equiv_UDBase) VALUES
+ ('RM', '000100000033R', 0, 'ART0001', 'Bulón zincado N° 1', 'KG', 2, 2, 2, 10, 121, 100, 21, 242, 'L-2026-010', '2', 0, 0, 0, 2, 'KG', 1),
+ ('NP', '000100000020X', 0, 'ART0005', 'Sellador D''Angelo - Preparación especial', 'UN', 4, 0, 0, 4, 60.5, 50, 21, 242, 'S-11|S-12', '2|2', 5, 0, 0, 4, 'UN', 1);
+
+INSERT INTO VT_V_MV_Insumos_NPPendiente (TC, IDCOMPROBANTE, IDCOMPLEMENTO, IDARTICULO, Cantidad, Pendiente) VALUES
+ ('NP', '000100000020X', 0, 'ART0005', 4, 4);
+
+INSERT INTO V_MV_CPTETAREAS (TC, IDCOMPROBANTE, IDCOMPLEMENTO, IDTAREA, Descripcion, descripcionadicional, Horas,
+                             ValorHora, Total, valorHora_S_Iva) VALUES
+ ('OT', '000100000005X', 0, 'T04', 'Revisión del tablero de D''Angelo', 'Acordar el horario con el Sr. D''Angelo', 30, 12100, 6050, 10000);
+
+INSERT INTO V_MV_CPTE_Observ (TC, IdComprobante, IdComplemento, Tipo_Obs, Observacion, Importe, Importe_S_IVA, fechavj, NroViaje) VALUES
+ ('OT', '000100000005X', 0, 'OC', 'Estacionamiento en la cochera de D''Angelo', 1210, 1000, '2026-03-12', 'V-0051');

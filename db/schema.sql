@@ -161,10 +161,15 @@ CREATE TABLE IF NOT EXISTS V_MV_FALTANTES (
 );
 
 -- Chart of accounts: an account may also be typed by its optional code.
+-- MedioDePago marks the means of payment ("EF" cash, "CH" cheque, "DB"
+-- debit, "TJ" card; "RI", "RG", "RB", "RO" retentions; Null for the rest);
+-- TipoVista "BC" marks the bank-cheque accounts.
 CREATE TABLE IF NOT EXISTS MA_CUENTAS (
   Codigo         VARCHAR(15) COLLATE KV NOT NULL PRIMARY KEY,
   CodigoOpcional VARCHAR(15) COLLATE KV,
-  Descripcion    VARCHAR(100) COLLATE KV
+  Descripcion    VARCHAR(100) COLLATE KV,
+  MedioDePago    VARCHAR(2) COLLATE KV,
+  TipoVista      VARCHAR(2) COLLATE KV
 );
 CREATE INDEX IF NOT EXISTS IX_CUENTAS_OPCIONAL ON MA_CUENTAS (CodigoOpcional);
 
@@ -225,6 +230,119 @@ CREATE TABLE IF NOT EXISTS V_TA_UNIDADNEGOCIO (
   ruta_reporte VARCHAR(255) COLLATE KV,
   razon_social VARCHAR(100) COLLATE KV,
   Cuit         VARCHAR(13) COLLATE KV
+);
+
+-- ---------------------------------------------------------------------------
+-- Receipts and payment orders: applications of vouchers, accounting entries,
+-- balances, purchase vouchers, banks and the retention and discount accounts.
+
+-- Applications: the voucher TC/IDCOMPROBANTE applies IMPORTE to the origin
+-- voucher TCO_ORIGEN/IDCOMPROBANTE_ORIGEN; TC_PRINT/IDCOMPROBANTE_PRINT is the
+-- receipt or payment order that prints it (the voucher itself, or the receipt
+-- in which a credit note was used as payment).
+CREATE TABLE IF NOT EXISTS MV_APLICACION (
+  ID                   INTEGER PRIMARY KEY AUTOINCREMENT,
+  TC                   VARCHAR(4) COLLATE KV NOT NULL,
+  IDCOMPROBANTE        VARCHAR(13) COLLATE KV NOT NULL,
+  SUCURSAL             VARCHAR(4) COLLATE KV,
+  NUMERO               VARCHAR(8) COLLATE KV,
+  LETRA                VARCHAR(1) COLLATE KV,
+  TCO_ORIGEN           VARCHAR(4) COLLATE KV,
+  IDCOMPROBANTE_ORIGEN VARCHAR(13) COLLATE KV,
+  SUCURSAL_ORIGEN      VARCHAR(4) COLLATE KV,
+  NUMERO_ORIGEN        VARCHAR(8) COLLATE KV,
+  LETRA_ORIGEN         VARCHAR(1) COLLATE KV,
+  TC_PRINT             VARCHAR(4) COLLATE KV,
+  IDCOMPROBANTE_PRINT  VARCHAR(13) COLLATE KV,
+  CUENTA               VARCHAR(15) COLLATE KV,
+  IMPORTE              NUMERIC(18,4) DEFAULT 0,
+  FECHA                DATETIME
+);
+CREATE INDEX IF NOT EXISTS IX_APLICACION_PRINT ON MV_APLICACION (TC_PRINT, IDCOMPROBANTE_PRINT);
+CREATE INDEX IF NOT EXISTS IX_APLICACION_ORIGEN ON MV_APLICACION (SUCURSAL_ORIGEN, NUMERO_ORIGEN, LETRA_ORIGEN);
+
+-- Accounting entries: one row per line of a voucher's entry. CABIMPORTE is
+-- the voucher's total; the cheque (bank, number, due date, own cheque), card
+-- (coupon, member, instalments) and remark columns describe a means of
+-- payment.
+CREATE TABLE IF NOT EXISTS MV_ASIENTOS (
+  ID                     INTEGER PRIMARY KEY AUTOINCREMENT,
+  TC                     VARCHAR(4) COLLATE KV NOT NULL,
+  SUCURSAL               VARCHAR(4) COLLATE KV NOT NULL,
+  NUMERO                 VARCHAR(8) COLLATE KV NOT NULL,
+  LETRA                  VARCHAR(1) COLLATE KV NOT NULL,
+  FECHA                  DATETIME,
+  FECHASUBDIARIO         DATETIME,
+  "NUMERO ASIENTO"       INTEGER,
+  MES_OPERATIVO          INTEGER,
+  PERIODO                INTEGER DEFAULT 0,
+  CUENTA                 VARCHAR(15) COLLATE KV,
+  "DEBE-HABER"           VARCHAR(1) COLLATE KV,
+  IMPORTE                NUMERIC(18,4),
+  CABIMPORTE             NUMERIC(18,4),
+  DETALLE                VARCHAR(200) COLLATE KV,
+  CHPROPIO               BIT,
+  NROCOMPROBANTEBANCARIO VARCHAR(30) COLLATE KV,
+  IDBANCO                INTEGER,
+  VENCIMIENTO            DATETIME,
+  TJ_NROCUPON            VARCHAR(30) COLLATE KV,
+  TJ_NROSOCIO            VARCHAR(30) COLLATE KV,
+  TJ_CUOTAS              INTEGER,
+  TJ_OBSERVACIONES       VARCHAR(200) COLLATE KV
+);
+CREATE INDEX IF NOT EXISTS IX_ASIENTOS_CPTE ON MV_ASIENTOS (TC, SUCURSAL, NUMERO, LETRA);
+
+-- Open balance of each origin voucher of an account.
+CREATE TABLE IF NOT EXISTS VE_SALDOAPLICACION (
+  TCO_ORIGEN      VARCHAR(4) COLLATE KV NOT NULL,
+  SUCURSAL_ORIGEN VARCHAR(4) COLLATE KV NOT NULL,
+  NUMERO_ORIGEN   VARCHAR(8) COLLATE KV NOT NULL,
+  LETRA_ORIGEN    VARCHAR(1) COLLATE KV NOT NULL,
+  CUENTA          VARCHAR(15) COLLATE KV NOT NULL,
+  SALDO           NUMERIC(18,4) DEFAULT 0,
+  PRIMARY KEY (TCO_ORIGEN, SUCURSAL_ORIGEN, NUMERO_ORIGEN, LETRA_ORIGEN, CUENTA)
+);
+
+-- Purchase vouchers (the vouchers of the "Compras" area).
+CREATE TABLE IF NOT EXISTS C_MV_CPTE (
+  ID            INTEGER PRIMARY KEY AUTOINCREMENT,
+  TC            VARCHAR(4) COLLATE KV NOT NULL,
+  IDCOMPROBANTE VARCHAR(13) COLLATE KV NOT NULL,
+  IDCOMPLEMENTO INTEGER NOT NULL DEFAULT 0,
+  FECHA         DATETIME,
+  CUENTA        VARCHAR(15) COLLATE KV,
+  IMPORTE       NUMERIC(18,4) DEFAULT 0,
+  UNIQUE (TC, IDCOMPROBANTE, IDCOMPLEMENTO)
+);
+
+CREATE TABLE IF NOT EXISTS V_TA_BANCOS (
+  IDBANCO     INTEGER NOT NULL PRIMARY KEY,
+  DESCRIPCION VARCHAR(100) COLLATE KV
+);
+
+-- The retentions and the discount of a voucher's header (receipts and payment
+-- orders print them when the voucher has no accounting entries).
+ALTER TABLE V_MV_CPTE ADD COLUMN RetGan_Importe NUMERIC(18,4) DEFAULT 0;
+ALTER TABLE V_MV_CPTE ADD COLUMN RetIVA_importe NUMERIC(18,4) DEFAULT 0;
+ALTER TABLE V_MV_CPTE ADD COLUMN RETIBR_Importe NUMERIC(18,4) DEFAULT 0;
+ALTER TABLE V_MV_CPTE ADD COLUMN retsuss_importe NUMERIC(18,4) DEFAULT 0;
+ALTER TABLE V_MV_CPTE ADD COLUMN ImpDescuento1 NUMERIC(18,4) DEFAULT 0;
+
+-- Retention and discount accounts of receipts (CB_) and payment orders
+-- (PG_), with the general ones (CFI_) that stand in for an empty column.
+CREATE TABLE IF NOT EXISTS TA_CUENTASIVA (
+  ID           INTEGER PRIMARY KEY AUTOINCREMENT,
+  CB_RETIVA    VARCHAR(15) COLLATE KV,
+  CB_RETGAN    VARCHAR(15) COLLATE KV,
+  CB_RETIB     VARCHAR(15) COLLATE KV,
+  CB_DESCUENTO VARCHAR(15) COLLATE KV,
+  PG_RETIVA    VARCHAR(15) COLLATE KV,
+  PG_RETGAN    VARCHAR(15) COLLATE KV,
+  PG_RETIB     VARCHAR(15) COLLATE KV,
+  PG_DESCUENTO VARCHAR(15) COLLATE KV,
+  CFI_RETPERC  VARCHAR(15) COLLATE KV,
+  CFI_RETIGAN  VARCHAR(15) COLLATE KV,
+  CFI_RETIBTOS VARCHAR(15) COLLATE KV
 );
 
 -- Sending log: one row per mail or WhatsApp link sent (or failed).

@@ -18,9 +18,10 @@ QString cDirItem::TextoAtributos() const {
 
 void cDirList::Add(int32_t a, const QDateTime& creacion, const QDateTime& acceso, const QDateTime& escritura,
                    int64_t tamano, const QString& nombre) {
-    if (Buscar(nombre))
-        throw VbError(457, QStringLiteral("Esta clave ya está asociada a un elemento de esta colección"),
-                      QStringLiteral("cDirList"));
+    for (const cDirItem& it : items_)
+        if (it.Filename == nombre)
+            throw VbError(457, QStringLiteral("Esta clave ya está asociada a un elemento de esta colección"),
+                          QStringLiteral("cDirList"));
     cDirItem it;
     it.ReadOnly = a & kAttrReadOnly;
     it.Hidden = a & kAttrHidden;
@@ -49,9 +50,18 @@ const cDirItem& cDirList::Item(int index) const {
 }
 
 const cDirItem* cDirList::Buscar(const QString& key) const {
-    for (const cDirItem& it : items_)
-        if (it.Filename.compare(key, Qt::CaseInsensitive) == 0) return &it;
-    return nullptr;
+    // The exact name first; otherwise the one name that differs only in
+    // case (none when several do).
+    const cDirItem* parecido = nullptr;
+    int parecidos = 0;
+    for (const cDirItem& it : items_) {
+        if (it.Filename == key) return &it;
+        if (it.Filename.compare(key, Qt::CaseInsensitive) == 0) {
+            parecido = &it;
+            ++parecidos;
+        }
+    }
+    return parecidos == 1 ? parecido : nullptr;
 }
 
 const cDirItem& cDirList::Item(const QString& key) const {

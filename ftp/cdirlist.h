@@ -45,19 +45,21 @@ struct cDirItem {
     QString TextoAtributos() const;
 };
 
-// The entries in the order in which they were added, each under its name;
-// names are compared without regard to case.
+// The entries in the order in which they were added, each under its exact
+// name: servers on Linux hold names that differ only in case ("README" and
+// "readme"), and both are entries of their own.
 class cDirList {
 public:
-    // Adds an entry; a name already present raises error 457.
+    // Adds an entry; the same exact name twice raises error 457.
     void Add(int32_t lAttrib, const QDateTime& dtCreationTime, const QDateTime& dtLastAccessTime,
              const QDateTime& dtLastWriteTime, int64_t lFileSize, const QString& sFilename);
     void Clear();
     // 1-based position; outside 1..Count raises error 5.
     const cDirItem& Item(int index) const;
-    // By name without regard to case; an unknown name raises error 5.
+    // By name: the exact name, else the one entry whose name differs only in
+    // case; an unknown (or ambiguous) name raises error 5.
     const cDirItem& Item(const QString& key) const;
-    // The entry of that name, or null.
+    // The entry of that name as Item finds it, or null.
     const cDirItem* Buscar(const QString& key) const;
     int Count() const { return int(items_.size()); }
 

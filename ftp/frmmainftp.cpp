@@ -320,7 +320,8 @@ void frmMainFTP::lv_DblClick() {
 }
 
 bool frmMainFTP::pedirArchivo(bool guardar, QString& ruta) {
-    QFileDialog d(this);
+    QFileDialog d(this,
+                  guardar ? QStringLiteral("Guardar el archivo como") : QStringLiteral("Elegir el archivo a subir"));
     d.setOption(QFileDialog::DontUseNativeDialog);
     d.setAcceptMode(guardar ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     d.setFileMode(guardar ? QFileDialog::AnyFile : QFileDialog::ExistingFile);

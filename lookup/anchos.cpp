@@ -1,5 +1,6 @@
 #include "anchos.h"
 
+#include "mascaras.h"
 #include "outside/db/conexion.h"
 #include "outside/utilidades.h"
 #include "outside/vb/vb.h"
@@ -9,6 +10,8 @@
 #include <QFileInfo>
 
 #include <cmath>
+#include <cstdio>
+#include <unistd.h>
 
 namespace kv::anchos {
 
@@ -126,27 +129,64 @@ QVector<Linea> LeerArchivo(const QString& ruta, bool* danada) {
         if (l.endsWith('\r')) l.chop(1);
         if (l.trimmed().isEmpty()) continue;
         Linea linea;
-        // The file is single-byte windows-1252; table names are plain ASCII.
-        if (LeerLinea(QString::fromLatin1(l), linea)) lineas.push_back(linea);
+        if (LeerLinea(mascaras::DeCp1252(l), linea)) lineas.push_back(linea);
         else if (danada) *danada = true;
     }
     return lineas;
 }
 
+namespace {
+// The table a line is for (its first field, quotes removed), or the empty
+// text when it names none.
+QString TablaDeLinea(const QByteArray& linea) {
+    const QString t = mascaras::DeCp1252(linea).trimmed();
+    if (t.startsWith(QLatin1Char('"'))) {
+        const int fin = int(t.indexOf(QLatin1Char('"'), 1));
+        return fin < 0 ? QString() : t.mid(1, fin - 1);
+    }
+    return t.section(QLatin1Char(','), 0, 0);
+}
+}  // namespace
+
 void GrabarArchivo(const QString& ruta, const QString& tabla, const QVector<double>& anchos) {
     const QString aux = QFileInfo(ruta).absolutePath() + QStringLiteral("/CONSULTASLEN.AUX");
+    auto falla = [](const QString& archivo) {
+        return VbError(75, QStringLiteral("Error de acceso a la ruta o el archivo: ") + archivo);
+    };
+    // The lines of other tables are copied byte for byte, in their order and
+    // with their own line ends (the file is every program's of the folder).
+    QByteArray datos;
+    QFile actual(ruta);
+    if (actual.exists()) {
+        if (!actual.open(QIODevice::ReadOnly)) throw falla(ruta);
+        datos = actual.readAll();
+        actual.close();
+    }
     QByteArray contenido;
-    for (const Linea& l : LeerArchivo(ruta))
-        if (Trim(l.tabla).compare(Trim(tabla), Qt::CaseInsensitive) != 0)
-            contenido += EscribirLinea(l.tabla, l.anchos).toLatin1() + "\r\n";
-    contenido += EscribirLinea(tabla, anchos).toLatin1() + "\r\n";
+    qsizetype p = 0;
+    while (p < datos.size()) {
+        const qsizetype nl = datos.indexOf('\n', p);
+        const qsizetype fin = nl < 0 ? datos.size() : nl + 1;
+        const QByteArray linea = datos.mid(p, fin - p);
+        const QString suya = Trim(TablaDeLinea(linea));
+        if (suya.isEmpty() || suya.compare(Trim(tabla), Qt::CaseInsensitive) != 0) contenido += linea;
+        p = fin;
+    }
+    if (!contenido.isEmpty() && !contenido.endsWith('\n')) contenido += "\r\n";
+    contenido += mascaras::ACp1252(EscribirLinea(tabla, anchos)) + "\r\n";
     QFile f(aux);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(contenido) != contenido.size() || !f.flush())
-        throw VbError(75, QStringLiteral("Error de acceso a la ruta o el archivo: ") + aux);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(contenido) != contenido.size() || !f.flush() ||
+        ::fsync(f.handle()) != 0) {
+        f.close();
+        QFile::remove(aux);
+        throw falla(aux);
+    }
     f.close();
-    if (QFile::exists(ruta) && !QFile::remove(ruta))
-        throw VbError(75, QStringLiteral("Error de acceso a la ruta o el archivo: ") + ruta);
-    if (!QFile::rename(aux, ruta)) throw VbError(75, QStringLiteral("Error de acceso a la ruta o el archivo: ") + ruta);
+    // The complete file takes the old one's place in one step.
+    if (std::rename(QFile::encodeName(aux).constData(), QFile::encodeName(ruta).constData()) != 0) {
+        QFile::remove(aux);
+        throw falla(ruta);
+    }
 }
 
 QString RutaArchivo() { return objUtilidades().NormalizarCarpeta(CarpetaPrograma()) + QStringLiteral("CONSULTASLEN.KVS"); }

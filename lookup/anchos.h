@@ -46,9 +46,11 @@ QString EscribirLinea(const QString& tabla, const QVector<double>& anchos);
 // The file's lines; danada tells that some line could not be read (those
 // lines are left out).
 QVector<Linea> LeerArchivo(const QString& ruta, bool* danada = nullptr);
-// Rewrites the file whole: the lines of other tables in their order and the
-// table's new line last; written to "CONSULTASLEN.AUX" and renamed. Raises
-// VbError when it cannot be written.
+// Writes the table's line: every line of other tables is kept byte for byte
+// in its order (damaged ones too), the table's own lines give way to its new
+// line, last; written to "CONSULTASLEN.AUX" and renamed over the file, so the
+// file is only ever replaced by a complete one. Raises VbError when it cannot
+// be written.
 void GrabarArchivo(const QString& ruta, const QString& tabla, const QVector<double>& anchos);
 // The file's path in the program folder.
 QString RutaArchivo();

@@ -173,7 +173,7 @@ QHash<QString, QString> TiposDeclarados(ClsConexion& cn, const QString& tabla) {
     QString t = tabla;
     t.remove(QLatin1Char('[')).remove(QLatin1Char(']'));
     if (t.startsWith(QLatin1String("dbo."), Qt::CaseInsensitive)) t = t.mid(4);
-    if (t.startsWith(QLatin1String("@admin_"), Qt::CaseInsensitive)) t = t.mid(7);
+    t = cn.ResolverAdmin(t);
     QSqlQuery q(cn.Db());
     if (q.exec(QStringLiteral("PRAGMA table_info(\"%1\")").arg(QString(t).replace(QLatin1Char('"'), QString()))))
         while (q.next()) tipos.insert(q.value(1).toString().toUpper(), q.value(2).toString());
@@ -273,6 +273,8 @@ void Lib_FrmCons3::showEvent(QShowEvent* e) {
         cargado_ = true;
         Form_Load();
     }
+    // The window opens on the first search box, where the operator types.
+    if (!cajas_.isEmpty() && cajas_[0]->isVisible()) cajas_[0]->setFocus(Qt::OtherFocusReason);
 }
 
 void Lib_FrmCons3::Form_Load() {
@@ -371,7 +373,10 @@ void Lib_FrmCons3::leerConsulta() {
         for (int i = 0; i < n; ++i) fila.celdas[i] = ValorTexto(q.value(i)).trimmed();
         if (marcar) {
             QVariant v = q.value(idxDevuelto);
-            if (!v.isNull() && ValoresDefault.contains(ValorTexto(v).trimmed(), Qt::CaseInsensitive)) fila.marcada = true;
+            // Without default values no row starts checked.
+            if (!v.isNull() && !ValoresDefault.isEmpty() &&
+                ValoresDefault.contains(ValorTexto(v).trimmed(), Qt::CaseInsensitive))
+                fila.marcada = true;
         }
         if (colores) {
             Moneda pp = CCur(ValorTexto(q.value(idxPP))), st = CCur(ValorTexto(q.value(idxStock)));
@@ -452,7 +457,8 @@ void Lib_FrmCons3::LeerAnchosColumnas() {
     const QString ruta = anchos::RutaArchivo();
     if (!QFileInfo(ruta).isFile()) return;
     if (tabla_.compare(QLatin1String("Stk_ma_articulos"), Qt::CaseInsensitive) == 0) tabla_ = QStringLiteral("VT_MA_ARTICULOS");
-    for (const anchos::Linea& l : anchos::LeerArchivo(ruta, &anchosDanados_)) {
+    // Only reads: the file is every program's of the folder.
+    for (const anchos::Linea& l : anchos::LeerArchivo(ruta)) {
         if (Trim(l.tabla).compare(Trim(tabla_), Qt::CaseInsensitive) != 0) continue;
         for (int k = 0; k < modelo_->columnCount() && k < l.anchos.size(); ++k)
             lista_->setColumnWidth(k, anchos::APixeles(l.anchos[k]));
@@ -460,20 +466,7 @@ void Lib_FrmCons3::LeerAnchosColumnas() {
 }
 
 void Lib_FrmCons3::GrabarAnchosColumnas() {
-    if (GrabarCfg && !tabla_.isEmpty()) {
-        anchos::GrabarArchivo(anchos::RutaArchivo(), tabla_, AnchosColumnas());
-    } else if (anchosDanados_) {
-        // A damaged file is written again whole, without its damaged lines.
-        const QString ruta = anchos::RutaArchivo();
-        QVector<anchos::Linea> lineas = anchos::LeerArchivo(ruta);
-        if (lineas.isEmpty()) {
-            QFile::remove(ruta);
-        } else {
-            anchos::Linea ultima = lineas.takeLast();
-            anchos::GrabarArchivo(ruta, ultima.tabla, ultima.anchos);
-        }
-    }
-    anchosDanados_ = false;
+    if (GrabarCfg && !tabla_.isEmpty()) anchos::GrabarArchivo(anchos::RutaArchivo(), tabla_, AnchosColumnas());
 }
 
 void Lib_FrmCons3::Form_Unload() {
@@ -750,6 +743,10 @@ bool Lib_FrmCons3::eventFilter(QObject* o, QEvent* e) {
         case Qt::Key_Delete: code = 46; break;
         case Qt::Key_Backspace: code = 8; break;
         case Qt::Key_Space: code = 32; break;
+        // The characters "-" and "." carry the codes of Insert and Delete:
+        // they get the codes of their own keys, which do nothing here.
+        case Qt::Key_Minus: code = 189; break;
+        case Qt::Key_Period: code = 190; break;
         default:
             if (code >= 128) return QDialog::eventFilter(o, e);  // arrows and the like: the list's own
         }
@@ -767,7 +764,8 @@ bool Lib_FrmCons3::eventFilter(QObject* o, QEvent* e) {
             c->setStyleSheet(QStringLiteral("QComboBox { background-color: #00FFFF; }"));
         } else if (e->type() == QEvent::FocusOut) {
             c->setStyleSheet(QStringLiteral("QComboBox { background-color: #FFFFFF; }"));
-        } else if (e->type() == QEvent::KeyPress && o == c->lineEdit()) {
+        } else if (e->type() == QEvent::KeyPress) {
+            // Keys reach the box itself (it holds the focus) or its line.
             int k = static_cast<QKeyEvent*>(e)->key();
             int code = k == Qt::Key_F5 ? 116 : k == Qt::Key_Down ? 40 : k == Qt::Key_Up ? 38 : k == Qt::Key_PageDown ? 34
                      : k == Qt::Key_PageUp ? 33 : 0;

@@ -139,7 +139,6 @@ private:
     int columnaOrden_ = 0;
     Qt::SortOrder orden_ = Qt::AscendingOrder;
     bool ordenada_ = false;
-    bool anchosDanados_ = false;
     bool cargado_ = false;
     bool cargando_ = false;
 };

@@ -30,6 +30,7 @@ Lib_FrmCons3Tree::Lib_FrmCons3Tree(QWidget* parent) : QDialog(parent) {
     caja_->setInsertPolicy(QComboBox::NoInsert);
     caja_->setToolTip(QStringLiteral("F5 realiza nueva busqueda"));
     caja_->lineEdit()->installEventFilter(this);
+    caja_->installEventFilter(this);
     tree_ = new QTreeWidget(this);
     tree_->setObjectName(QStringLiteral("TreeV"));
     tree_->setHeaderHidden(true);
@@ -63,6 +64,8 @@ Lib_FrmCons3Tree::Lib_FrmCons3Tree(QWidget* parent) : QDialog(parent) {
 void Lib_FrmCons3Tree::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
     if (!cargado_) Form_Load();
+    // The window opens on the search box, where the operator types.
+    caja_->setFocus(Qt::OtherFocusReason);
 }
 
 // Every family with its parent: the greatest code that sorts before it and
@@ -305,7 +308,8 @@ void Lib_FrmCons3Tree::Form_Unload() {
 }
 
 bool Lib_FrmCons3Tree::eventFilter(QObject* o, QEvent* e) {
-    if (o == caja_->lineEdit() && e->type() == QEvent::KeyPress) {
+    // Keys reach the box itself (it holds the focus) or its line.
+    if ((o == caja_ || o == caja_->lineEdit()) && e->type() == QEvent::KeyPress) {
         int k = static_cast<QKeyEvent*>(e)->key();
         int code = k == Qt::Key_F5 ? 116 : k == Qt::Key_Down ? 40 : k == Qt::Key_Up ? 38 : k == Qt::Key_PageDown ? 34
                  : k == Qt::Key_PageUp ? 33 : 0;

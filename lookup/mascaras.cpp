@@ -109,21 +109,35 @@ void Grabar(const QString& ruta, const QVector<MascaraConsulta>& registros) {
 }
 
 std::optional<QVector<MascaraConsulta>> Leer(const QString& ruta) {
-    QFile f(ruta);
     if (!QFileInfo(ruta).isFile()) return std::nullopt;
-    bool sano = f.open(QIODevice::ReadOnly);
-    QByteArray datos = sano ? f.readAll() : QByteArray();
+    QFile f(ruta);
+    const QByteArray datos = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     f.close();
-    sano = sano && !datos.isEmpty() && datos.size() % kLargoRegistro == 0;
+    // Every whole record is read where it stands; a damaged stretch (a stray
+    // byte, a short record) is passed over up to the end of its record (its
+    // CR LF), so the records after it are still read. The file itself is
+    // never written here: it may be the operator's own.
     QVector<MascaraConsulta> regs;
-    for (int p = 0; sano && p < datos.size(); p += kLargoRegistro) {
-        QByteArray r = datos.mid(p, kLargoRegistro);
-        if (!r.endsWith("\r\n")) sano = false;
-        else regs.push_back(Decodificar(r));
+    bool danado = datos.isEmpty();
+    const QByteArray fin("\r\n");
+    qsizetype p = 0;
+    while (p < datos.size()) {
+        if (p + kLargoRegistro <= datos.size() && datos.mid(p + kLargoRegistro - 2, 2) == fin) {
+            regs.push_back(Decodificar(datos.mid(p, kLargoRegistro)));
+            p += kLargoRegistro;
+            continue;
+        }
+        danado = true;
+        const qsizetype siguiente = datos.indexOf(fin, p);
+        if (siguiente < 0) break;
+        p = siguiente + fin.size();
     }
-    if (sano) return regs;
-    IgnoreError([&] { Grabar(ruta, PorDefecto()); });
-    return PorDefecto();
+    // A damaged file still serves the tables it lost: their default
+    // definitions come after the records read (which keep their precedence).
+    if (danado)
+        for (const MascaraConsulta& d : PorDefecto())
+            if (!Buscar(regs, d.Vista)) regs.push_back(d);
+    return regs;
 }
 
 std::optional<MascaraConsulta> Buscar(const QVector<MascaraConsulta>& registros, const QString& tabla) {

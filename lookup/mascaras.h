@@ -39,9 +39,10 @@ QString DeCp1252(const QByteArray& bytes);
 // Raises VbError when it cannot be written.
 void Grabar(const QString& ruta, const QVector<MascaraConsulta>& registros);
 
-// The records of the file; nothing when the file is missing; the defaults
-// (and the file rewritten whole with them) when it is damaged: a length that
-// is no multiple of the record, or a record without its CR LF end.
+// The records of the file; nothing when the file is missing. A damaged file
+// (a stray byte, a short record, an odd length) gives every whole record it
+// holds, followed by the default definitions of the tables it has none for;
+// the file itself is never written.
 std::optional<QVector<MascaraConsulta>> Leer(const QString& ruta);
 
 // The first record whose table, cleaned of Chr(0) and Chr(255) and trimmed,

@@ -38,9 +38,7 @@ public:
         activo_ = q.exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(std::max(0, segundos) * 1000));
     }
     ~EsperaOcupada() {
-        if (!activo_) return;
-        QSqlQuery q(cx_.Db());
-        q.exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(std::max(1, cx_.CommandTimeout) * 1000));
+        if (activo_) cx_.SetCommandTimeout(cx_.CommandTimeout());
     }
 private:
     ClsConexion& cx_;
@@ -232,6 +230,8 @@ ClsReporte& objReporte() {
     static ClsReporte r;
     return r;
 }
+
+bool EsErrorImpresora(const VbError& e) { return e.number() == rep::kErrImpresora; }
 
 void ExportarArchivoReporte(const QString& reporte, const QString& destino, int formato) {
     rep::Pedido pedido;

@@ -111,6 +111,10 @@ private:
 // The global instance, created on first use.
 ClsReporte& objReporte();
 
+// Whether an error of a print is the printer's (none installed, none by
+// default, the one named is missing): its description says so in plain words.
+bool EsErrorImpresora(const VbError& e);
+
 // Exports a report file (a definition, run over objConexion(), or a saved
 // report) to a file in a format (7, 15, 22, 25, 31). Raises a VbError.
 void ExportarArchivoReporte(const QString& reporte, const QString& destino, int formato);

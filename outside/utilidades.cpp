@@ -59,6 +59,16 @@ QString ClsUtilidades::AlinearIzquierda(const QString& texto, int ancho) const {
     return texto.left(ancho).leftJustified(ancho, QLatin1Char(' '));
 }
 
+QString ClsUtilidades::AlinearDerecha(const QString& texto, int ancho) const {
+    return texto.rightJustified(ancho, QLatin1Char(' '));
+}
+
+QString ClsUtilidades::TextoCampoFijo(const QString& campo) const {
+    QString t = campo.left(campo.indexOf(QChar(0)));
+    while (t.endsWith(QLatin1Char(' '))) t.chop(1);
+    return t;
+}
+
 QString ClsUtilidades::CompletarAncho(const QString& texto, int ancho) const {
     if (ancho < 0) return texto.trimmed();
     return texto.trimmed().left(ancho).rightJustified(ancho, QLatin1Char(' '));
@@ -125,9 +135,26 @@ QString ClsEquipo::NombreUsuario() const {
     return u;
 }
 
+// A folder of this user's own under the system's temporary folder, that no
+// other local user can read (mode 0700). When that name is taken by someone
+// else, a fresh private folder is made for the run instead.
 QString ClsEquipo::CarpetaTemporal() const {
-    QString t = QStandardPaths::writableLocation(QStandardPaths::TempLocation);
-    return t.isEmpty() ? QStringLiteral("/tmp") : t;
+    QString base = QStandardPaths::writableLocation(QStandardPaths::TempLocation);
+    if (base.isEmpty()) base = QStringLiteral("/tmp");
+    const QString privada = base + QStringLiteral("/kestrova-") + QString::number(::getuid());
+    const QByteArray ruta = QFile::encodeName(privada);
+    ::mkdir(ruta.constData(), 0700);
+    struct stat st {};
+    if (::lstat(ruta.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid()) {
+        if ((st.st_mode & 077) != 0) ::chmod(ruta.constData(), 0700);
+        return privada;
+    }
+    static QString propia;
+    if (propia.isEmpty() || !QFileInfo(propia).isDir()) {
+        QByteArray plantilla = QFile::encodeName(privada + QStringLiteral("-XXXXXX"));
+        propia = ::mkdtemp(plantilla.data()) ? QFile::decodeName(plantilla) : QString();
+    }
+    return propia;
 }
 
 long ClsEquipo::AbrirArchivo(const QString& archivo) const { return ui::OpenWithDesktop(archivo) ? 33 : 2; }

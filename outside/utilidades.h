@@ -20,7 +20,14 @@ public:
     QString ValorTexto(const QVariant& v) const { return kv::ValorTexto(v); }
     double ValorNumerico(const QString& texto) const;  // regional number; blank 0; else error 13
     long ValorEntero(const QString& texto) const;      // whole number of the leading number
+    // The text cut or padded with blanks on the right to the width.
     QString AlinearIzquierda(const QString& texto, int ancho) const;
+    // The text padded with blanks on the left to the width; a longer text is
+    // kept whole (never cut).
+    QString AlinearDerecha(const QString& texto, int ancho) const;
+    // The usable text of a fixed-length record field: up to its first Chr(0),
+    // without the blanks that pad it on the right.
+    QString TextoCampoFijo(const QString& campo) const;
     QString CompletarAncho(const QString& texto, int ancho = -1) const;
     QString QuitarCaracter(const QString& texto, const QString& c1, const QString& c2 = QString()) const;
     QString Reemplazar(const QString& texto, const QString& buscar, const QString& reemplazo) const;

@@ -46,11 +46,7 @@ Rp_Quevandil::Rp_Quevandil(QWidget* parent) : QWidget(parent) {
     setWindowTitle(QStringLiteral("Control de Quevandil por Proveedor"));
     tbar_ = new TBarRep(this);
     connect(tbar_, &TBarRep::ButtonClick, this, [this](const QString& key) {
-        try {
-            TBarRep1_ButtonClick(key);
-        } catch (const VbError& e) {
-            reportar(e, QStringLiteral("TBarRep1_ButtonClick"));
-        }
+        RunStep([&] { TBarRep1_ButtonClick(key); }, reportador(QStringLiteral("TBarRep1_ButtonClick")));
     });
 
     for (int i = 0; i < 4; ++i) {
@@ -142,7 +138,18 @@ void Rp_Quevandil::closeEvent(QCloseEvent* e) {
     e->accept();
 }
 
-void Rp_Quevandil::reportar(const VbError& e, const QString& rutina) { ManejaError(e, 18, rutina); }
+ErrorReporter Rp_Quevandil::reportador(const QString& rutina) {
+    // A handler is one step: Retry repeats it, Cancel leaves it (there is no
+    // next step to go on with). A missing printer is told in plain words.
+    return [rutina](const VbError& e) {
+        if (EsErrorImpresora(e))
+            return ui::MsgBox(
+                Trim(e.description()) +
+                    QStringLiteral("\r\n\nPulse Reintentar para imprimir de nuevo, o Cancelar para no imprimir."),
+                ui::vbRetryCancel | ui::vbExclamation, QStringLiteral("Aviso al Operador"));
+        return ManejaError(e, ui::vbRetryCancel | ui::vbCritical, rutina);
+    };
+}
 
 QString gArchivoExportado;
 std::function<void(const QString& archivo, const QString& asunto)> gEnviarArchivo;
@@ -272,40 +279,43 @@ void Rp_Quevandil::txtfields_MouseDown(int index, int button) {
 bool Rp_Quevandil::eventFilter(QObject* o, QEvent* e) {
     int index = txtfields_.indexOf(qobject_cast<QLineEdit*>(o));
     if (index < 0) return QWidget::eventFilter(o, e);
-    try {
-        switch (e->type()) {
-        case QEvent::FocusIn: txtfields_GotFocus(index); break;
-        case QEvent::FocusOut: txtfields_LostFocus(index); break;
-        case QEvent::MouseButtonPress: {
-            auto* me = static_cast<QMouseEvent*>(e);
-            if (me->button() == Qt::RightButton) {
-                txtfields_MouseDown(index, 2);
-                return true;  // no context menu
-            }
-            txtfields_MouseDown(index, 1);
-            break;
-        }
-        case QEvent::ContextMenu: return true;
-        case QEvent::KeyPress: {
-            auto* ke = static_cast<QKeyEvent*>(e);
-            int code = ke->key();
-            if (code == Qt::Key_Return || code == Qt::Key_Enter) code = 13;
-            txtfields_KeyDown(index, code);
-            if (code == 13) return true;
-            if (!ke->text().isEmpty()) {
-                int ascii = ke->text().at(0).unicode();
-                txtfields_KeyPress(index, ascii);
-                if (ascii == 0) return true;
-            }
-            break;
-        }
-        default: break;
-        }
-    } catch (const VbError& err) {
-        reportar(err, QStringLiteral("txtfields"));
-        return true;
-    }
+    bool consumido = false;
+    const bool hecho =
+        RunStep([&] { consumido = manejarEventoCampo(index, e); }, reportador(QStringLiteral("txtfields")));
+    if (consumido || !hecho) return true;
     return QWidget::eventFilter(o, e);
+}
+
+bool Rp_Quevandil::manejarEventoCampo(int index, QEvent* e) {
+    switch (e->type()) {
+    case QEvent::FocusIn: txtfields_GotFocus(index); break;
+    case QEvent::FocusOut: txtfields_LostFocus(index); break;
+    case QEvent::MouseButtonPress: {
+        auto* me = static_cast<QMouseEvent*>(e);
+        if (me->button() == Qt::RightButton) {
+            txtfields_MouseDown(index, 2);
+            return true;  // no context menu
+        }
+        txtfields_MouseDown(index, 1);
+        break;
+    }
+    case QEvent::ContextMenu: return true;
+    case QEvent::KeyPress: {
+        auto* ke = static_cast<QKeyEvent*>(e);
+        int code = ke->key();
+        if (code == Qt::Key_Return || code == Qt::Key_Enter) code = 13;
+        txtfields_KeyDown(index, code);
+        if (code == 13) return true;
+        if (!ke->text().isEmpty()) {
+            int ascii = ke->text().at(0).unicode();
+            txtfields_KeyPress(index, ascii);
+            if (ascii == 0) return true;
+        }
+        break;
+    }
+    default: break;
+    }
+    return false;
 }
 
 }  // namespace kv

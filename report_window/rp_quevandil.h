@@ -2,6 +2,8 @@
 // range and supplier range, and the toolbar that runs the report.
 #pragma once
 
+#include "outside/vb/errconv.h"
+
 #include <QRadioButton>
 #include <QVector>
 #include <QWidget>
@@ -54,8 +56,11 @@ private:
     void txtfields_KeyDown(int index, int keyCode);
     void txtfields_KeyPress(int index, int& keyAscii);
     void txtfields_MouseDown(int index, int button);
-    // Errors of the handlers: the error dialog, the window stays open.
-    void reportar(const class VbError& e, const QString& rutina);
+    // Errors of the handlers: the error dialog (Retry repeats the handler,
+    // Cancel leaves it); the window stays open.
+    static ErrorReporter reportador(const QString& rutina);
+    // A field's event: true when it is consumed.
+    bool manejarEventoCampo(int index, QEvent* e);
 
     TBarRep* tbar_;
     QRadioButton* opt_[2];

@@ -39,6 +39,7 @@
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace kv {
 
@@ -55,15 +56,13 @@ const QString kAvisoOperador = QStringLiteral("Aviso al operador");
 const QString kProgramaTareas = QStringLiteral("kvtareas");
 
 constexpr int kAnchoVentana = 9000;   // twips
-constexpr int kAltoVentana = 10635;   // twips
+constexpr int kAltoVentana = kAltoVentanaEnvio;
 constexpr int kAltoMensaje = 5460;
 constexpr int kAltoMensajeConVista = 1260;
+constexpr int kAltoListaEstado = 900;  // three lines of the status list
+constexpr int kMargen = 120;
 
 bool Igual(const QString& a, const char* b) { return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0; }
-
-void Ubicar(QWidget* w, int left, int top, int width, int height) {
-    w->setGeometry(EnPixeles(RectTwips{left, top, width, height}));
-}
 
 QLabel* Etiqueta(const QString& texto, QWidget* padre) { return new QLabel(texto, padre); }
 
@@ -91,11 +90,9 @@ bool Legible(const QString& ruta) {
 FrmEnviar::FrmEnviar(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("FrmEnviar"));
     setWindowTitle(kCaptionEmail);
-    setFixedSize(Pixeles(kAnchoVentana), Pixeles(kAltoVentana));
 
     // Sending method.
     frameMetodo = new QGroupBox(QStringLiteral("Método de envío"), this);
-    Ubicar(frameMetodo, 120, 60, 8760, 840);
     {
         auto* l = new QHBoxLayout(frameMetodo);
         optMetodoEnvio[0] = new QRadioButton(QStringLiteral("Email"), frameMetodo);
@@ -121,7 +118,6 @@ FrmEnviar::FrmEnviar(QWidget* parent) : QDialog(parent) {
 
     // E-mail data.
     frameDatosEmail = new QGroupBox(QStringLiteral("Datos de email"), this);
-    Ubicar(frameDatosEmail, 120, 960, 8760, 1800);
     auto* de = campoLinea(QStringLiteral("De"), frameDatosEmail);
     auto* para = campoLinea(QStringLiteral("Para"), frameDatosEmail);
     txtServer = new QLineEdit(frameDatosEmail);
@@ -143,12 +139,11 @@ FrmEnviar::FrmEnviar(QWidget* parent) : QDialog(parent) {
 
     // Message.
     frameMensaje = new QGroupBox(QStringLiteral("Mensaje"), this);
-    Ubicar(frameMensaje, 120, 2820, 8760, 6240);
     auto* asunto = campoLinea(QStringLiteral("Asunto"), frameMensaje);
     auto* mensaje = new QPlainTextEdit(frameMensaje);
     SetDatosCampo(mensaje, QStringLiteral("Mensaje"), QString());
     mensaje->setObjectName(QStringLiteral("txtfields_Mensaje"));
-    mensaje->setFixedHeight(Pixeles(kAltoMensaje));
+    mensaje->setMinimumHeight(Pixeles(kAltoMensajeConVista));
     txtAttach = new QLineEdit(frameMensaje);
     txtAttach->setObjectName(QStringLiteral("txtAttach"));
     cmdBrowse = new QPushButton(QStringLiteral("Agregar"), frameMensaje);
@@ -167,12 +162,15 @@ FrmEnviar::FrmEnviar(QWidget* parent) : QDialog(parent) {
         g->addWidget(txtAttach, 3, 1);
         g->addWidget(cmdBrowse, 3, 2);
         g->addWidget(CmdAbrir, 3, 3);
+        // The message (and the preview, when there is one) takes the height
+        // the frame has; the attachments row stays below it.
+        g->setRowStretch(1, 1);
     }
 
     // Status.
     frameEstado = new QGroupBox(QStringLiteral("Estado"), this);
-    Ubicar(frameEstado, 120, 9120, 8760, 1440);
     lstStatus = new QListWidget(frameEstado);
+    lstStatus->setFixedHeight(Pixeles(kAltoListaEstado));
     lblProgress = new QLabel(frameEstado);
     lblProgress->setObjectName(QStringLiteral("lblProgress"));
     {
@@ -184,7 +182,6 @@ FrmEnviar::FrmEnviar(QWidget* parent) : QDialog(parent) {
 
     // WhatsApp.
     frameWhatsapp = new QGroupBox(QStringLiteral("Datos de Whatsapp"), this);
-    Ubicar(frameWhatsapp, 120, 960, 8760, 9500);
     frameWhatsapp->setVisible(false);
     txtParaWhatsapp = new QLineEdit(frameWhatsapp);
     txtParaWhatsapp->setObjectName(QStringLiteral("txtParaWhatsapp"));
@@ -215,14 +212,40 @@ FrmEnviar::FrmEnviar(QWidget* parent) : QDialog(parent) {
     // Wait panel of the upload.
     frmEspera = new QFrame(this);
     frmEspera->setFrameShape(QFrame::Box);
-    Ubicar(frmEspera, 120, 1920, 8760, 1500);
     frmEspera->setVisible(false);
     {
         auto* v = new QVBoxLayout(frmEspera);
-        v->addWidget(Etiqueta(QStringLiteral("Al enviar mensaje, el sistema pedirá que tenga abierto WhatsApp Web"), frmEspera));
-        v->addWidget(Etiqueta(QStringLiteral("Aguarde por favor"), frmEspera));
-        v->addWidget(Etiqueta(QStringLiteral("SUBIENDO ARCHIVO"), frmEspera));
+        v->addStretch(1);
+        for (const QString& t : {QStringLiteral("Al enviar mensaje, el sistema pedirá que tenga abierto WhatsApp Web"),
+                                 QStringLiteral("Aguarde por favor"), QStringLiteral("SUBIENDO ARCHIVO")}) {
+            QLabel* l = Etiqueta(t, frmEspera);
+            l->setAlignment(Qt::AlignCenter);
+            v->addWidget(l);
+        }
+        v->addStretch(1);
     }
+
+    // The frames one below the other: the e-mail frames, or the WhatsApp
+    // frame, or (while a document is uploaded) the wait panel in its place.
+    // The message frame, the WhatsApp frame and the wait panel take the
+    // height the window has; nothing is drawn over anything else.
+    {
+        const int m = Pixeles(kMargen);
+        auto* v = new QVBoxLayout(this);
+        v->setContentsMargins(m, m / 2, m, m / 2);
+        v->setSpacing(m / 2);
+        // The method and the status keep the height they need; the others
+        // share the rest.
+        frameMetodo->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        frameEstado->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        v->addWidget(frameMetodo);
+        v->addWidget(frameDatosEmail);
+        v->addWidget(frameMensaje, 1);
+        v->addWidget(frameEstado);
+        v->addWidget(frameWhatsapp, 1);
+        v->addWidget(frmEspera, 1);
+    }
+    resize(Pixeles(kAnchoVentana), Pixeles(kAltoVentana));
 
     txtfields_ = {de, para, asunto, mensaje, rutaImagen};
 
@@ -326,8 +349,6 @@ void FrmEnviar::Form_Load() {
             }
         },
         [&] { CargaMensaje(); },
-        [&] { frameWhatsapp->move(Pixeles(120), Pixeles(960)); },
-        [&] { frmEspera->move(Pixeles(120), Pixeles(1920)); },
         [&] { CargarCuentaCorreo(); },
         [&] { PrepararVentana(); },
         [&] {
@@ -414,11 +435,14 @@ void FrmEnviar::PrepararVentana() {
             txtfields_[3]->setVisible(true);
         },
         [&] {
-            if (NombreEjecutable().compare(kProgramaTareas, Qt::CaseInsensitive) == 0) {
-                WebBrowser1->setFixedHeight(Pixeles(kAltoMensaje));
-            } else {
-                txtfields_[3]->setFixedHeight(Pixeles(WebBrowser1->isVisibleTo(this) ? kAltoMensajeConVista : kAltoMensaje));
-            }
+            // The preview, when shown, shares the message frame's height:
+            // the task program's window gives it the message's share.
+            auto* g = static_cast<QGridLayout*>(frameMensaje->layout());
+            const bool vista = WebBrowser1->isVisibleTo(this);
+            const bool tareas = NombreEjecutable().compare(kProgramaTareas, Qt::CaseInsensitive) == 0;
+            WebBrowser1->setMinimumHeight(vista && tareas ? Pixeles(kAltoMensajeConVista) : 0);
+            g->setRowStretch(1, vista ? (tareas ? 1 : kAltoMensajeConVista) : 1);
+            g->setRowStretch(2, vista ? (tareas ? 1 : kAltoMensaje - kAltoMensajeConVista) : 0);
         },
     });
 }
@@ -426,7 +450,7 @@ void FrmEnviar::PrepararVentana() {
 void FrmEnviar::MostrarModoEmail() {
     optMetodoEnvio[0]->setChecked(true);
     setWindowTitle(kCaptionEmail);
-    setFixedSize(Pixeles(kAnchoVentana), Pixeles(kAltoVentana));
+    resize(width(), Pixeles(kAltoVentana));
     frameWhatsapp->setVisible(false);
     frmEspera->setVisible(false);
     frameDatosEmail->setVisible(true);
@@ -566,11 +590,12 @@ void FrmEnviar::cmdConsultarContacto_Click() {
 }
 
 void FrmEnviar::cmdBrowse_Click() {
-    QFileDialog dlg(this, QStringLiteral("Select File Attachment(s)"));
+    QFileDialog dlg(this, QStringLiteral("Seleccionar archivos adjuntos"));
     dlg.setFileMode(QFileDialog::ExistingFiles);
     dlg.setAcceptMode(QFileDialog::AcceptOpen);
-    dlg.setNameFilters({QStringLiteral("All Files (*.*)"), QStringLiteral("HTML Files (*.htm *.html *.shtml)"),
-                        QStringLiteral("Images (*.bmp *.jpg *.gif)")});
+    dlg.setNameFilters({QStringLiteral("Todos los archivos (*.*)"),
+                        QStringLiteral("Archivos HTML (*.htm *.html *.shtml)"),
+                        QStringLiteral("Imágenes (*.bmp *.jpg *.gif)")});
     dlg.setOption(QFileDialog::ReadOnly, true);
     if (ui::ExecDialog(dlg) != QDialog::Accepted) return;  // cancelled: nothing changes
     for (const QString& f : dlg.selectedFiles()) {
@@ -683,11 +708,18 @@ void FrmEnviar::RegistrarEnvio(bool HayError, const QString& TextoError, const Q
         pasos.insert(pasos.end(), {
             [&] { campo("De", gUsuarioLogeado); },
             [&] {
+                // The number as it goes into the link; a phone field without
+                // a number is kept as it was typed.
                 QString telefono = txtParaWhatsapp->text();
-                telefono.remove(QLatin1Char(' '));
-                telefono.remove(QLatin1Char('-'));
-                telefono.remove(QLatin1Char('/'));
-                campo("Para", objUtilidades().LimpiarTexto(telefono));
+                if (std::any_of(telefono.cbegin(), telefono.cend(), [](QChar c) { return c.isDigit(); })) {
+                    telefono = TelefonoWhatsapp(telefono);
+                } else {
+                    telefono.remove(QLatin1Char(' '));
+                    telefono.remove(QLatin1Char('-'));
+                    telefono.remove(QLatin1Char('/'));
+                    telefono = objUtilidades().LimpiarTexto(telefono);
+                }
+                campo("Para", telefono);
             },
             [&] { campo("Asunto", QStringLiteral("Enviado Via Whatsapp")); },
             [&] { campo("Mensaje", TextoCampo(txtMensajeWhatsapp)); },
@@ -715,7 +747,15 @@ void FrmEnviar::RegistrarEnvio(bool HayError, const QString& TextoError, const Q
         [&] { Obj(rs).Update(); },
         [&] { objConexion().CerrarRecordset(rs); },
     });
-    RunSteps(pasos, [](const VbError& e) { return ManejaError(e); });
+    // The operator is told that it was the sending log that failed.
+    RunSteps(pasos, [](const VbError& e) {
+        return ManejaError(
+            VbError(e.number(),
+                    QStringLiteral("No se pudo grabar el envío en el registro de envíos (v_ma_emailmov).\r\n") +
+                        e.description(),
+                    e.source()),
+            18, QStringLiteral("RegistrarEnvio"));
+    });
 }
 
 void FrmEnviar::ActualizaContestado(const QString& Usuario, const QString& UIDL, const QString&) {

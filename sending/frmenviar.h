@@ -96,6 +96,11 @@ public:
     void Rtf_Html_EliminarTemp(const QString& Ruta);
     static QString ColorARGB(const QString& Color);
     static QString GetStringFile(QString& Value, bool Force);
+    // The phone of a WhatsApp link from the number as typed: blanks, "-",
+    // "/" and "+" go; a number written with its country code ("+" or "00"
+    // in front) keeps it; any other number gets "549" in front unless it
+    // begins so. Always "+" first.
+    static QString TelefonoWhatsapp(const QString& escrito);
 
     // The sending log.
     void RegistrarEnvio(bool HayError, const QString& TextoError, const QString& CodigoActivador, bool esWhatsapp);
@@ -155,6 +160,9 @@ private:
     // A mail that could not be prepared: the message and the log row.
     void FalloPreparacion(const QString& mensaje, const QString& detalle = QString());
     void PublicarParaLink();
+    // The upload's wait panel in place of the WhatsApp frame (on), or the
+    // frame back (off: also before any notice of the upload).
+    void MostrarEspera(bool on);
     void Descargar();
     void Estado(const QString& linea);
     void CursorEspera(bool on);
@@ -168,6 +176,9 @@ private:
     bool descargando_ = false;
     bool cursorEspera_ = false;
 };
+
+// The sending window's height as designed, in twips, in both modes.
+inline constexpr int kAltoVentanaEnvio = 10635;
 
 // The program's shared sending window, created on first use.
 FrmEnviar& frmEnviar();

@@ -4,11 +4,12 @@
 
 #include "ftp/rizadu.h"
 #include "outside/db/conexion.h"
-#include "outside/widgets/controles.h"
 #include "outside/mail/pyemail.h"
-#include "outside/vb/seams.h"
 #include "outside/utilidades.h"
+#include "outside/vb/seams.h"
+#include "outside/vb/twips.h"
 #include "outside/vb/vb.h"
+#include "outside/widgets/controles.h"
 #include "report_window/exportar.h"
 #include "report_window/progreso.h"
 #include "startup/archivos.h"
@@ -64,6 +65,25 @@ void MostrarErrorEnvio(const VbError& e) {
 
 QStringList Piezas(const QString& texto) { return texto.split(QLatin1Char(';')); }
 
+// The first line of the message when the mail server could not be reached
+// or refused the login: it says which of the two happened.
+QString TitularFalloConexion(FalloCorreo fallo) {
+    switch (fallo) {
+    case FalloCorreo::SinConexion:
+        return QStringLiteral(
+            "No se ha podido conectar con el server SMTP, verifique el nombre del servidor, el puerto y "
+            "la conexión a internet, y vuelva a intentarlo");
+    case FalloCorreo::Seguridad:
+        return QStringLiteral(
+            "No se ha podido establecer una conexión segura con el server SMTP, verifiquelo y vuelva a "
+            "intentarlo");
+    default:
+        return QStringLiteral(
+            "No se ha podido autenticar en el server SMTP con los parametros indicados, verifiquelo y "
+            "vuelva a intentarlo");
+    }
+}
+
 }  // namespace
 
 // ------------------------------------------------------------ mail
@@ -76,19 +96,16 @@ std::unique_ptr<PyEmail> FrmEnviar::getPyMail() {
 
 void FrmEnviar::cmdSend_Click() {
     txtfields();
-    for (;;) {
-        try {
-            EnviarPyMail();
-            return;
-        } catch (...) {
-            const VbError e = AsVbError(std::current_exception());
-            IgnoreError([] { gCartel().CartelCerrar(); });
-            MostrarErrorEnvio(e);
-            CursorEspera(false);
-            cmdSend->setEnabled(true);
-            if (ManejaError(e) != ui::vbRetry) return;
-        }
-    }
+    // Retry sends again; there is no step after the sending to go on with,
+    // so the error dialog offers Retry and Cancel.
+    RunStep([&] { EnviarPyMail(); },
+            [&](const VbError& e) {
+                IgnoreError([] { gCartel().CartelCerrar(); });
+                MostrarErrorEnvio(e);
+                CursorEspera(false);
+                cmdSend->setEnabled(true);
+                return ManejaError(e, ui::vbRetryCancel | ui::vbCritical, QStringLiteral("cmdSend_Click"));
+            });
 }
 
 bool FrmEnviar::EnviarPyMail() {
@@ -113,9 +130,7 @@ bool FrmEnviar::EnviarPyMail() {
         Estado(QStringLiteral("Conectando con el servidor SMTP ") + servidor.host);
         CursorEspera(true);
         if (!mail->Conectar(servidor.host, cuenta_.UsuarioCorreo, cuenta_.PasswordCorreo, servidor.puerto)) {
-            FalloPreparacion(QStringLiteral("No se ha podido autenticar en el server SMTP con los parametros indicados, "
-                                            "verifiquelo y vuelva a intentarlo"),
-                             mail->UltimoError());
+            FalloPreparacion(TitularFalloConexion(mail->UltimoFallo()), mail->UltimoError());
             cmdSend->setEnabled(true);
             return false;
         }
@@ -260,9 +275,8 @@ void FrmEnviar::optMetodoEnvio_Click(int Index) {
     frameMensaje->setVisible(false);
     frameEstado->setVisible(false);
     setWindowTitle(QStringLiteral("Formulario Envio de Whatsapp"));
-    frmEspera->setVisible(true);
-    frmEspera->raise();
-    QApplication::processEvents();
+    resize(width(), Pixeles(kAltoVentanaEnvio));
+    MostrarEspera(true);
     // A link is only ever the one of this document.
     mLinkDocumento.clear();
     if (!Trim(archAdjunto).isEmpty()) {
@@ -283,23 +297,46 @@ void FrmEnviar::optMetodoEnvio_Click(int Index) {
         if (mLinkDocumento.isEmpty())
             RegistrarEnvio(true, QStringLiteral("No se pudo publicar el documento: ") + archAdjunto, QString(), true);
     }
-    frmEspera->setVisible(false);
+    MostrarEspera(false);
     QString texto = Trim(Texto(QStringLiteral("Asunto")));
     if (!mLinkDocumento.isEmpty()) texto += QStringLiteral("\r\nLink del documento : ") + mLinkDocumento;
     SetTextoCampo(txtMensajeWhatsapp, texto);
 }
 
+void FrmEnviar::MostrarEspera(bool on) {
+    if (on) {
+        // The wait panel takes the WhatsApp frame's place while it is up.
+        frameWhatsapp->setVisible(false);
+        frmEspera->setVisible(true);
+        QApplication::processEvents();
+    } else if (frmEspera->isVisibleTo(this)) {
+        // Before any notice, and when the upload ends: the fields again.
+        frmEspera->setVisible(false);
+        frameWhatsapp->setVisible(ModoWhatsapp());
+    }
+}
+
+QString FrmEnviar::TelefonoWhatsapp(const QString& escrito) {
+    const QString dado = Trim(escrito);
+    QString telefono = dado;
+    for (QChar c : {QLatin1Char(' '), QLatin1Char('-'), QLatin1Char('/'), QLatin1Char('+')}) telefono.remove(c);
+    telefono = objUtilidades().LimpiarTexto(telefono);
+    if (dado.startsWith(QLatin1Char('+'))) {
+        // Written with its country code: kept as written.
+    } else if (dado.startsWith(QLatin1String("00"))) {
+        telefono = telefono.mid(2);
+    } else if (!telefono.startsWith(QLatin1String("549"))) {
+        telefono.prepend(QLatin1String("549"));
+    }
+    return QLatin1Char('+') + telefono;
+}
+
 void FrmEnviar::cmdEnviarWhatsapp_Click() {
     txtfields();
-    QString telefono = txtParaWhatsapp->text();
+    const QString telefono = TelefonoWhatsapp(txtParaWhatsapp->text());
     const QString texto = TextoCampo(txtMensajeWhatsapp);
-    telefono.remove(QLatin1Char(' '));
-    telefono.remove(QLatin1Char('-'));
-    telefono.remove(QLatin1Char('/'));
-    telefono.remove(QLatin1Char('+'));
-    telefono = objUtilidades().LimpiarTexto(telefono);
     bool digitos = false;
-    for (QChar c : telefono) digitos = digitos || c.isDigit();
+    for (QChar c : txtParaWhatsapp->text()) digitos = digitos || c.isDigit();
     if (!digitos) {
         ui::MsgBox(QStringLiteral("Debe informar el número de contacto"), ui::vbInformation, QStringLiteral("Aviso"));
         return;
@@ -308,8 +345,6 @@ void FrmEnviar::cmdEnviarWhatsapp_Click() {
         ui::MsgBox(QStringLiteral("Debe informar el mensaje a enviar"), ui::vbInformation, QStringLiteral("Aviso"));
         return;
     }
-    if (!telefono.startsWith(QLatin1String("549"))) telefono.prepend(QLatin1String("549"));
-    telefono.prepend(QLatin1Char('+'));
 
     // Every character arrives as typed: the whole text is percent-encoded,
     // line breaks as one line feed each.
@@ -333,6 +368,7 @@ QString FrmEnviar::uploadAdjuntoWeb(const QString& archivoOriginal, QString& Nom
                                     bool MantenerNombre) {
     const QString codigo = CfgKV(QStringLiteral("FTP_CODIGOCTA"));
     if (Trim(codigo).isEmpty()) {
+        MostrarEspera(false);
         ui::MsgBox(QStringLiteral("Debe configurar el codigo de cliente!\r\nComuniquese con Orbe Kes Plus."),
                    ui::vbInformation, QStringLiteral("Aviso"));
         return QString();
@@ -357,6 +393,7 @@ QString FrmEnviar::uploadAdjuntoWeb(const QString& archivoOriginal, QString& Nom
     const QString copia = carpeta + nombre;
     if (!ExisteArchivo(archivoOriginal) || !CopiaArchivo(archivoOriginal, copia)) {
         mLinkDocumento.clear();
+        MostrarEspera(false);
         ui::MsgBox(QStringLiteral("No se encuentra o no se puede leer el documento a publicar:\r\n") + archivoOriginal,
                    ui::vbExclamation, QStringLiteral("Aviso"));
         return QString();
@@ -394,6 +431,7 @@ QString FrmEnviar::uploadAdjuntoWeb(const QString& archivoOriginal, QString& Nom
     });
     if (fallo) {
         mLinkDocumento.clear();
+        MostrarEspera(false);
         ui::MsgBox(QStringLiteral("No se pudo subir el documento al servidor web:\r\n") + nombre, ui::vbExclamation,
                    QStringLiteral("Aviso"));
     } else {

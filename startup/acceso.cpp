@@ -116,7 +116,8 @@ void RegistrarControlAcceso(const QString& programa) {
             bool fallo = false;
             long numero = 0;
             QString script, error;
-            GActualizarDatoScript(sentencias, fallo, numero, false, false, script, error, true);
+            GActualizarDatoScript(sentencias, fallo, numero, false, false, script, error, true,
+                                  QStringLiteral("el registro de acceso al programa (Control_Acceso)"));
         },
     });
 }

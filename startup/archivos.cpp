@@ -80,7 +80,7 @@ void ArchivoTemporal(int16_t& codigo, QString& linea, QString& extension, QStrin
             cerrarTemporal();
             return ++reintentos <= 2 ? int(ui::vbRetry) : int(ui::vbAbort);
         }
-        return ManejaError(e, 18, QString());
+        return ManejaError(e, 18, QStringLiteral("ArchivoTemporal"));
     };
     std::vector<Step> pasos;
     switch (codigo) {
@@ -122,8 +122,10 @@ void ArchivoTemporal(int16_t& codigo, QString& linea, QString& extension, QStrin
 
 void AbreArchivoAsociado(const QString& ruta, bool mostrar) {
     Q_UNUSED(mostrar);  // the desktop decides how the program's window is shown
-    QString r = ruta;
-    if (!r.contains(QLatin1Char('"')) && r.contains(QLatin1Char(' '))) r = QLatin1Char('"') + r + QLatin1Char('"');
+    // The desktop receives the path itself: a blank needs no quotes, and
+    // quotes a caller put around the path are taken off.
+    QString r = Trim(ruta);
+    if (r.size() >= 2 && r.startsWith(QLatin1Char('"')) && r.endsWith(QLatin1Char('"'))) r = r.mid(1, r.size() - 2);
     objEquipo().AbrirArchivo(r);
 }
 
@@ -149,7 +151,7 @@ void GeneraPiePagina(QString& ruta) {
             },
             [&] { f.close(); },
         },
-        [](const VbError& e) { return ManejaError(e, 18, QString()); });
+        ManejaErrorEn(QStringLiteral("GeneraPiePagina")));
     if (ok) ruta = archivo;
 }
 

@@ -3,6 +3,9 @@
 #include "errores.h"
 #include "outside/db/conexion.h"
 #include "outside/vb/errconv.h"
+#include "outside/vb/seams.h"
+
+#include <optional>
 
 namespace kv {
 
@@ -20,16 +23,20 @@ QString gTablaConfiguracion;
 
 namespace {
 
-QString leer(ClsConexion& cn, const QString& rutina, bool exigirConexion, const QString& clave, QString* valorAux) {
+// The readers act on Ignore only (any other answer leaves with ""): they
+// offer Abort and Ignore, never a Retry they would not do.
+ErrorReporter dialogoDe(const QString& rutina) {
+    return [rutina](const VbError& e) {
+        return ManejaError(e, ui::vbAbortIgnore | ui::vbCritical, rutina) == 5 ? 5 : 3;
+    };
+}
+
+QString leer(ClsConexion& cn, const ErrorReporter& reporter, bool exigirConexion, const QString& clave,
+             QString* valorAux) {
     if (exigirConexion && !cn.Conectado()) return QString();
     QString resultado;
     RecordsetPtr rs;
     QString sql;
-    // The readers act on Ignore only; any other answer leaves with "".
-    auto reporter = [&](const VbError& e) {
-        int r = ManejaError(e, 18, rutina);
-        return r == 5 ? 5 : 3;
-    };
     bool completo = RunSteps(
         {
             [&] { if (Trim(gTablaConfiguracion).isEmpty()) gTablaConfiguracion = QStringLiteral("TA_CONFIGURACION"); },
@@ -89,10 +96,23 @@ void grabar(ClsConexion& cn, const QString& clave, const QVariant& valor, const 
 
 }  // namespace
 
-QString Cfg(const QString& clave, QString* valorAux) { return leer(objConexion(), QStringLiteral("Cfg"), true, clave, valorAux); }
+QString Cfg(const QString& clave, QString* valorAux) {
+    return leer(objConexion(), dialogoDe(QStringLiteral("Cfg")), true, clave, valorAux);
+}
+
+QString CfgSinDialogo(const QString& clave) {
+    std::optional<VbError> error;
+    const ErrorReporter guardar = [&](const VbError& e) {
+        error = e;
+        return 3;
+    };
+    const QString valor = leer(objConexion(), guardar, true, clave, nullptr);
+    if (error) throw *error;
+    return valor;
+}
 
 QString CfgKV(const QString& clave, QString* valorAux) {
-    return leer(objConexionEstadisticas(), QStringLiteral("CfgKV"), false, clave, valorAux);
+    return leer(objConexionEstadisticas(), dialogoDe(QStringLiteral("CfgKV")), false, clave, valorAux);
 }
 
 void GrabaDfg(const QString& clave, const QVariant& valor, const QString& valorAux, bool politicaNegocio,

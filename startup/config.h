@@ -25,6 +25,9 @@ extern QString gTablaConfiguracion;
 
 // Reads one key on the main connection (missing key: one blank " ").
 QString Cfg(const QString& clave, QString* valorAux = nullptr);
+// Cfg for callers that show no dialog (a fill that runs unattended): a
+// failure raises its error instead.
+QString CfgSinDialogo(const QString& clave);
 // Reads one key on the statistics connection.
 QString CfgKV(const QString& clave, QString* valorAux = nullptr);
 // Inserts or updates one key (errors ignored).

@@ -50,13 +50,19 @@ int ManejaError(const VbError& error, int botones, const QString& rutina) {
                      QStringLiteral(") ") + Trim(error.description());
     QString parteRutina = rutina.isNull() ? QString() : QStringLiteral(" - ") + rutina;
     QString titulo = error.source() + parteRutina + QStringLiteral(" Aviso al operador!!! - 2 ");
+    // Every line of the log names the routine: a caller that gave none is
+    // known by the program or component that raised the error.
+    QString rutinaLog = parteRutina;
+    if (Trim(rutina).isEmpty())
+        rutinaLog =
+            QStringLiteral(" - ") + (Trim(error.source()).isEmpty() ? NombreEjecutable() : Trim(error.source()));
     if (error.number() == 0) return 0;
     int answer = ui::MsgBox(prompt, botones, titulo);
     IgnoreError([&] {
         if (!log.isOpen()) return;
         QDateTime now = QDateTime::currentDateTime();
         QString line = now.toString(QStringLiteral("MM-dd-yyyy")) + QLatin1Char(' ') +
-                       now.toString(QStringLiteral("HH:mm:ss")) + QStringLiteral(" Rutina: ") + Trim(parteRutina) +
+                       now.toString(QStringLiteral("HH:mm:ss")) + QStringLiteral(" Rutina: ") + Trim(rutinaLog) +
                        QStringLiteral(" Mensaje ") + Trim(prompt) + QStringLiteral(" Respondió : ") +
                        palabraRespuesta(answer) + QStringLiteral("\r\n");
         log.write(line.toUtf8());
@@ -64,8 +70,8 @@ int ManejaError(const VbError& error, int botones, const QString& rutina) {
     return answer;
 }
 
-ErrorReporter ManejaErrorEn(const QString& rutina) {
-    return [rutina](const VbError& e) { return ManejaError(e, 18, rutina); };
+ErrorReporter ManejaErrorEn(const QString& rutina, int botones) {
+    return [rutina, botones](const VbError& e) { return ManejaError(e, botones, rutina); };
 }
 
 void GrabarError(const QString& sentencia, QString& proceso, long numeroError, const QString& descripcion) {

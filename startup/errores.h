@@ -14,12 +14,14 @@ namespace kv {
 QString CarpetaTemporal();
 
 // Shows the error (number, description, routine) with Abort, Retry and
-// Ignore, appends a line to KVERR.LOG and returns the answer (0 when the
-// error number is 0).
+// Ignore (or the buttons given), appends a line to KVERR.LOG and returns
+// the answer (0 when the error number is 0). The line names the routine;
+// without one, the program or component that raised the error.
 int ManejaError(const VbError& error, int botones = 18, const QString& rutina = QString());
 inline int ManejaError(const VbError& error, const QString& rutina) { return ManejaError(error, 18, rutina); }
-// An ErrorReporter for RunSteps that reports through ManejaError.
-ErrorReporter ManejaErrorEn(const QString& rutina);
+// An ErrorReporter for RunSteps that reports through ManejaError (with the
+// buttons given: a routine that cannot repeat its step offers no Retry).
+ErrorReporter ManejaErrorEn(const QString& rutina, int botones = 18);
 
 // Writes one AUX_ERR row (errors ignored).
 void GrabarError(const QString& sentencia, QString& proceso, long numeroError, const QString& descripcion);

@@ -69,7 +69,7 @@ void ConectarEstadisticas() {
     IgnoreErrors({
         [&] { gTimeOut = 360; },
         [&] { if (est.Conectado()) est.Cerrar(); },
-        [&] { est.DatoConexion = cn.DatoConexion; est.Servidor = cn.Servidor; },
+        [&] { est.DatoConexion = cn.DatoConexion; est.Servidor = cn.Servidor; est.PrefijoAdmin = cn.PrefijoAdmin; },
         [&] { est.BaseDeDatos = base; est.Usuario = base; est.Password = base; },
         [&] { est.Conectar(false, 3, QString(), true, false); },
         [&] {
@@ -155,6 +155,8 @@ void IniciarConexion(bool usarIni, const QString& parametros, QString& cadenaCon
                 cn.BaseDeDatos = base;
                 cn.Password = clave;
                 cn.Servidor = ExtraerServidor(servidor);
+                // Where the site keeps its administration tables ("@Admin_").
+                cn.PrefijoAdmin = Ajuste(QStringLiteral("PrefijoAdmin"), QString()).trimmed();
             },
             [&] {
                 bool login = Trim(servidor).isEmpty() || Trim(usuario).isEmpty();
@@ -163,7 +165,7 @@ void IniciarConexion(bool usarIni, const QString& parametros, QString& cadenaCon
             [&] { if (!cn.Conectado()) ui::EndProgram(0); },
             [&] { ConectarEstadisticas(); },
             [&] { gUsuarioLogeado = cn.Usuario; },
-            [&] { cn.CommandTimeout = gTimeOut; cn.IsolationLevel = 256; },
+            [&] { cn.SetCommandTimeout(gTimeOut); cn.IsolationLevel = 256; },
         };
         if (!RunSteps(conexion, trap)) return;
     }

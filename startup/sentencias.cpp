@@ -79,7 +79,12 @@ QString AdaptaSQLMotor(const QString& fragmento, const QString& cadenaConexion) 
 }
 
 void GActualizarDatoScript(const QStringList& sentencias, bool& fallo, long& numeroError, bool mensajeDuplicado,
-                           bool mensajeReferencia, QString& script, QString& textoError, bool mostrarMensaje) {
+                           bool mensajeReferencia, QString& script, QString& textoError, bool mostrarMensaje,
+                           const QString& queSeGraba) {
+    // What could not be saved, said before the database's own words.
+    const QString queFallo = Trim(queSeGraba).isEmpty()
+                                 ? QString()
+                                 : QStringLiteral("No se pudo grabar ") + Trim(queSeGraba) + QStringLiteral(".\r\n");
     const QChar cr(13);
     ClsConexion& cn = objConexion();
     fallo = false;
@@ -131,7 +136,8 @@ void GActualizarDatoScript(const QStringList& sentencias, bool& fallo, long& num
             },
             [&](const VbError& e) {
                 ultimo = e;
-                return ManejaError(e, 18, QStringLiteral("GActualizarDatoScript"));
+                return ManejaError(VbError(e.number(), queFallo + e.description(), e.source()), 18,
+                                   QStringLiteral("GActualizarDatoScript"));
             });
         if (!confirmado) {
             fallo = true;
@@ -149,7 +155,7 @@ void GActualizarDatoScript(const QStringList& sentencias, bool& fallo, long& num
         QString proceso = NombreEjecutable();
         GrabarError(texto, proceso, numero, coleccion);
         if (!Trim(coleccion).isEmpty() && mostrarMensaje)
-            ui::MsgBox(coleccion, ui::vbCritical | ui::vbOKOnly, QStringLiteral("Aviso al Operador!"));
+            ui::MsgBox(queFallo + coleccion, ui::vbCritical | ui::vbOKOnly, QStringLiteral("Aviso al Operador!"));
     }
     numeroError = numero;
 }

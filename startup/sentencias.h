@@ -46,8 +46,11 @@ QString AdaptaSQLMotor(const QString& fragmento, const QString& cadenaConexion);
 // main connection. fallo: the database refused a statement (the transaction
 // was rolled back, an AUX_ERR row written and, with mostrarMensaje, the
 // operator told once). numeroError: the first error's number (0 when none).
-// script: the text sent; textoError: the errors, one line each.
+// script: the text sent; textoError: the errors, one line each. queSeGraba
+// names what the script saves ("el registro de acceso al programa"): the
+// operator is told that it could not be saved, before the database's text.
 void GActualizarDatoScript(const QStringList& sentencias, bool& fallo, long& numeroError, bool mensajeDuplicado,
-                           bool mensajeReferencia, QString& script, QString& textoError, bool mostrarMensaje);
+                           bool mensajeReferencia, QString& script, QString& textoError, bool mostrarMensaje,
+                           const QString& queSeGraba = QString());
 
 }  // namespace kv

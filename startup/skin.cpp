@@ -39,7 +39,10 @@ void AplicarSkin(QWidget* ventana) {
     QFile f(path);
     if (path.isEmpty() || !f.open(QIODevice::ReadOnly))
         throw VbError(kErrFileNotFound, QStringLiteral("No se encontró el archivo de estilo ") + s.archivo, QStringLiteral("Skin"));
-    ventana->setStyleSheet(QString::fromUtf8(f.readAll()));
+    // The skin is the program's: every window takes it (lookups, preview,
+    // sending window, message boxes), not only the one that loaded it.
+    Q_UNUSED(ventana);
+    qApp->setStyleSheet(QString::fromUtf8(f.readAll()));
 }
 
 void AplicarIconoYEstilo(QWidget* ventana) {

@@ -15,6 +15,8 @@ struct Skin {
 // The skin of a skin number.
 Skin SkinDeNumero(int numero);
 
+// Loads the skin chosen for this user and database and gives it to the
+// whole program (an application-wide style sheet).
 void AplicarSkin(QWidget* ventana);
 void AplicarIconoYEstilo(QWidget* ventana);
 

@@ -16,7 +16,11 @@
 #include <QSqlIndex>
 #include <QSqlRecord>
 #include <QUuid>
+#include <sql.h>
+#include <sqlext.h>
 #include <sqlite3.h>
+
+#include <climits>
 
 namespace kv {
 
@@ -26,10 +30,46 @@ QString& carpetaProgramaStore() {
     return s;
 }
 
+// The provider's number of an SQLite failure (extended result code).
+long numeroSqlite(int ext) {
+    switch (ext & 0xff) {
+    case SQLITE_CONSTRAINT: return kErrIntegridadSql;
+    case SQLITE_PERM:
+    case SQLITE_ABORT:
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_NOMEM:
+    case SQLITE_READONLY:
+    case SQLITE_INTERRUPT:
+    case SQLITE_IOERR:
+    case SQLITE_CORRUPT:
+    case SQLITE_FULL:
+    case SQLITE_CANTOPEN:
+    case SQLITE_PROTOCOL:
+    case SQLITE_AUTH:
+    case SQLITE_NOTADB: return kErrNoEspecificadoSql;
+    default: return kErrSentenciaSql;
+    }
+}
+
+// The provider's number of a SQL Server error: duplicate keys, references
+// and Null in a required column are integrity violations.
+long numeroServidor(long nativo) {
+    switch (nativo) {
+    case 2627:
+    case 2601:
+    case 547:
+    case 515: return kErrIntegridadSql;
+    case 0: return kErrNoEspecificadoSql;
+    default: return kErrSentenciaSql;
+    }
+}
+
 VbError dbFailure(const QVector<DbError>& errs) {
     if (errs.isEmpty())
-        return VbError(-2147467259, QStringLiteral("Error de base de datos"), QStringLiteral("ClsConexion"));
-    return VbError(errs.first().NativeError, errs.first().Description, QStringLiteral("ClsConexion"));
+        return VbError(kErrNoEspecificadoSql, QStringLiteral("Error de base de datos"), QStringLiteral("ClsConexion"));
+    const DbError& e = errs.first();
+    return VbError(e.Number ? e.Number : numeroServidor(e.NativeError), e.Description, QStringLiteral("ClsConexion"));
 }
 
 QString tableOf(const QString& sql) {
@@ -40,6 +80,18 @@ QString tableOf(const QString& sql) {
     QString t = m.captured(1);
     if (t.startsWith(QLatin1Char('"'))) t = t.mid(1, t.size() - 2);
     return t;
+}
+
+// The engine's own handle of an open connection (null when there is none).
+sqlite3* manejadorSqlite(const QSqlDatabase& db) {
+    QVariant h = db.driver() ? db.driver()->handle() : QVariant();
+    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0) return nullptr;
+    return *static_cast<sqlite3* const*>(h.data());
+}
+SQLHANDLE manejadorOdbc(const QSqlDatabase& db) {
+    QVariant h = db.driver() ? db.driver()->handle() : QVariant();
+    if (!h.isValid() || qstrcmp(h.typeName(), "SQLHANDLE") != 0) return nullptr;
+    return *static_cast<const SQLHANDLE*>(h.data());
 }
 
 bool isSelectOneTable(const QString& adapted) {
@@ -139,6 +191,7 @@ void Recordset::Update() {
     QSqlQuery q(db);
     QString quotedTable = QLatin1Char('"') + table_ + QLatin1Char('"');
     QString sql;
+    QVariantList keys;
     if (adding_) {
         QStringList marks, qc;
         for (const QString& c : cols) {
@@ -153,29 +206,37 @@ void Recordset::Update() {
                           QStringLiteral("ADODB.Recordset"));
         QStringList sets;
         for (const QString& c : cols) sets << QLatin1Char('"') + c + QStringLiteral("\"=?");
-        QString where;
+        // The row read is found by a real key, never by its values.
+        QStringList conds;
         if (owner_->motor() == ClsConexion::Motor::SQLite) {
-            where = QStringLiteral("rowid=?");
+            const QVariant id = rowIds_.value(pos_);
+            if (id.isValid() && !id.isNull()) {
+                conds << QStringLiteral("rowid=?");
+                keys << id;
+            }
         } else {
-            QStringList conds;
-            QStringList keys = keyColumns_.isEmpty() ? names_ : keyColumns_;
-            for (const QString& k : keys) conds << QLatin1Char('"') + k + QStringLiteral("\"=?");
-            where = conds.join(QStringLiteral(" AND "));
+            for (const QString& k : keyColumns_) {
+                conds << QLatin1Char('"') + k + QStringLiteral("\"=?");
+                keys << rows_[pos_][FieldIndex(k)];
+            }
         }
-        sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(quotedTable, sets.join(QLatin1Char(',')), where);
+        if (conds.isEmpty())
+            throw VbError(
+                3251,
+                QStringLiteral("No se puede actualizar la fila: la tabla %1 no tiene clave primaria.").arg(table_),
+                QStringLiteral("ADODB.Recordset"));
+        sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                  .arg(quotedTable, sets.join(QLatin1Char(',')), conds.join(QStringLiteral(" AND ")));
     }
     if (!q.prepare(sql)) owner_->failFrom(q.lastError(), sql);
     for (const QVariant& v : vals) q.addBindValue(v);
-    if (!adding_) {
-        if (owner_->motor() == ClsConexion::Motor::SQLite) {
-            q.addBindValue(rowIds_.value(pos_));
-        } else {
-            QStringList keys = keyColumns_.isEmpty() ? names_ : keyColumns_;
-            for (const QString& k : keys) q.addBindValue(rows_[pos_][FieldIndex(k)]);
-        }
-    }
+    for (const QVariant& v : keys) q.addBindValue(v);
     owner_->errores_.clear();
     if (!q.exec()) owner_->failFrom(q.lastError(), sql);
+    if (!adding_ && q.numRowsAffected() == 0)
+        throw VbError(-2147217864,
+                      QStringLiteral("No se encuentra la fila para actualizar: otro usuario la cambió o la borró."),
+                      QStringLiteral("ADODB.Recordset"));
     if (adding_) {
         rows_.push_back(edit_);
         rowIds_.push_back(q.lastInsertId());
@@ -212,6 +273,7 @@ QSqlDatabase ClsConexion::Db() const { return QSqlDatabase::database(nombre_, fa
 bool ClsConexion::Conectado() const { return conectado_ && Db().isOpen(); }
 
 void ClsConexion::Cerrar() {
+    preparadas_.clear();
     if (QSqlDatabase::contains(nombre_)) {
         {
             QSqlDatabase db = QSqlDatabase::database(nombre_, false);
@@ -221,6 +283,31 @@ void ClsConexion::Cerrar() {
     }
     conectado_ = false;
     enTransaccion_ = false;
+}
+
+void ClsConexion::SetCommandTimeout(int segundos) {
+    commandTimeout_ = segundos;
+    if (Conectado()) aplicarTiempoEspera();
+}
+
+// 0 (or less) waits without limit, as the family's command time-out does.
+void ClsConexion::aplicarTiempoEspera() {
+    QSqlDatabase db = Db();
+    if (motor_ == Motor::SQLite) {
+        if (sqlite3* h = manejadorSqlite(db))
+            sqlite3_busy_timeout(h, commandTimeout_ > 0 ? std::min(commandTimeout_, INT_MAX / 1000) * 1000 : INT_MAX);
+    } else if (motor_ == Motor::SqlServer) {
+        // The statements' default query time-out on the connection, for the
+        // drivers that keep one.
+        if (SQLHANDLE h = manejadorOdbc(db))
+            SQLSetConnectAttr(h, SQL_ATTR_QUERY_TIMEOUT,
+                              reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(std::max(0, commandTimeout_))), 0);
+    }
+}
+
+bool ClsConexion::transaccionAbierta() const {
+    sqlite3* h = motor_ == Motor::SQLite ? manejadorSqlite(Db()) : nullptr;
+    return h && !sqlite3_get_autocommit(h);
 }
 
 void ClsConexion::SetDefaultDatabase(const QString& db) {
@@ -242,15 +329,29 @@ QString hashClave(const QString& sal, const QString& clave) {
         QCryptographicHash::hash((sal + QLatin1Char(':') + clave).toUtf8(), QCryptographicHash::Sha256).toHex());
 }
 
+QString textoError(const QSqlError& e) { return e.databaseText().isEmpty() ? e.text() : e.databaseText(); }
+
 // A database without the table KV_LOGINS, or with an empty one, takes any
-// login; otherwise the user's salted hash must match.
-// usuarioLiteral: the user as an SQL literal.
-bool loginValido(const QSqlDatabase& db, const QString& usuarioLiteral, const QString& clave) {
+// login; otherwise the user's salted hash must match. Any other failure of
+// the check refuses the login. Returns the reason of a refusal (empty when
+// the login is accepted). usuarioLiteral: the user as an SQL literal.
+QString comprobarLogin(const QSqlDatabase& db, const QString& usuarioLiteral, const QString& clave) {
+    const QString incorrecto = QStringLiteral("Usuario o contraseña incorrectos.");
+    const QString sinComprobar = QStringLiteral("No se pudo comprobar el usuario: ");
     QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("SELECT SAL, CLAVE_HASH FROM KV_LOGINS WHERE USUARIO = ") + usuarioLiteral)) return true;
-    if (q.next()) return hashClave(q.value(0).toString(), clave) == q.value(1).toString();
+    if (!q.exec(QStringLiteral("SELECT SAL, CLAVE_HASH FROM KV_LOGINS WHERE USUARIO = ") + usuarioLiteral)) {
+        const QString motivo = textoError(q.lastError());
+        QSqlQuery t(db);
+        const bool sinTabla = t.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND "
+                                                    "name = 'KV_LOGINS' COLLATE NOCASE")) &&
+                              t.next() && t.value(0).toInt() == 0;
+        return sinTabla ? QString() : sinComprobar + motivo;
+    }
+    if (q.next()) return hashClave(q.value(0).toString(), clave) == q.value(1).toString() ? QString() : incorrecto;
     QSqlQuery c(db);
-    return !(c.exec(QStringLiteral("SELECT COUNT(*) FROM KV_LOGINS")) && c.next() && c.value(0).toInt() > 0);
+    if (!c.exec(QStringLiteral("SELECT COUNT(*) FROM KV_LOGINS")) || !c.next())
+        return sinComprobar + textoError(c.lastError());
+    return c.value(0).toInt() > 0 ? incorrecto : QString();
 }
 }  // namespace
 
@@ -273,7 +374,7 @@ bool ClsConexion::abrir(QString* motivo) {
             cs = QStringLiteral("Driver={FreeTDS};Server=%1;Database=%2;UID=%3;PWD=%4;TDS_Version=7.4;")
                      .arg(Servidor.trimmed(), base, Usuario, Password);
         db.setDatabaseName(cs);
-        db.setConnectOptions(QStringLiteral("SQL_ATTR_CONNECTION_TIMEOUT=%1").arg(CommandTimeout));
+        db.setConnectOptions(QStringLiteral("SQL_ATTR_CONNECTION_TIMEOUT=%1").arg(std::max(0, commandTimeout_)));
         if (!db.open(Usuario, Password)) {
             *motivo = db.lastError().text();
             return false;
@@ -281,6 +382,7 @@ bool ClsConexion::abrir(QString* motivo) {
         cadena_ = QStringLiteral("Provider=MSDASQL;Server=%1;Database=%2;").arg(Servidor.trimmed(), base);
         archivo_.clear();
         conectado_ = true;
+        aplicarTiempoEspera();
         return true;
     }
     motor_ = Motor::SQLite;
@@ -308,19 +410,17 @@ bool ClsConexion::abrir(QString* motivo) {
     archivo = hallado;
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nombre_);
     db.setDatabaseName(archivo);
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(std::max(1, CommandTimeout) * 1000));
     if (!db.open()) {
         *motivo = db.lastError().text();
         db = QSqlDatabase();
         Cerrar();
         return false;
     }
-    QVariant h = db.driver()->handle();
-    sqlite3* handle = h.isValid() ? *static_cast<sqlite3* const*>(h.data()) : nullptr;
-    sql::RegisterExtensions(handle);
+    sql::RegisterExtensions(manejadorSqlite(db));
+    aplicarTiempoEspera();
     // A database that keeps logins checks them.
-    if (!loginValido(db, FormatoSQL(Usuario.trimmed(), QStringLiteral("'")), Password)) {
-        *motivo = QStringLiteral("Usuario o contraseña incorrectos.");
+    *motivo = comprobarLogin(db, FormatoSQL(Usuario.trimmed(), QStringLiteral("'")), Password);
+    if (!motivo->isEmpty()) {
         db = QSqlDatabase();  // release the handle before the connection is removed
         Cerrar();
         return false;
@@ -364,25 +464,86 @@ void ClsConexion::Conectar(bool mostrarLogin, int opcion, const QString& cadena,
     }
 }
 
-QString ClsConexion::Adaptar(const QString& sql) const { return motor_ == Motor::SQLite ? sql::ToSqlite(sql) : sql; }
+QString ClsConexion::Adaptar(const QString& sql) const {
+    const QString texto = ResolverAdmin(sql);
+    return motor_ == Motor::SQLite ? sql::ToSqlite(texto) : texto;
+}
+
+QString ClsConexion::ResolverAdmin(const QString& s) const {
+    static const QLatin1String kAdmin("@admin_");
+    if (!s.contains(kAdmin, Qt::CaseInsensitive)) return s;
+    auto enPalabra = [](QChar c) {
+        return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('@') || c == QLatin1Char('#') ||
+               c == QLatin1Char('$');
+    };
+    // The end (exclusive) of a piece that runs to the text `fin`.
+    auto hasta = [&](int desde, QLatin1String fin) {
+        const int p = int(s.indexOf(fin, desde));
+        return p < 0 ? int(s.size()) : p + int(fin.size());
+    };
+    QString out;
+    out.reserve(s.size() + 16);
+    const int n = int(s.size());
+    int i = 0;
+    while (i < n) {
+        const QChar c = s[i];
+        const QChar sig = i + 1 < n ? s[i + 1] : QChar();
+        int j = i + 1;
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('[')) {
+            // A literal or a quoted name; a doubled closing mark stays inside.
+            const QChar cierre = c == QLatin1Char('[') ? QLatin1Char(']') : c;
+            while (j < n) {
+                if (s[j] == cierre) {
+                    if (j + 1 < n && s[j + 1] == cierre) {
+                        j += 2;
+                        continue;
+                    }
+                    ++j;
+                    break;
+                }
+                ++j;
+            }
+        } else if (c == QLatin1Char('-') && sig == QLatin1Char('-')) {
+            j = hasta(i, QLatin1String("\n"));
+        } else if (c == QLatin1Char('/') && sig == QLatin1Char('*')) {
+            j = hasta(i + 2, QLatin1String("*/"));
+        } else if (enPalabra(c)) {
+            while (j < n && enPalabra(s[j])) ++j;
+            const QStringView palabra = QStringView(s).mid(i, j - i);
+            if (palabra.size() > kAdmin.size() && palabra.startsWith(kAdmin, Qt::CaseInsensitive)) {
+                out += PrefijoAdmin;
+                out += palabra.mid(kAdmin.size());
+                i = j;
+                continue;
+            }
+        }
+        out += QStringView(s).mid(i, j - i);
+        i = j;
+    }
+    return out;
+}
 
 DbError ClsConexion::convertError(const QSqlError& e) const {
     DbError d;
     d.Description = e.databaseText().isEmpty() ? e.text() : e.databaseText();
     if (motor_ == Motor::SQLite) {
-        QVariant h = Db().driver() ? Db().driver()->handle() : QVariant();
-        sqlite3* handle = h.isValid() ? *static_cast<sqlite3* const*>(h.data()) : nullptr;
+        sqlite3* handle = manejadorSqlite(Db());
         int ext = handle ? sqlite3_extended_errcode(handle) : 0;
         QString t = d.Description;
+        d.Number = ext ? numeroSqlite(ext) : kErrSentenciaSql;
         if (ext == SQLITE_CONSTRAINT_PRIMARYKEY || ext == SQLITE_CONSTRAINT_UNIQUE ||
             t.contains(QLatin1String("UNIQUE constraint failed")))
             d.NativeError = 2627;
         else if (ext == SQLITE_CONSTRAINT_FOREIGNKEY || t.contains(QLatin1String("FOREIGN KEY constraint failed")))
             d.NativeError = 547;
+        else if (ext == SQLITE_CONSTRAINT_NOTNULL || t.contains(QLatin1String("NOT NULL constraint failed")))
+            d.NativeError = 515;
         else d.NativeError = ext ? ext : e.nativeErrorCode().toLong();
     } else {
         d.NativeError = e.nativeErrorCode().toLong();
+        d.Number = numeroServidor(d.NativeError);
     }
+    if (d.NativeError == 2627 || d.NativeError == 547) d.Number = kErrIntegridadSql;
     return d;
 }
 
@@ -445,8 +606,11 @@ void ClsConexion::AbrirRecordset(const QString& sql, RecordsetPtr& rs, int curso
     rs->writable_ = writable;
     rs->table_ = tableOf(adapted);
     if (writable && motor_ == Motor::SqlServer) {
+        // The primary key, when the query reads every column of it.
         QSqlIndex pk = Db().primaryIndex(rs->table_);
         for (int i = 0; i < pk.count(); ++i) rs->keyColumns_ << pk.fieldName(i);
+        for (const QString& k : std::as_const(rs->keyColumns_))
+            if (!rs->HasField(k)) rs->keyColumns_.clear();
     }
 }
 
@@ -489,7 +653,8 @@ bool ClsConexion::ejecutarUno(const QString& stmt, long* afectados, RecordsetPtr
     return true;
 }
 
-long ClsConexion::Ejecutar(const QString& sqlText, RecordsetPtr* rs) {
+long ClsConexion::Ejecutar(const QString& texto, RecordsetPtr* rs) {
+    const QString sqlText = ResolverAdmin(texto);
     errores_.clear();
     if (!Conectado())
         throw VbError(3704, QStringLiteral("No se permite la operación si el objeto está cerrado"),
@@ -521,10 +686,13 @@ long ClsConexion::Ejecutar(const QString& sqlText, RecordsetPtr* rs) {
     auto m = endTx.match(trimmed);
     if (m.hasMatch()) {
         QSqlDatabase db = Db();
-        if (!enTransaccion_) return 0;  // already ended by a failure
+        // The engine's own state decides: a commit that failed (a locked
+        // database) leaves the transaction open, to be committed again or
+        // rolled back.
+        if (!enTransaccion_ && !transaccionAbierta()) return 0;  // already ended by a failure
         bool commit = m.captured(1).compare(QLatin1String("COMMIT"), Qt::CaseInsensitive) == 0;
         bool ok = commit ? db.commit() : db.rollback();
-        enTransaccion_ = false;
+        enTransaccion_ = transaccionAbierta();
         if (!ok) failFrom(db.lastError(), sqlText);
         return 0;
     }
@@ -598,6 +766,55 @@ void ClsConexion::Consultar(const QString& consulta, int& status, QString& valor
 }
 
 int ClsConexion::ManejarError(const VbError& e, const QString& rutina) { return objUtilidadesMostrarError(e, rutina); }
+
+QSqlQuery& ClsConexion::preparada(const QString& sql) {
+    auto it = preparadas_.find(sql);
+    if (it != preparadas_.end()) return *it;
+    // Texts are meant to carry their values as "?": a caller that writes
+    // values into them would grow the list without end.
+    if (preparadas_.size() >= 256) preparadas_.clear();
+    const QString adapted = Adaptar(sql);
+    QSqlQuery q(Db());
+    q.setForwardOnly(true);
+    if (!q.prepare(adapted)) failFrom(q.lastError(), adapted);
+    return *preparadas_.insert(sql, q);
+}
+
+long ClsConexion::EjecutarConValores(const QString& sql, const QVariantList& valores, RecordsetPtr* rs) {
+    errores_.clear();
+    if (!Conectado())
+        throw VbError(3704, QStringLiteral("No se permite la operación si el objeto está cerrado"),
+                      QStringLiteral("ADODB.Connection"));
+    QSqlQuery& q = preparada(sql);
+    for (int i = 0; i < valores.size(); ++i) q.bindValue(i, valores[i]);
+    if (!q.exec()) {
+        errores_.push_back(convertError(q.lastError()));
+        q.finish();
+        throw dbFailure(errores_);
+    }
+    long afectados = 0;
+    if (q.isSelect()) {
+        if (rs) {
+            *rs = std::make_shared<Recordset>();
+            (*rs)->owner_ = this;
+            leer(q, **rs, false);
+            (*rs)->table_ = tableOf(sql);
+        }
+    } else {
+        afectados = std::max(0, q.numRowsAffected());
+    }
+    q.finish();
+    return afectados;
+}
+
+void ClsConexion::AbrirConValores(const QString& sql, const QVariantList& valores, RecordsetPtr& rs) {
+    rs.reset();
+    EjecutarConValores(sql, valores, &rs);
+    if (!rs) {
+        rs = std::make_shared<Recordset>();
+        rs->owner_ = this;
+    }
+}
 
 QSqlQuery ClsConexion::Consulta(const QString& sql) {
     errores_.clear();

@@ -12,10 +12,17 @@
 // host reached through ODBC (FreeTDS), with the database, user and password
 // given; a connection string that begins with "DSN=" or "Driver=" is handed
 // to ODBC as it stands.
+//
+// Table names written "@Admin_<name>" (any case) are the family's
+// administration tables: the manager resolves the prefix before any engine
+// sees the text, to PrefijoAdmin followed by the name (no prefix by default;
+// a site that keeps those tables elsewhere sets the setting, as in
+// "ADMIN.dbo.").
 #pragma once
 
 #include "outside/vb/vb.h"
 
+#include <QHash>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -26,10 +33,22 @@
 
 namespace kv {
 
+// The run-time errors that a failing statement raises (the codes of the
+// database provider): an integrity violation (duplicate key, reference,
+// missing value), any other refused command, and the unspecified failure of
+// the engine itself (disk, lock, memory). The engine's own number is in
+// Errors().
+enum : long {
+    kErrSentenciaSql = -2147217900,       // 0x80040E14
+    kErrIntegridadSql = -2147217873,      // 0x80040E2F
+    kErrNoEspecificadoSql = -2147467259,  // 0x80004005
+};
+
 // One error reported by the database for the last call.
 struct DbError {
     long NativeError = 0;  // 2627 duplicate key, 547 reference, else the engine's
     QString Description;
+    long Number = 0;  // the provider's number (kErrSentenciaSql, ...); 0 when not set
 };
 
 // ADO cursor and lock codes that the callers pass.
@@ -63,7 +82,10 @@ public:
     void SetField(const QString& name, const QVariant& value);
     // A new row, saved by Update as an INSERT into the query's table.
     void AddNew();
-    // Saves the new or changed row (INSERT, or UPDATE of the row read).
+    // Saves the new or changed row (INSERT, or UPDATE of the row read). The
+    // row read is found by a real key: the rowid on SQLite, the table's
+    // primary key elsewhere; a table without one cannot be updated (error
+    // 3251), and a row that is no longer there is an error too.
     void Update();
     // Rows from the current one to the end, as [field][row]; moves to the end.
     QVector<QVector<QVariant>> GetRows();
@@ -77,8 +99,8 @@ private:
     ClsConexion* owner_ = nullptr;
     QStringList names_;
     QVector<QVector<QVariant>> rows_;
-    QVector<QVariant> rowIds_;  // SQLite rowid (or key values) of each row, when writable
-    QStringList keyColumns_;    // ODBC: primary key columns
+    QVector<QVariant> rowIds_;  // SQLite rowid of each row, when writable
+    QStringList keyColumns_;    // ODBC: primary key columns (all of them in the query)
     int pos_ = 0;
     bool open_ = true;
     bool writable_ = false;
@@ -120,8 +142,14 @@ public:
     // Path of the SQLite file in use (empty for other engines).
     QString ArchivoBase() const { return archivo_; }
 
-    // The "connection" properties the callers set.
-    int CommandTimeout = 30;
+    // What "@Admin_" stands for (see above); empty by default.
+    QString PrefijoAdmin;
+
+    // The command time-out in seconds: how long a statement waits for a
+    // locked database (SQLite) or for the server (ODBC query time-out).
+    // Applied to the open connection at once and to later ones.
+    int CommandTimeout() const { return commandTimeout_; }
+    void SetCommandTimeout(int segundos);
     int IsolationLevel = 4096;
     void SetDefaultDatabase(const QString& db);
     QString DefaultDatabase() const { return defaultDb_; }
@@ -159,11 +187,23 @@ public:
     // The manager's own error dialog (the answer convention of ManejaError).
     int ManejarError(const VbError& e, const QString& rutina);
 
+    // A statement with "?" placeholders and its values, which are bound
+    // rather than written as literals (texts keep their apostrophes). The
+    // engine's prepared statement is kept for the next call with the same
+    // text, so repeated statements are not compiled again. A query gives its
+    // rows in rs (when given). Failures fill Errors and raise a VbError.
+    // Returns the rows affected.
+    long EjecutarConValores(const QString& sql, const QVariantList& valores, RecordsetPtr* rs = nullptr);
+    void AbrirConValores(const QString& sql, const QVariantList& valores, RecordsetPtr& rs);
+
     // For code that streams large results: a forward-only query already
     // executed on the adapted text. Raises VbError on failure.
     QSqlQuery Consulta(const QString& sql);
     // The text as it reaches the engine.
     QString Adaptar(const QString& sql) const;
+    // The text with every "@Admin_" prefix resolved (literals, quoted names
+    // and comments are left alone).
+    QString ResolverAdmin(const QString& sql) const;
     QSqlDatabase Db() const;
 
 private:
@@ -173,6 +213,10 @@ private:
     DbError convertError(const QSqlError& e) const;
     bool ejecutarUno(const QString& sql, long* afectados, RecordsetPtr* rs);
     void leer(QSqlQuery& q, Recordset& r, bool conRowid);
+    QSqlQuery& preparada(const QString& sql);
+    void aplicarTiempoEspera();
+    // SQLite: the engine is inside a transaction.
+    bool transaccionAbierta() const;
 
     QString nombre_;
     QString cadena_;
@@ -181,7 +225,9 @@ private:
     Motor motor_ = Motor::Ninguno;
     bool conectado_ = false;
     bool enTransaccion_ = false;
+    int commandTimeout_ = 30;
     QVector<DbError> errores_;
+    QHash<QString, QSqlQuery> preparadas_;
 };
 
 // The global instances, created on first use.

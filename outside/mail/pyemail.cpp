@@ -149,6 +149,9 @@ struct PyEmail::Impl {
         curl = curl_easy_init();
         if (!curl) return Fallar(FalloCorreo::Otro, QStringLiteral("No se pudo iniciar el envío de correo."));
         SeguridadSmtp modo = seguridad == SeguridadSmtp::SegunPuerto ? SeguridadPorPuerto(puerto) : seguridad;
+        // A login never goes over a plain connection: with a user the
+        // connection must become secure first.
+        if (!usuario.isEmpty() && modo == SeguridadSmtp::StartTlsSiSeOfrece) modo = SeguridadSmtp::StartTlsObligatorio;
         const QByteArray url =
             (modo == SeguridadSmtp::TlsImplicito ? "smtps://" : "smtp://") + hostUrl + ':' + QByteArray::number(puerto);
         curl_easy_setopt(curl, CURLOPT_URL, url.constData());
@@ -230,10 +233,24 @@ struct PyEmail::Impl {
         };
         switch (f) {
         case FalloCorreo::SinConexion:
-            texto = QStringLiteral("No se pudo conectar con el servidor SMTP %1.").arg(servidor);
+            if (rc == CURLE_COULDNT_RESOLVE_HOST)
+                texto = QStringLiteral(
+                            "No se encontró el servidor SMTP \"%1\": el nombre no existe o no se pudo "
+                            "resolver (verifique el nombre del servidor y la conexión a internet).")
+                            .arg(host);
+            else texto = QStringLiteral("No se pudo conectar con el servidor SMTP %1.").arg(servidor);
             break;
         case FalloCorreo::Seguridad:
-            texto = QStringLiteral("No se pudo establecer una conexión segura con el servidor SMTP %1.").arg(servidor);
+            if (rc == CURLE_USE_SSL_FAILED && !usuario.isEmpty())
+                texto = QStringLiteral(
+                            "El servidor SMTP %1 no ofrece una conexión segura (STARTTLS): el usuario y la "
+                            "contraseña de la cuenta no se envían por una conexión sin cifrar.")
+                            .arg(servidor);
+            else if (rc == CURLE_USE_SSL_FAILED)
+                texto = QStringLiteral("El servidor SMTP %1 no ofrece una conexión segura (STARTTLS).").arg(servidor);
+            else
+                texto =
+                    QStringLiteral("No se pudo establecer una conexión segura con el servidor SMTP %1.").arg(servidor);
             break;
         case FalloCorreo::LoginRechazado:
             texto = QStringLiteral("El servidor SMTP %1 rechazó el usuario o la contraseña de la cuenta \"%2\".")

@@ -17,7 +17,10 @@
 // One component keeps one connection open for all its messages (the
 // connection is opened again, with the same login, when the server dropped
 // it). Transport security follows the port: 465 TLS from the first byte,
-// 587 STARTTLS required, any other port STARTTLS when the server offers it.
+// 587 STARTTLS required, any other port STARTTLS when the server offers it;
+// an account with a user always requires TLS (STARTTLS on those ports), so
+// the login never travels in clear. A relay without login works in plain
+// text.
 // Server certificates are always verified, against the system's CA store;
 // the environment value KV_SMTP_CA_FILE names another CA bundle to use
 // instead (a company CA, or the tests' own certificate). No text the

@@ -134,7 +134,8 @@ private:
             {QStringLiteral("DETALLE"), TipoSeccion::Detalle},
             {QStringLiteral("PIEGRUPO"), TipoSeccion::PieGrupo},
             {QStringLiteral("PIEREPORTE"), TipoSeccion::PieReporte},
-            {QStringLiteral("PIEPAGINA"), TipoSeccion::PiePagina}};
+            {QStringLiteral("PIEPAGINA"), TipoSeccion::PiePagina},
+            {QStringLiteral("SINDATOS"), TipoSeccion::SinDatos}};
         if (!tipos.contains(palabra)) error(QStringLiteral("bloque desconocido [%1]").arg(nombre));
         Seccion s;
         s.tipo = tipos[palabra];
@@ -404,6 +405,7 @@ QString NombreSeccion(TipoSeccion t, int grupo) {
     case TipoSeccion::PieGrupo: return QStringLiteral("PieGrupo %1").arg(grupo);
     case TipoSeccion::PieReporte: return QStringLiteral("PieReporte");
     case TipoSeccion::PiePagina: return QStringLiteral("PiePagina");
+    case TipoSeccion::SinDatos: return QStringLiteral("SinDatos");
     }
     return QString();
 }

@@ -16,7 +16,17 @@
 
 namespace kv::rep {
 
-enum class TipoSeccion { EncabezadoReporte, EncabezadoPagina, EncabezadoGrupo, Detalle, PieGrupo, PieReporte, PiePagina };
+// SinDatos: printed in place of the report footer when a run has no rows.
+enum class TipoSeccion {
+    EncabezadoReporte,
+    EncabezadoPagina,
+    EncabezadoGrupo,
+    Detalle,
+    PieGrupo,
+    PieReporte,
+    PiePagina,
+    SinDatos
+};
 
 enum class TipoElemento { Texto, Campo, Especial, Suma, Cuenta, Promedio, Minimo, Maximo, Linea, Caja, Imagen, Subreporte };
 

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QImage>
+#include <algorithm>
 #include <set>
 
 namespace kv::rep {
@@ -424,7 +425,11 @@ void Generador::correr(Diagnostico* diag) {
     } else {
         fila_ = &vacia;
     }
-    emitir(TipoSeccion::PieReporte, 0);
+    // A run without rows says so: the definition's "no data" section, when
+    // it has one, stands in place of the report footer's empty totals.
+    const bool sinDatos = !hayPrevia && std::any_of(d_.secciones.begin(), d_.secciones.end(),
+                                                    [](const Seccion& s) { return s.tipo == TipoSeccion::SinDatos; });
+    emitir(sinDatos ? TipoSeccion::SinDatos : TipoSeccion::PieReporte, 0);
     out_.fin();
     if (diag) diag->filas = n;
 }

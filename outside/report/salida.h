@@ -85,7 +85,8 @@ enum FormatoExportacion : int { kFormatoReporte = 7, kFormatoRtf = 15, kFormatoH
 void ExportarBandas(const FuenteBandas& fuente, const QString& destino, int formato);
 
 // Prints on a printer: a name (empty: the default printer); a name beginning
-// with "PDF:" prints to that PDF file through the printing system's PDF output.
+// with "PDF:" prints to that PDF file, which is replaced only by a complete
+// one. A printer or file that could not be written whole raises an error.
 void ImprimirBandas(const FuenteBandas& fuente, const QString& impresora, int copias = 1);
 
 // Saved reports.

@@ -1,38 +1,18 @@
 #include "salidas.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QSaveFile>
-#include <QUuid>
 
 namespace kv::rep {
 
 void ImprimirBandas(const FuenteBandas& fuente, const QString& impresora, int copias) {
     QPrinter printer(QPrinter::HighResolution);
     QString nombre = impresora.trimmed();
-    std::unique_ptr<QSaveFile> archivo;
     if (nombre.startsWith(QLatin1String("PDF:"), Qt::CaseInsensitive)) {
-        // Printing to a file: written whole under a temporary name.
-        QString ruta = nombre.mid(4).trimmed();
-        QString temporal = QFileInfo(ruta).absolutePath() + QStringLiteral("/.~") +
-                           QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".pdf");
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(temporal);
-        SalidaDispositivo d(printer);
-        Paginador p(d);
-        try {
-            fuente(p);
-        } catch (...) {
-            QFile::remove(temporal);
-            throw;
-        }
-        QFile::remove(ruta);
-        if (!QFile::rename(temporal, ruta)) {
-            QFile::remove(temporal);
-            FalloArchivo(ruta, QStringLiteral("no se pudo reemplazar el archivo"));
-        }
+        // Printing to a PDF file: written whole under a temporary name that
+        // takes the file's place only when complete; a write that fails (a
+        // full disk, a folder that can't be written) leaves the old file.
+        ExportarBandas(fuente, nombre.mid(4).trimmed(), kFormatoPdf);
         return;
     }
     if (!nombre.isEmpty()) {
@@ -40,10 +20,15 @@ void ImprimirBandas(const FuenteBandas& fuente, const QString& impresora, int co
         for (const QString& n : QPrinterInfo::availablePrinterNames())
             if (n.compare(nombre, Qt::CaseInsensitive) == 0) elegido = n;
         if (elegido.isEmpty())
-            throw VbError(kErrImpresora, QStringLiteral("No se encuentra la impresora '%1'").arg(nombre), kOrigen);
+            throw VbError(kErrImpresora,
+                          QStringLiteral("No se encuentra la impresora \"%1\" en este equipo.").arg(nombre), kOrigen);
         printer.setPrinterName(elegido);
     } else if (QPrinterInfo::defaultPrinter().isNull()) {
-        throw VbError(kErrImpresora, QStringLiteral("No hay una impresora predeterminada instalada"), kOrigen);
+        throw VbError(
+            kErrImpresora,
+            QStringLiteral("No hay una impresora predeterminada en este equipo: instale una impresora o elija "
+                           "una como predeterminada en el sistema."),
+            kOrigen);
     }
     printer.setCopyCount(std::max(1, copias));
     SalidaDispositivo d(printer);

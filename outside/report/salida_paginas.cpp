@@ -182,8 +182,13 @@ void SalidaDispositivo::pagina(const Pagina& p) {
 }
 
 void SalidaDispositivo::fin() {
-    if (pintor_) pintor_->end();
+    // A device that cannot finish (its output not written whole, a printer
+    // that refused the job) is a failure, never a printed report.
+    const bool terminado = !pintor_ || pintor_->end();
     pintor_.reset();
+    if (!terminado)
+        throw VbError(kErrImpresora, QStringLiteral("No se pudo terminar la impresión en el dispositivo elegido"),
+                      kOrigen);
 }
 
 }  // namespace kv::rep

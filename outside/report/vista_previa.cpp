@@ -51,6 +51,9 @@ VistaPrevia::VistaPrevia(QWidget* parent) : QDialog(parent) {
     for (int z : {50, 75, 100, 125, 150, 200}) zoomCombo_->addItem(QStringLiteral("%1%").arg(z), z / 100.0);
     zoomCombo_->setCurrentIndex(2);
     connect(zoomCombo_, &QComboBox::currentIndexChanged, this, [this](int i) { setZoom(zoomCombo_->itemData(i).toDouble()); });
+    // The zoom is chosen with the mouse or "+" and "-": the keys stay with
+    // the page, where Page Down and Page Up turn the pages.
+    zoomCombo_->setFocusPolicy(Qt::NoFocus);
     barra->addWidget(zoomCombo_);
     barra->addSeparator();
     barra->addAction(QStringLiteral("Imprimir"), this, &VistaPrevia::imprimir);
@@ -61,8 +64,18 @@ VistaPrevia::VistaPrevia(QWidget* parent) : QDialog(parent) {
     area_->setAlignment(Qt::AlignHCenter);
     hoja_ = new HojaPrevia(*this);
     area_->setWidget(hoja_);
+    area_->setFocusPolicy(Qt::StrongFocus);
+    area_->installEventFilter(this);
     lay->addWidget(area_);
     resize(900, 700);
+    // The preview opens with the page in focus.
+    area_->setFocus(Qt::OtherFocusReason);
+}
+
+bool VistaPrevia::eventFilter(QObject* o, QEvent* e) {
+    // The page area would scroll with the page keys: they turn the pages.
+    if (o == area_ && e->type() == QEvent::KeyPress && teclaDePagina(static_cast<QKeyEvent*>(e))) return true;
+    return QDialog::eventFilter(o, e);
 }
 
 VistaPrevia::~VistaPrevia() = default;
@@ -115,17 +128,31 @@ void VistaPrevia::actualizar() {
     static_cast<HojaPrevia*>(hoja_)->ajustar();
 }
 
-void VistaPrevia::keyPressEvent(QKeyEvent* e) {
+bool VistaPrevia::teclaDePagina(QKeyEvent* e) {
     switch (e->key()) {
-    case Qt::Key_PageDown: irA(actual_ + 1); return;
-    case Qt::Key_PageUp: irA(actual_ - 1); return;
-    case Qt::Key_Home: if (e->modifiers() & Qt::ControlModifier) { irA(1); return; } break;
-    case Qt::Key_End: if (e->modifiers() & Qt::ControlModifier) { irA(paginas()); return; } break;
-    case Qt::Key_Plus: setZoom(zoom_ * 1.25); return;
-    case Qt::Key_Minus: setZoom(zoom_ / 1.25); return;
+    case Qt::Key_PageDown: irA(actual_ + 1); return true;
+    case Qt::Key_PageUp: irA(actual_ - 1); return true;
+    case Qt::Key_Home:
+        if (e->modifiers() & Qt::ControlModifier) {
+            irA(1);
+            return true;
+        }
+        break;
+    case Qt::Key_End:
+        if (e->modifiers() & Qt::ControlModifier) {
+            irA(paginas());
+            return true;
+        }
+        break;
+    case Qt::Key_Plus: setZoom(zoom_ * 1.25); return true;
+    case Qt::Key_Minus: setZoom(zoom_ / 1.25); return true;
     default: break;
     }
-    QDialog::keyPressEvent(e);
+    return false;
+}
+
+void VistaPrevia::keyPressEvent(QKeyEvent* e) {
+    if (!teclaDePagina(e)) QDialog::keyPressEvent(e);
 }
 
 void VistaPrevia::imprimir() {

@@ -38,8 +38,11 @@ public slots:
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
+    // Page Down, Page Up, Ctrl+Home, Ctrl+End, "+" and "-": true when handled.
+    bool teclaDePagina(QKeyEvent* e);
     friend class HojaPrevia;
     void actualizar();
     InfoReporte info_;

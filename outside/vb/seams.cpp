@@ -14,8 +14,10 @@ namespace kv::ui {
 namespace {
 struct State {
     std::deque<int> answers;
+    std::function<int(const ShownBox&)> boxHandler;
     std::function<int(QDialog&)> dialogHandler;
     std::function<void(QWidget&)> windowHandler;
+    std::function<void(const ShownBox&)> boxObserver;
     std::function<void(int)> endHandler;
     std::vector<QString> opened;
     std::vector<ShownBox> shown;
@@ -33,6 +35,7 @@ int defaultAnswer(int style) {
     case vbYesNoCancel:
     case vbYesNo: return vbYes;
     case vbRetryCancel: return vbRetry;
+    case vbAbortIgnore: return vbAbort;
     default: return vbOK;
     }
 }
@@ -72,6 +75,9 @@ int realBox(const QString& prompt, int style, const QString& title) {
     case vbRetryCancel:
         buttons = {{"&Reintentar", vbRetry, QMessageBox::AcceptRole}, {"Cancelar", vbCancel, QMessageBox::RejectRole}};
         break;
+    case vbAbortIgnore:
+        buttons = {{"&Anular", vbAbort, QMessageBox::RejectRole}, {"&Omitir", vbIgnore, QMessageBox::AcceptRole}};
+        break;
     default: buttons = {{"Aceptar", vbOK, QMessageBox::AcceptRole}}; break;
     }
     std::vector<QPushButton*> made;
@@ -89,10 +95,14 @@ int realBox(const QString& prompt, int style, const QString& title) {
 
 int MsgBox(const QString& prompt, int style, const QString& title) {
     State& s = st();
+    if (s.boxObserver) s.boxObserver({prompt, style, title, 0});
     int answer;
     if (!s.answers.empty()) {
         answer = s.answers.front();
         s.answers.pop_front();
+    } else if (s.boxHandler) {
+        auto handler = s.boxHandler;  // it may replace itself
+        answer = handler(ShownBox{prompt, style, title, 0});
     } else if (s.active) {
         answer = defaultAnswer(style);
     } else {
@@ -138,8 +148,10 @@ void EndProgram(int code) {
 
 namespace testing {
 void QueueAnswer(int answer) { st().answers.push_back(answer); }
+void SetBoxHandler(std::function<int(const ShownBox&)> handler) { st().boxHandler = std::move(handler); }
 void SetDialogHandler(std::function<int(QDialog&)> handler) { st().dialogHandler = std::move(handler); }
 void SetWindowHandler(std::function<void(QWidget&)> handler) { st().windowHandler = std::move(handler); }
+void SetBoxObserver(std::function<void(const ShownBox&)> observer) { st().boxObserver = std::move(observer); }
 std::vector<QString>& Opened() { return st().opened; }
 std::vector<ShownBox>& Shown() { return st().shown; }
 void SetEndHandler(std::function<void(int)> handler) { st().endHandler = std::move(handler); }

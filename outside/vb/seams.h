@@ -22,6 +22,9 @@ enum Style : int {
     vbYesNoCancel = 3,
     vbYesNo = 4,
     vbRetryCancel = 5,
+    // The program's own: Abort and Ignore only, for a routine that can go on
+    // or leave but cannot repeat its step.
+    vbAbortIgnore = 7,
     vbCritical = 16,
     vbQuestion = 32,
     vbExclamation = 48,
@@ -56,9 +59,15 @@ namespace testing {
 // Queues answers for the next message boxes. With none queued a box is
 // answered with its default (the first button) and recorded.
 void QueueAnswer(int answer);
+// A handler that answers the message boxes for which no answer is queued
+// (it sees prompt, style and title, and may act before answering).
+void SetBoxHandler(std::function<int(const ShownBox&)> handler);
 // A handler that is called for each dialog instead of its own event loop; it
 // can fill the dialog's fields and returns the result code.
 void SetDialogHandler(std::function<int(QDialog&)> handler);
+// Called for each message box as it is shown (before its answer is taken),
+// to look at the windows behind it.
+void SetBoxObserver(std::function<void(const ShownBox&)> observer);
 // Windows that ShowWindow was asked for are passed here (may be empty).
 void SetWindowHandler(std::function<void(QWidget&)> handler);
 // The links and files opened.

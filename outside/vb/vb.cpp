@@ -57,9 +57,10 @@ void setRegional(const Regional& r) { regionalStore() = r; }
 
 namespace {
 // Divides with rounding half to even.
-int64_t divHalfEven(int64_t num, int64_t den) {
-    int64_t q = num / den, r = num % den;
-    int64_t twice = 2 * (r < 0 ? -r : r);
+template <class Int>
+Int divHalfEven(Int num, Int den) {
+    Int q = num / den, r = num % den;
+    Int twice = 2 * (r < 0 ? -r : r);
     if (twice > den || (twice == den && (q % 2 != 0))) q += (num < 0) ? -1 : 1;
     return q;
 }
@@ -142,7 +143,24 @@ Moneda Moneda::rounded(int decimals) const {
     if (decimals < 0) decimals = 0;
     int64_t unit = 1;
     for (int i = decimals; i < 4; ++i) unit *= 10;
-    return fromRaw(divHalfEven(raw_, unit) * unit);
+    return fromRaw(divHalfEven<int64_t>(raw_, unit) * unit);
+}
+
+Moneda Moneda::operator*(const Moneda& o) const {
+    __int128 q = divHalfEven<__int128>(__int128(raw_) * o.raw_, kScale);
+    if (q > std::numeric_limits<int64_t>::max() || q < std::numeric_limits<int64_t>::min())
+        throw VbError(kErrOverflow, QStringLiteral("Desbordamiento"));
+    return fromRaw(int64_t(q));
+}
+
+Moneda Moneda::MulDiv(const Moneda& factor, int64_t divisor) const {
+    if (divisor == 0) throw VbError(kErrDivByZero, QStringLiteral("División por cero"));
+    __int128 num = __int128(raw_) * factor.raw_, den = __int128(kScale) * divisor;
+    if (den < 0) num = -num, den = -den;
+    __int128 q = divHalfEven<__int128>(num, den);
+    if (q > std::numeric_limits<int64_t>::max() || q < std::numeric_limits<int64_t>::min())
+        throw VbError(kErrOverflow, QStringLiteral("Desbordamiento"));
+    return fromRaw(int64_t(q));
 }
 
 QString Moneda::toInvariant() const {
@@ -455,6 +473,23 @@ QString ValorTexto(const QVariant& v) {
     if (v.isNull() || !v.isValid()) return QString();
     if (v.typeId() == QMetaType::Double) return Str(v.toDouble());
     return v.toString();
+}
+
+QString ProperCase(const QString& s) {
+    QString out = s;
+    bool inicio = true;
+    for (QChar& c : out) {
+        const bool separador = c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n') ||
+                               c == QLatin1Char('\r') || c == QLatin1Char('\v') || c == QLatin1Char('\f') ||
+                               c == QChar(0);
+        if (separador) {
+            inicio = true;
+            continue;
+        }
+        c = inicio ? c.toUpper() : c.toLower();
+        inicio = false;
+    }
+    return out;
 }
 
 }  // namespace kv

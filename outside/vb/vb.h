@@ -83,6 +83,14 @@ public:
     Moneda operator-(Moneda o) const { return fromRaw(raw_ - o.raw_); }
     Moneda operator-() const { return fromRaw(-raw_); }
     Moneda operator*(int64_t k) const { return fromRaw(raw_ * k); }
+    // The product of two amounts (a price by a quantity), rounded half to
+    // even at the fourth decimal; beyond the range the overflow error (6).
+    Moneda operator*(const Moneda& o) const;
+    // The amount by a factor, divided by a whole number (a price and a
+    // percentage: MulDiv(100 + rate, 100)), exact up to one rounding half to
+    // even at the fourth decimal; beyond the range the overflow error (6),
+    // a divisor 0 the division error (11).
+    Moneda MulDiv(const Moneda& factor, int64_t divisor) const;
     Moneda& operator+=(Moneda o) {
         raw_ += o.raw_;
         return *this;
@@ -137,5 +145,9 @@ int InStr(const QString& hay, const QString& needle, bool ignoreCase = false, in
 
 // Null-safe text of a value: Null gives the empty text.
 QString ValorTexto(const QVariant& v);
+
+// The text with the first letter of each word in capitals and the others in
+// small letters; words are separated by blanks, tabs and line breaks.
+QString ProperCase(const QString& s);
 
 }  // namespace kv

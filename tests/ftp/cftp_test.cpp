@@ -50,8 +50,8 @@ TEST_F(ClienteFTP, UploadListRenameDownloadDeleteWithProgress) {
     ASSERT_GE(eventos.size(), 2u);
     EXPECT_EQ(eventos.back(), (std::pair<qint64, qint64>(datos.size(), datos.size())));
     for (size_t i = 0; i + 1 < eventos.size(); ++i) EXPECT_EQ(eventos[i].second, datos.size());
-    EXPECT_TRUE(ftp.GetLastServerReply().startsWith(QLatin1String("250")) ||
-                ftp.GetLastServerReply().startsWith(QLatin1String("2")));
+    // The last word is the server's to the rename that puts the file in place.
+    EXPECT_EQ(ftp.GetLastServerReply().left(4), QStringLiteral("250 ")) << ftp.GetLastServerReply().toStdString();
     EXPECT_FALSE(QDir(srv.Ruta()).entryList(QDir::Files).join(u',').contains(QLatin1String(".kvparte")));
 
     ASSERT_NE(ftp.GetDirectoryListing(QStringLiteral("*.*")), nullptr);

@@ -13,7 +13,7 @@
 
 using namespace kv::ftp;
 
-TEST(cDirList, AttributesNamesAndKeysWithoutCase) {
+TEST(cDirList, AttributesNamesAndKeys) {
     cDirList l;
     EXPECT_EQ(l.Count(), 0);
     l.Add(0x30, {}, {}, {}, int64_t(5) << 32, QStringLiteral("readme.txt"));
@@ -26,10 +26,16 @@ TEST(cDirList, AttributesNamesAndKeysWithoutCase) {
     EXPECT_EQ(l.Item(2).Filename, QStringLiteral("b.bin"));
     EXPECT_EQ(l.Item(2).TextoAtributos(), QStringLiteral(" -  -  -  -  N  -  R  -  - "));
     try {
-        l.Add(0, {}, {}, {}, 0, QStringLiteral("B.BIN"));
+        l.Add(0, {}, {}, {}, 0, QStringLiteral("b.bin"));
         FAIL();
     } catch (const kv::VbError& e) { EXPECT_EQ(e.number(), 457); }
-    EXPECT_THROW(l.Item(3), kv::VbError);
+    // Names that differ only in case are entries of their own.
+    l.Add(kAttrNormal, {}, {}, {}, 7, QStringLiteral("B.BIN"));
+    EXPECT_EQ(l.Count(), 3);
+    EXPECT_EQ(l.Item(QStringLiteral("b.bin")).FileSize, 0);
+    EXPECT_EQ(l.Item(QStringLiteral("B.BIN")).FileSize, 7);
+    EXPECT_THROW(l.Item(QStringLiteral("B.bin")), kv::VbError);  // which one?
+    EXPECT_THROW(l.Item(4), kv::VbError);
     EXPECT_THROW(l.Item(QStringLiteral("nada")), kv::VbError);
     l.Clear();
     EXPECT_EQ(l.Count(), 0);

@@ -126,6 +126,20 @@ TEST_F(Runner, AllFilesBothWays) {
     EXPECT_EQ(bajados, subidos);
 }
 
+// A folder holding names that differ only in case ("README" and "readme",
+// ordinary on Linux servers) is downloaded whole, without a dialog.
+TEST_F(Runner, DownloadAllKeepsNamesThatDifferOnlyInCase) {
+    QDir(srv.Ruta()).mkdir(QStringLiteral("docs"));
+    kvtest::EscribirArchivo(srv.Ruta("docs/README"), "mayusculas");
+    kvtest::EscribirArchivo(srv.Ruta("docs/readme"), "minusculas");
+    kvtest::EscribirArchivo(srv.Ruta("docs/zeta.txt"), "z");
+    EXPECT_TRUE(Correr(Texto(QStringLiteral("SI"), QStringLiteral("TODOS"))));
+    EXPECT_EQ(kvtest::LeerArchivo(destino + "README"), "mayusculas");
+    EXPECT_EQ(kvtest::LeerArchivo(destino + "readme"), "minusculas");
+    EXPECT_EQ(kvtest::LeerArchivo(destino + "zeta.txt"), "z");
+    EXPECT_TRUE(ui::testing::Shown().empty()) << ui::testing::Shown().front().prompt.toStdString();
+}
+
 TEST_F(Runner, FallbackServerOnlyWhenSet) {
     kvtest::EscribirArchivo(destino + "a.pdf", "PDF-a");
     Comandos("a.pdf\n");

@@ -161,7 +161,13 @@ TEST_F(VentanaFTPTest, UploadDownloadRenameDelete) {
     QTreeWidgetItem* fila = Fila(*w, QStringLiteral("informe 1.pdf"));
     ASSERT_NE(fila, nullptr);
     EXPECT_EQ(fila->text(1), QString::number(datos.size()));
-    EXPECT_EQ(fila->text(3).size(), 27);
+    // The time the server wrote the file, under the pinned regional settings,
+    // and the attributes of a plain file.
+    const QDateTime listado = QDateTime::fromString(fila->text(2), QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+    ASSERT_TRUE(listado.isValid()) << fila->text(2).toStdString();
+    const QDateTime escrito = QFileInfo(srv.Ruta("informe 1.pdf")).lastModified();
+    EXPECT_LE(qAbs(listado.secsTo(escrito)), 1) << fila->text(2).toStdString();
+    EXPECT_EQ(fila->text(3), QStringLiteral(" -  -  -  -  N  -  -  -  - "));
     EXPECT_EQ(Fila(*w, QStringLiteral("cero.txt"))->text(1), QStringLiteral("0"));
 
     // Download with the save dialog.
@@ -257,4 +263,19 @@ TEST_F(VentanaFTPTest, FailedDownloadLeavesNoLocalFileAndDoubleClickDownloads) {
     const size_t antes = ui::testing::Shown().size();
     QTest::mouseClick(Control<QPushButton>(*w, "cmdUpload"), Qt::LeftButton);
     EXPECT_EQ(ui::testing::Shown().size(), antes);
+}
+
+// Names that differ only in case are listed and fetched each as itself.
+TEST_F(VentanaFTPTest, NamesThatDifferOnlyInCase) {
+    auto w = Abrir();
+    kvtest::EscribirArchivo(srv.Ruta("README"), "mayusculas");
+    kvtest::EscribirArchivo(srv.Ruta("readme"), "minusculas");
+    Conectar(*w);
+    QStringList nombres = Nombres(*w);
+    nombres.sort();
+    EXPECT_EQ(nombres, (QStringList{QStringLiteral(".."), QStringLiteral("README"), QStringLiteral("readme")}));
+    EXPECT_TRUE(ui::testing::Shown().empty()) << UltimoMensaje().toStdString();
+    archivo = local.path() + "/bajado";
+    DobleClic(*w, QStringLiteral("readme"));
+    EXPECT_EQ(kvtest::LeerArchivo(archivo), QByteArray("minusculas"));
 }

@@ -10,6 +10,7 @@
 #include "startup/config.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include "fixtures.h"
 #include <gtest/gtest.h>
 
@@ -43,16 +44,47 @@ TEST_F(Dispatcher, DefinitionFileIsWrittenWholeWithFixedRecords) {
     EXPECT_EQ(mascaras::DeCp1252(mascaras::ACp1252(QString::fromUtf8("Ñandú €"))), QString::fromUtf8("Ñandú €"));
 }
 
-TEST_F(Dispatcher, DamagedDefinitionFileGivesDefaultsAndIsRewritten) {
-    for (QByteArray basura : {QByteArray("garbage"), QByteArray(1202, 'x'), QByteArray()}) {
-        kvtest::WriteFile(objConsulta().gRutaMascaraConsultas, basura);
+// The operator's own definitions survive damage elsewhere in the file: every
+// whole record is read, the tables it lost get their defaults, and the file
+// is left as it is.
+TEST_F(Dispatcher, DamagedDefinitionFileKeepsEveryRecordItCanRead) {
+    const QString ruta = objConsulta().gRutaMascaraConsultas;
+    const QByteArray proveedores = mascaras::Codificar({"PROVEEDORES", "VT_PROVEEDORES", "|CODIGO|RAZON_SOCIAL|CUIT|", "CUIT <> ''"});
+    const QByteArray mia = mascaras::Codificar({"MIA", "MI_VISTA", "|B|A|", ""});
+    const QByteArray clientes = mascaras::Codificar({"CLIENTES", "VT_CLIENTES", "|CODIGO|RAZON_SOCIAL|", ""});
+    QByteArray conByte = mia;
+    conByte.insert(300, 'x');
+    struct Caso {
+        const char* nombre;
+        QByteArray datos;
+        bool miaLeida;
+    } casos[] = {
+        {"stray byte in a record", proveedores + conByte + clientes, false},
+        {"short last record", proveedores + mia + clientes + mia.left(500), true},
+        {"odd length", proveedores + mia + clientes + "\n", true},
+        {"record cut short by an editor", proveedores + mia.left(700) + "\r\n" + mia + clientes, true},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        kvtest::WriteFile(ruta, c.datos);
         EXPECT_EQ(Armar("VT_PROVEEDORES"),
-                  "SELECT TOP 1000 RAZON_SOCIAL,CODIGO FROM VT_PROVEEDORES WHERE Dada_De_Baja = 0 ORDER BY RAZON_SOCIAL");
-        EXPECT_EQ(kvtest::ReadFile(objConsulta().gRutaMascaraConsultas).size(), 13222);
+                  "SELECT TOP 1000 CODIGO,RAZON_SOCIAL,CUIT FROM VT_PROVEEDORES WHERE CUIT <> '' ORDER BY CODIGO");
+        EXPECT_TRUE(Armar("vt_clientes").startsWith("SELECT TOP 1000 CODIGO,RAZON_SOCIAL FROM VT_CLIENTES"));
+        if (c.miaLeida) {
+            EXPECT_EQ(Armar("MI_VISTA"), "SELECT TOP 1000 B,A FROM MI_VISTA ORDER BY B");
+        }
+        EXPECT_TRUE(Armar("V_TA_VENDEDORES").startsWith("SELECT TOP 1000 NOMBRE,IDVENDEDOR FROM V_TA_VENDEDORES"));
+        EXPECT_EQ(kvtest::ReadFile(ruta), c.datos);
     }
-    QFile::remove(objConsulta().gRutaMascaraConsultas);
+    // An empty file serves the defaults and stays empty.
+    kvtest::WriteFile(ruta, QByteArray());
+    EXPECT_EQ(Armar("VT_PROVEEDORES"),
+              "SELECT TOP 1000 RAZON_SOCIAL,CODIGO FROM VT_PROVEEDORES WHERE Dada_De_Baja = 0 ORDER BY RAZON_SOCIAL");
+    EXPECT_EQ(QFileInfo(ruta).size(), 0);
+    // No file at all: written with its defaults, as at start-up.
+    QFile::remove(ruta);
     EXPECT_TRUE(Armar("VT_CLIENTES").startsWith("SELECT TOP 1000 RAZON_SOCIAL,CODIGO,CONTACTO FROM VT_CLIENTES"));
-    EXPECT_EQ(kvtest::ReadFile(objConsulta().gRutaMascaraConsultas).size(), 13222);
+    EXPECT_EQ(kvtest::ReadFile(ruta).size(), 13222);
 }
 
 TEST_F(Dispatcher, QueriesFromDefinitionsAndColumns) {
@@ -147,12 +179,22 @@ TEST(Widths, FileLinesAndRewrite) {
         EXPECT_FALSE(anchos::LeerLinea(malo, l)) << malo;
     EXPECT_EQ(anchos::EscribirLinea("T", {1440, 0}), "\"T\",\"1440|0|\"");
 
+    // The writer replaces only its table's line; every other line stays byte
+    // for byte: damaged ones, another program's number format, a name in the
+    // file's code page, a bare line feed.
     const QString ruta = anchos::RutaArchivo();
-    kvtest::WriteFile(ruta, "\"A\",\"1|\"\r\n\"b\",\"2|\"\r\nbasura sin comillas\r\n\"C\",\"3|\"\r\n");
+    const QByteArray otras = QByteArray("\"A\",\"1|\"\r\n") + "basura sin comillas\r\n" + "\"C\",\"1440,5|\"\n" +
+                             "\"Ma\xF1" "ana\",\"3|\"\r\n";
+    kvtest::WriteFile(ruta, QByteArray("\"b\",\"2|\"\r\n") + otras);
     bool danada = false;
-    EXPECT_EQ(anchos::LeerArchivo(ruta, &danada).size(), 3);
+    anchos::LeerArchivo(ruta, &danada);
     EXPECT_TRUE(danada);
     anchos::GrabarArchivo(ruta, "B", {100, 200});
-    EXPECT_EQ(kvtest::ReadFile(ruta), "\"A\",\"1|\"\r\n\"C\",\"3|\"\r\n\"B\",\"100|200|\"\r\n");
+    EXPECT_EQ(kvtest::ReadFile(ruta), otras + "\"B\",\"100|200|\"\r\n");
     EXPECT_FALSE(QFile::exists(pf.path() + "CONSULTASLEN.AUX"));
+    // A last line without its end gets one before the new line.
+    kvtest::WriteFile(ruta, "\"A\",\"1|\"");
+    anchos::GrabarArchivo(ruta, QString::fromUtf8("Mañana"), {5});
+    EXPECT_EQ(kvtest::ReadFile(ruta), "\"A\",\"1|\"\r\n\"Ma\xF1" "ana\",\"5|\"\r\n");
+    EXPECT_EQ(anchos::LeerArchivo(ruta).value(1).tabla, QString::fromUtf8("Mañana"));
 }

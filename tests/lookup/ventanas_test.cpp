@@ -7,8 +7,9 @@
 #include "lookup/lib_frmcons3tree.h"
 #include "lookup/mascaras.h"
 #include "outside/db/conexion.h"
-#include "outside/widgets/controles.h"
 #include "outside/vb/seams.h"
+#include "outside/widgets/aplicacion.h"
+#include "outside/widgets/controles.h"
 #include "report_window/rp_quevandil.h"
 #include "startup/config.h"
 #include "startup/lanzador.h"
@@ -19,6 +20,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableView>
 #include <QTest>
 #include <QThread>
@@ -92,13 +94,14 @@ TEST_F(Ventanas, SearchesSortAndChoose) {
     QTest::mouseClick(g->lista()->horizontalHeader()->viewport(), Qt::LeftButton, {},
                       QPoint(g->lista()->horizontalHeader()->sectionViewportPosition(0) + 5, 5));
     EXPECT_EQ(g->modelo()->Celda(0, 0), "1010");
-    // Enter in the list accepts the selected row.
+    // A click on the first row, Down, and Enter accepts the row below it.
     g->CampoDevuelto = "CODIGO";
-    g->lista()->setFocus();
-    Tecla(g->lista(), Qt::Key_Down);
-    Tecla(g->lista(), Qt::Key_Return);
+    QTableView* lista = g->lista();
+    QTest::mouseClick(lista->viewport(), Qt::LeftButton, {}, lista->visualRect(lista->model()->index(0, 1)).center());
+    Tecla(lista, Qt::Key_Down);
+    Tecla(lista, Qt::Key_Return);
     EXPECT_FALSE(g->isVisible());
-    EXPECT_EQ(g->ValorDevuelto.toString(), g->modelo()->Celda(g->FilaSeleccionada(), 0));
+    EXPECT_EQ(g->ValorDevuelto.toString(), "1009");
 }
 
 // F5 searches the database as the operator types, without regard to case
@@ -122,6 +125,98 @@ TEST_F(Ventanas, SearchOnTheServerFoldsCaseOfEveryLetter) {
         g->boton("CmdNueva")->click();
         ASSERT_EQ(g->modelo()->rowCount(), 10);
     }
+}
+
+// Keys as a person presses them: sent to the widget that has the focus.
+void Pulsar(Qt::Key k) { QTest::keyClick(QApplication::focusWidget(), k); }
+void Escribir(const char* texto) { QTest::keyClicks(QApplication::focusWidget(), QString::fromUtf8(texto)); }
+bool Activa(QWidget& w) {
+    w.show();
+    QApplication::setActiveWindow(&w);
+    const bool activa = QTest::qWaitForWindowActive(&w, 20000);
+    QApplication::processEvents();
+    return activa && QApplication::focusWidget();
+}
+
+TEST_F(Ventanas, OpensOnTheSearchBoxAndItsKeysWork) {
+    Lib_FrmCons3 g;
+    g.sql = kProv;
+    g.CampoDevuelto = "CODIGO";
+    ASSERT_TRUE(Activa(g));
+    // The focus is in the first search box, not on a button.
+    QWidget* foco = QApplication::focusWidget();
+    EXPECT_TRUE(foco == g.caja(0) || foco == g.caja(0)->lineEdit()) << foco->objectName().toStdString();
+    // Typing searches in the list; F5 searches on the server.
+    Escribir("1005");
+    EXPECT_EQ(g.modelo()->Celda(g.FilaSeleccionada(), 0), "1005");
+    Pulsar(Qt::Key_F5);
+    ASSERT_EQ(g.modelo()->rowCount(), 1);
+    EXPECT_TRUE(g.sql.contains("CODIGO like '1005%'")) << g.sql.toStdString();
+    // Down, Up, Page Down and Page Up go to the list; a letter typed there
+    // comes back to the search box.
+    g.boton("CmdNueva")->click();
+    ASSERT_EQ(g.modelo()->rowCount(), 10);
+    for (Qt::Key k : {Qt::Key_Down, Qt::Key_Up, Qt::Key_PageDown, Qt::Key_PageUp}) {
+        g.caja(0)->setFocus();
+        ASSERT_TRUE(g.caja(0)->hasFocus() || g.caja(0)->lineEdit()->hasFocus());
+        Pulsar(k);
+        EXPECT_EQ(QApplication::focusWidget(), g.lista()) << k;
+        Pulsar(Qt::Key_1);
+        EXPECT_TRUE(g.caja(0)->hasFocus() || g.caja(0)->lineEdit()->hasFocus()) << k;
+        g.caja(0)->setEditText(QString());
+    }
+    // Enter in the list accepts the selected row.
+    Escribir("1003");
+    Pulsar(Qt::Key_Down);
+    Pulsar(Qt::Key_Return);
+    EXPECT_FALSE(g.isVisible());
+    EXPECT_EQ(g.ValorDevuelto.toString(), "1003");
+}
+
+TEST_F(Ventanas, TreeOpensOnItsSearchBoxAndF5Works) {
+    objConexion().Ejecutar(
+        "INSERT INTO MA_CUENTAS (CODIGO, DESCRIPCION) VALUES ('1','Activo'),('12','Caja'),('2','Pasivo')");
+    Lib_FrmCons3Tree t;
+    t.sql = "select CODIGO, DESCRIPCION from MA_CUENTAS order by CODIGO";
+    ASSERT_TRUE(Activa(t));
+    QWidget* foco = QApplication::focusWidget();
+    EXPECT_TRUE(foco == t.caja() || foco == t.caja()->lineEdit()) << foco->objectName().toStdString();
+    Escribir("Pas");
+    Pulsar(Qt::Key_F5);
+    EXPECT_EQ(t.arbol()->topLevelItem(0)->childCount(), 1);
+    Pulsar(Qt::Key_Down);
+    EXPECT_EQ(QApplication::focusWidget(), t.arbol());
+}
+
+TEST_F(Ventanas, AWideLookupStaysInsideTheScreen) {
+    // Ten wide columns: the window widens itself to the screen as it loads.
+    QStringList columnas;
+    for (int i = 0; i < 10; ++i) columnas << QStringLiteral("RAZON_SOCIAL AS R%1").arg(i);
+    auto g = Grilla("select CODIGO, " + columnas.join(", ") + " from VT_PROVEEDORES");
+    QApplication::processEvents();
+    const QRect pantalla = g->screen()->availableGeometry();
+    EXPECT_GT(g->width(), pantalla.width() * 3 / 4);
+    EXPECT_TRUE(pantalla.contains(g->frameGeometry()))
+        << g->frameGeometry().x() << "," << g->frameGeometry().y() << " " << g->frameGeometry().width() << "x"
+        << g->frameGeometry().height() << " in " << pantalla.width() << "x" << pantalla.height();
+}
+
+TEST(DentroDePantalla, MovedAndMadeSmallerToFit) {
+    const QRect disp(0, 0, 800, 600);
+    struct Caso {
+        QRect ventana;
+        QSize minimo;
+        QRect esperado;
+    };
+    const Caso casos[] = {
+        {{100, 100, 400, 300}, {}, {100, 100, 400, 300}},      // inside: unchanged
+        {{500, 100, 400, 300}, {}, {400, 100, 400, 300}},      // off the right edge: moved in
+        {{-50, -20, 400, 300}, {}, {0, 0, 400, 300}},          // off the top left
+        {{100, 100, 1152, 300}, {}, {0, 100, 800, 300}},       // too wide: as wide as the screen
+        {{100, 400, 400, 709}, {}, {100, 0, 400, 600}},        // too tall
+        {{100, 100, 400, 300}, {900, 0}, {0, 100, 900, 300}},  // can't be smaller: at the left
+    };
+    for (const Caso& c : casos) EXPECT_EQ(DentroDePantalla(c.ventana, disp, c.minimo), c.esperado) << c.ventana.x();
 }
 
 TEST_F(Ventanas, FailingQueryShowsTheErrorAndTheWindowStays) {
@@ -151,6 +246,12 @@ TEST_F(Ventanas, CheckMarksQuantitiesAndCancel) {
     Tecla(g->lista(), Qt::Key_Insert);
     EXPECT_EQ(g->modelo()->Celda(0, 2), "2.0");
     EXPECT_TRUE(g->modelo()->fila(0).marcada);
+    // "-" and "." are characters, not Delete or Insert.
+    Tecla(g->lista(), Qt::Key_Minus);
+    Tecla(g->lista(), Qt::Key_Period);
+    Tecla(g->lista(), Qt::Key_Minus, Qt::KeypadModifier);
+    EXPECT_EQ(g->modelo()->Celda(0, 2), "2.0");
+    EXPECT_TRUE(g->modelo()->fila(0).marcada);
     Tecla(g->lista(), Qt::Key_Delete);
     Tecla(g->lista(), Qt::Key_Delete);
     EXPECT_EQ(g->modelo()->Celda(0, 2), "0.00");
@@ -163,6 +264,20 @@ TEST_F(Ventanas, CheckMarksQuantitiesAndCancel) {
     ASSERT_TRUE(g->Valores);
     EXPECT_EQ(g->Valores->size(), 8);
     EXPECT_EQ(g->Valores->first().toString(), "1001");
+
+    // Rows whose returned value is empty start checked only when there are
+    // default values at all.
+    for (const char* defecto : {"", "|9999|"}) {
+        auto v = std::make_unique<Lib_FrmCons3>();
+        v->sql = "select CODIGO, '' AS VACIO from VT_PROVEEDORES order by CODIGO";
+        v->CheckBoxes = true;
+        v->CampoDevuelto = "VACIO";
+        v->ValoresDefault = defecto;
+        v->show();
+        QApplication::processEvents();
+        ASSERT_EQ(v->modelo()->rowCount(), 10);
+        for (int r = 0; r < 10; ++r) EXPECT_EQ(v->modelo()->fila(r).marcada, *defecto != 0) << defecto << r;
+    }
 
     auto c = Grilla(kProv);
     c->boton("CmdCancelar")->click();
@@ -186,7 +301,7 @@ TEST_F(Ventanas, StockShortageReportedWithF12) {
     EXPECT_EQ(rs->Text("IdArticulo"), q.value(0).toString().rightJustified(25, ' '));
 }
 
-TEST_F(Ventanas, ColumnWidthsAreRememberedAndDamagedFileRewritten) {
+TEST_F(Ventanas, ColumnWidthsAreRememberedAndOtherLinesKept) {
     const QString ruta = anchos::RutaArchivo();
     {
         auto g = Grilla(kProv);
@@ -199,18 +314,27 @@ TEST_F(Ventanas, ColumnWidthsAreRememberedAndDamagedFileRewritten) {
     EXPECT_EQ(f.readAll(), "\"VT_PROVEEDORES\",\"1500|" + QByteArray::number(Grilla(kProv)->AnchosColumnas()[1]) + "|\"\r\n");
     f.close();
     EXPECT_EQ(Grilla(kProv)->lista()->columnWidth(0), 100);
-    // Garbage in the file: the lookup opens, and the file is written again whole.
+    // Lines this program can't read (another program's, or damaged): a
+    // lookup that only reads leaves the file as it is...
     ASSERT_TRUE(f.open(QIODevice::Append));
     f.write("\x01\x02 garbage\r\n\"X\",\"abc|\"\r\n");
     f.close();
+    const QByteArray antes = kvtest::ReadFile(ruta);
     {
         auto g = Grilla(kProv);
         EXPECT_EQ(g->lista()->columnWidth(0), 100);
         g->Form_Unload();
     }
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(f.readAll().startsWith("\"VT_PROVEEDORES\",\"1500|"));
-    EXPECT_EQ(anchos::LeerArchivo(ruta).size(), 1);
+    EXPECT_EQ(kvtest::ReadFile(ruta), antes);
+    // ...and one that saves its widths keeps them, byte for byte.
+    {
+        auto g = Grilla(kProv);
+        g->GrabarCfg = true;
+        g->lista()->setColumnWidth(0, 120);
+        g->Form_Unload();
+    }
+    const QByteArray despues = kvtest::ReadFile(ruta);
+    EXPECT_TRUE(despues.startsWith("\x01\x02 garbage\r\n\"X\",\"abc|\"\r\n\"VT_PROVEEDORES\",\"1800|")) << despues.toStdString();
 }
 
 TEST_F(Ventanas, ReportWindowFillsSupplierFromTheLookup) {

@@ -4,10 +4,16 @@
 #include "outside/vb/seams.h"
 #include "report_window/exportar.h"
 #include "startup/archivos.h"
+#include "startup/errores.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace kv;
 
@@ -24,6 +30,43 @@ TEST(ReportHelpers, TemporaryNames) {
             .match(sinPrefijo)
             .hasMatch())
         << sinPrefijo.toStdString();
+}
+
+// Without TEMP and TMP the files go to a folder of the user's own that no
+// other local user can read, never to the shared temporary folder.
+TEST(ReportHelpers, TemporaryFolderIsPrivate) {
+    kvtest::ProgramFolder carpeta;
+    const QByteArray temp = qgetenv("TEMP"), tmpdir = qgetenv("TMPDIR");
+    qunsetenv("TEMP");
+    qunsetenv("TMP");
+    QTemporaryDir compartida;
+    qputenv("TMPDIR", compartida.path().toLocal8Bit());
+    const QString propia = compartida.path() + QStringLiteral("/kestrova-") + QString::number(::getuid()) + u'/';
+    auto privada = [](const QString& dir) {
+        struct stat st {};
+        return ::lstat(QFile::encodeName(dir).constData(), &st) == 0 && S_ISDIR(st.st_mode) &&
+               st.st_uid == ::getuid() && (st.st_mode & 0777) == 0700;
+    };
+    const QString nombre = ObtenerArchivoTemporal(QString(), QStringLiteral("RPT"));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^%1\\d{6}\\.RPT$").arg(QRegularExpression::escape(propia)))
+                    .match(nombre)
+                    .hasMatch())
+        << nombre.toStdString();
+    EXPECT_TRUE(privada(propia));
+    // A folder left open to others is closed again.
+    ::chmod(QFile::encodeName(propia).constData(), 0777);
+    EXPECT_EQ(CarpetaTemporal(), propia);
+    EXPECT_TRUE(privada(propia));
+    // A folder of that name that belongs to someone else is not used.
+    if (::getuid() == 0 && ::chown(QFile::encodeName(propia).constData(), 65534, 65534) == 0) {
+        const QString otra = CarpetaTemporal();
+        EXPECT_NE(otra, propia);
+        EXPECT_TRUE(otra.startsWith(compartida.path() + u'/')) << otra.toStdString();
+        EXPECT_TRUE(privada(otra)) << otra.toStdString();
+    }
+    qputenv("TEMP", temp);
+    if (tmpdir.isEmpty()) qunsetenv("TMPDIR");
+    else qputenv("TMPDIR", tmpdir);
 }
 
 TEST(ReportHelpers, TextAndColoursAsHtml) {
@@ -117,11 +160,19 @@ TEST(ReportHelpers, AssociatedProgramAndMailFooter) {
     kvtest::ProgramFolder carpeta;
     carpeta.connect();
     ui::testing::Opened().clear();
-    AbreArchivoAsociado(QStringLiteral("/Mis datos/a.htm"), true);
-    AbreArchivoAsociado(QStringLiteral("\"/Mis datos/b.htm\""), true);
+    // A document in a folder with a blank: the desktop gets the path itself.
+    const QString a = carpeta.tempDir() + QStringLiteral("Mis datos/a.htm");
+    const QString b = carpeta.tempDir() + QStringLiteral("Mis datos/b c.htm");
+    QDir().mkpath(carpeta.tempDir() + QStringLiteral("Mis datos"));
+    kvtest::WriteFile(a, "<p>a</p>");
+    kvtest::WriteFile(b, "<p>b</p>");
+    AbreArchivoAsociado(a, true);
+    AbreArchivoAsociado(QLatin1Char('"') + b + QLatin1Char('"'), true);
     ASSERT_EQ(ui::testing::Opened().size(), 2u);
-    EXPECT_EQ(ui::testing::Opened()[0], QStringLiteral("\"/Mis datos/a.htm\""));
-    EXPECT_EQ(ui::testing::Opened()[1], QStringLiteral("\"/Mis datos/b.htm\""));
+    EXPECT_EQ(ui::testing::Opened()[0], a);
+    EXPECT_EQ(ui::testing::Opened()[1], b);
+    for (const QString& abierto : ui::testing::Opened())
+        EXPECT_TRUE(QFileInfo(abierto).isFile()) << abierto.toStdString();
 
     objConexion().Ejecutar(QStringLiteral("DELETE FROM TA_CONFIGURACION WHERE CLAVE = 'NOMBRE'"));
     objConexion().Ejecutar(

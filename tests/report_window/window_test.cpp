@@ -38,7 +38,7 @@ TEST_F(WindowTest, OpensConnectedWithItsControls) {
     EXPECT_EQ(campo(3)->maxLength(), 15);
     EXPECT_EQ(objControles().IndiceControl(QStringLiteral("FECHA_HASTA"), w.txtfields()), 1);
     EXPECT_EQ(objControles().IndiceControl(QStringLiteral("proveedor_desde"), w.txtfields()), 2);
-    EXPECT_FALSE(w.styleSheet().isEmpty());  // the default skin
+    EXPECT_FALSE(qApp->styleSheet().isEmpty());  // the default skin, for every window
     EXPECT_TRUE(ui::testing::Shown().empty());
 }
 

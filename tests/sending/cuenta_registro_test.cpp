@@ -131,6 +131,23 @@ TEST_F(ConVentana, LogRowsOfMailAndWhatsapp) {
     }
 }
 
+TEST_F(ConVentana, ALogThatCannotBeWrittenSaysSo) {
+    FrmEnviar& f = frmEnviar();
+    f.txtfields();
+    Sql(QStringLiteral("PRAGMA query_only = ON"));  // every write is refused
+    ui::testing::QueueAnswer(ui::vbAbort);
+    f.RegistrarEnvio(false, QString(), QString(), false);
+    Sql(QStringLiteral("PRAGMA query_only = OFF"));
+    ASSERT_EQ(ui::testing::Shown().size(), 1u);
+    EXPECT_TRUE(ui::testing::Shown()[0].prompt.contains(
+        QStringLiteral("No se pudo grabar el envío en el registro de envíos (v_ma_emailmov).")))
+        << ui::testing::Shown()[0].prompt.toStdString();
+    EXPECT_TRUE(ui::testing::Shown()[0].title.contains(QStringLiteral("RegistrarEnvio")));
+    EXPECT_TRUE(kvtest::ReadText(pf.tempDir() + QStringLiteral("KVERR.LOG"))
+                    .contains(QStringLiteral(" Rutina: - RegistrarEnvio Mensaje Ha ocurrido el Siguiente Error")));
+    EXPECT_EQ(Log()->RecordCount(), 0);
+}
+
 TEST_F(ConVentana, AnsweredMarkUsesLiterals) {
     Sql(QStringLiteral("INSERT INTO v_ma_emailmov (Status, uidl) VALUES ('OK', 'x''1'), ('OK', 'x2')"));
     FrmEnviar& f = frmEnviar();
@@ -153,6 +170,21 @@ TEST(FrmEnviarUtilidades, ColourAndFileUrl) {
     EXPECT_EQ(v, QStringLiteral("a b\\c"));
     v = QStringLiteral("50%25+x%41");
     EXPECT_EQ(FrmEnviar::GetStringFile(v, true), QStringLiteral("50%_xA"));
+}
+
+// A number written with its country code keeps it; "549" goes only in front
+// of numbers without one.
+TEST(FrmEnviarUtilidades, WhatsappPhone) {
+    const std::pair<const char*, const char*> casos[] = {
+        {"+54 11-4444/5555", "+541144445555"},
+        {"+1 (415) 555-0100", "+1(415)5550100"},
+        {"0054 11 4444 5555", "+541144445555"},
+        {"11 4444-5555", "+5491144445555"},
+        {"549 11 4444 5555", "+5491144445555"},
+        {"  +598 99 123 456 ", "+59899123456"},
+    };
+    for (const auto& [escrito, telefono] : casos)
+        EXPECT_EQ(FrmEnviar::TelefonoWhatsapp(QString::fromUtf8(escrito)), QString::fromUtf8(telefono)) << escrito;
 }
 
 }  // namespace

@@ -42,6 +42,21 @@ QString LogErrores(const kvtest::ProgramFolder& pf) {
     return QString::fromLatin1(f.readAll());
 }
 
+// Calls back for every window shown while it lives.
+class AlMostrarse : public QObject {
+public:
+    explicit AlMostrarse(std::function<void(QWidget&)> f) : f_(std::move(f)) { qApp->installEventFilter(this); }
+    ~AlMostrarse() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Show && o->isWidgetType() && static_cast<QWidget*>(o)->isWindow())
+            f_(*static_cast<QWidget*>(o));
+        return false;
+    }
+
+private:
+    std::function<void(QWidget&)> f_;
+};
+
 // The demo user's own account on the loopback SMTP server.
 template <class Base>
 struct ConCorreo : Base {
@@ -145,6 +160,8 @@ struct CasoFallo {
     bool adjuntoFaltante;
     const char* mensaje;    // start of the message shown
     const char* estado;     // the log row's Status
+    const char* host;       // the account's SMTP host ("" the test server)
+    const char* detalle;    // said further on in the message ("" nothing more)
 };
 void PrintTo(const CasoFallo& c, std::ostream* os) { *os << c.nombre; }
 
@@ -157,6 +174,9 @@ TEST_P(FalloCorreo, NothingReportedAsSent) {
     Servidor(o);
     if (c.servidorCaido) Ajustar(QStringLiteral("PuertoSmtpOtro"), QString::number(kvtest::PuertoLibre()));
     if (*c.clave) Sql(QStringLiteral("UPDATE ta_usuarios SET email_Password='%1' WHERE Nombre='demo'").arg(QString::fromUtf8(c.clave)));
+    if (*c.host)
+        Sql(QStringLiteral("UPDATE ta_usuarios SET email_ServerOtro='%1' WHERE Nombre='demo'")
+                .arg(QString::fromUtf8(c.host)));
     FrmEnviar& f = frmEnviar();
     f.MostrarAntes = true;
     const QString pdf = Archivo(pf.tempDir() + QStringLiteral("listado.pdf"));
@@ -168,6 +188,8 @@ TEST_P(FalloCorreo, NothingReportedAsSent) {
     EXPECT_TRUE(smtp->mensajes().isEmpty());
     ASSERT_FALSE(ui::testing::Shown().empty());
     EXPECT_TRUE(ui::testing::Shown()[0].prompt.startsWith(QString::fromUtf8(c.mensaje))) << ui::testing::Shown()[0].prompt.toStdString();
+    EXPECT_TRUE(ui::testing::Shown()[0].prompt.contains(QString::fromUtf8(c.detalle)))
+        << ui::testing::Shown()[0].prompt.toStdString();
     RecordsetPtr rs = Log();
     ASSERT_EQ(rs->RecordCount(), 1);
     EXPECT_EQ(rs->Text(QStringLiteral("Status")), QString::fromUtf8(c.estado));
@@ -183,16 +205,24 @@ TEST_P(FalloCorreo, NothingReportedAsSent) {
 }
 
 const char* const kAutenticar = "No se ha podido autenticar en el server SMTP con los parametros indicados, verifiquelo y vuelva a intentarlo";
+// A server that can't be reached is not a refused login: the message says which.
+const char* const kConectar =
+    "No se ha podido conectar con el server SMTP, verifique el nombre del servidor, el puerto y la "
+    "conexión a internet, y vuelva a intentarlo";
 const char* const kAdjuntar = "No se ha podido Adjuntar al correo con los parametros indicados, verifiquelo y vuelva a intentarlo";
 INSTANTIATE_TEST_SUITE_P(
     FrmEnviar, FalloCorreo,
-    ::testing::Values(
-        CasoFallo{"ServerDown", "", true, "", "a@x.example", false, kAutenticar, kAutenticar},
-        CasoFallo{"LoginRefused", "", false, "OtraClave9", "a@x.example", false, kAutenticar, kAutenticar},
-        CasoFallo{"RecipientRefused", "rechazado", false, "", "rechazado@x.example", false,
-                  "El envío del Email falló por las posibles razones:: \r\nNo se pudo enviar el correo",
-                  "No se pudo enviar el correo, verifique la configuracion de la cuenta"},
-        CasoFallo{"AttachmentMissing", "", false, "", "a@x.example", true, kAdjuntar, kAdjuntar}));
+    ::testing::Values(CasoFallo{"ServerDown", "", true, "", "a@x.example", false, kConectar, kConectar, "",
+                                "No se pudo conectar con el servidor SMTP 127.0.0.1:"},
+                      CasoFallo{"HostUnknown", "", false, "", "a@x.example", false, kConectar, kConectar,
+                                "no-existe.invalid", "No se encontró el servidor SMTP \"no-existe.invalid\""},
+                      CasoFallo{"LoginRefused", "", false, "OtraClave9", "a@x.example", false, kAutenticar, kAutenticar,
+                                "", "rechazó el usuario o la contraseña"},
+                      CasoFallo{"RecipientRefused", "rechazado", false, "", "rechazado@x.example", false,
+                                "El envío del Email falló por las posibles razones:: \r\nNo se pudo enviar el correo",
+                                "No se pudo enviar el correo, verifique la configuracion de la cuenta", "", ""},
+                      CasoFallo{"AttachmentMissing", "", false, "", "a@x.example", true, kAdjuntar, kAdjuntar, "",
+                                ""}));
 
 // ------------------------------------------------------------ WhatsApp
 
@@ -216,13 +246,23 @@ struct ConDocumentos : ConReporte {
 
 TEST_F(ConDocumentos, MensajeSendsAWhatsappLinkToTheUploadedPdf) {
     QString pdf, mensajeInicial, link, caption;
+    bool esperaDuranteSubida = false;
     ui::testing::SetDialogHandler([&](QDialog& d) {
         auto* f = qobject_cast<FrmEnviar*>(&d);
         if (!f) return int(QDialog::Rejected);
         f->show();
         QApplication::processEvents();
         pdf = f->txtAttach->text();
+        // The transfer's notification window shows while the upload runs:
+        // the wait panel then stands in the WhatsApp frame's place.
+        auto* espera = Control<QWidget>(*f, "frmEspera");
+        auto* marco = Control<QWidget>(*f, "frameWhatsapp");
+        AlMostrarse notificacion([&](QWidget& v) {
+            if (&v != f) esperaDuranteSubida = esperaDuranteSubida || (espera->isVisible() && !marco->isVisible());
+        });
         Control<QRadioButton>(*f, "optMetodoEnvio_1")->click();
+        EXPECT_FALSE(espera->isVisible());
+        EXPECT_TRUE(marco->isVisible());
         caption = f->windowTitle();
         link = f->LinkDocumento();
         mensajeInicial = Control<QPlainTextEdit>(*f, "txtMensajeWhatsapp")->toPlainText();
@@ -236,6 +276,7 @@ TEST_F(ConDocumentos, MensajeSendsAWhatsappLinkToTheUploadedPdf) {
     w->TBarRep1_ButtonClick(QStringLiteral("MENSAJE"));
 
     EXPECT_EQ(caption, QStringLiteral("Formulario Envio de Whatsapp"));
+    EXPECT_TRUE(esperaDuranteSubida);
     const QStringList subidos = QDir(CarpetaMes()).entryList(QDir::Files);
     ASSERT_EQ(subidos.size(), 1) << CarpetaMes().toStdString();
     const QString nombre = subidos[0];
@@ -252,12 +293,13 @@ TEST_F(ConDocumentos, MensajeSendsAWhatsappLinkToTheUploadedPdf) {
     EXPECT_EQ(abierto.count(u'&'), 1);
     EXPECT_FALSE(abierto.contains(u'#') || abierto.contains(u'+') || abierto.contains(u' '));
     const QUrlQuery q(QUrl(abierto).query(QUrl::FullyEncoded));
-    EXPECT_EQ(q.queryItemValue(QStringLiteral("phone"), QUrl::FullyDecoded), QStringLiteral("+549541144445555"));
+    EXPECT_EQ(q.queryItemValue(QStringLiteral("phone"), QUrl::FullyDecoded), QStringLiteral("+541144445555"));
     EXPECT_EQ(q.queryItemValue(QStringLiteral("text"), QUrl::FullyDecoded), QStringLiteral("Precio & envío #3 + IVA 10%\nSaludos"));
 
     RecordsetPtr rs = Log();
     ASSERT_EQ(rs->RecordCount(), 1);
-    EXPECT_EQ(rs->Text(QStringLiteral("Para")), QStringLiteral("+541144445555"));
+    // The number logged is the one the link was opened with.
+    EXPECT_EQ(rs->Text(QStringLiteral("Para")), q.queryItemValue(QStringLiteral("phone"), QUrl::FullyDecoded));
     EXPECT_EQ(rs->Text(QStringLiteral("CuentaEmail")), QStringLiteral("Whatsapp"));
     EXPECT_EQ(rs->Text(QStringLiteral("Status")), QStringLiteral("OK"));
     EXPECT_EQ(rs->Text(QStringLiteral("Mensaje")), QStringLiteral("Precio & envío #3 + IVA 10%\r\nSaludos"));
@@ -272,7 +314,21 @@ TEST_F(ConDocumentos, FailedUploadGivesNoLink) {
     FrmEnviar& f = frmEnviar();
     f.archAdjunto = Archivo(pf.tempDir() + QStringLiteral("listado.pdf"));
     f.SetTexto(QStringLiteral("Asunto"), QStringLiteral("Listado"));
+    f.show();
+    // While the upload runs the wait panel stands in the WhatsApp frame's
+    // place; a notice of the upload is shown over the fields, without it.
+    bool esperaConAviso = true, camposConAviso = false;
+    auto* espera = Control<QWidget>(f, "frmEspera");
+    auto* marco = Control<QWidget>(f, "frameWhatsapp");
+    ui::testing::SetBoxObserver([&](const ui::ShownBox&) {
+        esperaConAviso = espera->isVisible();
+        camposConAviso = marco->isVisible();
+    });
     Control<QRadioButton>(f, "optMetodoEnvio_1")->click();
+    ui::testing::SetBoxObserver(nullptr);
+    EXPECT_FALSE(esperaConAviso);
+    EXPECT_TRUE(camposConAviso);
+    EXPECT_FALSE(espera->isVisible());
     EXPECT_TRUE(f.LinkDocumento().isEmpty());
     EXPECT_EQ(Control<QPlainTextEdit>(f, "txtMensajeWhatsapp")->toPlainText(), QStringLiteral("Listado"));
     ASSERT_EQ(ui::testing::Shown().size(), 1u);

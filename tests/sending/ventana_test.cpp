@@ -5,7 +5,9 @@
 #include "lookup/lib_clscons3.h"
 #include "lookup/lib_frmcons3.h"
 #include "lookup/mascaras.h"
+#include "outside/vb/twips.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QFileDialog>
 #include <QLabel>
@@ -14,6 +16,7 @@
 #include <QRadioButton>
 #include <QTableView>
 #include <QTest>
+#include <QTextBrowser>
 
 using namespace kv;
 
@@ -150,7 +153,11 @@ TEST_F(ConVentana, AttachmentsAddedAndOpened) {
     ui::testing::SetDialogHandler([&](QDialog& d) {
         auto* dlg = qobject_cast<QFileDialog*>(&d);
         if (!dlg) return int(QDialog::Rejected);
-        EXPECT_EQ(dlg->windowTitle(), QStringLiteral("Select File Attachment(s)"));
+        // In Spanish: our title and filters, and Qt's own texts.
+        EXPECT_EQ(dlg->windowTitle(), QStringLiteral("Seleccionar archivos adjuntos"));
+        EXPECT_EQ(dlg->nameFilters().value(0), QStringLiteral("Todos los archivos (*.*)"));
+        EXPECT_EQ(dlg->labelText(QFileDialog::LookIn), QStringLiteral("Ver en:"));
+        EXPECT_EQ(dlg->labelText(QFileDialog::Reject), QStringLiteral("Cancelar"));
         EXPECT_EQ(dlg->fileMode(), QFileDialog::ExistingFiles);
         dlg->setDirectory(pf.tempDir());
         dlg->selectFile(QStringLiteral("\"dos con blanco.pdf\" \"tres.xls\""));
@@ -169,6 +176,72 @@ TEST_F(ConVentana, AttachmentsAddedAndOpened) {
     EXPECT_EQ(ui::testing::Opened(), (std::vector<QString>{a, b}));
     ASSERT_EQ(ui::testing::Shown().size(), 1u);
     EXPECT_TRUE(ui::testing::Shown()[0].prompt.contains(QStringLiteral("falta.pdf")));
+}
+
+// ------------------------------------------------------------ layout
+
+// Every visible control lies inside its parent and overlaps no visible
+// sibling: nothing is cut by a frame nor drawn over another control.
+void SinSolapes(QWidget& padre, const QString& donde) {
+    QList<QWidget*> hijos;
+    for (QObject* o : padre.children())
+        if (o->isWidgetType() && !static_cast<QWidget*>(o)->isWindow() && static_cast<QWidget*>(o)->isVisibleTo(&padre))
+            hijos << static_cast<QWidget*>(o);
+    const QRect dentro = padre.rect();
+    for (int i = 0; i < hijos.size(); ++i) {
+        const QRect r = hijos[i]->geometry();
+        const QString nombre =
+            donde + u'/' + hijos[i]->objectName() + u'(' + QLatin1String(hijos[i]->metaObject()->className()) + u')';
+        // A list or browser scrolls its viewport: its own children are its business.
+        if (qobject_cast<QAbstractScrollArea*>(hijos[i]->parentWidget())) continue;
+        EXPECT_TRUE(dentro.contains(r)) << nombre.toStdString() << " cut by its parent";
+        // Not squeezed below the least it needs (a clipped caption); a list
+        // or a text box scrolls what it holds.
+        const QSize minimo = hijos[i]->minimumSizeHint();
+        if (minimo.isValid() && !qobject_cast<QAbstractScrollArea*>(hijos[i])) {
+            EXPECT_GE(r.height(), minimo.height()) << nombre.toStdString() << " squeezed";
+        }
+        for (int j = i + 1; j < hijos.size(); ++j)
+            EXPECT_FALSE(r.intersects(hijos[j]->geometry()))
+                << nombre.toStdString() << " over " << hijos[j]->objectName().toStdString() << " ("
+                << hijos[j]->metaObject()->className() << ")";
+        if (!qobject_cast<QAbstractScrollArea*>(hijos[i])) SinSolapes(*hijos[i], nombre);
+    }
+}
+
+TEST_F(ConVentana, NothingOverlapsAtTheDesignSizeNorResized) {
+    FrmEnviar& f = frmEnviar();
+    f.txtfields();
+    f.show();
+    QApplication::processEvents();
+    const QSize diseno(Pixeles(9000), Pixeles(kAltoVentanaEnvio));
+    for (bool whatsapp : {false, true}) {
+        Control<QRadioButton>(f, whatsapp ? "optMetodoEnvio_1" : "optMetodoEnvio_0")->click();
+        for (QSize tam :
+             {diseno, diseno * 1.4, f.minimumSize(), QSize(diseno.width() + 200, f.minimumSize().height())}) {
+            f.resize(tam);
+            QApplication::processEvents();
+            SinSolapes(f,
+                       QStringLiteral("%1 %2x%3").arg(whatsapp ? "whatsapp" : "email").arg(f.width()).arg(f.height()));
+        }
+    }
+    // The design size fits a screen of 1024 by 768.
+    EXPECT_LE(f.minimumSize().height(), diseno.height());
+    EXPECT_LE(f.minimumSize().width(), diseno.width());
+}
+
+TEST_F(ConVentana, MessageAndPreviewShareTheMessageFrame) {
+    FrmEnviar& f = frmEnviar();
+    const QString vista = Archivo(pf.tempDir() + QStringLiteral("vista.htm"), "<html><body>Hola</body></html>");
+    f.ArchivoWeb = vista;
+    f.MostrarAntes = true;
+    f.txtfields();
+    f.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(f.WebBrowser1->isVisible());
+    SinSolapes(f, QStringLiteral("vista"));
+    QWidget* mensaje = f.txtfields()[3];
+    EXPECT_GT(f.WebBrowser1->height(), mensaje->height());
 }
 
 }  // namespace

@@ -3,6 +3,12 @@
 #include "startup/sentencias.h"
 #include "support/fixtures.h"
 
+#include "outside/db/sql_adapter.h"
+
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QSqlQuery>
+#include <QUuid>
 #include <gtest/gtest.h>
 
 using namespace kv;
@@ -10,6 +16,46 @@ using namespace kv;
 namespace {
 
 const QString kInsertA = QStringLiteral("INSERT INTO TA_MENU (Clave, Proceso, Nombre) VALUES ('A', 'P', 'Tarea A')");
+
+// Another program on the same database file, through a connection of its
+// own: while it reads inside a transaction it keeps the database, so a commit
+// of ours cannot take its write lock ("database is locked").
+class OtroPrograma {
+public:
+    explicit OtroPrograma(const QString& archivo) : nombre_(QUuid::createUuid().toString()) {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nombre_);
+        db.setDatabaseName(archivo);
+        db.open();
+        // The family's collation and functions, as every program has them.
+        QVariant h = db.driver()->handle();
+        sql::RegisterExtensions(*static_cast<sqlite3* const*>(h.data()));
+    }
+    ~OtroPrograma() {
+        Soltar();
+        QSqlDatabase::database(nombre_, false).close();
+        QSqlDatabase::removeDatabase(nombre_);
+    }
+    void Tomar() {
+        QSqlQuery q(QSqlDatabase::database(nombre_, false));
+        ASSERT_TRUE(q.exec(QStringLiteral("BEGIN")));
+        ASSERT_TRUE(q.exec(QStringLiteral("SELECT COUNT(*) FROM TA_MENU")) && q.next());
+        tomada_ = true;
+    }
+    void Soltar() {
+        if (!tomada_) return;
+        QSqlQuery(QSqlDatabase::database(nombre_, false)).exec(QStringLiteral("COMMIT"));
+        tomada_ = false;
+    }
+    // What the file holds, as this program sees it.
+    int Contar(const QString& sql) {
+        QSqlQuery q(QSqlDatabase::database(nombre_, false));
+        return q.exec(sql) && q.next() ? q.value(0).toInt() : -1;
+    }
+
+private:
+    QString nombre_;
+    bool tomada_ = false;
+};
 
 struct Script : ::testing::Test {
     kvtest::ProgramFolder folder{true};
@@ -115,6 +161,55 @@ TEST_F(Script, ClosedConnectionIsAFailure) {
     EXPECT_EQ(numero, 3704);
     EXPECT_TRUE(error.startsWith(QStringLiteral("3704 : ")));
     EXPECT_EQ(ui::testing::Shown().size(), 1u);
+}
+
+// A commit refused because another program holds the database: Retry
+// commits for real (the row is there for everyone afterwards), Abort rolls
+// back and leaves the connection ready for the next script.
+TEST_F(Script, CommitRefusedWhileAnotherProgramHoldsTheDatabase) {
+    const QString kInsertB =
+        QStringLiteral("INSERT INTO TA_MENU (Clave, Proceso, Nombre) VALUES ('B', 'P', 'Tarea B')");
+    const QString filaA = QStringLiteral("SELECT COUNT(*) FROM TA_MENU WHERE Clave = 'A'");
+    objConexion().SetCommandTimeout(1);
+    struct Caso {
+        const char* nombre;
+        int respuesta;
+    };
+    for (const Caso& c : {Caso{"retry", ui::vbRetry}, Caso{"abort", ui::vbAbort}}) {
+        SCOPED_TRACE(c.nombre);
+        ui::testing::Reset();
+        objConexion().Ejecutar(QStringLiteral("DELETE FROM TA_MENU"));
+        objConexion().Ejecutar(QStringLiteral("DELETE FROM AUX_ERR"));
+        OtroPrograma otro(folder.dbFile());
+        otro.Tomar();
+        int dialogos = 0;
+        ui::testing::SetBoxHandler([&](const ui::ShownBox& b) {
+            ++dialogos;
+            EXPECT_EQ(b.style & 7, ui::vbAbortRetryIgnore);
+            EXPECT_TRUE(b.prompt.contains(QStringLiteral("locked"))) << b.prompt.toStdString();
+            otro.Soltar();  // the other program ends its work meanwhile
+            return c.respuesta;
+        });
+        Run({QString(), kInsertA, QString()});
+        EXPECT_EQ(dialogos, 1);
+        if (c.respuesta == ui::vbRetry) {
+            EXPECT_FALSE(fallo);
+            EXPECT_EQ(numero, 0);
+            EXPECT_EQ(otro.Contar(filaA), 1);
+            EXPECT_EQ(kvtest::Count(QStringLiteral("AUX_ERR")), 0);
+        } else {
+            EXPECT_TRUE(fallo);
+            EXPECT_NE(numero, 0);
+            EXPECT_EQ(otro.Contar(filaA), 0);
+            EXPECT_EQ(otro.Contar(QStringLiteral("SELECT COUNT(*) FROM AUX_ERR")), 1);
+        }
+        // Nothing is left open: the next script goes through and stays.
+        ui::testing::SetBoxHandler(nullptr);
+        Run({QString(), kInsertB, QString()});
+        EXPECT_FALSE(fallo);
+        EXPECT_EQ(otro.Contar(QStringLiteral("SELECT COUNT(*) FROM TA_MENU WHERE Clave = 'B'")), 1);
+        EXPECT_EQ(dialogos, 1);
+    }
 }
 
 }  // namespace

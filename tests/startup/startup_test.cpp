@@ -9,8 +9,13 @@
 #include "startup/inicio.h"
 #include "startup/skin.h"
 
+#include <QApplication>
+#include <QDate>
+#include <QDialog>
 #include <QFile>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QSettings>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -70,7 +75,25 @@ TEST(Startup, TimeOutFromStatistics) {
     QString cadena;
     IniciarConexion(false, kDemo, cadena, 3);
     EXPECT_EQ(gTimeOut, 120);
-    EXPECT_EQ(objConexion().CommandTimeout, 120);
+    EXPECT_EQ(objConexion().CommandTimeout(), 120);
+    // It is the engine's own wait, not only a remembered number.
+    RecordsetPtr rs;
+    objConexion().AbrirRecordset(QStringLiteral("PRAGMA busy_timeout"), rs);
+    EXPECT_EQ(rs->Field(0).toInt(), 120000);
+}
+
+TEST(Startup, AdminPrefixIsASetting) {
+    kvtest::ProgramFolder pf(true);
+    {
+        QSettings s(pf.path() + QStringLiteral("kestrova.conf"), QSettings::IniFormat);
+        s.setValue(QStringLiteral("Ajustes/PrefijoAdmin"), QStringLiteral(" ADMIN.dbo. "));
+    }
+    QString cadena;
+    IniciarConexion(false, kDemo, cadena, 3);
+    EXPECT_EQ(objConexion().PrefijoAdmin, QStringLiteral("ADMIN.dbo."));
+    EXPECT_EQ(objConexion().ResolverAdmin(QStringLiteral("SELECT * FROM @Admin_T")),
+              QStringLiteral("SELECT * FROM ADMIN.dbo.T"));
+    EXPECT_EQ(objConexionEstadisticas().PrefijoAdmin, QStringLiteral("ADMIN.dbo."));
 }
 
 TEST(Startup, NoConnectionEndsTheProgram) {
@@ -147,10 +170,14 @@ TEST(ConfigStore, ReaderErrorsGoToTheDialog) {
     kvtest::ProgramFolder pf;
     pf.connect();
     gTablaConfiguracion = QStringLiteral("NO_HAY_TABLA");
-    ui::testing::QueueAnswer(ui::vbRetry);
+    // The readers go on (Ignore) or leave; they offer no Retry they would not do.
+    ui::testing::QueueAnswer(ui::vbAbort);
     EXPECT_EQ(Cfg(QStringLiteral("X")), QString());
-    ASSERT_EQ(ui::testing::Shown().size(), 1u);  // Retry leaves the reader
+    ASSERT_EQ(ui::testing::Shown().size(), 1u);
     EXPECT_TRUE(ui::testing::Shown()[0].title.contains(QStringLiteral("- Cfg")));
+    EXPECT_EQ(ui::testing::Shown()[0].style, ui::vbAbortIgnore | ui::vbCritical);
+    EXPECT_TRUE(kvtest::ReadText(pf.tempDir() + QStringLiteral("KVERR.LOG"))
+                    .endsWith(QStringLiteral("Respondió : Abortar\r\n")));
 }
 
 TEST(ErrorDialog, ShowsLogsAndAnswers) {
@@ -169,10 +196,19 @@ TEST(ErrorDialog, ShowsLogsAndAnswers) {
                                     "incorrecta Respondió : Ignorar\r\n")))
         << log.toStdString();
 
+    // Every line names its routine: without one, the program or component
+    // that raised the error.
     ui::testing::QueueAnswer(1);
     ManejaError(VbError(5, QString(), QStringLiteral("P")), 0);
     log = kvtest::ReadText(pf.tempDir() + QStringLiteral("KVERR.LOG"));
-    EXPECT_TRUE(log.endsWith(QStringLiteral(" Rutina:  Mensaje Ha ocurrido el Siguiente Error (5) Respondió : \r\n")));
+    EXPECT_TRUE(
+        log.endsWith(QStringLiteral(" Rutina: - P Mensaje Ha ocurrido el Siguiente Error (5) Respondió : \r\n")));
+    EXPECT_EQ(ui::testing::Shown().back().title, QStringLiteral("P Aviso al operador!!! - 2 "));
+    ManejaError(VbError(5, QStringLiteral("x")));
+    log = kvtest::ReadText(pf.tempDir() + QStringLiteral("KVERR.LOG"));
+    EXPECT_TRUE(log.endsWith(
+        QStringLiteral(" Rutina: - rp_quevandil Mensaje Ha ocurrido el Siguiente Error (5) x Respondió : Abortar\r\n")))
+        << log.toStdString();
 
     size_t shown = ui::testing::Shown().size();
     EXPECT_EQ(ManejaError(VbError(0, QStringLiteral("nada"))), 0);
@@ -210,7 +246,24 @@ TEST(Skins, ChosenByTheIniKey) {
     ini.close();
     QWidget w;
     AplicarSkin(&w);
-    EXPECT_TRUE(w.styleSheet().contains(QStringLiteral("Vista")));
+    EXPECT_TRUE(qApp->styleSheet().contains(QStringLiteral("Vista")));
     QFile::remove(pf.path() + QStringLiteral("Styles/Vista.qss"));
     EXPECT_THROW(AplicarSkin(&w), VbError);
+}
+
+TEST(Skins, EveryWindowTakesTheSkin) {
+    kvtest::ProgramFolder pf(true);
+    pf.connect();
+    QWidget principal;
+    AplicarSkin(&principal);  // the default skin
+    const QColor fondo(0xe8, 0xe8, 0xe8);
+    // Windows opened later, which never saw the main window: a dialog, a
+    // message box, a pick list.
+    QDialog dialogo;
+    QMessageBox caja;
+    DlgFecha fecha(QDate(2026, 3, 1));
+    for (QWidget* v : std::initializer_list<QWidget*>{&principal, &dialogo, &caja, &fecha}) {
+        v->ensurePolished();
+        EXPECT_EQ(v->palette().color(QPalette::Window), fondo) << v->metaObject()->className();
+    }
 }

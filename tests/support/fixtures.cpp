@@ -1,5 +1,7 @@
 #include "fixtures.h"
 
+#include <QApplication>
+
 #include "outside/db/conexion.h"
 #include "outside/vb/seams.h"
 #include "outside/db/sql_adapter.h"
@@ -77,6 +79,8 @@ void ResetGlobals() {
         c->Usuario.clear();
         c->Password.clear();
         c->DatoConexion.clear();
+        c->PrefijoAdmin.clear();
+        c->SetCommandTimeout(30);
     }
     kv::gSeccionIni.clear();
     kv::gUsuarioLogeado.clear();
@@ -92,6 +96,8 @@ void ResetGlobals() {
     kv::SetLineaDeComandos(QString());
     kv::ui::testing::Reset();
     kv::ui::testing::SetEndHandler([](int) {});
+    // The skin is the whole program's: each test starts without one.
+    if (qApp && !qApp->styleSheet().isEmpty()) qApp->setStyleSheet(QString());
 }
 
 ProgramFolder::ProgramFolder(bool demoData) {

@@ -7,10 +7,15 @@
 
 #include <QCryptographicHash>
 #include <QDialog>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 using namespace kv;
 
@@ -251,10 +256,173 @@ TEST_F(ConexionTest, SqlServerUnreachableIsToldWithoutThePassword) {
     otra.BaseDeDatos = QStringLiteral("GESTION");
     otra.Usuario = QStringLiteral("sa");
     otra.Password = QStringLiteral("s3creto-muy-largo");
-    otra.CommandTimeout = 2;
+    otra.SetCommandTimeout(2);
     otra.Conectar(false, 3, QString(), true, true);
     EXPECT_FALSE(otra.Conectado());
     EXPECT_EQ(otra.motor(), ClsConexion::Motor::SqlServer);
     ASSERT_EQ(ui::testing::Shown().size(), 1u);
     EXPECT_FALSE(ui::testing::Shown()[0].prompt.contains(QStringLiteral("s3creto")));
+}
+
+namespace {
+// Another program on the same SQLite file that takes it whole
+// (BEGIN EXCLUSIVE): nobody else can read or write until it lets go.
+class OtroProgramaExclusivo {
+public:
+    explicit OtroProgramaExclusivo(const QString& archivo) {
+        sqlite3_open(QFile::encodeName(archivo).constData(), &db_);
+        sqlite3_exec(db_, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
+    }
+    ~OtroProgramaExclusivo() {
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(db_);
+    }
+
+private:
+    sqlite3* db_ = nullptr;
+};
+
+// A real ODBC connection (the SQLite ODBC driver) to a file of its own: the
+// manager's road for servers other than the embedded engine.
+struct ConOdbc : ::testing::Test {
+    QTemporaryDir dir;
+    ClsConexion odbc{QStringLiteral("odbc")};
+    void SetUp() override {
+        odbc.Conectar(false, 3, QStringLiteral("Driver=SQLite3;Database=%1/odbc.db;").arg(dir.path()), true, false);
+        ASSERT_TRUE(odbc.Conectado()) << odbc.Errors().value(0).Description.toStdString();
+        ASSERT_EQ(odbc.motor(), ClsConexion::Motor::SqlServer);
+    }
+    QString Uno(const QString& sql) {
+        RecordsetPtr rs;
+        odbc.AbrirRecordset(sql, rs);
+        return rs->BOF() ? QStringLiteral("<none>") : ValorTexto(rs->Field(0));
+    }
+};
+}  // namespace
+
+// Only a database without KV_LOGINS takes any login; a check that cannot be
+// made refuses it with its reason.
+TEST_F(ConexionTest, LoginCheckThatCannotBeMadeRefuses) {
+    cn().Cerrar();
+    cn().SetCommandTimeout(1);
+    {
+        OtroProgramaExclusivo otro(pf.dbFile());
+        cn().Conectar(false, 3, QString(), true, false);
+        EXPECT_FALSE(cn().Conectado());
+        ASSERT_EQ(cn().Errors().size(), 1);
+        EXPECT_TRUE(cn().Errors()[0].Description.startsWith(QStringLiteral("No se pudo comprobar el usuario: ")));
+        EXPECT_TRUE(cn().Errors()[0].Description.contains(QStringLiteral("locked")))
+            << cn().Errors()[0].Description.toStdString();
+    }
+    cn().Conectar(false, 3, QString(), true, false);
+    ASSERT_TRUE(cn().Conectado());
+    cn().Ejecutar(QStringLiteral("DROP TABLE KV_LOGINS"));
+    cn().Ejecutar(QStringLiteral("CREATE TABLE KV_LOGINS (USUARIO VARCHAR(50))"));
+    cn().Cerrar();
+    cn().Conectar(false, 3, QString(), true, false);
+    EXPECT_FALSE(cn().Conectado());
+    EXPECT_TRUE(cn().Errors().value(0).Description.contains(QStringLiteral("SAL")))
+        << cn().Errors().value(0).Description.toStdString();
+
+    // Without the table there is nothing to check.
+    {
+        sqlite3* db = nullptr;
+        sqlite3_open(QFile::encodeName(pf.dbFile()).constData(), &db);
+        sqlite3_exec(db, "DROP TABLE KV_LOGINS", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    }
+    cn().Conectar(false, 3, QString(), true, false);
+    EXPECT_TRUE(cn().Conectado()) << cn().Errors().value(0).Description.toStdString();
+}
+
+// The command time-out reaches the engine: a statement waits that long for a
+// database another program holds, and no longer.
+TEST_F(ConexionTest, CommandTimeOutIsTheEnginesWait) {
+    cn().SetCommandTimeout(2);
+    EXPECT_EQ(one(QStringLiteral("PRAGMA busy_timeout")), QStringLiteral("2000"));
+    cn().SetCommandTimeout(1);
+    OtroProgramaExclusivo otro(pf.dbFile());
+    QElapsedTimer reloj;
+    reloj.start();
+    EXPECT_THROW(one(QStringLiteral("SELECT COUNT(*) FROM T")), VbError);
+    EXPECT_GE(reloj.elapsed(), 900);
+    EXPECT_LT(reloj.elapsed(), 15000);
+    EXPECT_TRUE(cn().Errors().value(0).Description.contains(QStringLiteral("locked")));
+}
+
+// "@Admin_" is resolved before any engine sees the text, outside literals,
+// quoted names and comments; by default it stands for no prefix.
+TEST(AdminPrefix, ResolvedOutsideLiteralsAndComments) {
+    ClsConexion c(QStringLiteral("sin_abrir"));
+    const QString texto = QStringLiteral(
+        "SELECT a.X, '@Admin_lit' FROM @Admin_v_ta_familias a JOIN @ADMIN_T b ON 1 = 1 -- @Admin_nota\n"
+        "WHERE [@Admin_q] = 'it''s @Admin_y' /* @Admin_z */ AND @admin_");
+    EXPECT_EQ(c.ResolverAdmin(texto),
+              QStringLiteral("SELECT a.X, '@Admin_lit' FROM v_ta_familias a JOIN T b ON 1 = 1 -- @Admin_nota\n"
+                             "WHERE [@Admin_q] = 'it''s @Admin_y' /* @Admin_z */ AND @admin_"));
+    c.PrefijoAdmin = QStringLiteral("ADMIN.dbo.");
+    EXPECT_TRUE(c.ResolverAdmin(texto).contains(QStringLiteral("FROM ADMIN.dbo.v_ta_familias a JOIN ADMIN.dbo.T b")));
+}
+
+TEST_F(ConexionTest, AdminPrefixSettingOnTheEmbeddedEngine) {
+    const QString otra = pf.path() + QStringLiteral("ADMIN.db");
+    cn().Ejecutar(QStringLiteral("ATTACH DATABASE ") + cn().FormatoSQL(otra, QStringLiteral("'")) +
+                  QStringLiteral(" AS adm"));
+    cn().Ejecutar(QStringLiteral("CREATE TABLE adm.T (A VARCHAR(20))"));
+    cn().PrefijoAdmin = QStringLiteral("adm.");
+    cn().Ejecutar(QStringLiteral("INSERT INTO @Admin_T (A) VALUES ('en admin')"));
+    EXPECT_EQ(one(QStringLiteral("SELECT A FROM @Admin_T with(nolock)")), QStringLiteral("en admin"));
+    EXPECT_EQ(one(QStringLiteral("SELECT COUNT(*) FROM main.T")), QStringLiteral("0"));
+    cn().PrefijoAdmin.clear();
+}
+
+TEST_F(ConOdbc, AdminPrefixNeverReachesTheServer) {
+    odbc.Ejecutar(
+        QStringLiteral("CREATE TABLE v_ta_familias (IDFAMILIA VARCHAR(10) PRIMARY KEY, DESCRIPCION VARCHAR(50))"));
+    odbc.Ejecutar(
+        QStringLiteral("INSERT INTO @Admin_v_ta_familias (IDFAMILIA, DESCRIPCION) VALUES ('01', '@Admin_ queda')"));
+    EXPECT_EQ(Uno(QStringLiteral("SELECT DESCRIPCION FROM @Admin_v_ta_familias WHERE IDFAMILIA = '01'")),
+              QStringLiteral("@Admin_ queda"));
+    odbc.Ejecutar(QStringLiteral("UPDATE @ADMIN_V_TA_FAMILIAS SET DESCRIPCION = 'otra' WHERE IDFAMILIA = '01'"));
+    EXPECT_EQ(Uno(QStringLiteral("SELECT DESCRIPCION FROM v_ta_familias")), QStringLiteral("otra"));
+}
+
+// An update finds its row by a real key; without one it is refused, never
+// silently lost.
+TEST_F(ConOdbc, UpdateByPrimaryKeyOrRefused) {
+    odbc.Ejecutar(QStringLiteral("CREATE TABLE CON_CLAVE (ID INTEGER PRIMARY KEY, A VARCHAR(20), B VARCHAR(20))"));
+    odbc.Ejecutar(QStringLiteral("CREATE TABLE SIN_CLAVE (A VARCHAR(20), B VARCHAR(20))"));
+    odbc.Ejecutar(QStringLiteral("INSERT INTO CON_CLAVE (ID, A, B) VALUES (1, 'uno', NULL), (2, 'dos', NULL)"));
+    odbc.Ejecutar(QStringLiteral("INSERT INTO SIN_CLAVE (A, B) VALUES ('uno', NULL)"));
+
+    RecordsetPtr rs;
+    odbc.AbrirRecordset(QStringLiteral("SELECT * FROM CON_CLAVE WHERE ID = 2"), rs, adOpenDynamic, adLockOptimistic);
+    rs->SetField(QStringLiteral("A"), QStringLiteral("cambiado"));
+    rs->Update();
+    EXPECT_EQ(Uno(QStringLiteral("SELECT A FROM CON_CLAVE WHERE ID = 2")), QStringLiteral("cambiado"));
+    EXPECT_EQ(Uno(QStringLiteral("SELECT A FROM CON_CLAVE WHERE ID = 1")), QStringLiteral("uno"));
+
+    odbc.AbrirRecordset(QStringLiteral("SELECT * FROM SIN_CLAVE"), rs, adOpenDynamic, adLockOptimistic);
+    rs->SetField(QStringLiteral("A"), QStringLiteral("cambiado"));
+    try {
+        rs->Update();
+        ADD_FAILURE() << "an update without a key reported success";
+    } catch (const VbError& e) {
+        EXPECT_EQ(e.number(), 3251);
+        EXPECT_TRUE(e.description().contains(QStringLiteral("no tiene clave primaria")))
+            << e.description().toStdString();
+    }
+    EXPECT_EQ(Uno(QStringLiteral("SELECT A FROM SIN_CLAVE")), QStringLiteral("uno"));
+
+    // A row that another user deleted meanwhile is an error, not a success.
+    odbc.AbrirRecordset(QStringLiteral("SELECT ID, A FROM CON_CLAVE WHERE ID = 1"), rs, adOpenDynamic,
+                        adLockOptimistic);
+    odbc.Ejecutar(QStringLiteral("DELETE FROM CON_CLAVE WHERE ID = 1"));
+    rs->SetField(QStringLiteral("A"), QStringLiteral("tarde"));
+    EXPECT_THROW(rs->Update(), VbError);
+    // A query that leaves the key out cannot update either.
+    odbc.AbrirRecordset(QStringLiteral("SELECT A FROM CON_CLAVE"), rs, adOpenDynamic, adLockOptimistic);
+    rs->SetField(QStringLiteral("A"), QStringLiteral("x"));
+    EXPECT_THROW(rs->Update(), VbError);
+    EXPECT_EQ(Uno(QStringLiteral("SELECT A FROM CON_CLAVE WHERE ID = 2")), QStringLiteral("cambiado"));
 }

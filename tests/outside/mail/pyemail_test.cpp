@@ -223,6 +223,34 @@ TEST(PyEmail, RefusedLoginIsReportedWithoutThePassword) {
     EXPECT_TRUE(servidor.mensajes().isEmpty());
 }
 
+// The login never travels in clear: a server that offers no STARTTLS gets
+// no AUTH (and a clear message); a relay without login still goes.
+TEST(PyEmail, NoLoginOverAPlainConnection) {
+    const QString clave = ClaveAlAzar();
+    ServidorSmtpPrueba servidor({.usuario = QStringLiteral("ventas@example.com"), .password = clave});
+    for (SeguridadSmtp modo : {SeguridadSmtp::SegunPuerto, SeguridadSmtp::StartTlsSiSeOfrece}) {
+        PyEmail mail;
+        mail.Seguridad(modo);  // port 25's: STARTTLS when the server offers it
+        EXPECT_FALSE(
+            mail.Conectar(QStringLiteral("127.0.0.1"), QStringLiteral("ventas@example.com"), clave, servidor.puerto()));
+        EXPECT_EQ(mail.UltimoFallo(), FalloCorreo::Seguridad);
+        EXPECT_TRUE(mail.UltimoError().contains(QStringLiteral("no ofrece una conexión segura (STARTTLS)")))
+            << mail.UltimoError().toStdString();
+        EXPECT_TRUE(mail.UltimoError().contains(QStringLiteral("sin cifrar")));
+        EXPECT_FALSE(mail.UltimoError().contains(clave));
+        EXPECT_FALSE(EnviarSimple(mail, QStringLiteral("cliente@example.net")));
+    }
+    EXPECT_TRUE(servidor.mensajes().isEmpty());
+
+    ServidorSmtpPrueba relay;
+    PyEmail mail;
+    ASSERT_TRUE(mail.Conectar(QStringLiteral("127.0.0.1"), QString(), QString(), relay.puerto()))
+        << mail.UltimoError().toStdString();
+    ASSERT_TRUE(EnviarSimple(mail, QStringLiteral("cliente@example.net"))) << mail.UltimoError().toStdString();
+    ASSERT_EQ(relay.mensajes().size(), 1);
+    EXPECT_FALSE(relay.mensajes()[0][QStringLiteral("tls")].toBool());
+}
+
 TEST(PyEmail, RefusedRecipientFailsThatMessageOnly) {
     ServidorSmtpPrueba servidor({.rechazar = QStringLiteral("^rechazado@")});
     PyEmail mail;

@@ -11,12 +11,16 @@
 #include "report_window/exportar.h"
 
 #include <QDataStream>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
 
 using namespace kv;
 
@@ -169,6 +173,64 @@ TEST_F(ReportDriver, PrinterDestinationPrintsOnANamedPdfPrinter) {
     totalesDelFixture(kvtest::PdfText(pdf));
 }
 
+namespace {
+// For its scope the files of the process can't grow beyond a size: writes
+// fail as on a full disk.
+class DiscoLleno {
+public:
+    explicit DiscoLleno(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &antes_);
+        senal_ = std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit r{bytes, antes_.rlim_max};
+        setrlimit(RLIMIT_FSIZE, &r);
+    }
+    ~DiscoLleno() {
+        setrlimit(RLIMIT_FSIZE, &antes_);
+        std::signal(SIGXFSZ, senal_);
+    }
+
+private:
+    rlimit antes_{};
+    void (*senal_)(int) = nullptr;
+};
+}  // namespace
+
+// A write that fails is reported and never taken for a printed report; the
+// file in place is replaced only by a complete one.
+TEST_F(ReportDriver, FailedWriteIsAFailureAndKeepsTheOldFile) {
+    for (bool impresora : {true, false}) {
+        SCOPED_TRACE(impresora ? "printer to PDF" : "export to PDF");
+        const QString pdf = temp(QStringLiteral("salida.pdf"));
+        kvtest::WriteFile(pdf, "el reporte de ayer");
+        const QStringList antes = QDir(carpeta_->tempDir()).entryList(QDir::Files | QDir::Hidden);
+        if (impresora) {
+            reporte_.Destino = reporte_.DestinoImpresora;
+            reporte_.NombreImpresora = QStringLiteral("PDF:") + pdf;
+        } else {
+            aArchivo(pdf, 31);
+        }
+        {
+            DiscoLleno lleno(2048);
+            try {
+                imprimir(1);
+                ADD_FAILURE() << "a failed write was reported as printed";
+            } catch (const VbError& e) {
+                EXPECT_TRUE(e.description().contains(QStringLiteral("No se pudo escribir el archivo")))
+                    << e.description().toStdString();
+            }
+        }
+        EXPECT_EQ(kvtest::ReadFile(pdf), "el reporte de ayer");
+        EXPECT_EQ(QDir(carpeta_->tempDir()).entryList(QDir::Files | QDir::Hidden), antes);  // nothing half-written left
+        // With room on the disk the same request prints whole.
+        imprimir(1);
+        totalesDelFixture(kvtest::PdfText(pdf));
+    }
+    // A folder that can't be written: the printer fails, nothing is left.
+    reporte_.Destino = reporte_.DestinoImpresora;
+    reporte_.NombreImpresora = QStringLiteral("PDF:") + temp(QStringLiteral("no/existe/x.pdf"));
+    EXPECT_THROW(imprimir(1), VbError);
+}
+
 TEST_F(ReportDriver, PreviewOpensWithPagesZoomAndNavigation) {
     QWidget* mostrada = nullptr;
     ui::testing::SetWindowHandler([&](QWidget& w) { mostrada = &w; });
@@ -195,6 +257,33 @@ TEST_F(ReportDriver, PreviewOpensWithPagesZoomAndNavigation) {
     reporte_.AjustePrevio(true);
     reporte_.Imprimir(QStringLiteral("Out_Quevandil"), {}, kSeleccion);
     EXPECT_EQ(dialogos, 1);
+}
+
+TEST(VistaPrevia, OpensWithThePageInFocusAndPageKeysTurnPages) {
+    rep::VistaPrevia vista;
+    vista.inicio(rep::InfoReporte{});
+    for (int n = 1; n <= 3; ++n) {
+        rep::Pagina p;
+        p.numero = n;
+        vista.pagina(p);
+    }
+    vista.fin();
+    vista.show();
+    QApplication::setActiveWindow(&vista);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&vista));
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    const double zoom = vista.zoom();
+    // Keys as the operator presses them, on the widget that has the focus.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown);
+    EXPECT_EQ(vista.actual(), 2);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown);
+    EXPECT_EQ(vista.actual(), 3);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageUp);
+    EXPECT_EQ(vista.actual(), 2);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(vista.actual(), 1);
+    EXPECT_EQ(vista.zoom(), zoom);  // the page keys never touched the zoom
 }
 
 TEST_F(ReportDriver, ErrorsReachTheCaller) {

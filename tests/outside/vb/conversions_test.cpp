@@ -1,11 +1,15 @@
 // The runtime's conversions, money and masks under pinned locales; the
 // cipher and the INI reader.
 #include "fixtures.h"
+#include "outside/cifrado.h"
 #include "outside/utilidades.h"
 #include "outside/vb/errconv.h"
+#include "outside/vb/seams.h"
 #include "outside/vb/vb.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <deque>
 #include <gtest/gtest.h>
 
@@ -81,6 +85,40 @@ TEST(ErrorConvention, RetryIgnoreAbort) {
     EXPECT_EQ(despues, 1);
     IgnoreErrors({[&] { throw std::runtime_error("x"); }, [&] { ++despues; }});
     EXPECT_EQ(despues, 2);
+}
+
+// A key file that is damaged or can't be read is reported and left alone:
+// the values enciphered with it read again once the key is restored.
+TEST(Utilities, DamagedKeyIsReportedNeverReplaced) {
+    kvtest::ProgramFolder pf;
+    const QString ruta = pf.path() + QStringLiteral("clave.key");
+    const QString guardado = Cifrar(QStringLiteral("brenozu"));
+    const QByteArray buena = kvtest::ReadFile(ruta);
+    ASSERT_EQ(buena.size(), 64);
+    for (const QByteArray& danada : {buena.left(20), QByteArray("no es una clave\n"), QByteArray()}) {
+        kvtest::WriteFile(ruta, danada);
+        try {
+            Cifrar(QStringLiteral("otra"));
+            ADD_FAILURE() << "a value was enciphered with a key other than the stored values'";
+        } catch (const VbError& e) {
+            EXPECT_TRUE(e.description().contains(QStringLiteral("está dañado"))) << e.description().toStdString();
+            EXPECT_TRUE(e.description().contains(QStringLiteral("clave.key")));
+        }
+        EXPECT_EQ(Descifrar(guardado), QString());
+        EXPECT_EQ(kvtest::ReadFile(ruta), danada);
+    }
+    ASSERT_EQ(ui::testing::Shown().size(), 1u);  // told once
+    EXPECT_TRUE(ui::testing::Shown()[0].prompt.startsWith(QStringLiteral("No se puede usar la clave de cifrado")));
+    EXPECT_EQ(ui::testing::Shown()[0].style, ui::vbCritical);
+    // A key that can't be read at all is not replaced either.
+    QFile::remove(ruta);
+    ASSERT_TRUE(QDir().mkdir(ruta));
+    EXPECT_THROW(Cifrar(QStringLiteral("otra")), VbError);
+    EXPECT_TRUE(QFileInfo(ruta).isDir());
+    ASSERT_TRUE(QDir().rmdir(ruta));
+    // The key back: the stored value reads again.
+    kvtest::WriteFile(ruta, buena);
+    EXPECT_EQ(Descifrar(guardado), QStringLiteral("brenozu"));
 }
 
 TEST(Utilities, CipherAndIni) {

@@ -1,0 +1,528 @@
+#include "recibos.h"
+
+#include "cuentas.h"
+#include "recibo_textos.h"
+
+#include "outside/db/conexion.h"
+#include "outside/vb/errconv.h"
+#include "startup/config.h"
+#include "startup/errores.h"
+
+#include <functional>
+
+namespace kv {
+
+namespace {
+
+const QString kRutina = QStringLiteral("GeneraAuxiliarRecibo_PagoCobranza");
+
+// The operator chose to leave the routine.
+struct Salir {};
+
+// The four-character form of a type code in statements: left-aligned, so
+// that it equals the stored code (trailing blanks are not compared).
+QString Tipo4(const QString& tc) { return Trim(tc).left(4).leftJustified(4, QLatin1Char(' ')); }
+
+bool Fin(const RecordsetPtr& rs) { return !rs || rs->Eof(); }
+
+// Error 401 and a statement the engine refuses go on with the next
+// statement silently; any other error asks the operator.
+int Reportar(const VbError& e) {
+    if (e.number() == 401 || e.number() == kErrSentenciaSql) return 5;
+    return ManejaError(e, 18, kRutina);
+}
+
+class Recibo {
+public:
+    Recibo(const QString& tc, const QString& sucursal, const QString& numero, const QString& letra,
+           const QString& cuenta, QStringList& parametros, long copias, long items)
+        : cn_(objConexion()),
+          tc_(tc),
+          tc4_(Tipo4(tc)),
+          sucursal_(sucursal),
+          numero_(numero),
+          letra_(letra),
+          id_(sucursal + numero + letra),
+          cuenta_(cuenta),
+          parametros_(parametros),
+          copias_(copias),
+          items_(items) {}
+
+    void Generar();
+
+private:
+    // One statement under the routine's error trap.
+    void S(const Step& paso) {
+        if (!RunStep(paso, Reportar)) throw Salir{};
+    }
+    // A condition under the trap; one that fails and is passed over is false.
+    bool Si(const std::function<bool()>& condicion) {
+        bool r = false;
+        S([&] { r = condicion(); });
+        return r;
+    }
+    QString Lit(const QString& valor) const { return cn_.FormatoSQL(valor, QStringLiteral("'")); }
+    QString CondicionCuenta() const {
+        const QString c = Trim(cuenta_);
+        return c.isEmpty() ? QString() : QStringLiteral(" AND CUENTA = ") + Lit(c) + QLatin1Char(' ');
+    }
+    RecordsetPtr Leer(const QString& sql) {
+        RecordsetPtr rs;
+        cn_.AbrirRecordset(sql, rs, adOpenForwardOnly, adLockReadOnly);
+        return rs;
+    }
+    // A column of the row being built; an empty text is stored as such, not as Null.
+    void Columna(const char* nombre, const QVariant& valor) {
+        const bool textoVacio = valor.typeId() == QMetaType::QString && valor.toString().isNull();
+        Obj(rsAux_).SetField(QLatin1String(nombre), textoVacio ? QVariant(QStringLiteral("")) : valor);
+    }
+    QString Asiento(const char* campo) const { return Obj(rsAst_).Text(QLatin1String(campo)); }
+
+    void NuevaFila();
+    void PasoDelBucle();
+    void LadoIzquierdo();
+    void OrigenFechaImporte(const QString& tipoOrigen, const QString& suc, const QString& num, const QString& let,
+                            const QString& descripcion);
+    void Saldo(const QString& tipoOrigen, const QString& suc, const QString& num, const QString& let);
+    void PasoDePago();
+    bool Clasificar();
+    void ImporteDelMedio();
+    void OtrosComprobantes();
+    void Relleno();
+    void Copias();
+    void RetencionesDelEncabezado();
+    void Parametros();
+
+    ClsConexion& cn_;
+    const QString tc_, tc4_, sucursal_, numero_, letra_, id_, cuenta_;
+    QStringList& parametros_;
+    const long copias_, items_;
+
+    RecordsetPtr rsAux_, rsApl_, rsAst_;
+    RecordsetPtr principal_, companero_;
+    long nApl_ = 0, nAst_ = 0;
+    bool aplicacionesMandan_ = true;
+    bool incluirCuitLibrador_ = false;
+    QString cuentaDescuento_, concepto_, descripcionCuenta_, textoMedioPago_;
+    bool esCuentaPropia_ = false;
+    TotalesRecibo tot_;
+    // The amounts the current row prints on its left side.
+    Moneda filaImporte_, filaAplicado_, filaSaldo_;
+};
+
+void Recibo::Generar() {
+    // Settings and accounts.
+    S([&] { incluirCuitLibrador_ = IgualTexto(Cfg(QStringLiteral("IncluirCuitLibrador")), QStringLiteral("SI")); });
+    S([&] {
+        QString retIVA, retIB, retGan;
+        ObtenerCuentasIVA(retIVA, retIB, retGan, cuentaDescuento_, EsTipoCobranza(tc_));
+    });
+    // The workstation's old rows go; the buffer opens for adding rows.
+    S([&] { cn_.Ejecutar(QStringLiteral("DELETE AUX_MV_CPTE WHERE USUARIO = ") + Lit(gSeccionIni)); });
+    S([&] {
+        cn_.AbrirRecordset(QStringLiteral("SELECT TOP 1 * FROM AUX_MV_CPTE "), rsAux_, adOpenDynamic, adLockOptimistic);
+    });
+    // Applications, grouped by account and origin voucher.
+    S([&] {
+        rsApl_ = Leer(
+            QStringLiteral("SELECT CUENTA,TCO_ORIGEN, IDCOMPROBANTE_ORIGEN, SUM(IMPORTE) AS IMPORTE, TC_PRINT, "
+                           "IDCOMPROBANTE_PRINT, SUCURSAL_ORIGEN, NUMERO_ORIGEN, LETRA_ORIGEN From MV_APLICACION "
+                           " WHERE TC_PRINT = ") +
+            Lit(tc4_) + QStringLiteral(" AND IDCOMPROBANTE_PRINT = ") + Lit(id_) +
+            QStringLiteral(" GROUP BY CUENTA, TCO_ORIGEN, IDCOMPROBANTE_ORIGEN, TC_PRINT, IDCOMPROBANTE_PRINT, "
+                           "SUCURSAL_ORIGEN, NUMERO_ORIGEN, LETRA_ORIGEN ORDER BY TCO_ORIGEN, IDCOMPROBANTE_ORIGEN"));
+    });
+    S([&] { nApl_ = Fin(rsApl_) ? 0 : Obj(rsApl_).RecordCount(); });
+    // Accounting entries.
+    S([&] {
+        rsAst_ = Leer(QStringLiteral("SELECT * FROM MV_ASIENTOS WHERE TC = ") + Lit(tc4_) +
+                      QStringLiteral(" AND SUCURSAL = ") + Lit(sucursal_) + QStringLiteral(" AND NUMERO = ") +
+                      Lit(numero_) + QStringLiteral(" AND LETRA = ") + Lit(letra_));
+    });
+    S([&] { nAst_ = Fin(rsAst_) ? 0 : Obj(rsAst_).RecordCount(); });
+
+    if (rsApl_) rsApl_->MoveFirst();
+    if (rsAst_) rsAst_->MoveFirst();
+    if (nApl_ == 0 && nAst_ == 0) return;
+    aplicacionesMandan_ = nApl_ >= nAst_;
+    principal_ = aplicacionesMandan_ ? rsApl_ : rsAst_;
+    companero_ = aplicacionesMandan_ ? rsAst_ : rsApl_;
+
+    while (!Fin(principal_)) PasoDelBucle();
+
+    OtrosComprobantes();
+    Relleno();
+    Copias();
+    RetencionesDelEncabezado();
+    Parametros();
+}
+
+void Recibo::NuevaFila() {
+    S([&] { Obj(rsAux_).AddNew(); });
+    S([&] {
+        Columna("Usuario", gSeccionIni);
+        Columna("TC", tc_);
+        Columna("IdComprobante", id_);
+        Columna("IdComplemento", QStringLiteral("0"));
+        Columna("Tipo", QStringLiteral("1"));
+    });
+}
+
+void Recibo::PasoDelBucle() {
+    NuevaFila();
+    filaImporte_ = filaAplicado_ = filaSaldo_ = Moneda();
+    if (aplicacionesMandan_ || !Fin(rsApl_)) LadoIzquierdo();
+    // The amount applied and the running totals of what the row prints.
+    if (!Fin(rsApl_))
+        S([&] {
+            const ImporteImpreso aplicado =
+                ImprimirImporte(ImporteDeCampo(Obj(rsApl_).Field(QStringLiteral("Importe"))));
+            Columna("COLUMNA3", aplicado.texto);
+            filaAplicado_ = aplicado.valor;
+        });
+    tot_.importeCpte += filaImporte_;
+    tot_.importeAplicado += filaAplicado_;
+    tot_.saldo += filaSaldo_;
+    // The means of payment, the row, and the next step.
+    if (!Fin(rsAst_)) PasoDePago();
+    S([&] { Obj(rsAux_).Update(); });
+    if (!Fin(principal_)) principal_->MoveNext();
+    if (!Fin(principal_) && !Fin(companero_)) companero_->MoveNext();
+}
+
+void Recibo::LadoIzquierdo() {
+    QVariant tco, suc, num, let;
+    S([&] {
+        const Recordset& a = Obj(rsApl_);
+        tco = a.Field(QStringLiteral("Tco_Origen"));
+        suc = a.Field(QStringLiteral("SUCURSAL_ORIGEN"));
+        num = a.Field(QStringLiteral("numero_Origen"));
+        let = a.Field(QStringLiteral("LETRA_ORIGEN"));
+    });
+    const bool nulo = tco.isNull() || suc.isNull() || num.isNull() || let.isNull();
+    const QString descripcion =
+        ValorTexto(tco) + QLatin1Char('-') + ValorTexto(suc) + ValorTexto(num) + ValorTexto(let);
+    S([&] { Columna("COLUMNA2", nulo ? QVariant() : QVariant(descripcion)); });
+    const QString tipoOrigen = Tipo4(ValorTexto(tco));
+    OrigenFechaImporte(tipoOrigen, ValorTexto(suc), ValorTexto(num), ValorTexto(let), descripcion);
+    Saldo(tipoOrigen, ValorTexto(suc), ValorTexto(num), ValorTexto(let));
+}
+
+// Date and amount of the origin voucher: from the voucher headers (purchase
+// vouchers for the purchase area when the applications drive), else from its
+// accounting entries.
+void Recibo::OrigenFechaImporte(const QString& tipoOrigen, const QString& suc, const QString& num, const QString& let,
+                                const QString& descripcion) {
+    QString tabla = QStringLiteral("V_MV_CPTE");
+    if (aplicacionesMandan_)
+        S([&] {
+            const QVariant sistema =
+                cn_.ObtenerValorCampo(QStringLiteral("V_TA_CPTE"), Obj(rsApl_).Text(QStringLiteral("Tco_Origen")),
+                                      QStringLiteral("SISTEMA"), QStringLiteral("Codigo"), 8);
+            if (IgualTexto(Trim(ValorTexto(sistema)), QStringLiteral("COMPRAS"))) tabla = QStringLiteral("C_MV_CPTE");
+        });
+    const QString porComprobante = QStringLiteral(" WHERE TC = ") + Lit(tipoOrigen) +
+                                   QStringLiteral(" AND SUCURSAL = ") + Lit(suc) + QStringLiteral(" AND NUMERO = ") +
+                                   Lit(num) + QStringLiteral(" AND LETRA = ") + Lit(let) + QLatin1Char(' ') +
+                                   CondicionCuenta();
+    S([&] {
+        RecordsetPtr rs = Leer(QStringLiteral("SELECT FECHA,IMPORTE FROM ") + tabla + QStringLiteral(" WHERE TC = ") +
+                               Lit(tipoOrigen) + QStringLiteral(" AND IDCOMPROBANTE = ") + Lit(suc + num + let) +
+                               QLatin1Char(' ') + CondicionCuenta());
+        QVariant fecha, importe;
+        if (!rs->Eof()) {
+            fecha = rs->Field(QStringLiteral("fecha"));
+            importe = rs->Field(QStringLiteral("Importe"));
+        } else {
+            rs = Leer(aplicacionesMandan_ ? QStringLiteral("SELECT FECHA,IMPORTE FROM MV_ASIENTOS") + porComprobante
+                                          : QStringLiteral("SELECT FECHA,CABIMPORTE, FECHASUBDIARIO FROM MV_ASIENTOS") +
+                                                porComprobante);
+            if (rs->Eof())
+                throw VbError(3021, QStringLiteral("No se encontró el comprobante de origen ") + descripcion,
+                              QStringLiteral("ADODB.Recordset"));
+            if (aplicacionesMandan_) {
+                fecha = rs->Field(QStringLiteral("fecha"));
+                importe = rs->Field(QStringLiteral("Importe"));
+            } else {
+                const QVariant subdiario = rs->Field(QStringLiteral("FechaSUBDIARIO"));
+                fecha = subdiario.isNull() ? rs->Field(QStringLiteral("fecha")) : subdiario;
+                importe = rs->Field(QStringLiteral("CabImporte"));
+            }
+        }
+        const ImporteImpreso impreso = ImprimirImporte(ImporteDeCampo(importe));
+        Columna("COLUMNA1", FechaDeCampo(fecha));
+        Columna("COLUMNA9", impreso.texto);
+        filaImporte_ = impreso.valor;
+    });
+}
+
+void Recibo::Saldo(const QString& tipoOrigen, const QString& suc, const QString& num, const QString& let) {
+    S([&] {
+        RecordsetPtr rs =
+            Leer(QStringLiteral("SELECT SALDO FROM VE_SALDOAPLICACION WHERE TCO_ORIGEN = ") + Lit(tipoOrigen) +
+                 QStringLiteral(" AND SUCURSAL_ORIGEN = ") + Lit(suc) + QStringLiteral(" AND NUMERO_ORIGEN = ") +
+                 Lit(num) + QStringLiteral(" AND LETRA_ORIGEN = ") + Lit(let) + QLatin1Char(' ') + CondicionCuenta());
+        if (rs->Eof()) {
+            Columna("COLUMNA11", QStringLiteral("0"));
+            return;
+        }
+        const ImporteImpreso saldo = ImprimirImporte(ImporteDeCampo(rs->Field(QStringLiteral("Saldo"))));
+        Columna("COLUMNA11", saldo.texto);
+        filaSaldo_ = saldo.valor;
+    });
+}
+
+// The right side of the row: the first entry, from the current one, that is
+// a means of payment, a retention or the discount. Entries of no kind are
+// passed over.
+void Recibo::PasoDePago() {
+    while (!Clasificar()) {
+        if (!Fin(rsAst_)) rsAst_->MoveNext();
+        if (Fin(rsAst_)) return;
+    }
+}
+
+// Classifies the current entry; false when it is of no kind.
+bool Recibo::Clasificar() {
+    QString cuentaAsiento;
+    S([&] { cuentaAsiento = Asiento("Cuenta"); });
+    // The counterpart on the voucher's own account.
+    esCuentaPropia_ = false;
+    S([&] {
+        const QString cuentaAplicacion = Fin(rsApl_) ? QString() : rsApl_->Text(QStringLiteral("Cuenta"));
+        if (IgualTexto(cuentaAplicacion, cuentaAsiento) && IgualTexto(cuentaAsiento, cuenta_) &&
+            !Trim(cuenta_).isEmpty())
+            esCuentaPropia_ = true;
+    });
+    if (!esCuentaPropia_)
+        S([&] {
+            const bool efectivo = CuentaMedioPagoEfectivo(QString(), descripcionCuenta_, cuentaAsiento);
+            if (efectivo && IgualTexto(cuenta_, cuentaAsiento)) esCuentaPropia_ = true;
+        });
+    if (!esCuentaPropia_ && IgualTexto(cuentaDescuento_, cuenta_)) cuentaDescuento_.clear();
+    S([&] {
+        if (Trim(concepto_).isEmpty()) concepto_ = Trim(Asiento("Detalle"));
+    });
+
+    Moneda importe;
+    S([&] { importe = ImporteDeCampo(Obj(rsAst_).Field(QStringLiteral("Importe"))); });
+    const QString& cuenta = cuentaAsiento;
+    // Retentions and the discount only add to their totals.
+    if (Si([&] { return IgualTexto(ValidarCuentaRO(cuenta), cuenta); })) {
+        S([&] {
+            if (IgualTexto(Cfg(QStringLiteral("CTA_RET_OTRA_") + cuenta), QStringLiteral("SU")))
+                tot_.retSUSS += importe;
+            else tot_.retOtras += importe;
+        });
+        return true;
+    }
+    if (Si([&] { return IgualTexto(ValidarCuentaRI(cuenta), cuenta); })) {
+        tot_.retIVA += importe;
+        return true;
+    }
+    if (Si([&] { return IgualTexto(ValidarCuentaRB(cuenta), cuenta); })) {
+        tot_.retIBrutos += importe;
+        return true;
+    }
+    if (Si([&] { return IgualTexto(ValidarCuentaRG(cuenta), cuenta); })) {
+        tot_.retGanancias += importe;
+        return true;
+    }
+    if (IgualTexto(cuenta, cuentaDescuento_)) {
+        tot_.descuentos += importe;
+        return true;
+    }
+    // Cash.
+    if (Si([&] { return CuentaMedioPagoEfectivo(QString(), descripcionCuenta_, cuenta) && !esCuentaPropia_; })) {
+        S([&] { textoMedioPago_ = descripcionCuenta_; });
+        S([&] { Columna("COLUMNA4", textoMedioPago_); });
+        S([&] { Columna("COLUMNA8", ImporteMedioPago(importe)); });
+        tot_.mediosPago += importe;
+        S([&] { Columna("COLUMNA10", QStringLiteral("   1")); });
+        return true;
+    }
+    // Cheque, bank cheque or debit (every lookup is made).
+    if (Si([&] {
+            const bool cheque = CuentaMedioPagoCheque(QString(), descripcionCuenta_, cuenta);
+            QString codigo = cuenta;
+            const bool bancoCheque = CuentaBancoCheque(QString(), codigo, descripcionCuenta_);
+            codigo = cuenta;
+            const bool debito = CuentaMedioPagoDebito(QString(), codigo, descripcionCuenta_);
+            return cheque || bancoCheque || (debito && !esCuentaPropia_);
+        })) {
+        S([&] {
+            const QVariant propio = Obj(rsAst_).Field(QStringLiteral("ChPropio"));
+            textoMedioPago_ =
+                descripcionCuenta_ + (!propio.isNull() && propio.toBool() ? QStringLiteral("(Propio)") : QString());
+        });
+        S([&] { Columna("COLUMNA4", textoMedioPago_); });
+        S([&] {
+            Columna("COLUMNA5",
+                    NumeroCheque(Asiento("NROCOMPROBANTEBANCARIO"), Asiento("tj_observaciones"), incluirCuitLibrador_));
+        });
+        S([&] {
+            const QString banco = Asiento("IdBanco");
+            const QVariant nombre = cn_.ObtenerValorCampo(QStringLiteral("V_TA_BANCOS"), banco,
+                                                          QStringLiteral("DESCRIPCION"), QStringLiteral("IDBANCO"), 3);
+            Columna("COLUMNA6", banco + QLatin1Char('-') + ValorTexto(nombre));
+        });
+        S([&] { Columna("COLUMNA7", FechaDeCampo(Obj(rsAst_).Field(QStringLiteral("Vencimiento")))); });
+        ImporteDelMedio();
+        return true;
+    }
+    // Card: every card row is marked "(Propio)".
+    if (Si([&] { return CuentaMedioPagoTarjeta(QString(), descripcionCuenta_, cuenta) && !esCuentaPropia_; })) {
+        S([&] { textoMedioPago_ = descripcionCuenta_ + QStringLiteral("(Propio)"); });
+        S([&] { Columna("COLUMNA4", textoMedioPago_); });
+        S([&] { Columna("COLUMNA5", Asiento("TJ_NroCupon").toUpper()); });
+        S([&] {
+            const QVariant socio = Obj(rsAst_).Field(QStringLiteral("TJ_NroSocio"));
+            Columna("COLUMNA6", socio.isNull() ? QVariant() : QVariant(QStringLiteral("Socio: ") + ValorTexto(socio)));
+        });
+        S([&] { Columna("COLUMNA7", QStringLiteral(" Nº Cuotas ") + Asiento("TJ_cuotas")); });
+        ImporteDelMedio();
+        return true;
+    }
+    return false;
+}
+
+// The amount of a cheque, debit or card row: a Null amount is an error for
+// the column; the total takes it as 0.
+void Recibo::ImporteDelMedio() {
+    S([&] {
+        const QVariant valor = Obj(rsAst_).Field(QStringLiteral("Importe"));
+        if (valor.isNull()) throw VbError(94, QStringLiteral("Uso no válido de Null"));
+        Columna("COLUMNA8", ImporteMedioPago(ImporteDeCampo(valor)));
+    });
+    S([&] { tot_.mediosPago += ImporteDeCampo(Obj(rsAst_).Field(QStringLiteral("Importe"))); });
+    S([&] { Columna("COLUMNA10", QStringLiteral("   1")); });
+}
+
+// Other vouchers applied as payment in the same voucher: credit notes and
+// receipts for a receipt, the payment-order list for a payment order.
+void Recibo::OtrosComprobantes() {
+    QString tipos;
+    if (EsTipoCobranza(tc_)) tipos = QStringLiteral(" AND (TC = 'NC' OR TC = 'CB' OR TC = 'CBCT' OR TC = 'CBFP') ");
+    else if (EsTipoOrdenDePago(tc_))
+        tipos = QStringLiteral(
+            " AND (TC = 'NCC' OR TC = 'NCCP' OR TC = 'ND' OR TC = 'FC'  OR TC = 'PG' OR TC = 'OPG' OR "
+            "TC = 'CJA' OR TC = 'CC' OR TC = 'RC') ");
+    else return;  // retention certificates and other kinds list none
+    // The voucher itself is not a payment of its own.
+    const QString exclusion = QStringLiteral(" AND NOT (TC = ") + Lit(tc_) + QStringLiteral(" AND IDCOMPROBANTE = ") +
+                              Lit(id_) + QStringLiteral(")");
+    RecordsetPtr rs;
+    S([&] {
+        rs = Leer(QStringLiteral("SELECT * FROM MV_APLICACION WHERE TC_PRINT = ") + Lit(tc4_) +
+                  QStringLiteral(" AND IDCOMPROBANTE_PRINT = ") + Lit(id_) + tipos + CondicionCuenta() + exclusion +
+                  QStringLiteral(" ORDER BY IDCOMPROBANTE_PRINT"));
+    });
+    while (!Fin(rs)) {
+        NuevaFila();
+        S([&] { Columna("COLUMNA4", rs->Text(QStringLiteral("TC"))); });
+        S([&] {
+            Columna("COLUMNA6",
+                    rs->Text(QStringLiteral("TC")) + QLatin1Char(' ') + rs->Text(QStringLiteral("IdComprobante")));
+        });
+        S([&] { Columna("COLUMNA8", ImprimirImporte(ImporteDeCampo(rs->Field(QStringLiteral("Importe")))).texto); });
+        S([&] { tot_.mediosPago += ImporteDeCampo(rs->Field(QStringLiteral("Importe"))); });
+        S([&] { Columna("COLUMNA10", QStringLiteral("   1")); });
+        S([&] { Obj(rsAux_).Update(); });
+        rs->MoveNext();
+    }
+    cn_.CerrarRecordset(rs);
+}
+
+// Blank rows that bring the first copy up to the number of items.
+void Recibo::Relleno() {
+    if (items_ == -1) return;
+    long escritas = 0;
+    S([&] {
+        RecordsetPtr rs = Leer(QStringLiteral("SELECT COUNT(*) FROM AUX_MV_CPTE WHERE TC = ") + Lit(tc_) +
+                               QStringLiteral(" AND IDCOMPROBANTE = ") + Lit(id_) + QStringLiteral(" AND USUARIO = ") +
+                               Lit(gSeccionIni));
+        escritas = rs->Eof() ? 0 : long(rs->Field(0).toLongLong());
+    });
+    if (escritas == 0 || escritas >= items_) return;
+    const QString fila =
+        QStringLiteral(" INSERT INTO AUX_MV_CPTE (TC,IDCOMPROBANTE,IDCOMPLEMENTO, USUARIO,COLUMNA4,TIPO) VALUES (") +
+        Lit(tc_) + QLatin1Char(',') + Lit(id_) + QStringLiteral(",0,") + Lit(gSeccionIni) +
+        QStringLiteral(",'  ','1')");
+    for (long i = escritas; i < items_; ++i) S([&] { cn_.Ejecutar(fila); });
+}
+
+// Further copies on the same page: the first copy's rows again, in their
+// order, with the copy number in Tipo.
+void Recibo::Copias() {
+    for (long copia = 2; copia <= copias_; ++copia)
+        S([&] {
+            cn_.Ejecutar(
+                QStringLiteral(
+                    " INSERT INTO AUX_MV_CPTE (TC, USUARIO, TIPO, SECCION, IDCOMPROBANTE, IDCOMPLEMENTO, COLUMNA1, "
+                    "COLUMNA2, COLUMNA3, COLUMNA4, COLUMNA5, COLUMNA6, COLUMNA7, COLUMNA8, ENCABEZADO, PIEDEPAGINA, "
+                    "COLUMNA9, COLUMNA10, COLUMNA11) SELECT TC, USUARIO, '") +
+                QString::number(copia) +
+                QStringLiteral(
+                    "', Seccion, IDCOMPROBANTE, IDCOMPLEMENTO, COLUMNA1, COLUMNA2, COLUMNA3, COLUMNA4, COLUMNA5, "
+                    "COLUMNA6, COLUMNA7, COLUMNA8, Encabezado, PieDePagina, COLUMNA9, COLUMNA10, COLUMNA11 "
+                    "FROM AUX_MV_CPTE WHERE IDCOMPROBANTE = ") +
+                Lit(id_) + QStringLiteral(" AND TC = ") + Lit(tc_) + QStringLiteral(" AND USUARIO = ") +
+                Lit(gSeccionIni) + QStringLiteral(" AND TIPO = '1' ORDER BY ID"));
+        });
+}
+
+// Without entries, the retentions and the discount come from the voucher's
+// header; the social-security retention whenever no entry gave one.
+void Recibo::RetencionesDelEncabezado() {
+    const QString sql = QStringLiteral("SELECT * From V_MV_CPTE  WHERE TC = ") + Lit(tc4_) +
+                        QStringLiteral(" AND IDCOMPROBANTE = ") + Lit(id_);
+    const auto columna = [](const RecordsetPtr& rs, const char* nombre) {
+        return ImporteDeCampo(Obj(rs).Field(QLatin1String(nombre)));
+    };
+    RecordsetPtr rs;
+    if (tot_.retGanancias + tot_.retIVA + tot_.retIBrutos + tot_.descuentos == Moneda() && nAst_ == 0) {
+        S([&] { rs = Leer(sql); });
+        if (!Fin(rs)) {
+            S([&] { tot_.retGanancias = columna(rs, "RetGan_Importe"); });
+            S([&] { tot_.retIVA = columna(rs, "RetIVA_importe"); });
+            S([&] { tot_.retIBrutos = columna(rs, "RETIBR_Importe"); });
+            S([&] { tot_.descuentos = columna(rs, "ImpDescuento1"); });
+            S([&] { tot_.retSUSS = columna(rs, "retsuss_importe"); });
+        }
+        cn_.CerrarRecordset(rs);
+    }
+    if (tot_.retSUSS == Moneda()) {
+        S([&] { rs = Leer(sql); });
+        if (!Fin(rs)) S([&] { tot_.retSUSS = columna(rs, "retsuss_importe"); });
+        cn_.CerrarRecordset(rs);
+    }
+}
+
+void Recibo::Parametros() {
+    int contador = 0;
+    for (int n = 1; n <= kParametrosRecibo; ++n) {
+        S([&] {
+            ++contador;
+            parametros_.resize(contador + 1);
+        });
+        S([&] { parametros_[contador] = ParametroRecibo(n, tot_, concepto_); });
+    }
+}
+
+}  // namespace
+
+bool EsTipoCobranza(const QString& tc) { return TextoEsUnoDe(tc, {"CB", "CBFP", "CBCT"}); }
+bool EsTipoOrdenDePago(const QString& tc) { return TextoEsUnoDe(tc, {"PG", "OPG", "PGFP"}); }
+
+void GeneraAuxiliarRecibo_PagoCobranza(const QString& tc, const QString& sucursal, const QString& numero,
+                                       const QString& letra, const QString& cuenta, QStringList& parametros,
+                                       long copiasPorPagina, long cantidadItems) {
+    Recibo recibo(tc, sucursal, numero, letra, cuenta, parametros, copiasPorPagina, cantidadItems);
+    try {
+        recibo.Generar();
+    } catch (const Salir&) {
+        // Left at the operator's word: the rows written so far stay.
+    }
+}
+
+}  // namespace kv

@@ -1,0 +1,39 @@
+// The receipt and payment-order print buffer: the rows that a receipt's or
+// payment order's form prints, in the workstation's rows of the print buffer
+// Aux_MV_Cpte, and the report parameters with its totals.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace kv {
+
+// Receipt types "CB", "CBFP", "CBCT"; payment-order types "PG", "OPG",
+// "PGFP" (without regard to case).
+bool EsTipoCobranza(const QString& tc);
+bool EsTipoOrdenDePago(const QString& tc);
+
+// Prepares one receipt or payment order (type tc, point of sale, number and
+// letter of its id) for printing. The workstation's rows of the print buffer
+// (user key gSeccionIni) are replaced by:
+//  - one row per step over the voucher's applications (left side: origin
+//    voucher, its date, amount, amount applied and open balance) and its
+//    accounting entries (right side: one means of payment: cash, cheque,
+//    bank cheque, debit or card; retention and discount entries are summed,
+//    other entries passed over), as many rows as the longer of the two;
+//  - one row per other voucher applied as payment (credit notes and receipts
+//    for a receipt; the payment-order list for a payment order);
+//  - blank rows up to cantidadItems rows (-1: none);
+//  - the rows again for each further copy on the page (Tipo "2", "3", ...).
+// A non-blank cuenta restricts the origin vouchers, balances and other
+// vouchers to that account. parametros receives the eleven report parameters
+// in elements 1 to 11 (element 0 kept). With neither applications nor
+// entries nothing is written and parametros is untouched.
+// Errors: 401 and a refused statement are passed over; any other goes to the
+// error dialog (Retry, Ignore, or leave with the rows written so far and the
+// parameters not produced).
+void GeneraAuxiliarRecibo_PagoCobranza(const QString& tc, const QString& sucursal, const QString& numero,
+                                       const QString& letra, const QString& cuenta, QStringList& parametros,
+                                       long copiasPorPagina, long cantidadItems);
+
+}  // namespace kv

@@ -1,0 +1,238 @@
+#include "buffer.h"
+
+#include "outside/db/conexion.h"
+#include "outside/utilidades.h"
+#include "outside/vb/errconv.h"
+#include "secciones.h"
+#include "startup/config.h"
+#include "startup/letras.h"
+#include "startup/sentencias.h"
+
+#include <QRegularExpression>
+#include <QSqlQuery>
+
+namespace kv::vouchers {
+
+namespace {
+
+VbError listaNoValida(const QString& que, const QString& lista) {
+    return VbError(kErrInvalidCall,
+                   QStringLiteral("La lista de %1 no es válida (se esperan números o códigos entre comillas "
+                                  "separados por comas): %2")
+                       .arg(que, lista),
+                   QStringLiteral("GeneraAuxiliarComprobantes"));
+}
+
+// The items of a comma-separated list written again as safe literals:
+// whole numbers, and (when codigos) quoted codes. Anything else is refused.
+QString listaSegura(const QString& lista, bool codigos, const QString& que, const ClsConexion& cn) {
+    static const QRegularExpression numero(QStringLiteral("^\\s*(\\d{1,18})\\s*$"));
+    static const QRegularExpression codigo(QStringLiteral("^\\s*'((?:[^']|'')*)'\\s*$"));
+    QStringList salida;
+    for (const QString& item : lista.split(QLatin1Char(','))) {
+        if (auto m = numero.match(item); m.hasMatch()) {
+            salida << m.captured(1);
+        } else if (auto c = codigo.match(item); codigos && c.hasMatch()) {
+            salida << cn.FormatoSQL(c.captured(1).replace(QStringLiteral("''"), QStringLiteral("'")),
+                                    QStringLiteral("'"));
+        } else {
+            throw listaNoValida(que, lista);
+        }
+    }
+    return salida.join(QLatin1Char(','));
+}
+
+// A complement as an SQL number.
+QString numeroSql(const QString& texto) { return QString::number(Val(texto), 'g', 15); }
+
+// SQLite: the whole fill is one transaction (one write to disk instead of
+// one per statement). A failing statement still fails alone. SQL Server
+// runs every statement on its own, as the family does.
+class TransaccionDelBuffer {
+public:
+    explicit TransaccionDelBuffer(ClsConexion& cn) : cn_(cn) {
+        if (cn_.motor() != ClsConexion::Motor::SQLite) return;
+        QSqlQuery q(cn_.Db());
+        activa_ = q.exec(QStringLiteral("BEGIN IMMEDIATE"));
+    }
+    ~TransaccionDelBuffer() {
+        if (!activa_) return;
+        QSqlQuery q(cn_.Db());
+        if (!q.exec(QStringLiteral("COMMIT"))) QSqlQuery(cn_.Db()).exec(QStringLiteral("ROLLBACK"));
+    }
+    TransaccionDelBuffer(const TransaccionDelBuffer&) = delete;
+    TransaccionDelBuffer& operator=(const TransaccionDelBuffer&) = delete;
+
+private:
+    ClsConexion& cn_;
+    bool activa_ = false;
+};
+
+// A step of the fill outside its sections: an error, whatever it is, is
+// passed over and the fill goes on with the next step.
+void paso(EstadoBuffer& e, const std::function<void()>& f) {
+    try {
+        f();
+    } catch (...) { e.errores.push_back(AsVbError(std::current_exception())); }
+}
+
+// The settings of the fill, each read on its own: one that can't be read
+// stays off.
+AjustesBuffer leerAjustes(EstadoBuffer& e, const QString& tc) {
+    AjustesBuffer a;
+    paso(e, [&] { a.noMostrarImportesEnOT = EsSI(CfgSinDialogo(QStringLiteral("NoMostrarImportesEnOT"))); });
+    paso(e, [&] { a.retail = EsSI(CfgSinDialogo(QStringLiteral("RETAIL"))); });
+    const QString t = Trim(tc);
+    auto es = [&](std::initializer_list<const char*> codigos) {
+        for (const char* c : codigos)
+            if (t.compare(QLatin1String(c), Qt::CaseInsensitive) == 0) return true;
+        return false;
+    };
+    const QString claveLogo = es({"FC", "NC", "ND"}) ? QStringLiteral("PrintLogo_FC_NC_ND")
+                              : es({"FP", "NCFP"})   ? QStringLiteral("PrintLogo_Proforma")
+                                                     : QStringLiteral("PrintLogo_Otros");
+    paso(e, [&] {
+        if (EsSI(Trim(CfgSinDialogo(claveLogo))))
+            a.posicionLogo = EsSI(Trim(CfgSinDialogo(QStringLiteral("FORMULARIOS_LOGO_IZQUIERDA"))))
+                                 ? QStringLiteral("IZ")
+                                 : QStringLiteral("CE");
+    });
+    return a;
+}
+
+// The values of the current voucher that its sections use.
+void prepararComprobante(EstadoBuffer& e, const QString& tcFill) {
+    ComprobanteEnCurso& c = e.cpte;
+    paso(e, [&] {
+        const QString tc = c.Texto(QStringLiteral("TC"));
+        c.clave = ClaveDe(Trim(tc).isEmpty() ? tcFill : tc, c.Texto(QStringLiteral("IDCOMPROBANTE")),
+                          c.Texto(QStringLiteral("IDCOMPLEMENTO")));
+        c.complemento = qlonglong(Val(c.clave.IdComplemento));
+        c.condicion = QStringLiteral(" WHERE TC = ") + e.cn.FormatoSQL(c.clave.TC, QStringLiteral("'")) +
+                      QStringLiteral(" AND IDCOMPROBANTE = ") +
+                      e.cn.FormatoSQL(c.clave.IdComprobante, QStringLiteral("'")) +
+                      QStringLiteral(" AND IDCOMPLEMENTO = ") + QString::number(c.complemento);
+    });
+    paso(e, [&] {
+        RecordsetPtr rs =
+            e.Leer(QStringLiteral("SELECT CAE FROM V_MV_CPTE_ELECTRONICOS WHERE TC = ? AND IDCOMPROBANTE = ?"),
+                   {c.clave.TC, Trim(c.Texto(QStringLiteral("IDCOMPROBANTE")))});
+        c.cae = rs->BOF() ? QString() : rs->Text(QStringLiteral("CAE"));
+    });
+    paso(e, [&] {
+        static const int kCreditoAfip[] = {201, 202, 203, 206, 207, 208, 211, 212, 213};
+        const double codigo = objUtilidades().ValorNumerico(c.Texto(QStringLiteral("CodCpteAfip")));
+        for (int k : kCreditoAfip)
+            if (codigo == k) c.facturaCredito = true;
+    });
+    paso(e, [&] {
+        c.moneda = c.Texto(QStringLiteral("Moneda"));
+        if (Trim(c.moneda).isEmpty()) c.moneda = QStringLiteral("1");
+    });
+    paso(e, [&] {
+        QString palabra = QStringLiteral("Pesos");
+        if (Val(c.moneda) > 1) {
+            RecordsetPtr rs = e.Leer(QStringLiteral("SELECT Descripcion FROM ta_monedas WHERE Codigo = ?"),
+                                     {objUtilidades().CompletarAncho(c.moneda, 4)});
+            palabra = rs->BOF() ? QString() : rs->Text(QStringLiteral("Descripcion"));
+        }
+        c.importeEnLetras = ImporteEnLetras(c.Texto(QStringLiteral("Importe")), 0, palabra, QStringLiteral("Centavos"));
+    });
+}
+
+}  // namespace
+
+ResumenBuffer GeneraAuxiliarComprobantes(QString& TC, const QString& PtoVta, const QString& Numero,
+                                         const QString& Letra, const QString& IdComplemento, int16_t LineasTitulo,
+                                         const QString& PtoVtaHasta, const QString& NumeroHasta,
+                                         const QString& LetraHasta, const QString& IdComplementoHasta,
+                                         const QString& ListaIds, const QString& ListaIdComprobantes,
+                                         const QString& IdTarea, bool NoBorrar, bool Desatendido) {
+    ClsConexion& cn = objConexion();
+    // The lists go inside IN (...): checked before anything is done.
+    const QString ids = Trim(ListaIds).isEmpty() ? QString() : listaSegura(ListaIds, false, QStringLiteral("ids"), cn);
+    const QString codigos = Trim(ListaIdComprobantes).isEmpty()
+                                ? QString()
+                                : listaSegura(ListaIdComprobantes, true, QStringLiteral("comprobantes"), cn);
+
+    EstadoBuffer e(cn);
+    e.usuario = UsuarioBuffer();
+    e.usuarioRecortado = Trim(e.usuario);
+    e.lineasTitulo = LineasTitulo;
+    e.idTarea = IdTarea;
+    e.desatendido = Desatendido;
+    e.ajustes = leerAjustes(e, TC);
+    TC = TipoComprobante4(TC);
+
+    QString condicion;
+    const QString tcLiteral = cn.FormatoSQL(TC, QStringLiteral("'"));
+    if (!codigos.isEmpty()) {
+        condicion = QStringLiteral(" WHERE TC = ") + tcLiteral + QStringLiteral(" AND IdComprobante IN ( ") + codigos +
+                    QStringLiteral(")");
+    } else if (!ids.isEmpty() && TC.compare(QLatin1String("Todo"), Qt::CaseInsensitive) == 0) {
+        condicion = QStringLiteral(" WHERE ID IN(") + ids + QStringLiteral(")");
+        paso(e, [&] {
+            RecordsetPtr rs = e.Leer(QStringLiteral("SELECT TC FROM V_MV_CPTE WHERE ID = ?"),
+                                     {ids.section(QLatin1Char(','), 0, 0).toLongLong()});
+            if (!rs->BOF()) TC = TipoComprobante4(rs->Text(QStringLiteral("TC")));
+        });
+    } else if (!ids.isEmpty()) {
+        condicion =
+            QStringLiteral(" WHERE TC = ") + tcLiteral + QStringLiteral(" AND ID IN(") + ids + QStringLiteral(")");
+    } else {
+        const QString desde = Trim(PtoVta + Numero + Letra);
+        QString hasta = Trim(PtoVtaHasta + NumeroHasta + LetraHasta);
+        condicion = QStringLiteral(" WHERE TC = ") + tcLiteral + QStringLiteral(" AND IDCOMPROBANTE >= ") +
+                    cn.FormatoSQL(desde, QStringLiteral("'")) + QStringLiteral(" AND IDCOMPLEMENTO >= ") +
+                    numeroSql(IdComplemento);
+        if (!desde.isEmpty() || !hasta.isEmpty()) {
+            // No last voucher: the first one alone, with its complement.
+            QString complementoHasta = IdComplementoHasta;
+            if (hasta.isEmpty()) {
+                hasta = desde;
+                if (Trim(complementoHasta).isEmpty()) complementoHasta = IdComplemento;
+            }
+            condicion += QStringLiteral(" AND IDCOMPROBANTE <= ") + cn.FormatoSQL(hasta, QStringLiteral("'")) +
+                         QStringLiteral(" AND IDCOMPLEMENTO <= ") + numeroSql(complementoHasta);
+        }
+    }
+
+    ResumenBuffer resumen;
+    {
+        TransaccionDelBuffer transaccion(cn);
+        RecordsetPtr seleccion;
+        paso(e, [&] { cn.AbrirRecordset(QStringLiteral("SELECT * FROM V_MV_CPTE ") + condicion, seleccion); });
+        if (!NoBorrar)
+            paso(e, [&] {
+                e.Ejecutar(QStringLiteral("DELETE FROM Aux_MV_Cpte WHERE USUARIO = ?"), {e.usuarioRecortado});
+            });
+
+        for (; seleccion && !seleccion->Eof(); seleccion->MoveNext()) {
+            e.cpte = ComprobanteEnCurso{};
+            e.cpte.cabecera = seleccion;
+            prepararComprobante(e, TC);
+            EjecutarSeccion(e, SeccionEncabezado);
+            EjecutarSeccion(e, SeccionQR);
+            EjecutarSeccion(e, SeccionTareas);
+            EjecutarSeccion(e, SeccionInsumos);
+            if (MismoTexto(e.cpte.clave.TC, QStringLiteral("RM")) && e.ajustes.retail)
+                EjecutarSeccion(e, SeccionInsumosOrigen);
+            EjecutarSeccion(e, SeccionOtrosConceptos);
+            EjecutarSeccion(e, SeccionPie);
+            EjecutarSeccion(e, SeccionImporteEnLetras);
+            EjecutarSeccion(e, SeccionTextoEncabezado);
+            ++resumen.comprobantes;
+        }
+    }
+    gCampos = ListaCampos(1);
+    resumen.errores = std::move(e.errores);
+    return resumen;
+}
+
+ResumenBuffer GeneraAuxiliarComprobante(QString& TC, const QString& IdComprobante, const QString& IdComplemento) {
+    const QString id = Trim(IdComprobante);
+    return GeneraAuxiliarComprobantes(TC, Mid(id, 1, 4), Mid(id, 5, 8), Mid(id, 13, 1), IdComplemento, 3, QString(),
+                                      QString(), QString(), QString(), QString(), QString(), QString(), false, true);
+}
+
+}  // namespace kv::vouchers
