@@ -331,12 +331,16 @@ int collate(void*, int la, const void* a, int lb, const void* b) {
     int i = 0;
     for (; i < n; ++i) {
         unsigned char ca = pa[i], cb = pb[i];
+        if (ca == cb) continue;               // the same byte: the same letter so far
         if (ca >= 0x80 || cb >= 0x80) break;  // non-ASCII: full comparison below
         if (ca >= 'A' && ca <= 'Z') ca += 32;
         if (cb >= 'A' && cb <= 'Z') cb += 32;
         if (ca != cb) return ca < cb ? -1 : 1;
     }
     if (i == n) return la == lb ? 0 : (la < lb ? -1 : 1);
+    // The full comparison starts where the letter that differs starts (the
+    // bytes before it are the same on both sides).
+    while (i > 0 && (pa[i] & 0xC0) == 0x80) --i;
     QString sa = QString::fromUtf8(reinterpret_cast<const char*>(pa + i), la - i);
     QString sb = QString::fromUtf8(reinterpret_cast<const char*>(pb + i), lb - i);
     int c = sa.compare(sb, Qt::CaseInsensitive);

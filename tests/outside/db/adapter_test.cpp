@@ -97,6 +97,18 @@ TEST_F(ConexionTest, ComparesTextAsTheServer) {
     EXPECT_EQ(one(QStringLiteral("SELECT COUNT(*) FROM T WHERE A = 'ü'")), QStringLiteral("0"));
     EXPECT_EQ(sql::CompareText(QStringLiteral("Ñandú  "), QStringLiteral("ñANDÚ")), 0);
     EXPECT_LT(sql::CompareText(QStringLiteral("abc"), QStringLiteral("ABD")), 0);
+    // Letters beyond ASCII after a common part, and where the two differ.
+    struct Caso {
+        const char *a, *b;
+        int signo;
+    } casos[] = {{"Artículo 5", "ARTÍCULO 5 ", 0}, {"Artículo 5", "Artículo 6", -1}, {"camión", "CAMIÓN", 0},
+                 {"añb", "aÑc", -1},           {"ñu", "nu", 1},                   {"aé", "aè", 1},
+                 {"Aé", "aÉz", -1},            {"zé", "zéa", -1}};
+    for (const Caso& c : casos) {
+        const int r = sql::CompareText(QString::fromUtf8(c.a), QString::fromUtf8(c.b));
+        EXPECT_EQ((r > 0) - (r < 0), c.signo) << c.a << " / " << c.b;
+        EXPECT_EQ(sql::CompareText(QString::fromUtf8(c.b), QString::fromUtf8(c.a)), -r) << c.a << " / " << c.b;
+    }
 }
 
 TEST_F(ConexionTest, LikeIgnoresCaseForEveryLetterWithSqlitesEscapeRules) {
