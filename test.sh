@@ -5,5 +5,7 @@ cd "$(dirname "$0")"
 ./scripts/deps.sh
 cmake -S . -B build -G Ninja -DKV_WARNINGS_AS_ERRORS=ON
 cmake --build build
-cd build
-QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(nproc)" --timeout 600
+(cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(nproc)" --timeout 600)
+# The parsers, conversions, SQL adapter and report engine again, built with
+# AddressSanitizer and UndefinedBehaviorSanitizer (build-asan).
+./scripts/sanitizers.sh

@@ -1,9 +1,12 @@
 #include "cdirlist.h"
 
+#include "outside/vb/paginacodigos.h"
 #include "outside/vb/vb.h"
 
 #include <QRegularExpression>
+#include <QStringDecoder>
 #include <QTimeZone>
+#include <algorithm>
 
 namespace kv::ftp {
 
@@ -14,6 +17,43 @@ QString cDirItem::TextoAtributos() const {
     return celda(Archive, "A") + celda(Compressed, "C") + celda(Directory, "D") + celda(Hidden, "H") +
            celda(Normal, "N") + celda(Offline, "O") + celda(ReadOnly, "R") + celda(System, "S") +
            celda(Temporary, "T");
+}
+
+QString cDirItem::TextoNombre() const { return NombreVisible(Filename); }
+
+namespace {
+// The characters that stand for the bytes of a name that is not UTF-8.
+constexpr char16_t kByteBajo = 0xDC80, kByteAlto = 0xDCFF;
+bool esByte(QChar c) { return c.unicode() >= kByteBajo && c.unicode() <= kByteAlto; }
+}  // namespace
+
+QString NombreDeBytes(const QByteArray& bytes) {
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString texto = utf8(bytes);
+    if (!utf8.hasError()) return texto;
+    texto.clear();
+    texto.reserve(bytes.size());
+    for (char b : bytes) texto += uchar(b) < 0x80 ? QChar(uchar(b)) : QChar(char16_t(0xDC00 + uchar(b)));
+    return texto;
+}
+
+QByteArray BytesDeNombre(const QString& nombre) {
+    if (std::none_of(nombre.begin(), nombre.end(), esByte)) return nombre.toUtf8();
+    QByteArray b;
+    b.reserve(nombre.size());
+    for (qsizetype i = 0; i < nombre.size(); ++i) {
+        const QChar c = nombre[i];
+        if (c.isHighSurrogate() && i + 1 < nombre.size() && nombre[i + 1].isLowSurrogate())
+            b += QStringView(nombre).mid(i++, 2).toUtf8();  // a character beyond the first plane
+        else if (esByte(c)) b += char(c.unicode() - 0xDC00);
+        else b += QString(c).toUtf8();
+    }
+    return b;
+}
+
+QString NombreVisible(const QString& nombre) {
+    if (std::none_of(nombre.begin(), nombre.end(), esByte)) return nombre;
+    return DeCodigos(BytesDeNombre(nombre), QLatin1String(kPaginaWindows));
 }
 
 void cDirList::Add(int32_t a, const QDateTime& creacion, const QDateTime& acceso, const QDateTime& escritura,
@@ -137,6 +177,13 @@ bool LeerLineaLIST(const QString& lineaEntera, EntradaListado& e, const QDateTim
     QString linea = lineaEntera;
     while (linea.endsWith(u'\r') || linea.endsWith(u'\n')) linea.chop(1);
     e = EntradaListado();
+    // Regular expressions take valid text only: the bytes of a name that is
+    // not UTF-8 are matched as another character, and the name is taken
+    // from the line itself, at the same place.
+    const QString crudo = linea;
+    for (QChar& c : linea)
+        if (esByte(c)) c = QChar(0xE000);
+    const auto nombreEn = [&](const QRegularExpressionMatch& m, int n) { return crudo.mid(m.capturedStart(n)); };
     // DOS style: 01-31-24  10:15AM  <DIR>  name   or   01-31-24  10:15AM  1234 name
     static const QRegularExpression dos(QStringLiteral(
         R"(^(\d{2})-(\d{2})-(\d{2,4})\s+(\d{1,2}):(\d{2})([AaPp][Mm])?\s+(<DIR>|\d+)\s+(.+)$)"));
@@ -157,7 +204,7 @@ bool LeerLineaLIST(const QString& lineaEntera, EntradaListado& e, const QDateTim
             e.atributos = atributosArchivo(false);
             e.tamano = m.captured(7).toLongLong();
         }
-        e.nombre = m.captured(8);
+        e.nombre = nombreEn(m, 8);
         return aceptable(e);
     }
     // Unix style: perms links owner group size month day (time|year) name
@@ -180,12 +227,14 @@ bool LeerLineaLIST(const QString& lineaEntera, EntradaListado& e, const QDateTim
             const QDateTime hoyUtc = ahora.toUTC();
             t = QDateTime(QDate(hoyUtc.date().year(), mes, dia), hora, Qt::UTC);
             if (t.isValid() && t > hoyUtc.addDays(1)) t = t.addYears(-1);
+            if (t.isValid()) t = t.toLocalTime();
         } else {
-            t = QDateTime(QDate(horaOAnio.toInt(), mes, dia), QTime(0, 0), Qt::UTC);
+            // No time of day: the day the server shows, wherever the operator is.
+            t = QDateTime(QDate(horaOAnio.toInt(), mes, dia), QTime(0, 0), Qt::LocalTime);
         }
-        if (t.isValid()) e.modificado = t.toLocalTime();
+        if (t.isValid()) e.modificado = t;
     }
-    QString nombre = m.captured(7);
+    QString nombre = nombreEn(m, 7);
     const QChar tipo = m.captured(1).at(0);
     if (tipo == u'l') {
         const int flecha = int(nombre.indexOf(QLatin1String(" -> ")));

@@ -43,6 +43,8 @@ struct cDirItem {
 
     // The nine attribute cells " A ", " C ", ... or " - " (27 characters).
     QString TextoAtributos() const;
+    // The name as the operator reads it (see NombreVisible).
+    QString TextoNombre() const;
 };
 
 // The entries in the order in which they were added, each under its exact
@@ -86,9 +88,20 @@ struct EntradaListado {
 bool LeerLineaMLSD(const QString& linea, EntradaListado& e);
 // Reads one line of a LIST answer in Unix ("drwxr-xr-x ...") or DOS
 // ("01-31-24  10:15AM  <DIR>  name") style. Dates without a year are taken
-// in the last twelve months before `ahora` (server times are UTC).
+// in the last twelve months before `ahora` (server times are UTC); a date
+// without a time of day ("Jun 15  2020") is that day at local midnight.
 bool LeerLineaLIST(const QString& linea, EntradaListado& e,
                    const QDateTime& ahora = QDateTime::currentDateTimeUtc());
+
+// Names on the server are bytes: UTF-8 for programs of today, the
+// single-byte code page (windows-1252) for the family's older ones. A name
+// that is not valid UTF-8 is held with each byte of 0x80 and above as the
+// character U+DC80..U+DCFF, so that the name goes back to the server byte
+// for byte.
+QString NombreDeBytes(const QByteArray& bytes);
+QByteArray BytesDeNombre(const QString& nombre);
+// The name for the window: a name held by its bytes read as windows-1252.
+QString NombreVisible(const QString& nombre);
 
 // True when a name handed over by a server is one plain file name: not
 // empty, not "." or "..", without "/", "\" or control characters.

@@ -8,7 +8,6 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryFile>
-#include <QUrl>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -119,7 +118,7 @@ QString cFTP::url(const QString& ruta, bool esDirectorio) const {
     u += QStringLiteral("%2F");
     const QStringList partes = ruta.split(u'/', Qt::SkipEmptyParts);
     for (int i = 0; i < partes.size(); ++i) {
-        u += QString::fromLatin1(QUrl::toPercentEncoding(partes[i]));
+        u += QString::fromLatin1(BytesDeNombre(partes[i]).toPercentEncoding());
         if (i + 1 < partes.size() || esDirectorio) u += u'/';
     }
     if (partes.isEmpty()) u += u'/';
@@ -128,7 +127,7 @@ QString cFTP::url(const QString& ruta, bool esDirectorio) const {
 
 size_t cFTP::alRecibirCabecera(char* buf, size_t size, size_t n, void* peticion) {
     auto* p = static_cast<Peticion*>(peticion);
-    QString linea = QString::fromUtf8(buf, qsizetype(size * n)).trimmed();
+    QString linea = NombreDeBytes(QByteArray(buf, qsizetype(size * n))).trimmed();
     if (linea.size() >= 4 && linea.at(0).isDigit() && linea.at(1).isDigit() && linea.at(2).isDigit()) {
         p->respuesta = linea;
         if (linea.startsWith(QLatin1String("257 "))) {
@@ -181,11 +180,11 @@ int cFTP::ejecutar(Peticion& p) {
     struct curl_slist* postquote = nullptr;
     std::vector<QByteArray> guardados;
     for (const QString& q : p.quote) {
-        guardados.push_back(q.toUtf8());
+        guardados.push_back(BytesDeNombre(q));
         quote = curl_slist_append(quote, guardados.back().constData());
     }
     for (const QString& q : p.postquote) {
-        guardados.push_back(q.toUtf8());
+        guardados.push_back(BytesDeNombre(q));
         postquote = curl_slist_append(postquote, guardados.back().constData());
     }
     if (quote) curl_easy_setopt(c, CURLOPT_QUOTE, quote);
@@ -517,12 +516,12 @@ const cDirList* cFTP::GetDirectoryListing(const QString& sFilter) {
         QRegularExpression::wildcardToRegularExpression(todos ? QStringLiteral("*") : filtro),
         QRegularExpression::CaseInsensitiveOption);
     for (const QByteArray& crudo : datos.split('\n')) {
-        const QString linea = QString::fromUtf8(crudo);
+        const QString linea = NombreDeBytes(crudo);  // names keep the server's bytes
         if (Trim(linea).isEmpty()) continue;
         EntradaListado e;
         const bool ok = conMlsd ? LeerLineaMLSD(linea, e) : LeerLineaLIST(linea, e);
         if (!ok) continue;
-        if (!todos && !patron.match(e.nombre).hasMatch()) continue;
+        if (!todos && !patron.match(NombreVisible(e.nombre)).hasMatch()) continue;
         dir_.Add(e.atributos, e.modificado, e.modificado, e.modificado, e.tamano, e.nombre);
     }
     return dir_.Count() > 0 ? &dir_ : nullptr;

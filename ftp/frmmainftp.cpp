@@ -278,7 +278,7 @@ void frmMainFTP::cmdDisconnect_Click() {
 void frmMainFTP::cmdRefresh_Click() { ListarDirectorioRemoto(); }
 
 void frmMainFTP::ListarDirectorioRemoto() {
-    TxtDir->setText(Trim(mFTP->GetFTPDirectory()));
+    TxtDir->setText(NombreVisible(Trim(mFTP->GetFTPDirectory())));
     mFTP->GetDirectoryListing(QStringLiteral("*.*"));
     lv->clear();
     const QIcon dirIcono = style()->standardIcon(QStyle::SP_DirIcon);
@@ -287,7 +287,8 @@ void frmMainFTP::ListarDirectorioRemoto() {
     arriba->setIcon(0, dirIcono);
     for (const cDirItem& it : mFTP->Directory()) {
         auto* fila = new QTreeWidgetItem(lv);
-        fila->setText(0, it.Filename);
+        fila->setText(0, it.TextoNombre());
+        fila->setData(0, Qt::UserRole, it.Filename);  // the server's name, byte for byte
         if (it.Directory) {
             fila->setIcon(0, dirIcono);
             fila->setText(1, QStringLiteral("< DIRECTORIO >"));
@@ -303,7 +304,8 @@ void frmMainFTP::ListarDirectorioRemoto() {
 QString frmMainFTP::seleccionado() const {
     const QList<QTreeWidgetItem*> sel = lv->selectedItems();
     if (sel.isEmpty()) return QString();
-    return sel.first()->text(0);
+    const QVariant nombre = sel.first()->data(0, Qt::UserRole);
+    return nombre.isValid() ? nombre.toString() : sel.first()->text(0);
 }
 
 void frmMainFTP::lv_DblClick() {
@@ -400,20 +402,22 @@ void frmMainFTP::cmdCreateDir_Click() {
 void frmMainFTP::cmdDelete_Click() {
     const QString nombre = seleccionado();
     if (nombre.isEmpty() || nombre == QLatin1String("..")) return;
-    if (ui::MsgBox(QStringLiteral("Esta usted seguro que desea eliminar") + nombre + u'?', ui::vbYesNo | ui::vbQuestion,
-                   QStringLiteral("Delete?")) != ui::vbYes)
+    if (ui::MsgBox(QStringLiteral("Esta usted seguro que desea eliminar") + NombreVisible(nombre) + u'?',
+                   ui::vbYesNo | ui::vbQuestion, QStringLiteral("Delete?")) != ui::vbYes)
         return;
     const cDirItem& it = mFTP->Directory().Item(nombre);
     if (it.Directory) {
         if (mFTP->RemoveFTPDirectory(nombre)) {
-            ui::MsgBox(QStringLiteral("El directorio ") + nombre + QStringLiteral(" fue eliminado correctamente"),
+            ui::MsgBox(QStringLiteral("El directorio ") + NombreVisible(nombre) +
+                           QStringLiteral(" fue eliminado correctamente"),
                        ui::vbInformation);
             ListarDirectorioRemoto();
             return;
         }
     } else if (mFTP->DeleteFTPFile(nombre)) {
-        ui::MsgBox(QStringLiteral("El Archivo ") + nombre + QStringLiteral(" fue eliminado correctamente."),
-                   ui::vbInformation);
+        ui::MsgBox(
+            QStringLiteral("El Archivo ") + NombreVisible(nombre) + QStringLiteral(" fue eliminado correctamente."),
+            ui::vbInformation);
         ListarDirectorioRemoto();
         return;
     }

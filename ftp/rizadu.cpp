@@ -119,8 +119,15 @@ private:
         if (!conectado_) return true;
         if (Trim(dirWeb_).isEmpty()) dirWeb_ = QStringLiteral("/");
         else if (!dirWeb_.startsWith(u'/')) dirWeb_ = u'/' + dirWeb_;
-        return paso([&] { ftp_->FtpCreaArbolDirectorios(dirWeb_); }) &&
-               paso([&] { ftp_->SetFTPDirectory(dirWeb_); }) && paso([&] { directorioLocal(); });
+        // A remote folder that can't be made or entered fails the job as a
+        // refused connection does: nothing is sent to, renamed in or deleted
+        // from the folder the client happens to be in.
+        bool enCarpeta = false;
+        if (!paso([&] { ftp_->FtpCreaArbolDirectorios(dirWeb_); }) ||
+            !paso([&] { enCarpeta = ftp_->SetFTPDirectory(dirWeb_); }) || !paso([&] { directorioLocal(); }))
+            return false;
+        conectado_ = enCarpeta;
+        return true;
     }
 
     void directorioLocal() {
@@ -151,9 +158,10 @@ private:
         QString local = dirDestino_ + Trim(nombre);
         return ftp_->FTPUploadFile(local, nombre);
     }
+    // The local copy of a remote name takes the name as the operator reads it.
     bool bajar(QString nombre) {
         if (!NombreSeguro(Trim(nombre))) return false;
-        QString local = dirDestino_ + Trim(nombre);
+        QString local = dirDestino_ + NombreVisible(Trim(nombre));
         return ftp_->FTPDownloadFile(local, nombre);
     }
 

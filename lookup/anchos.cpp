@@ -104,7 +104,12 @@ bool LeerLinea(const QString& texto, Linea& linea) {
         int p = resto.indexOf(QLatin1Char('|'));
         if (p < 0) return false;
         Moneda m;
-        bool ok = Moneda::parseRegional(Trim(resto.left(p)), m);
+        bool ok = false;
+        try {
+            ok = Moneda::parseRegional(Trim(resto.left(p)), m);
+        } catch (const VbError&) {
+            // A number out of range: the line is damaged.
+        }
         double w = m.toDouble();
         if (!ok || w < 0 || w > 32700 * 10) return false;
         linea.anchos.push_back(w);

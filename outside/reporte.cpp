@@ -105,7 +105,13 @@ void ClsReporte::ArmarFormulaSeleccion(std::vector<FiltroReporte>& filtros, QStr
                 const QString& t = i == 0 ? f.Desde : f.Hasta;
                 if (t.isEmpty()) continue;
                 Moneda m;
-                if (!Moneda::parseRegional(t, m)) {
+                bool valido = false;
+                try {
+                    valido = Moneda::parseRegional(t, m);
+                } catch (const VbError&) {
+                    // Out of range: told as a number that is not valid.
+                }
+                if (!valido) {
                     mensaje = QStringLiteral("El valor %1 de %2 (%3) no es un número válido.").arg(i == 0 ? QStringLiteral("desde") : QStringLiteral("hasta"), nombre, t);
                     formula.clear();
                     return;

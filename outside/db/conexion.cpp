@@ -476,45 +476,24 @@ QString ClsConexion::ResolverAdmin(const QString& s) const {
         return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('@') || c == QLatin1Char('#') ||
                c == QLatin1Char('$');
     };
-    // The end (exclusive) of a piece that runs to the text `fin`.
-    auto hasta = [&](int desde, QLatin1String fin) {
-        const int p = int(s.indexOf(fin, desde));
-        return p < 0 ? int(s.size()) : p + int(fin.size());
-    };
     QString out;
     out.reserve(s.size() + 16);
     const int n = int(s.size());
     int i = 0;
     while (i < n) {
-        const QChar c = s[i];
-        const QChar sig = i + 1 < n ? s[i + 1] : QChar();
-        int j = i + 1;
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('[')) {
-            // A literal or a quoted name; a doubled closing mark stays inside.
-            const QChar cierre = c == QLatin1Char('[') ? QLatin1Char(']') : c;
-            while (j < n) {
-                if (s[j] == cierre) {
-                    if (j + 1 < n && s[j + 1] == cierre) {
-                        j += 2;
-                        continue;
-                    }
-                    ++j;
-                    break;
+        // Literals, quoted names and comments are passed over whole.
+        int j = sql::SkipQuoted(s, i);
+        if (j == i) {
+            j = i + 1;
+            if (enPalabra(s[i])) {
+                while (j < n && enPalabra(s[j])) ++j;
+                const QStringView palabra = QStringView(s).mid(i, j - i);
+                if (palabra.size() > kAdmin.size() && palabra.startsWith(kAdmin, Qt::CaseInsensitive)) {
+                    out += PrefijoAdmin;
+                    out += palabra.mid(kAdmin.size());
+                    i = j;
+                    continue;
                 }
-                ++j;
-            }
-        } else if (c == QLatin1Char('-') && sig == QLatin1Char('-')) {
-            j = hasta(i, QLatin1String("\n"));
-        } else if (c == QLatin1Char('/') && sig == QLatin1Char('*')) {
-            j = hasta(i + 2, QLatin1String("*/"));
-        } else if (enPalabra(c)) {
-            while (j < n && enPalabra(s[j])) ++j;
-            const QStringView palabra = QStringView(s).mid(i, j - i);
-            if (palabra.size() > kAdmin.size() && palabra.startsWith(kAdmin, Qt::CaseInsensitive)) {
-                out += PrefijoAdmin;
-                out += palabra.mid(kAdmin.size());
-                i = j;
-                continue;
             }
         }
         out += QStringView(s).mid(i, j - i);
@@ -672,7 +651,7 @@ long ClsConexion::Ejecutar(const QString& texto, RecordsetPtr* rs) {
             if (!db.transaction()) failFrom(db.lastError(), sqlText);
             enTransaccion_ = true;
         }
-        for (const QString& stmt : sql::SplitStatements(body)) {
+        for (const QString& stmt : sql::SplitScript(body)) {
             if (!ejecutarUno(sql::ToSqlite(stmt), &afectados, rs)) {
                 db.rollback();
                 enTransaccion_ = false;
@@ -733,7 +712,11 @@ QString ClsConexion::FormatoSQL(const QVariant& valor, const QString& tipo) cons
         QString t = valor.toString().trimmed();
         if (valor.typeId() == QMetaType::QString) {
             Moneda m;
-            if (Moneda::parseInvariant(t, m) || Moneda::parseRegional(t, m)) return m.toInvariant();
+            try {
+                if (Moneda::parseInvariant(t, m) || Moneda::parseRegional(t, m)) return m.toInvariant();
+            } catch (const VbError&) {
+                // Beyond the money range: written as a double below.
+            }
             bool ok = false;
             double d = t.toDouble(&ok);
             return ok ? QString::number(d, 'g', 17) : QStringLiteral("0");

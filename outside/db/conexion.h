@@ -170,9 +170,11 @@ public:
     QVariant ObtenerValorCampo(const QString& tabla, const QVariant& clave, const QString& columna,
                                const QString& columnaClave, int tipo = 8, const QString& condicionExtra = QString());
 
-    // Runs a statement or a script ("BEGIN TRANSACTION ..." runs in one
-    // transaction: the first failure stops it and rolls it back). Failures
-    // fill Errors and raise a VbError. Returns the rows affected.
+    // Runs a statement (one whatever its line breaks; several only when
+    // ended by ";") or a transaction script ("BEGIN TRANSACTION " and its
+    // statements one per line, run in one transaction: the first failure
+    // stops it and rolls it back). Failures fill Errors and raise a
+    // VbError. Returns the rows affected.
     long Ejecutar(const QString& sql, RecordsetPtr* rs = nullptr);
 
     // A value as an SQL literal: "'" text (quotes doubled), "@" date (ISO),

@@ -60,10 +60,15 @@ std::vector<Tok> lex(const QString& s) {
             out.push_back({T::Space, s.mid(i, j - i)});
             i = j;
         } else if (c == QLatin1Char('-') && i + 1 < n && s[i + 1] == QLatin1Char('-')) {
-            int j = s.indexOf(QLatin1Char('\n'), i);
-            if (j < 0) j = n;
+            // A comment to the end of its line (CR or LF).
+            int j = i + 2;
+            while (j < n && s[j] != QLatin1Char('\n') && s[j] != QLatin1Char('\r')) ++j;
             out.push_back({T::Space, QStringLiteral(" ")});
             i = j;
+        } else if (c == QLatin1Char('/') && i + 1 < n && s[i + 1] == QLatin1Char('*')) {
+            int j = s.indexOf(QLatin1String("*/"), i + 2);
+            out.push_back({T::Space, QStringLiteral(" ")});
+            i = j < 0 ? n : j + 2;
         } else if (c.isDigit()) {
             int j = i;
             while (j < n && (s[j].isDigit() || s[j] == QLatin1Char('.'))) ++j;
@@ -228,6 +233,35 @@ QString ToSqlite(const QString& text) {
     return out;
 }
 
+int SkipQuoted(const QString& s, int i) {
+    const int n = int(s.size());
+    if (i < 0 || i >= n) return i;
+    const QChar c = s[i];
+    const QChar sig = i + 1 < n ? s[i + 1] : QChar();
+    if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('[')) {
+        const QChar close = c == QLatin1Char('[') ? QLatin1Char(']') : c;
+        for (int j = i + 1; j < n; ++j) {
+            if (s[j] != close) continue;
+            if (j + 1 < n && s[j + 1] == close) {  // doubled: it stays inside
+                ++j;
+                continue;
+            }
+            return j + 1;
+        }
+        return n;
+    }
+    if (c == QLatin1Char('-') && sig == QLatin1Char('-')) {
+        int j = i + 2;
+        while (j < n && s[j] != QLatin1Char('\n') && s[j] != QLatin1Char('\r')) ++j;
+        return j;
+    }
+    if (c == QLatin1Char('/') && sig == QLatin1Char('*')) {
+        const int j = int(s.indexOf(QLatin1String("*/"), i + 2));
+        return j < 0 ? n : j + 2;
+    }
+    return i;
+}
+
 namespace {
 const char* const kStatementWords[] = {
     "INSERT", "UPDATE", "DELETE", "SELECT",   "CREATE", "DROP",    "ALTER", "EXEC",     "EXECUTE", "SET",    "DECLARE",
@@ -240,67 +274,92 @@ QString firstWord(const QString& s) {
     while (i < t.size() && (t[i].isLetter() || t[i] == QLatin1Char('_'))) ++i;
     return t.left(i).toUpper();
 }
-}  // namespace
 
-QStringList SplitStatements(const QString& script) {
-    QStringList raw;
+// The word that ends a text ("" when it ends with something else).
+QString lastWord(const QString& s) {
+    int fin = int(s.size());
+    while (fin > 0 && s[fin - 1].isSpace()) --fin;
+    int k = fin;
+    while (k > 0 && (s[k - 1].isLetter() || s[k - 1] == QLatin1Char('_'))) --k;
+    return s.mid(k, fin - k).toUpper();
+}
+
+// A trigger's body holds statements ended by ";": the trigger ends with END.
+bool isTrigger(const QString& s) {
+    static const QRegularExpression re(QStringLiteral("^\\s*CREATE\\s+(TEMP\\s+|TEMPORARY\\s+)?TRIGGER\\b"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    return re.match(s).hasMatch();
+}
+
+struct Piece {
+    QString text;
+    bool hardEnd;  // ended by ";"
+};
+
+// Cuts a text where the server would: at ";" outside literals, quoted
+// names, comments and parentheses (and, with atLineEnds, also at CR and LF
+// outside them). Literals and quoted names are copied whole, comments are
+// left out: an apostrophe in a comment starts no literal.
+std::vector<Piece> cut(const QString& s, bool atLineEnds) {
+    std::vector<Piece> out;
     QString cur;
     int depth = 0;
-    bool inStr = false;
-    for (int i = 0; i < script.size(); ++i) {
-        QChar c = script[i];
-        if (inStr) {
-            cur += c;
-            if (c == QLatin1Char('\'')) {
-                if (i + 1 < script.size() && script[i + 1] == QLatin1Char('\'')) {
-                    cur += script[++i];
-                } else inStr = false;
-            }
-            continue;
-        }
-        if (c == QLatin1Char('\'')) {
-            inStr = true;
-            cur += c;
-            continue;
-        }
-        // A "--" comment runs to the end of its line.
-        if (c == QLatin1Char('-') && i + 1 < script.size() && script[i + 1] == QLatin1Char('-')) {
-            while (i + 1 < script.size() && script[i + 1] != QLatin1Char('\n') && script[i + 1] != QLatin1Char('\r'))
-                ++i;
+    const int n = int(s.size());
+    for (int i = 0; i < n; ++i) {
+        const QChar c = s[i];
+        if (const int fin = SkipQuoted(s, i); fin > i) {
+            if (c == QLatin1Char('/')) cur += QLatin1Char(' ');  // a comment is left out
+            else if (c != QLatin1Char('-')) cur += QStringView(s).mid(i, fin - i);
+            i = fin - 1;
             continue;
         }
         if (c == QLatin1Char('(')) ++depth;
         if (c == QLatin1Char(')')) --depth;
-        if (depth <= 0 && (c == QLatin1Char(';') || c == QLatin1Char('\r') || c == QLatin1Char('\n'))) {
-            raw << cur;
-            if (c == QLatin1Char(';')) raw << QString();  // a hard end
+        if (depth <= 0 && c == QLatin1Char(';') && !(isTrigger(cur) && lastWord(cur) != QLatin1String("END"))) {
+            out.push_back({cur, true});
+            cur.clear();
+            continue;
+        }
+        if (atLineEnds && depth <= 0 && (c == QLatin1Char('\r') || c == QLatin1Char('\n'))) {
+            out.push_back({cur, false});
             cur.clear();
             continue;
         }
         cur += c;
     }
-    raw << cur;
+    out.push_back({cur, false});
+    return out;
+}
+}  // namespace
 
+QStringList SplitStatements(const QString& text) {
+    QStringList out;
+    for (const Piece& p : cut(text, false)) {
+        QString t = p.text.trimmed();
+        if (!t.isEmpty()) out << t;
+    }
+    return out;
+}
+
+QStringList SplitScript(const QString& script) {
     QStringList out;
     bool hardEnd = true;
-    for (const QString& piece : raw) {
-        if (piece.isNull()) {
-            hardEnd = true;
-            continue;
+    for (const Piece& piece : cut(script, true)) {
+        if (!piece.text.trimmed().isEmpty()) {
+            QString fw = firstWord(piece.text);
+            bool starts = false;
+            for (const char* k : kStatementWords)
+                if (fw == QLatin1String(k)) starts = true;
+            // INSERT ... SELECT across lines stays one statement.
+            if (starts && (fw == QLatin1String("SELECT") || fw == QLatin1String("WITH")) && !out.isEmpty() &&
+                !hardEnd && firstWord(out.last()) == QLatin1String("INSERT") &&
+                !out.last().contains(QLatin1String("VALUES"), Qt::CaseInsensitive))
+                starts = false;
+            if (starts || out.isEmpty() || hardEnd) out << piece.text;
+            else out.last() += QLatin1Char(' ') + piece.text;
+            hardEnd = false;
         }
-        if (piece.trimmed().isEmpty()) continue;
-        QString fw = firstWord(piece);
-        bool starts = false;
-        for (const char* k : kStatementWords)
-            if (fw == QLatin1String(k)) starts = true;
-        // INSERT ... SELECT across lines stays one statement.
-        if (starts && (fw == QLatin1String("SELECT") || fw == QLatin1String("WITH")) && !out.isEmpty() && !hardEnd &&
-            firstWord(out.last()) == QLatin1String("INSERT") &&
-            !out.last().contains(QLatin1String("VALUES"), Qt::CaseInsensitive))
-            starts = false;
-        if (starts || out.isEmpty() || hardEnd) out << piece;
-        else out.last() += QLatin1Char(' ') + piece;
-        hardEnd = false;
+        if (piece.hardEnd) hardEnd = true;
     }
     return out;
 }

@@ -13,13 +13,27 @@ namespace kv::sql {
 // SQL Server text to SQLite text: table hints with(nolock), TOP n (as LIMIT,
 // also inside subqueries), TOP 100 PERCENT, DELETE without FROM, @@IDENTITY,
 // the dbo. and @Admin_ prefixes and [bracket] names. String literals are
-// passed over untouched.
+// passed over untouched, and so are comments ("--" to the end of its line,
+// CR or LF; "/* */").
 QString ToSqlite(const QString& text);
 
-// Splits a script into its statements: at ";" and line ends outside string
-// literals and parentheses; a line that continues a statement (it does not
-// start with a statement keyword) stays with it. Empty pieces are dropped.
-QStringList SplitStatements(const QString& script);
+// The end (exclusive) of the literal ('...'), quoted name ("..." or [...],
+// a doubled closing mark staying inside) or comment ("--" to the end of its
+// line, CR or LF; "/* */") that starts at i, as the server reads them; i
+// when none starts there.
+int SkipQuoted(const QString& text, int i);
+
+// Splits a text into its statements at ";" outside literals, quoted names,
+// comments, parentheses and trigger bodies: a statement stays one whatever
+// its line breaks. Comments are left out; pieces are trimmed, empty ones
+// dropped.
+QStringList SplitStatements(const QString& text);
+
+// Splits the body of a transaction script, a list of statements one per
+// line: at ";" and at line ends (CR, LF) outside literals, comments and
+// parentheses; a line that continues a statement (it does not start with a
+// statement keyword) stays with it. Empty pieces are dropped.
+QStringList SplitScript(const QString& script);
 
 // True when the text is a transaction script ("BEGIN TRANSACTION ..."); the
 // statements after that opening are returned in body.

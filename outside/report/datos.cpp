@@ -58,6 +58,7 @@ QString invertir(const QString& op) {
 }  // namespace
 
 std::optional<QString> CondicionSql(const Nodo& n, const TraduccionSql& t) {
+    NivelFormula nivel(NivelFormula::Traduccion, n.pos);
     if (n.clase == Nodo::Literal && n.valor.tipo == Valor::Logico)
         return n.valor.b ? QStringLiteral("1=1") : QStringLiteral("1=0");
     if (n.clase == Nodo::Unario && n.nombre == QLatin1String("NOT")) {
@@ -108,6 +109,7 @@ std::optional<QString> CondicionSql(const Nodo& n, const TraduccionSql& t) {
 
 std::optional<QString> ExpresionSql(const Nodo& n, const TraduccionSql& t,
                                     const std::function<NodoPtr(const QString&)>& formula) {
+    NivelFormula nivel(NivelFormula::Traduccion, n.pos);
     switch (n.clase) {
     case Nodo::Literal:
         if (n.valor.tipo == Valor::Numero) return t.literal(n.valor);

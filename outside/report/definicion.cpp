@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <algorithm>
 #include <functional>
 
 namespace kv::rep {
@@ -202,6 +203,7 @@ private:
             f.nombre = clave;
             f.texto = valor;
             f.expr = formula(valor);
+            f.linea = linea_;
             if (!f.expr) error(QStringLiteral("la fórmula %1 está vacía").arg(clave));
             d.formulas[clave.toUpper()] = f;
             return;
@@ -384,6 +386,17 @@ private:
                                   QStringLiteral("ClsReporte"));
             }
         }
+        // Formulas that use themselves or nest too deep, in the order of the file.
+        QStringList nombres = d.formulas.keys();
+        std::sort(nombres.begin(), nombres.end(),
+                  [&](const QString& a, const QString& b) { return d.formulas.value(a).linea < d.formulas.value(b).linea; });
+        auto buscar = [&](const QString& k) -> const Nodo* {
+            auto it = d.formulas.constFind(k);
+            return it == d.formulas.constEnd() ? nullptr : it->expr.get();
+        };
+        if (auto f = RevisarFormulas(nombres, buscar))
+            throw VbError(kErrDefinicionReporte, QStringLiteral("Error en el reporte %1, línea %2: %3").arg(nombreArchivo_).arg(d.formulas.value(f->nombre).linea).arg(f->que),
+                          QStringLiteral("ClsReporte"));
     }
 
     QString archivo_, nombreArchivo_;

@@ -81,6 +81,7 @@ struct FormulaDef {
     QString nombre;  // as written
     QString texto;
     NodoPtr expr;
+    int linea = 0;
 };
 
 struct Definicion {

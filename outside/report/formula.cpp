@@ -2,7 +2,9 @@
 
 #include "outside/db/sql_adapter.h"
 
+#include <QHash>
 #include <QRegularExpression>
+#include <limits>
 
 namespace kv::rep {
 
@@ -31,6 +33,7 @@ int64_t divRedondeo(__int128 n, __int128 d) {
         bool neg = (n < 0) != (d < 0);
         if (dos > ad || (dos == ad && (q % 2 != 0))) q += neg ? -1 : 1;
     }
+    if (q < std::numeric_limits<int64_t>::min() || q > std::numeric_limits<int64_t>::max()) ErrorDesbordamiento();
     return int64_t(q);
 }
 
@@ -39,6 +42,8 @@ Moneda divi(Moneda a, Moneda b, int pos) {
     if (b.raw() == 0) throw VbError(kErrDivByZero, QStringLiteral("División por cero (posición %1)").arg(pos), QStringLiteral("ClsReporte"));
     return Moneda::fromRaw(divRedondeo(__int128(a.raw()) * Moneda::kScale, b.raw()));
 }
+
+QString textoMuyAnidada() { return QStringLiteral("fórmula anidada a más de %1 niveles").arg(kAnidamientoMaximo); }
 
 // ------------------------------------------------------------------ tokens
 
@@ -156,16 +161,35 @@ private:
         if (!esOp(s)) error(QStringLiteral("se esperaba '%1'").arg(QLatin1String(s)));
         ++k_;
     }
-    static NodoPtr binario(const QString& op, NodoPtr a, NodoPtr b, int pos) {
+    [[noreturn]] void muyAnidada(int pos) { fallo(lugar_, pos, textoMuyAnidada()); }
+    // One level deeper in the parser (the text nests: parentheses, calls,
+    // signs, NOT, If), refused past the limit before the stack grows.
+    struct Nivel {
+        Parser& p;
+        explicit Nivel(Parser& x) : p(x) {
+            if (++p.nivel_ > kAnidamientoMaximo) { --p.nivel_; p.muyAnidada(p.act().pos); }
+        }
+        ~Nivel() { --p.nivel_; }
+    };
+    // A node with children: its height, refused past the limit before the
+    // tree grows further (a chain of operators nests without parentheses).
+    NodoPtr medido(std::shared_ptr<Nodo> n) {
+        for (const NodoPtr& h : n->hijos)
+            if (h) n->altura = std::max(n->altura, h->altura + 1);
+        if (n->altura > kAnidamientoMaximo) muyAnidada(n->pos);
+        return n;
+    }
+    NodoPtr binario(const QString& op, NodoPtr a, NodoPtr b, int pos) {
         auto n = std::make_shared<Nodo>();
         n->clase = Nodo::Binario;
         n->nombre = op;
         n->pos = pos;
         n->hijos = {std::move(a), std::move(b)};
-        return n;
+        return medido(n);
     }
 
     NodoPtr expr() {
+        Nivel nivel(*this);
         if (esId("IF")) {
             int pos = act().pos;
             ++k_;
@@ -179,7 +203,7 @@ private:
             n->clase = Nodo::Si;
             n->pos = pos;
             n->hijos = {c, a, b};
-            return n;
+            return medido(n);
         }
         return orExpr();
     }
@@ -203,6 +227,7 @@ private:
     }
     NodoPtr notExpr() {
         if (esId("NOT")) {
+            Nivel nivel(*this);
             int pos = act().pos;
             ++k_;
             auto n = std::make_shared<Nodo>();
@@ -210,7 +235,7 @@ private:
             n->nombre = QStringLiteral("NOT");
             n->pos = pos;
             n->hijos = {notExpr()};
-            return n;
+            return medido(n);
         }
         return cmpExpr();
     }
@@ -249,6 +274,7 @@ private:
     }
     NodoPtr unario() {
         if (esOp("-")) {
+            Nivel nivel(*this);
             int pos = act().pos;
             ++k_;
             auto n = std::make_shared<Nodo>();
@@ -256,9 +282,13 @@ private:
             n->nombre = QStringLiteral("-");
             n->pos = pos;
             n->hijos = {unario()};
-            return n;
+            return medido(n);
         }
-        if (esOp("+")) { ++k_; return unario(); }
+        if (esOp("+")) {
+            Nivel nivel(*this);
+            ++k_;
+            return unario();
+        }
         return primario();
     }
     NodoPtr primario() {
@@ -268,7 +298,13 @@ private:
         switch (t.clase) {
         case Tok::Num: {
             Moneda m;
-            if (!Moneda::parseInvariant(t.s, m)) error(QStringLiteral("número no válido '%1'").arg(t.s));
+            bool valido = false;
+            try {
+                valido = Moneda::parseInvariant(t.s, m);
+            } catch (const VbError& e) {
+                error(QStringLiteral("número fuera de rango '%1' (%2)").arg(t.s, e.description()));
+            }
+            if (!valido) error(QStringLiteral("número no válido '%1'").arg(t.s));
             ++k_;
             n->valor = Valor::numero(m);
             return n;
@@ -314,6 +350,7 @@ private:
             }
             esperarOp(")");
             comprobarFuncion(*n);
+            medido(n);
             if (n->nombre == QLatin1String("DATE")) return fechaConstante(n);
             return n;
         }
@@ -341,6 +378,8 @@ private:
                 int c = int(n.hijos.size());
                 if (c < f.min || c > f.max)
                     fallo(lugar_, n.pos, QStringLiteral("la función %1 lleva %2 argumentos").arg(n.nombre).arg(f.min == f.max ? QString::number(f.min) : QStringLiteral("%1 a %2").arg(f.min).arg(f.max)), texto_);
+                if (n.nombre == QLatin1String("DATE") && c == 2)  // a text or a date, or year, month and day
+                    fallo(lugar_, n.pos, QStringLiteral("la función DATE lleva 1 o 3 argumentos"), texto_);
                 return;
             }
         fallo(lugar_, n.pos, QStringLiteral("función desconocida '%1'").arg(n.nombre), texto_);
@@ -365,6 +404,7 @@ private:
     QString texto_, lugar_;
     std::vector<Tok> toks_;
     size_t k_ = 0;
+    int nivel_ = 0;
 };
 
 QString mascaraPorDefecto(Moneda m) { return m.raw() % Moneda::kScale == 0 ? QStringLiteral("0") : QStringLiteral("#,##0.00"); }
@@ -425,11 +465,15 @@ Valor Valor::deVariant(const QVariant& q) {
     return texto(q.toString());
 }
 
+QString Valor::mascaraUsada(const QString& mascara) const {
+    return mascara.isEmpty() && tipo == Numero ? mascaraPorDefecto(num) : mascara;
+}
+
 QString Valor::mostrar(const QString& mascara) const {
     switch (tipo) {
     case Nulo: return QString();
     case Texto: return txt;
-    case Numero: return FormatNumber(num, mascara.isEmpty() ? mascaraPorDefecto(num) : mascara);
+    case Numero: return FormatNumber(num, mascaraUsada(mascara));
     case Fecha: return mascara.isEmpty() ? ShortDate(fecha) : FormatDate(QDateTime(fecha, QTime(0, 0)), mascara);
     case Logico: return b ? QStringLiteral("Verdadero") : QStringLiteral("Falso");
     }
@@ -474,7 +518,24 @@ NodoPtr Analizar(const QString& texto, const QString& lugar) {
 
 // ------------------------------------------------------------------ evaluation
 
+namespace {
+// The levels of each walk under way on this thread.
+thread_local int tNiveles[2] = {0, 0};
+}  // namespace
+
+NivelFormula::NivelFormula(Recorrido r, int pos) : cuenta_(tNiveles[r]) {
+    if (++cuenta_ <= kAnidamientoMaximo) return;
+    --cuenta_;
+    if (r == Evaluacion) falloEval(pos, textoMuyAnidada());
+    throw VbError(kErrFormulaReporte,
+                  QStringLiteral("Error al traducir una fórmula a SQL, posición %1: %2").arg(pos).arg(textoMuyAnidada()),
+                  QStringLiteral("ClsReporte"));
+}
+
+NivelFormula::~NivelFormula() { --cuenta_; }
+
 Valor Evaluar(const Nodo& n, const Contexto& ctx) {
+    NivelFormula nivel(NivelFormula::Evaluacion, n.pos);
     switch (n.clase) {
     case Nodo::Literal: return n.valor;
     case Nodo::Campo: return ctx.campo(n);
@@ -590,6 +651,77 @@ void Referencias(const Nodo* n, QSet<QString>& campos, QSet<QString>& formulas) 
     if (n->clase == Nodo::Campo) campos.insert(n->clave());
     if (n->clase == Nodo::RefFormula) formulas.insert(n->nombre);
     for (const auto& h : n->hijos) Referencias(h.get(), campos, formulas);
+}
+
+namespace {
+// Walks the formulas of a report: each formula once, its height with the
+// formulas it uses kept; the walk never goes deeper than the limit.
+class RevisionFormulas {
+public:
+    explicit RevisionFormulas(const std::function<const Nodo*(const QString&)>& buscar) : buscar_(buscar) {}
+
+    std::optional<FalloFormulas> revisar(const QString& nombre) {
+        raiz_ = nombre;
+        altura(nombre, 0);
+        return fallo_;
+    }
+
+private:
+    static QString ref(const QString& n) { return QStringLiteral("{@%1}").arg(n); }
+    int fallar(const QString& nombre, const QString& que) {
+        fallo_ = FalloFormulas{nombre, que};
+        return -1;
+    }
+    // The height of a formula's tree with the formulas it uses, reached
+    // prof levels down; -1 after a fault.
+    int altura(const QString& nombre, int prof) {
+        const Nodo* raiz = buscar_(nombre);
+        if (!raiz) return 0;  // an unknown formula is told when evaluated
+        if (int i = camino_.indexOf(nombre); i >= 0) {
+            QStringList ciclo;
+            for (const QString& n : camino_.mid(i)) ciclo << ref(n);
+            ciclo << ref(nombre);
+            return fallar(nombre, QStringLiteral("la fórmula %1 se refiere a sí misma (%2)").arg(ref(nombre), ciclo.join(QStringLiteral(" → "))));
+        }
+        auto hecha = alturas_.constFind(nombre);
+        int h = hecha != alturas_.constEnd() ? *hecha : -1;
+        if (h < 0) {
+            camino_ << nombre;
+            h = medir(*raiz, prof);
+            camino_.removeLast();
+            if (h < 0) return -1;
+            alturas_[nombre] = h;
+        }
+        if (prof + h > kAnidamientoMaximo) return fallarProfundidad();
+        return h;
+    }
+    int fallarProfundidad() {
+        return fallar(raiz_, QStringLiteral("la fórmula %1, con las fórmulas que usa, está anidada a más de %2 niveles")
+                                 .arg(ref(raiz_)).arg(kAnidamientoMaximo));
+    }
+    int medir(const Nodo& n, int prof) {
+        if (prof + 1 > kAnidamientoMaximo) return fallarProfundidad();
+        int h = 0;
+        if (n.clase == Nodo::RefFormula) h = altura(n.nombre, prof + 1);
+        for (const NodoPtr& hijo : n.hijos)
+            if (hijo && h >= 0) h = std::max(h, medir(*hijo, prof + 1));
+        return h < 0 ? -1 : h + 1;
+    }
+
+    const std::function<const Nodo*(const QString&)>& buscar_;
+    QHash<QString, int> alturas_;
+    QStringList camino_;  // the formulas being walked, outermost first
+    QString raiz_;
+    std::optional<FalloFormulas> fallo_;
+};
+}  // namespace
+
+std::optional<FalloFormulas> RevisarFormulas(const QStringList& nombres,
+                                             const std::function<const Nodo*(const QString&)>& buscar) {
+    RevisionFormulas r(buscar);
+    for (const QString& n : nombres)
+        if (auto f = r.revisar(n)) return f;
+    return std::nullopt;
 }
 
 // ------------------------------------------------------------------ assignments

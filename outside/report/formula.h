@@ -57,11 +57,18 @@ struct Valor {
     // Text for the page: numbers with the mask (default "#,##0.00" for
     // decimals, "0" for whole numbers), dates with the mask or the short date.
     QString mostrar(const QString& mascara = QString()) const;
+    // The mask mostrar uses for a number (the default when none is given).
+    QString mascaraUsada(const QString& mascara) const;
 };
 
 // A date read from a database text ("yyyy-MM-dd", "yyyy-MM-dd hh:mm:ss",
 // "yyyyMMdd") or from the user's short date.
 QDate FechaDeTexto(const QString& t);
+
+// The deepest a formula may nest (parentheses, calls, signs, NOT, If, a
+// chain of operators, the formulas it uses): far above any real formula,
+// well below what the stack holds. Deeper text is an error of its place.
+inline constexpr int kAnidamientoMaximo = 200;
 
 struct Nodo;
 using NodoPtr = std::shared_ptr<const Nodo>;
@@ -74,6 +81,7 @@ struct Nodo {
     QString nombre;        // RefFormula / Funcion (upper case); Binario/Unario: the operator
     std::vector<NodoPtr> hijos;
     int pos = 0;           // 1-based position in the text
+    int altura = 1;        // levels of the tree from this node down
     QString clave() const { return vista + QLatin1Char('.') + campo; }  // Campo
 };
 
@@ -96,6 +104,34 @@ std::optional<int> Comparar(const Valor& a, const Valor& b);
 
 // Every field reference (keys "VIEW.FIELD") and formula name used.
 void Referencias(const Nodo* n, QSet<QString>& campos, QSet<QString>& formulas);
+
+// The formulas of a report checked together, in the order of nombres
+// (upper-case names; buscar gives a formula's tree, nullptr when unknown):
+// a formula that uses itself, directly or through others, or that nests
+// deeper than kAnidamientoMaximo with the formulas it uses. nullopt when
+// sound; else the formula at fault and what is wrong.
+struct FalloFormulas {
+    QString nombre;
+    QString que;
+};
+std::optional<FalloFormulas> RevisarFormulas(const QStringList& nombres,
+                                             const std::function<const Nodo*(const QString&)>& buscar);
+
+// One level of a walk that follows the formulas a formula uses (its
+// evaluation, its translation into SQL), counted per thread: past
+// kAnidamientoMaximo levels it raises the formula error instead of
+// overflowing the stack.
+class NivelFormula {
+public:
+    enum Recorrido { Evaluacion, Traduccion };
+    NivelFormula(Recorrido r, int pos);
+    ~NivelFormula();
+    NivelFormula(const NivelFormula&) = delete;
+    NivelFormula& operator=(const NivelFormula&) = delete;
+
+private:
+    int& cuenta_;
+};
 
 // A formula assignment of the callers, "name = value": the name without
 // blanks around; a value in quotes is the text up to the LAST quote (the

@@ -79,6 +79,10 @@ private:
             NodoPtr n = Analizar(a.texto, QStringLiteral("la fórmula '%1' pasada al reporte").arg(a.nombre));
             formulas_[k] = n ? n : std::make_shared<Nodo>();
         }
+        QStringList nombres = formulas_.keys();
+        nombres.sort();
+        if (auto f = RevisarFormulas(nombres, [this](const QString& k) { return formulas_.value(k).get(); }))
+            throw VbError(kErrFormulaReporte, QStringLiteral("Error en el reporte %1: %2").arg(NombreReporte(d_), f->que), kOrigen);
     }
 
     int nivelDe(const Seccion& s, const Elemento& e) const {
@@ -189,6 +193,11 @@ Banda Generador::construir(const Seccion& s) {
             if (v.tipo == Valor::Numero) {
                 it.marcas |= Item::EsNumero;
                 it.numero = v.num.toDouble();
+                it.formato = v.mascaraUsada(e.estilo.formato);
+            } else if (v.tipo == Valor::Fecha) {
+                it.marcas |= Item::EsFecha;
+                it.numero = double(v.fecha.toJulianDay());
+                it.formato = e.estilo.formato;
             }
         };
         switch (e.tipo) {
@@ -196,7 +205,7 @@ Banda Generador::construir(const Seccion& s) {
         case TipoElemento::Campo: poner(Evaluar(*e.expr, *this)); break;
         case TipoElemento::Especial:
             if (e.texto == QLatin1String("PAGINA")) { it.marcas |= Item::NumeroPagina; it.texto = QStringLiteral("1"); }
-            else if (e.texto == QLatin1String("FECHAIMPRESION")) it.texto = ShortDate(ahora_.date());
+            else if (e.texto == QLatin1String("FECHAIMPRESION")) poner(Valor::deFecha(ahora_.date()));
             else if (e.texto == QLatin1String("HORAIMPRESION")) it.texto = ahora_.toString(QStringLiteral("HH:mm"));
             else it.texto = d_.titulo;
             break;

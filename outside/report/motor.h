@@ -19,7 +19,16 @@ namespace kv::rep {
 // One thing printed, in mm relative to its band.
 struct Item {
     enum Clase : quint8 { Texto, Linea, Caja, Imagen };
-    enum Marca : quint8 { Negrita = 1, Cursiva = 2, Subrayado = 4, Multilinea = 8, Borde = 16, EsNumero = 32, NumeroPagina = 64 };
+    enum Marca : quint8 {
+        Negrita = 1,
+        Cursiva = 2,
+        Subrayado = 4,
+        Multilinea = 8,
+        Borde = 16,
+        EsNumero = 32,
+        NumeroPagina = 64,
+        EsFecha = 128
+    };
     Clase clase = Texto;
     quint8 marcas = 0;
     qint32 alineacion = 1;
@@ -30,7 +39,8 @@ struct Item {
     float grosor = 0.2f;
     QRgb color = 0xff000000;
     QRgb fondo = 0;  // alpha 0: none
-    double numero = 0;  // the value of numbers, for spreadsheets
+    double numero = 0;  // the value of numbers (dates: the Julian day), for spreadsheets
+    QString formato;    // the mask of numbers and dates (empty: the short date)
     QByteArray imagen;  // encoded picture
     bool tiene(Marca m) const { return marcas & m; }
 };

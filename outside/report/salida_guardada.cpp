@@ -8,17 +8,18 @@
 namespace kv::rep {
 
 namespace {
-// Version 2 adds the groups (what their continuation pages repeat) and the
-// bands kept with the one before; files of version 1 are still read.
-const QByteArray kMarca = "KVREPORTE-GUARDADO 2\n";
-const QByteArray kMarcaV1 = "KVREPORTE-GUARDADO 1\n";
+// Saved reports by version: 1 the bands; 2 adds the masks of numbers and
+// dates; 3 adds the groups (what their continuation pages repeat) and the
+// bands kept with the one before. Every version is still read.
+const QByteArray kMarca = "KVREPORTE-GUARDADO 3\n";
+constexpr int kVersion = 3;
 
 // Records after the report's information.
 enum : quint8 { kFin = 0, kBanda = 1, kAbrirGrupo = 2, kCerrarGrupo = 3 };
 
 int versionDe(const QByteArray& inicio) {
-    if (inicio == kMarca) return 2;
-    if (inicio == kMarcaV1) return 1;
+    for (int v = 1; v <= kVersion; ++v)
+        if (inicio == "KVREPORTE-GUARDADO " + QByteArray::number(v) + '\n') return v;
     return 0;
 }
 
@@ -26,7 +27,7 @@ QDataStream& operator<<(QDataStream& s, const Banda& b) {
     s << qint32(b.tipo) << b.grupo << b.alto << b.nuevaPaginaDespues << b.conAnterior << quint32(b.items.size());
     for (const Item& it : b.items)
         s << quint8(it.clase) << it.marcas << it.alineacion << it.r << it.texto << it.fuente << it.tam << it.grosor
-          << it.color << it.fondo << it.numero << it.imagen;
+          << it.color << it.fondo << it.numero << it.imagen << it.formato;
     return s;
 }
 // Reads a band written by a file of the given version.
@@ -34,7 +35,7 @@ QDataStream& leer(QDataStream& s, Banda& b, int version) {
     qint32 tipo = 0;
     quint32 n = 0;
     s >> tipo >> b.grupo >> b.alto >> b.nuevaPaginaDespues;
-    if (version >= 2) s >> b.conAnterior;
+    if (version >= 3) s >> b.conAnterior;
     s >> n;
     b.tipo = TipoSeccion(tipo);
     if (n > 100000) {
@@ -46,6 +47,7 @@ QDataStream& leer(QDataStream& s, Banda& b, int version) {
         quint8 c = 0;
         s >> c >> it.marcas >> it.alineacion >> it.r >> it.texto >> it.fuente >> it.tam >> it.grosor >> it.color >>
             it.fondo >> it.numero >> it.imagen;
+        if (version >= 2) s >> it.formato;
         it.clase = Item::Clase(c);
     }
     return s;
@@ -128,7 +130,7 @@ void LeerReporteGuardado(const QString& archivo, SalidaBandas& salida) {
         case kCerrarGrupo: s >> nivel; break;
         default: throw roto();
         }
-        if (s.status() != QDataStream::Ok || (marca != kBanda && (nivel < 1 || version < 2))) throw roto();
+        if (s.status() != QDataStream::Ok || (marca != kBanda && (nivel < 1 || version < 3))) throw roto();
         if (marca == kBanda) salida.banda(b);
         else if (marca == kAbrirGrupo) salida.abrirGrupo(nivel, b);
         else salida.cerrarGrupo(nivel);

@@ -1,13 +1,69 @@
 #include "salidas.h"
 
+#include <QDate>
 #include <QFile>
 #include <QFileInfo>
 #include <QUuid>
-#include <cmath>
 #include <map>
 #include <xlsxwriter.h>
 
 namespace kv::rep {
+
+QString FormatoNumeroPlanilla(const QString& mascara) {
+    // What the mask shows: whole digits (at least minimo), thousands, and
+    // between minDec and maxDec decimals; other characters show on the page
+    // neither.
+    const qsizetype punto = mascara.indexOf(QLatin1Char('.'));
+    const QString entera = punto >= 0 ? mascara.left(punto) : mascara;
+    bool miles = false, cero = false;
+    int minimo = 0;
+    for (QChar c : entera) {
+        if (c == QLatin1Char(',')) miles = true;
+        if (c == QLatin1Char('0')) cero = true;
+        if (cero && (c == QLatin1Char('0') || c == QLatin1Char('#'))) ++minimo;
+    }
+    int minDec = 0, maxDec = 0;
+    for (QChar c : punto >= 0 ? mascara.mid(punto + 1) : QString()) {
+        if (c == QLatin1Char('0')) minDec = ++maxDec;
+        else if (c == QLatin1Char('#')) ++maxDec;
+    }
+    QString r;
+    if (miles) {
+        r = QString(std::max(0, 4 - minimo), QLatin1Char('#')) + QString(minimo, QLatin1Char('0'));
+        r.insert(r.size() - 3, QLatin1Char(','));
+    } else {
+        r = minimo > 0 ? QString(minimo, QLatin1Char('0')) : QStringLiteral("#");
+    }
+    if (punto >= 0)
+        r += QLatin1Char('.') + QString(minDec, QLatin1Char('0')) + QString(maxDec - minDec, QLatin1Char('#'));
+    return r;
+}
+
+QString FormatoFechaPlanilla(const QString& mascara) {
+    // The page's reading of the mask: runs of d, m, n (minutes), y, h, s;
+    // "/" and ":" the regional separators; any other character as it
+    // stands. A spreadsheet takes "m" after an hour as minutes, as the page.
+    QString r;
+    for (qsizetype i = 0; i < mascara.size();) {
+        const QChar c = mascara[i].toLower();
+        qsizetype n = 1;
+        while (i + n < mascara.size() && mascara[i + n].toLower() == c) ++n;
+        const bool dos = n >= 2;
+        if (c == QLatin1Char('d')) r += QLatin1String(dos ? "dd" : "d");
+        else if (c == QLatin1Char('m') || c == QLatin1Char('n')) r += QLatin1String(dos ? "mm" : "m");
+        else if (c == QLatin1Char('y')) r += QLatin1String(n >= 3 ? "yyyy" : "yy");
+        else if (c == QLatin1Char('h')) r += QLatin1String(dos ? "hh" : "h");
+        else if (c == QLatin1Char('s')) r += QLatin1String(dos ? "ss" : "s");
+        else {
+            n = 1;
+            const QChar x = mascara[i];
+            if (x == QLatin1Char('/') || x == QLatin1Char(':') || x == QLatin1Char(' ')) r += x;
+            else r += QLatin1Char('\\') + QString(x);
+        }
+        i += n;
+    }
+    return r;
+}
 
 namespace {
 class SalidaXlsx : public SalidaBandas {
@@ -29,11 +85,12 @@ public:
         hoja_ = workbook_add_worksheet(libro_, nullptr);
         cols_ = i.columnas;
         if (cols_.empty()) cols_.push_back(0);
+        // Columns as wide as on the page (a character is about 2 mm); set at
+        // the end, when the numbers and dates that must fit are known.
         double ancho = i.tamanoPagina().width() - i.margenes.left() - i.margenes.right();
-        for (size_t c = 0; c < cols_.size(); ++c) {
-            double w = (c + 1 < cols_.size() ? cols_[c + 1] : ancho) - cols_[c];
-            worksheet_set_column(hoja_, lxw_col_t(c), lxw_col_t(c), std::max(4.0, w / 2.0), nullptr);
-        }
+        anchos_.clear();
+        for (size_t c = 0; c < cols_.size(); ++c)
+            anchos_.push_back(std::max(4.0, ((c + 1 < cols_.size() ? cols_[c + 1] : ancho) - cols_[c]) / 2.0));
         banda(i.encabezadoPagina);
     }
     void banda(const Banda& b) override {
@@ -49,8 +106,16 @@ public:
                 lxw_col_t col = lxw_col_t(c == cols_.begin() ? 0 : (c - cols_.begin()) - 1);
                 lxw_format* f = formato(*it);
                 lxw_error e;
-                if (it->tiene(Item::EsNumero)) e = worksheet_write_number(hoja_, fila_, col, it->numero, f);
-                else {
+                if (it->tiene(Item::EsNumero)) {
+                    e = worksheet_write_number(hoja_, fila_, col, it->numero, f);
+                    caber(col, it->texto.size());
+                } else if (esFecha(*it)) {
+                    const QDate d = QDate::fromJulianDay(qint64(it->numero));
+                    lxw_datetime dt{d.year(), d.month(), d.day(), 0, 0, 0};
+                    e = worksheet_write_datetime(hoja_, fila_, col, &dt, f);
+                    // the reader's short date may be longer than the page's
+                    caber(col, it->formato.isEmpty() ? std::max<qsizetype>(it->texto.size(), 10) : it->texto.size());
+                } else {
                     QString t = it->tiene(Item::NumeroPagina) ? QStringLiteral("1") : it->texto;
                     e = worksheet_write_string(hoja_, fila_, col, t.toUtf8().constData(), f);
                 }
@@ -65,6 +130,8 @@ public:
     }
     void fin() override {
         banda(info_.piePagina);
+        for (size_t c = 0; c < anchos_.size(); ++c)
+            worksheet_set_column(hoja_, lxw_col_t(c), lxw_col_t(c), anchos_[c], nullptr);
         lxw_error e = workbook_close(libro_);
         libro_ = nullptr;
         if (e != LXW_NO_ERROR) FalloArchivo(destino_, QString::fromUtf8(lxw_strerror(e)));
@@ -75,19 +142,34 @@ public:
     }
 
 private:
+    // Numbers and dates don't spill into the next cell as texts do: their
+    // column takes the characters they show, and one to spare.
+    void caber(lxw_col_t col, qsizetype caracteres) {
+        if (col < anchos_.size()) anchos_[col] = std::max(anchos_[col], double(caracteres + 1));
+    }
+    // A date a spreadsheet can hold (from 1900 on); others stay texts.
+    static bool esFecha(const Item& it) {
+        return it.tiene(Item::EsFecha) && QDate::fromJulianDay(qint64(it.numero)).year() >= 1900;
+    }
+    // The cell format of an item: its style and, for numbers and dates, the
+    // spreadsheet form of its mask.
     lxw_format* formato(const Item& it) {
-        int clave = (it.tiene(Item::Negrita) ? 1 : 0) | (it.tiene(Item::Cursiva) ? 2 : 0) |
-                    (it.tiene(Item::EsNumero) ? 4 : 0) | ((it.alineacion & Qt::AlignRight) ? 8 : 0) |
-                    ((it.alineacion & Qt::AlignHCenter) ? 16 : 0) |
-                    (it.tiene(Item::EsNumero) && it.numero != std::floor(it.numero) ? 32 : 0);
+        const int estilo = (it.tiene(Item::Negrita) ? 1 : 0) | (it.tiene(Item::Cursiva) ? 2 : 0) |
+                           ((it.alineacion & Qt::AlignRight) ? 8 : 0) | ((it.alineacion & Qt::AlignHCenter) ? 16 : 0);
+        QString numero;  // empty: none; "14": the reader's short date
+        if (it.tiene(Item::EsNumero))
+            numero = it.formato.isEmpty() ? QStringLiteral("General") : FormatoNumeroPlanilla(it.formato);
+        else if (esFecha(it)) numero = it.formato.isEmpty() ? QStringLiteral("14") : FormatoFechaPlanilla(it.formato);
+        const auto clave = std::make_pair(estilo, numero);
         auto f = formatos_.find(clave);
         if (f != formatos_.end()) return f->second;
         lxw_format* x = workbook_add_format(libro_);
-        if (clave & 1) format_set_bold(x);
-        if (clave & 2) format_set_italic(x);
-        if (clave & 4) format_set_num_format(x, (clave & 32) ? "#,##0.00" : "#,##0.####");
-        if (clave & 8) format_set_align(x, LXW_ALIGN_RIGHT);
-        if (clave & 16) format_set_align(x, LXW_ALIGN_CENTER);
+        if (estilo & 1) format_set_bold(x);
+        if (estilo & 2) format_set_italic(x);
+        if (numero == QLatin1String("14")) format_set_num_format_index(x, 14);
+        else if (!numero.isEmpty()) format_set_num_format(x, numero.toUtf8().constData());
+        if (estilo & 8) format_set_align(x, LXW_ALIGN_RIGHT);
+        if (estilo & 16) format_set_align(x, LXW_ALIGN_CENTER);
         formatos_[clave] = x;
         return x;
     }
@@ -95,7 +177,8 @@ private:
     lxw_workbook* libro_ = nullptr;
     lxw_worksheet* hoja_ = nullptr;
     std::vector<double> cols_;
-    std::map<int, lxw_format*> formatos_;
+    std::vector<double> anchos_;  // of each column, in characters
+    std::map<std::pair<int, QString>, lxw_format*> formatos_;
     lxw_row_t fila_ = 0;
     InfoReporte info_;
     bool hecho_ = false;

@@ -1,19 +1,36 @@
 #include "salidas.h"
 
+#include "outside/vb/paginacodigos.h"
+
 #include <QSaveFile>
 #include <map>
 
 namespace kv::rep {
 
 namespace {
+// Text as RTF: characters of the declared code page (windows-1252) as
+// \'hh, so that readers without Unicode RTF show them; any other as \uN
+// with "?" for those readers (one fallback character, \uc1).
 QString rtfTexto(const QString& t) {
     QString r;
+    r.reserve(t.size());
     for (QChar c : t) {
-        ushort u = c.unicode();
-        if (c == QLatin1Char('\\') || c == QLatin1Char('{') || c == QLatin1Char('}'))
+        const ushort u = c.unicode();
+        if (c == QLatin1Char('\\') || c == QLatin1Char('{') || c == QLatin1Char('}')) {
             r += QLatin1Char('\\') + QString(c);
-        else if (u < 128) r += c;
-        else r += QStringLiteral("\\u%1?").arg(qint16(u));
+        } else if (c == QLatin1Char('\n')) {
+            r += QStringLiteral("\\line ");
+        } else if (c == QLatin1Char('\t')) {
+            r += QStringLiteral("\\tab ");
+        } else if (u < 0x20) {
+            // other control characters have no place in the text
+        } else if (u < 0x80) {
+            r += c;
+        } else {
+            const QByteArray b = ACodigos(QString(c));
+            if (b.size() == 1 && b != "?") r += QStringLiteral("\\'%1").arg(uchar(b[0]), 2, 16, QLatin1Char('0'));
+            else r += QStringLiteral("\\u%1?").arg(qint16(u));
+        }
     }
     return r;
 }
@@ -26,15 +43,16 @@ public:
         AbrirGuardado(f_);
         QSizeF t = i.tamanoPagina();
         auto tw = [](double v) { return qRound(v * 56.6929); };
-        escribir(QStringLiteral("{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss DejaVu Sans;}}\n"
-                                "\\paperw%1\\paperh%2\\margl%3\\margr%4\\margt%5\\margb%6%7\n")
-                     .arg(tw(t.width()))
-                     .arg(tw(t.height()))
-                     .arg(tw(i.margenes.left()))
-                     .arg(tw(i.margenes.right()))
-                     .arg(tw(i.margenes.top()))
-                     .arg(tw(i.margenes.bottom()))
-                     .arg(i.horizontal ? QStringLiteral("\\landscape") : QString()));
+        escribir(
+            QStringLiteral("{\\rtf1\\ansi\\ansicpg1252\\uc1\\deff0{\\fonttbl{\\f0\\fswiss\\fcharset0 DejaVu Sans;}}\n"
+                           "\\paperw%1\\paperh%2\\margl%3\\margr%4\\margt%5\\margb%6%7\n")
+                .arg(tw(t.width()))
+                .arg(tw(t.height()))
+                .arg(tw(i.margenes.left()))
+                .arg(tw(i.margenes.right()))
+                .arg(tw(i.margenes.top()))
+                .arg(tw(i.margenes.bottom()))
+                .arg(i.horizontal ? QStringLiteral("\\landscape") : QString()));
         banda(i.encabezadoPagina);
     }
     void banda(const Banda& b) override {

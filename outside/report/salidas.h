@@ -29,4 +29,10 @@ std::unique_ptr<SalidaBandas> NuevaSalidaHtml(const QString& destino);
 std::unique_ptr<SalidaBandas> NuevaSalidaPlanilla(const QString& destino);
 std::unique_ptr<SalidaBandas> NuevaSalidaPdf(const QString& destino);
 
+// The spreadsheet number format that shows a number as the page's mask
+// does ("#,##0.00", "0", "0.00##"), and the date format of a date mask
+// ("dd/mm/yyyy").
+QString FormatoNumeroPlanilla(const QString& mascara);
+QString FormatoFechaPlanilla(const QString& mascara);
+
 }  // namespace kv::rep

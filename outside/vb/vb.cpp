@@ -6,6 +6,8 @@
 
 namespace kv {
 
+void ErrorDesbordamiento() { throw VbError(kErrOverflow, QStringLiteral("Desbordamiento")); }
+
 VbError::VbError(long number, const QString& description, const QString& source)
     : std::runtime_error(description.toStdString()),
       number_(number),
@@ -75,10 +77,13 @@ bool Moneda::parseInvariant(const QString& text, Moneda& out) {
         neg = t[0] == QLatin1Char('-');
         i = 1;
     }
-    __int128 whole = 0;
+    // A whole part above this is out of range whatever follows; its digits
+    // are still read, so that a long text that is no number stays no number.
+    constexpr int64_t kFueraDeRango = std::numeric_limits<int64_t>::max() / kScale + 1;
+    int64_t whole = 0;
     int64_t frac = 0;
     int fracDigits = 0;
-    bool any = false, point = false, roundUp = false, exactHalf = true, sawRoundDigit = false;
+    bool any = false, point = false, roundUp = false, exactHalf = true, sawRoundDigit = false, tooBig = false;
     for (; i < t.size(); ++i) {
         QChar c = t[i];
         if (c == QLatin1Char('.') && !point) {
@@ -89,8 +94,8 @@ bool Moneda::parseInvariant(const QString& text, Moneda& out) {
         any = true;
         int dgt = c.digitValue();
         if (!point) {
-            whole = whole * 10 + dgt;
-            if (whole > (__int128)std::numeric_limits<int64_t>::max() / kScale) return false;
+            if (!tooBig) whole = whole * 10 + dgt;
+            if (whole > kFueraDeRango) tooBig = true;
         } else if (fracDigits < 4) {
             frac = frac * 10 + dgt;
             ++fracDigits;
@@ -98,20 +103,22 @@ bool Moneda::parseInvariant(const QString& text, Moneda& out) {
             sawRoundDigit = true;
             roundUp = dgt > 5;
             exactHalf = dgt == 5;
-            if (dgt < 5) exactHalf = false;
         } else if (dgt != 0 && exactHalf) {
             roundUp = true;
             exactHalf = false;
         }
     }
     if (!any) return false;
+    if (tooBig) ErrorDesbordamiento();
     while (fracDigits < 4) {
         frac *= 10;
         ++fracDigits;
     }
-    int64_t raw = int64_t(whole) * kScale + frac;
+    __int128 raw = __int128(whole) * kScale + frac;
     if (sawRoundDigit && (roundUp || (exactHalf && (raw % 2 != 0)))) ++raw;
-    out.raw_ = neg ? -raw : raw;
+    if (neg) raw = -raw;
+    if (raw < std::numeric_limits<int64_t>::min() || raw > std::numeric_limits<int64_t>::max()) ErrorDesbordamiento();
+    out.raw_ = int64_t(raw);
     return true;
 }
 
@@ -133,8 +140,7 @@ bool Moneda::parseRegional(const QString& text, Moneda& out) {
 
 Moneda Moneda::fromDouble(double d) {
     double scaled = d * kScale;
-    if (!std::isfinite(scaled) || std::fabs(scaled) > 9.2e18)
-        throw VbError(kErrOverflow, QStringLiteral("Desbordamiento"));
+    if (!std::isfinite(scaled) || std::fabs(scaled) > 9.2e18) ErrorDesbordamiento();
     return fromRaw(int64_t(std::nearbyint(scaled)));
 }
 
@@ -143,13 +149,14 @@ Moneda Moneda::rounded(int decimals) const {
     if (decimals < 0) decimals = 0;
     int64_t unit = 1;
     for (int i = decimals; i < 4; ++i) unit *= 10;
-    return fromRaw(divHalfEven<int64_t>(raw_, unit) * unit);
+    int64_t r;
+    if (__builtin_mul_overflow(divHalfEven<int64_t>(raw_, unit), unit, &r)) ErrorDesbordamiento();
+    return fromRaw(r);
 }
 
 Moneda Moneda::operator*(const Moneda& o) const {
     __int128 q = divHalfEven<__int128>(__int128(raw_) * o.raw_, kScale);
-    if (q > std::numeric_limits<int64_t>::max() || q < std::numeric_limits<int64_t>::min())
-        throw VbError(kErrOverflow, QStringLiteral("Desbordamiento"));
+    if (q > std::numeric_limits<int64_t>::max() || q < std::numeric_limits<int64_t>::min()) ErrorDesbordamiento();
     return fromRaw(int64_t(q));
 }
 
@@ -158,15 +165,19 @@ Moneda Moneda::MulDiv(const Moneda& factor, int64_t divisor) const {
     __int128 num = __int128(raw_) * factor.raw_, den = __int128(kScale) * divisor;
     if (den < 0) num = -num, den = -den;
     __int128 q = divHalfEven<__int128>(num, den);
-    if (q > std::numeric_limits<int64_t>::max() || q < std::numeric_limits<int64_t>::min())
-        throw VbError(kErrOverflow, QStringLiteral("Desbordamiento"));
+    if (q > std::numeric_limits<int64_t>::max() || q < std::numeric_limits<int64_t>::min()) ErrorDesbordamiento();
     return fromRaw(int64_t(q));
 }
 
+namespace {
+// The magnitude of a raw amount (the lowest one has no positive twin).
+uint64_t magnitud(int64_t raw) { return raw < 0 ? 0 - uint64_t(raw) : uint64_t(raw); }
+}  // namespace
+
 QString Moneda::toInvariant() const {
-    int64_t a = raw_ < 0 ? -raw_ : raw_;
+    uint64_t a = magnitud(raw_);
     QString s = QString::number(a / kScale);
-    int64_t f = a % kScale;
+    uint64_t f = a % kScale;
     if (f) {
         QString fs = QString::number(f).rightJustified(4, QLatin1Char('0'));
         while (fs.endsWith(QLatin1Char('0'))) fs.chop(1);
@@ -225,31 +236,35 @@ double RoundHalfEven(double value, int decimals) {
 
 int16_t CInt(double value) {
     double r = RoundHalfEven(value, 0);
-    if (!std::isfinite(r) || r < -32768.0 || r > 32767.0) throw VbError(kErrOverflow, QStringLiteral("Desbordamiento"));
+    if (!std::isfinite(r) || r < -32768.0 || r > 32767.0) ErrorDesbordamiento();
     return int16_t(r);
 }
 
 int32_t CLng(double value) {
     double r = RoundHalfEven(value, 0);
-    if (!std::isfinite(r) || r < -2147483648.0 || r > 2147483647.0)
-        throw VbError(kErrOverflow, QStringLiteral("Desbordamiento"));
+    if (!std::isfinite(r) || r < -2147483648.0 || r > 2147483647.0) ErrorDesbordamiento();
     return int32_t(r);
 }
 
 double CDbl(const QString& text) {
     if (text.trimmed().isEmpty()) return 0.0;
     Moneda m;
-    if (Moneda::parseRegional(text, m)) {
-        // Keep precision beyond four decimals for plain numbers.
-        const Regional& r = regional();
-        QString t = text.trimmed();
-        t.remove(r.groupSep);
-        t.replace(r.decimalSep, QLatin1Char('.'));
-        bool ok = false;
-        double d = t.toDouble(&ok);
-        return ok ? d : m.toDouble();
+    bool numero = false, grande = false;
+    try {
+        numero = Moneda::parseRegional(text, m);
+    } catch (const VbError&) {
+        numero = grande = true;  // a number beyond the money range is still a number
     }
-    throw VbError(kErrTypeMismatch, QStringLiteral("No coinciden los tipos"));
+    if (!numero) throw VbError(kErrTypeMismatch, QStringLiteral("No coinciden los tipos"));
+    // Keep precision beyond four decimals for plain numbers.
+    const Regional& r = regional();
+    QString t = text.trimmed();
+    t.remove(r.groupSep);
+    t.replace(r.decimalSep, QLatin1Char('.'));
+    bool ok = false;
+    double d = t.toDouble(&ok);
+    if (!ok && grande) ErrorDesbordamiento();
+    return ok ? d : m.toDouble();
 }
 
 Moneda CCur(const QString& text) {
@@ -333,7 +348,7 @@ int maskDecimals(const QString& mask) {
 QString FormatNumber(const Moneda& value, const QString& mask) {
     int dec = std::min(maskDecimals(mask), 4);
     Moneda m = value.rounded(dec);
-    int64_t a = m.raw() < 0 ? -m.raw() : m.raw();
+    uint64_t a = magnitud(m.raw());
     QString whole = QString::number(a / Moneda::kScale);
     QString frac = QString::number(a % Moneda::kScale).rightJustified(4, QLatin1Char('0'));
     return applyNumberMask(m.raw() < 0, whole, frac, mask);

@@ -54,7 +54,12 @@ struct Regional {
 const Regional& regional();
 void setRegional(const Regional& r);
 
-// Fixed-point amount with four decimals (the family's currency type).
+// Raises the overflow error (6).
+[[noreturn]] void ErrorDesbordamiento();
+
+// Fixed-point amount with four decimals (the family's currency type), from
+// -922337203685477.5808 to 922337203685477.5807. A result outside that
+// range raises the overflow error (6), as the runtime does.
 class Moneda {
 public:
     static constexpr int64_t kScale = 10000;
@@ -64,10 +69,17 @@ public:
         m.raw_ = raw;
         return m;
     }
-    static Moneda fromInt(int64_t whole) { return fromRaw(whole * kScale); }
+    static Moneda fromInt(int64_t whole) {
+        int64_t r;
+        if (__builtin_mul_overflow(whole, kScale, &r)) ErrorDesbordamiento();
+        return fromRaw(r);
+    }
     // Exact conversion of a decimal text written with "." (no separators).
+    // False when the text is no number; a number outside the range raises
+    // the overflow error (6).
     static bool parseInvariant(const QString& text, Moneda& out);
-    // A text in the user's regional notation (thousands separators allowed).
+    // A text in the user's regional notation (thousands separators allowed);
+    // false and the overflow error as parseInvariant.
     static bool parseRegional(const QString& text, Moneda& out);
     // From a double (rounded half to even at the fourth decimal).
     static Moneda fromDouble(double d);
@@ -79,10 +91,22 @@ public:
     // Text with "." and all needed decimals ("1234.5").
     QString toInvariant() const;
 
-    Moneda operator+(Moneda o) const { return fromRaw(raw_ + o.raw_); }
-    Moneda operator-(Moneda o) const { return fromRaw(raw_ - o.raw_); }
-    Moneda operator-() const { return fromRaw(-raw_); }
-    Moneda operator*(int64_t k) const { return fromRaw(raw_ * k); }
+    Moneda operator+(Moneda o) const {
+        int64_t r;
+        if (__builtin_add_overflow(raw_, o.raw_, &r)) ErrorDesbordamiento();
+        return fromRaw(r);
+    }
+    Moneda operator-(Moneda o) const {
+        int64_t r;
+        if (__builtin_sub_overflow(raw_, o.raw_, &r)) ErrorDesbordamiento();
+        return fromRaw(r);
+    }
+    Moneda operator-() const { return Moneda() - *this; }
+    Moneda operator*(int64_t k) const {
+        int64_t r;
+        if (__builtin_mul_overflow(raw_, k, &r)) ErrorDesbordamiento();
+        return fromRaw(r);
+    }
     // The product of two amounts (a price by a quantity), rounded half to
     // even at the fourth decimal; beyond the range the overflow error (6).
     Moneda operator*(const Moneda& o) const;
@@ -91,10 +115,7 @@ public:
     // even at the fourth decimal; beyond the range the overflow error (6),
     // a divisor 0 the division error (11).
     Moneda MulDiv(const Moneda& factor, int64_t divisor) const;
-    Moneda& operator+=(Moneda o) {
-        raw_ += o.raw_;
-        return *this;
-    }
+    Moneda& operator+=(Moneda o) { return *this = *this + o; }
     bool operator==(const Moneda& o) const = default;
     auto operator<=>(const Moneda& o) const = default;
 

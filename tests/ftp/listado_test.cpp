@@ -1,5 +1,6 @@
 // Listings, names, dates, parameter texts and the placing of the
 // notification window: no server needed.
+#include "fixtures.h"
 #include "ftp/cdirlist.h"
 #include "ftp/notificacion.h"
 #include "ftp/rizadu.h"
@@ -7,8 +8,6 @@
 
 #include <QCoreApplication>
 #include <QEvent>
-#include <QTimeZone>
-#include <ctime>
 #include <gtest/gtest.h>
 
 using namespace kv::ftp;
@@ -42,18 +41,17 @@ TEST(cDirList, AttributesNamesAndKeys) {
 }
 
 TEST(cDirList, FileTimeInLocalTime) {
-    const QByteArray antes = qgetenv("TZ");
-    qputenv("TZ", "<-03>3");  // three hours behind UTC
-    tzset();
+    kvtest::ZonaHoraria zona("<-03>3");  // three hours behind UTC
     const int64_t unix0 = int64_t(11644473600) * 10000000;
     const QDateTime t = FileTimeToLocalDate(unix0);
     EXPECT_EQ(t.date(), QDate(1969, 12, 31));
     EXPECT_EQ(t.time(), QTime(21, 0));
-    qputenv("TZ", antes);
-    tzset();
 }
 
+// West of Greenwich, as the family's operators are: times of day are UTC
+// and shown in local time; a date without a time of day keeps its day.
 TEST(Listado, ServerLinesOfEveryStyle) {
+    kvtest::ZonaHoraria zona("<-03>3");
     const QDateTime ahora(QDate(2024, 3, 10), QTime(12, 0), Qt::UTC);
     struct Caso {
         const char* linea;
@@ -74,7 +72,7 @@ TEST(Listado, ServerLinesOfEveryStyle) {
         {"-rw-r--r--   1 root     root            5 Dec 12 19:05 a b.txt", false, true, "a b.txt", 5, false,
          QDateTime(QDate(2023, 12, 12), QTime(19, 5), Qt::UTC)},
         {"-rw-r--r--   1 1000 1000   4294967296 Feb 29  2020 grande", false, true, "grande", 4294967296LL, false,
-         QDateTime(QDate(2020, 2, 29), QTime(0, 0), Qt::UTC)},
+         QDateTime(QDate(2020, 2, 29), QTime(0, 0), Qt::LocalTime).toUTC()},
         {"drwxr-xr-x   2 ftp ftp 4096 Mar  1 08:00 sub", false, true, "sub", 0, true,
          QDateTime(QDate(2024, 3, 1), QTime(8, 0), Qt::UTC)},
         {"lrwxrwxrwx 1 u g 3 Mar  1 08:00 enlace -> destino", false, true, "enlace", 3, false,
@@ -106,6 +104,33 @@ TEST(Listado, NamesThatLeaveTheFolderAreRefused) {
         EXPECT_FALSE(NombreSeguro(QString::fromUtf8(malo))) << malo;
     for (const char* bueno : {"a.pdf", "..a", "con espacios.txt", "ñandú.txt"})
         EXPECT_TRUE(NombreSeguro(QString::fromUtf8(bueno))) << bueno;
+}
+
+// A name is the server's bytes: UTF-8 is read as such, anything else goes
+// back byte for byte and is shown as windows-1252.
+TEST(Listado, NamesKeepTheServersBytes) {
+    const struct {
+        QByteArray bytes;
+        const char* visible;
+        bool utf8;
+    } casos[] = {{"a.pdf", "a.pdf", true},
+                 {"\xC3\xB1"
+                  "and\xC3\xBA.txt",
+                  "ñandú.txt", true},
+                 {"\xF0\x9F\x98\x80.txt", "😀.txt", true},
+                 {"P\xE1gina \xD1"
+                  "and\xFA.pdf",
+                  "Página Ñandú.pdf", false},
+                 {"\xC3(\x80\xFF", "Ã(€ÿ", false}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.visible);
+        const QString nombre = NombreDeBytes(c.bytes);
+        EXPECT_EQ(BytesDeNombre(nombre), c.bytes);
+        EXPECT_EQ(NombreVisible(nombre), QString::fromUtf8(c.visible));
+        EXPECT_EQ(nombre == QString::fromUtf8(c.visible), c.utf8);
+        EXPECT_FALSE(nombre.contains(QChar::ReplacementCharacter));
+        EXPECT_TRUE(NombreSeguro(nombre));
+    }
 }
 
 TEST(ParametroFTP, KeysValuesAndFaults) {

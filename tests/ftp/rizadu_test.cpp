@@ -1,5 +1,6 @@
 // The transfer runner driven by parameter texts against a real server.
 #include "ftp/rizadu.h"
+#include "entorno.h"
 #include "ftp/frmmainftp.h"
 #include "ftp/notificacion.h"
 #include "outside/db/conexion.h"
@@ -19,20 +20,9 @@ namespace ui = kv::ui;
 
 namespace {
 
-class Runner : public ::testing::Test {
+class Runner : public ::testing::Test, protected EntornoRunner {
 protected:
-    void SetUp() override {
-        ASSERT_GT(srv.Puerto(), 0);
-        ui::testing::Reset();
-        kv::SetCarpetaPrograma(programa.path());
-        SetServidorAlternativo(QString());
-        destino = local.path() + u'/';
-    }
-    void TearDown() override {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        kv::SetCarpetaPrograma(QString());
-        ui::testing::Reset();
-    }
+    void SetUp() override { ASSERT_GT(srv.Puerto(), 0); }
     QString Texto(const QString& download, const QString& archivo, const QString& dirWeb = QStringLiteral("docs"),
                   const QString& servidor = QStringLiteral("127.0.0.1"),
                   const QString& clave = QLatin1String(ServidorFTP::kClave)) const {
@@ -48,10 +38,7 @@ protected:
     }
     void Comandos(const QByteArray& lineas) { kvtest::EscribirArchivo(programa.path() + "/ComandosI.txt", lineas); }
 
-    kvtest::AjustesAislados ajustes;
     ServidorFTP srv;
-    QTemporaryDir programa, local;
-    QString destino;
 };
 
 }  // namespace

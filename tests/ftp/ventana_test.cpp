@@ -279,3 +279,35 @@ TEST_F(VentanaFTPTest, NamesThatDifferOnlyInCase) {
     DobleClic(*w, QStringLiteral("readme"));
     EXPECT_EQ(kvtest::LeerArchivo(archivo), QByteArray("minusculas"));
 }
+
+// A name an older program wrote in the single-byte code page is shown in
+// words, and fetched, renamed and deleted under the server's own bytes.
+TEST_F(VentanaFTPTest, NamesInTheOldCodePage) {
+    const QByteArray home = srv.Ruta().toUtf8();
+    ASSERT_TRUE(kvtest::EscribirBytes(home + "P\xE1gina \xD1"
+                                             "and\xFA.pdf",
+                                      "viejo"));
+    ASSERT_TRUE(kvtest::EscribirBytes(home + "\xC9xito.txt", "x"));
+    auto w = Abrir();
+    Conectar(*w);
+    QStringList nombres = Nombres(*w);
+    nombres.sort();
+    EXPECT_EQ(nombres,
+              (QStringList{QStringLiteral(".."), QStringLiteral("Página Ñandú.pdf"), QStringLiteral("Éxito.txt")}));
+
+    archivo = local.path() + "/bajado.pdf";
+    DobleClic(*w, QStringLiteral("Página Ñandú.pdf"));
+    EXPECT_EQ(kvtest::LeerArchivo(archivo), QByteArray("viejo"));
+
+    Elegir(*w, QStringLiteral("Página Ñandú.pdf"));
+    respuesta = QStringLiteral("renombrado.pdf");
+    QTest::mouseClick(Control<QPushButton>(*w, "cmdRename"), Qt::LeftButton);
+    EXPECT_EQ(UltimoMensaje(), QStringLiteral("Se ha renombrado al archivo correctamente"));
+    EXPECT_EQ(kvtest::LeerBytes(home + "renombrado.pdf"), QByteArray("viejo"));
+
+    Elegir(*w, QStringLiteral("Éxito.txt"));
+    ui::testing::QueueAnswer(ui::vbYes);
+    QTest::mouseClick(Control<QPushButton>(*w, "cmdDelete"), Qt::LeftButton);
+    EXPECT_EQ(UltimoMensaje(), QStringLiteral("El Archivo Éxito.txt fue eliminado correctamente."));
+    EXPECT_EQ(kvtest::NombresBytes(home.chopped(1)), QList<QByteArray>{QByteArray("renombrado.pdf")});
+}

@@ -175,7 +175,7 @@ TEST(Widths, FileLinesAndRewrite) {
     anchos::Linea l;
     ASSERT_TRUE(anchos::LeerLinea("\"V_MA_ARTICULOS\",\"1440|3000|960|\"", l));
     EXPECT_EQ(l.anchos, (QVector<double>{1440, 3000, 960}));
-    for (const char* malo : {"garbage", "\"A\",\"12|x|\"", "\"A\",\"-5|\"", "\"A\",\"12\"", "\"A\""})
+    for (const char* malo : {"garbage", "\"A\",\"12|x|\"", "\"A\",\"-5|\"", "\"A\",\"12\"", "\"A\"", "a,922337203685477.8|"})
         EXPECT_FALSE(anchos::LeerLinea(malo, l)) << malo;
     EXPECT_EQ(anchos::EscribirLinea("T", {1440, 0}), "\"T\",\"1440|0|\"");
 

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <ctime>
 #include <sqlite3.h>
 
 namespace kvtest {
@@ -143,6 +144,17 @@ void ProgramFolder::connect() {
     est.Usuario = est.Password = est.BaseDeDatos;
     est.Conectar(false, 3, QString(), true, false);
     ASSERT_TRUE(est.Conectado());
+}
+
+ZonaHoraria::ZonaHoraria(const char* tz) : antes_(qgetenv("TZ")), habia_(qEnvironmentVariableIsSet("TZ")) {
+    qputenv("TZ", tz);
+    tzset();
+}
+
+ZonaHoraria::~ZonaHoraria() {
+    if (habia_) qputenv("TZ", antes_);
+    else qunsetenv("TZ");
+    tzset();
 }
 
 }  // namespace kvtest

@@ -56,4 +56,16 @@ T* Control(const QObject& ventana, const char* nombre) {
 // Resets every global the family keeps (connections, start-up values).
 void ResetGlobals();
 
+// For its scope local time is that of a time zone ("<-03>3": three hours
+// behind UTC, as in Buenos Aires).
+class ZonaHoraria {
+public:
+    explicit ZonaHoraria(const char* tz);
+    ~ZonaHoraria();
+
+private:
+    QByteArray antes_;
+    bool habia_ = false;
+};
+
 }  // namespace kvtest

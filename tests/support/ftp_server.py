@@ -25,6 +25,10 @@ def main():
     Handler.banner = "kv test server"
     Handler.auth_failed_timeout = 0.05
     Handler.permit_foreign_addresses = False
+    # Names are bytes, as on any Linux server: a name that is not UTF-8
+    # (written by an older program in a single-byte code page) is listed
+    # and taken back byte for byte.
+    Handler.unicode_errors = "surrogateescape"
     if "--no-mlsd" in extra:
         Handler.proto_cmds = {k: v for k, v in FTPHandler.proto_cmds.items() if k not in ("MLSD", "MLST")}
     if "--throttle" in extra:

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFile>
 #include <QProcess>
 #include <QSettings>
 #include <QString>
@@ -10,7 +11,48 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <dirent.h>
+#include <fcntl.h>
+#include <ftw.h>
+#include <unistd.h>
+
 namespace kvtest {
+
+// Files under names of raw bytes (names that are not UTF-8 included).
+inline bool EscribirBytes(const QByteArray& ruta, const QByteArray& datos) {
+    const int fd = ::open(ruta.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0) return false;
+    const bool ok = ::write(fd, datos.constData(), size_t(datos.size())) == datos.size();
+    return ::close(fd) == 0 && ok;
+}
+inline QByteArray LeerBytes(const QByteArray& ruta) {
+    QFile f;
+    const int fd = ::open(ruta.constData(), O_RDONLY);
+    if (fd < 0 || !f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) return QByteArray("<no existe>");
+    return f.readAll();
+}
+inline bool ExisteBytes(const QByteArray& ruta) { return ::access(ruta.constData(), F_OK) == 0; }
+// Empties a folder, names that are not UTF-8 included (QTemporaryDir can't
+// remove those).
+inline void VaciarCarpeta(const QByteArray& carpeta) {
+    const auto borrar = [](const char* ruta, const struct stat*, int, FTW* f) {
+        if (f->level > 0) ::remove(ruta);
+        return 0;
+    };
+    ::nftw(carpeta.constData(), borrar, 16, FTW_DEPTH | FTW_PHYS);
+}
+// The names of a folder, as bytes.
+inline QList<QByteArray> NombresBytes(const QByteArray& carpeta) {
+    QList<QByteArray> r;
+    if (DIR* d = ::opendir(carpeta.constData())) {
+        while (const dirent* e = ::readdir(d))
+            if (qstrcmp(e->d_name, ".") != 0 && qstrcmp(e->d_name, "..") != 0) r << QByteArray(e->d_name);
+        ::closedir(d);
+    }
+    std::sort(r.begin(), r.end());
+    return r;
+}
 
 class ServidorFTP {
 public:
@@ -29,7 +71,10 @@ public:
         while (!linea.contains('\n') && proc_.waitForReadyRead(10000)) linea += proc_.readAllStandardOutput();
         if (linea.startsWith("PORT ")) puerto_ = linea.mid(5).trimmed().toInt();
     }
-    ~ServidorFTP() { Detener(); }
+    ~ServidorFTP() {
+        Detener();
+        VaciarCarpeta(QFile::encodeName(home_.path()));
+    }
 
     void Detener() {
         if (proc_.state() != QProcess::NotRunning) {

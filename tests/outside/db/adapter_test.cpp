@@ -43,21 +43,40 @@ TEST(Adapter, RewritesSqlServerConstructs) {
         {"SELECT [Nro Cpte] FROM [Mi Tabla]", "SELECT \"Nro Cpte\" FROM \"Mi Tabla\""},
         {"SELECT 'top 5 with(nolock) [x] dbo.y' FROM T", "SELECT 'top 5 with(nolock) [x] dbo.y' FROM T"},
         {"SELECT 'O''Brien top 3' FROM T", "SELECT 'O''Brien top 3' FROM T"},
+        // Comments are passed over as the server reads them.
+        {"SELECT /* it's */ 'dbo.x', '[y]' FROM dbo.T", "SELECT 'dbo.x', '[y]' FROM T"},
+        {"SELECT A FROM T -- the family's\rWHERE B = 'dbo.x'", "SELECT A FROM T WHERE B = 'dbo.x'"},
+        {"SELECT A /* open", "SELECT A"},
     };
     for (const AdapterCase& c : cases)
         EXPECT_EQ(sql::ToSqlite(QString::fromUtf8(c.in)).simplified(), QString::fromUtf8(c.out).simplified()) << c.in;
 }
 
 TEST(Adapter, SplitsScriptsOutsideLiterals) {
-    QStringList s = sql::SplitStatements(QStringLiteral("\r\rINSERT INTO T VALUES ('a;b\rc')\rUPDATE T SET A = 1\r"));
+    // A transaction script is a list, one statement per line.
+    QStringList s = sql::SplitScript(QStringLiteral("\r\rINSERT INTO T VALUES ('a;b\rc')\rUPDATE T SET A = 1\r"));
     ASSERT_EQ(s.size(), 2);
     EXPECT_EQ(s[0], QStringLiteral("INSERT INTO T VALUES ('a;b\rc')"));
-    EXPECT_EQ(sql::SplitStatements(QStringLiteral("INSERT INTO T (A)\nSELECT B FROM U")).size(), 1);
-    // Comments (with an apostrophe in them) are not statements.
-    s = sql::SplitStatements(
-        QStringLiteral("-- the family's tables\nCREATE TABLE A (X INT, -- it's x\n Y INT);\n-- end\n"));
-    ASSERT_EQ(s.size(), 1);
-    EXPECT_TRUE(s[0].startsWith(QStringLiteral("CREATE TABLE A")));
+    EXPECT_EQ(sql::SplitScript(QStringLiteral("INSERT INTO T (A)\nSELECT B FROM U")).size(), 1);
+    EXPECT_EQ(sql::SplitScript(QStringLiteral("UPDATE T SET A = 1 /* it's\r */\rDELETE FROM T")).size(), 2);
+    // Any other text: a statement is one whatever its line breaks; ";" ends it.
+    struct Caso {
+        const char* texto;
+        int cuantas;
+    } casos[] = {
+        {"UPDATE T\nSET A = 'x'\nWHERE B = 1", 1},
+        {"CREATE VIEW V AS\n  SELECT A FROM T UNION ALL\n  SELECT A FROM U", 1},
+        {"INSERT INTO T (A)\nSELECT B FROM U", 1},
+        {"INSERT INTO T VALUES ('a;\nb'); DELETE FROM [x;y]; UPDATE \"p;q\" SET A = 1;", 3},
+        {"-- the family's tables\nCREATE TABLE A (X INT, -- it's x\n Y INT);\n-- end\n", 1},
+        {"SELECT 1 /* it's; not the end */ ; SELECT 2", 2},
+        {"CREATE TRIGGER G AFTER INSERT ON T BEGIN\n UPDATE U SET N = N + 1;\n DELETE FROM W;\nEND;\nSELECT 1", 2},
+        {" ;\n; ", 0},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(sql::SplitStatements(QString::fromUtf8(c.texto)).size(), c.cuantas) << c.texto;
+    s = sql::SplitStatements(QStringLiteral("-- the family's tables\nCREATE TABLE A (X INT, -- it's x\n Y INT);"));
+    EXPECT_EQ(s.value(0), QStringLiteral("CREATE TABLE A (X INT, \n Y INT)"));
 }
 
 class ConexionTest : public ::testing::Test {
@@ -89,6 +108,23 @@ TEST_F(ConexionTest, RunsTheFamilysTextOnSqlite) {
               QStringLiteral("19"));
     cn().Ejecutar(QStringLiteral("DELETE T WHERE Id = 3"));
     EXPECT_EQ(one(QStringLiteral("SELECT COUNT(*) FROM T")), QStringLiteral("2"));
+}
+
+TEST_F(ConexionTest, AStatementRunsAsOneWhateverItsLineBreaks) {
+    cn().Ejecutar(QStringLiteral("INSERT INTO T (Id, A) VALUES (1, 'uno');\nINSERT INTO T (Id, A) VALUES (2, 'dos')"));
+    EXPECT_EQ(cn().Ejecutar(QStringLiteral("UPDATE T\nSET A = 'x'\nWHERE Id = 1")), 1);
+    EXPECT_EQ(one(QStringLiteral("SELECT A FROM T WHERE Id = 1")), QStringLiteral("x"));
+    EXPECT_EQ(one(QStringLiteral("SELECT A FROM T WHERE Id = 2")), QStringLiteral("dos"));
+    cn().Ejecutar(
+        QStringLiteral("CREATE VIEW VT AS\n  SELECT A FROM T WHERE Id = 1 UNION ALL\r\n  SELECT A /* it's */ FROM "
+                       "dbo.T -- the rest\rWHERE Id = 2"));
+    EXPECT_EQ(one(QStringLiteral("SELECT COUNT(*) FROM VT")), QStringLiteral("2"));
+    // A transaction script is still a list of lines.
+    cn().Ejecutar(QStringLiteral(
+        "BEGIN TRANSACTION \r\r\rUPDATE T SET A = 'a' WHERE Id = 1\rUPDATE T SET A = 'b' WHERE Id = 2\r"));
+    cn().Ejecutar(QStringLiteral("COMMIT TRANSACTION"));
+    EXPECT_EQ(one(QStringLiteral("SELECT GROUP_CONCAT(A, '') FROM (SELECT A FROM T ORDER BY Id)")),
+              QStringLiteral("ab"));
 }
 
 TEST_F(ConexionTest, ComparesTextAsTheServer) {
@@ -372,6 +408,9 @@ TEST(AdminPrefix, ResolvedOutsideLiteralsAndComments) {
     EXPECT_EQ(c.ResolverAdmin(texto),
               QStringLiteral("SELECT a.X, '@Admin_lit' FROM v_ta_familias a JOIN T b ON 1 = 1 -- @Admin_nota\n"
                              "WHERE [@Admin_q] = 'it''s @Admin_y' /* @Admin_z */ AND @admin_"));
+    // A comment ended by a bare CR leaves the next line to be read.
+    EXPECT_EQ(c.ResolverAdmin(QStringLiteral("SELECT 1 -- it's\rFROM @Admin_T")),
+              QStringLiteral("SELECT 1 -- it's\rFROM T"));
     c.PrefijoAdmin = QStringLiteral("ADMIN.dbo.");
     EXPECT_TRUE(c.ResolverAdmin(texto).contains(QStringLiteral("FROM ADMIN.dbo.v_ta_familias a JOIN ADMIN.dbo.T b")));
 }

@@ -5,8 +5,10 @@
 #include "fixtures.h"
 #include "outside/db/conexion.h"
 #include "outside/report/motor.h"
+#include "outside/report/salidas.h"
 #include "outside/report/vista_previa.h"
 #include "outside/reporte.h"
+#include "outside/vb/paginacodigos.h"
 #include "outside/vb/seams.h"
 #include "report_window/exportar.h"
 
@@ -17,6 +19,7 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
+#include <QXmlStreamReader>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -163,6 +166,175 @@ TEST_F(ReportDriver, HtmlSpreadsheetAndRichTextHoldTheTotals) {
         EXPECT_TRUE(hoja.contains(QString::fromLatin1(n))) << n;
     EXPECT_TRUE(dentroDelZip(temp(QStringLiteral("r.xlsx")), QStringLiteral("xl/sharedStrings.xml"))
                     .contains(QStringLiteral("Proveedor Uno")));
+}
+
+namespace {
+
+// Output of a reader program; a reader that is missing fails the test.
+QByteArray Leer(const QString& programa, const QStringList& argumentos) {
+    QProcess p;
+    p.start(programa, argumentos);
+    if (!p.waitForStarted(10000)) {
+        ADD_FAILURE() << programa.toStdString() << " is missing (installed by scripts/deps.sh)";
+        return QByteArray();
+    }
+    p.waitForFinished(20000);
+    return p.readAllStandardOutput();
+}
+
+// A cell of a spreadsheet as its own format tells it: the type ("" a
+// number, "s" a shared text), the value (texts resolved), the format code
+// of its style and the width of its column (in characters).
+struct Celda {
+    QString tipo, valor, formato;
+    double ancho = 0;
+};
+
+// Reads the first sheet of an .xlsx through its XML parts: the shared
+// texts, the number formats of the styles, and the cells row by row.
+std::vector<std::vector<Celda>> LeerPlanilla(const QString& xlsx) {
+    auto parte = [&](const char* miembro) {
+        return Leer(QStringLiteral("unzip"), {QStringLiteral("-p"), xlsx, QLatin1String(miembro)});
+    };
+    QStringList textos;
+    for (QXmlStreamReader x(parte("xl/sharedStrings.xml")); !x.atEnd();)
+        if (x.readNext() == QXmlStreamReader::StartElement && x.name() == u"t") textos << x.readElementText();
+    // Built-in format codes that libxlsxwriter writes by number.
+    QMap<QString, QString> codigos{
+        {QStringLiteral("0"), QStringLiteral("General")},  {QStringLiteral("1"), QStringLiteral("0")},
+        {QStringLiteral("2"), QStringLiteral("0.00")},     {QStringLiteral("3"), QStringLiteral("#,##0")},
+        {QStringLiteral("4"), QStringLiteral("#,##0.00")}, {QStringLiteral("14"), QStringLiteral("(fecha corta)")}};
+    QStringList estilos;
+    bool enCeldas = false;
+    for (QXmlStreamReader x(parte("xl/styles.xml")); !x.atEnd();) {
+        const auto t = x.readNext();
+        if (t == QXmlStreamReader::StartElement && x.name() == u"numFmt")
+            codigos[x.attributes().value(QLatin1String("numFmtId")).toString()] =
+                x.attributes().value(QLatin1String("formatCode")).toString();
+        else if (t == QXmlStreamReader::StartElement && x.name() == u"cellXfs") enCeldas = true;
+        else if (t == QXmlStreamReader::EndElement && x.name() == u"cellXfs") enCeldas = false;
+        else if (t == QXmlStreamReader::StartElement && enCeldas && x.name() == u"xf")
+            estilos << x.attributes().value(QLatin1String("numFmtId")).toString();
+    }
+    std::vector<std::vector<Celda>> filas;
+    QMap<int, double> anchos;  // by column, from 1
+    Celda c;
+    for (QXmlStreamReader x(parte("xl/worksheets/sheet1.xml")); !x.atEnd();) {
+        if (x.readNext() != QXmlStreamReader::StartElement) continue;
+        const QXmlStreamAttributes a = x.attributes();
+        if (x.name() == u"col") {
+            for (int i = a.value(QLatin1String("min")).toInt(); i <= a.value(QLatin1String("max")).toInt(); ++i)
+                anchos[i] = a.value(QLatin1String("width")).toDouble();
+        } else if (x.name() == u"row") {
+            filas.emplace_back();
+        } else if (x.name() == u"c") {
+            int columna = 0;  // "N7": 14
+            for (QChar l : a.value(QLatin1String("r")))
+                if (l.isLetter()) columna = columna * 26 + (l.unicode() - 'A' + 1);
+            c = Celda{a.value(QLatin1String("t")).toString(), QString(),
+                      codigos.value(estilos.value(a.value(QLatin1String("s")).toInt(), QStringLiteral("0"))),
+                      anchos.value(columna)};
+        } else if (x.name() == u"v" && !filas.empty()) {
+            c.valor = x.readElementText();
+            if (c.tipo == u"s") c.valor = textos.value(c.valor.toInt());
+            filas.back().push_back(c);
+        }
+    }
+    return filas;
+}
+
+// The row of a spreadsheet that holds a text, or none.
+std::vector<Celda> FilaCon(const std::vector<std::vector<Celda>>& filas, const QString& texto) {
+    for (const auto& f : filas)
+        for (const Celda& c : f)
+            if (c.valor == texto) return f;
+    return {};
+}
+
+}  // namespace
+
+// A reader without Unicode RTF (unrtf's text output) shows the accents of
+// the declared code page; characters beyond it are there for the readers
+// that take Unicode.
+TEST_F(ReportDriver, RichTextIsReadBackWithItsAccents) {
+    objConexion().Ejecutar(
+        QStringLiteral("UPDATE VT_PROVEEDORES SET DESCRIPCION = 'Ñandú {Página} € Ω' WHERE CODIGO = 'P001'"));
+    const QString f = temp(QStringLiteral("r.rtf"));
+    aArchivo(f, 15);
+    imprimir(0);
+    const QString texto = kv::DeCodigos(Leer(QStringLiteral("unrtf"), {QStringLiteral("--text"), f}));
+    for (const char* s : {"Página", "Artículo", "Descripción / Movimiento", "Ñandú {Página}", "D'Agostino Hnos"})
+        EXPECT_TRUE(texto.contains(QString::fromUtf8(s))) << s << "\n" << texto.toStdString();
+    const QString html = QString::fromUtf8(Leer(QStringLiteral("unrtf"), {QStringLiteral("--html"), f}));
+    EXPECT_TRUE(html.contains(QStringLiteral("&Ntilde;and&uacute; {P&aacute;gina} &euro; &Omega;")))
+        << html.toStdString();
+    const QString rtf = kvtest::ReadText(f);
+    EXPECT_TRUE(rtf.contains(QStringLiteral("\\'d1and\\'fa")));
+    EXPECT_TRUE(rtf.contains(QStringLiteral("\\u937?")));
+}
+
+// A spreadsheet shows every number with the mask of its field and holds
+// dates as dates, in columns wide enough to show them (a number or a date
+// that doesn't fit shows "###"), exported from the database and from a
+// saved report.
+TEST_F(ReportDriver, SpreadsheetCellsTakeTheFormatsOfTheirFields) {
+    const QString directo = temp(QStringLiteral("directo.xlsx"));
+    aArchivo(directo, 25);
+    imprimir(0);
+    const QString rpt = temp(QStringLiteral("guardado.rpt"));
+    aArchivo(rpt, int16_t(7));
+    imprimir(0);
+    const QString guardado = temp(QStringLiteral("guardado.xlsx"));
+    ExportarReporte(rpt, guardado, 25);
+    for (const QString& xlsx : {directo, guardado}) {
+        SCOPED_TRACE(xlsx.toStdString());
+        const auto filas = LeerPlanilla(xlsx);
+        // 2021-01-05, 10 x 2.50 = 25.00
+        const std::vector<Celda> mov = FilaCon(filas, QStringLiteral("000100000001A"));
+        ASSERT_FALSE(mov.empty());
+        auto celda = [&](const std::vector<Celda>& fila, const char* valor) {
+            for (const Celda& c : fila)
+                if (c.valor == QLatin1String(valor)) return c;
+            ADD_FAILURE() << "no cell " << valor;
+            return Celda{};
+        };
+        // The field has no mask: the reader's short date, as the page's.
+        const Celda fecha = celda(mov, "44201");  // days since 30/12/1899
+        EXPECT_EQ(fecha.tipo.toStdString(), "");
+        EXPECT_EQ(fecha.formato.toStdString(), "(fecha corta)");
+        EXPECT_GE(fecha.ancho, 11);  // "05/01/2021" and one to spare
+        for (const char* numero : {"10", "2.5", "25"}) {
+            const Celda c = celda(mov, numero);
+            EXPECT_EQ(c.tipo.toStdString(), "") << numero;
+            EXPECT_EQ(c.formato.toStdString(), "#,##0.00") << numero;
+            EXPECT_GE(c.ancho, 6) << numero;  // "10.00"
+        }
+        const std::vector<Celda> total = FilaCon(filas, QStringLiteral("Total general"));
+        EXPECT_EQ(celda(total, "16").formato.toStdString(), "#,##0.00");
+        EXPECT_EQ(celda(total, "88.75").formato.toStdString(), "#,##0.00");
+        // The print date in the page header is a date too.
+        const std::vector<Celda> encabezado = FilaCon(filas, QStringLiteral("D'Agostino S.A."));
+        ASSERT_EQ(encabezado.size(), 2u);
+        EXPECT_NEAR(encabezado[1].valor.toInt(), QDate(1899, 12, 30).daysTo(QDate::currentDate()), 1);
+        EXPECT_EQ(encabezado[1].formato.toStdString(), "(fecha corta)");
+        EXPECT_FALSE(FilaCon(filas, QStringLiteral("Página")).empty());
+    }
+}
+
+TEST(FormatosPlanilla, MasksOfThePageInTheSpreadsheet) {
+    const std::pair<const char*, const char*> numeros[] = {
+        {"#,##0.00", "#,##0.00"}, {"###,##0.00", "#,##0.00"}, {"0", "0"},     {"0.00##", "0.00##"},
+        {"#,##0", "#,##0"},       {"$ #,##0.00", "#,##0.00"}, {"000", "000"}, {"#.##", "#.##"},
+        {"0,000.0", "0,000.0"},   {"#,##0.", "#,##0."}};
+    for (const auto& [mascara, planilla] : numeros)
+        EXPECT_EQ(rep::FormatoNumeroPlanilla(QLatin1String(mascara)), QLatin1String(planilla)) << mascara;
+    const std::pair<const char*, const char*> fechas[] = {{"dd/mm/yyyy", "dd/mm/yyyy"},
+                                                          {"d/m/yy", "d/m/yy"},
+                                                          {"yyyy-mm-dd", "yyyy\\-mm\\-dd"},
+                                                          {"dd/mm/yyyy hh:nn", "dd/mm/yyyy hh:mm"},
+                                                          {"DD/MM/YYYY", "dd/mm/yyyy"}};
+    for (const auto& [mascara, planilla] : fechas)
+        EXPECT_EQ(rep::FormatoFechaPlanilla(QLatin1String(mascara)), QLatin1String(planilla)) << mascara;
 }
 
 TEST_F(ReportDriver, PrinterDestinationPrintsOnANamedPdfPrinter) {
@@ -403,33 +575,47 @@ TEST_F(ReportDriver, ContinuationPagesRepeatGroupHeadersAndTheTotalKeepsCompany)
     delete vista;
 }
 
-TEST_F(ReportDriver, SavedReportsOfTheFirstVersionStillRead) {
-    const QString rpt = temp(QStringLiteral("v1.rpt"));
-    {
-        QFile f(rpt);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("KVREPORTE-GUARDADO 1\n");
-        QDataStream s(&f);
-        s.setVersion(QDataStream::Qt_6_0);
-        auto banda = [&](qint32 tipo, double alto, const QString& texto) {
-            s << tipo << qint32(0) << alto << false << quint32(texto.isEmpty() ? 0 : 1);
-            if (!texto.isEmpty())
+// Saved reports of earlier versions: 1 (bands only) and 2 (with the masks of
+// numbers and dates, without groups or bands kept together).
+TEST_F(ReportDriver, SavedReportsOfEarlierVersionsStillRead) {
+    for (int version : {1, 2}) {
+        const QString rpt = temp(QStringLiteral("v%1.rpt").arg(version));
+        {
+            QFile f(rpt);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("KVREPORTE-GUARDADO " + QByteArray::number(version) + "\n");
+            QDataStream s(&f);
+            s.setVersion(QDataStream::Qt_6_0);
+            auto banda = [&](qint32 tipo, double alto, const QString& texto) {
+                s << tipo << qint32(0) << alto << false << quint32(texto.isEmpty() ? 0 : 1);
+                if (texto.isEmpty()) return;
                 s << quint8(rep::Item::Texto) << quint8(0) << qint32(1) << QRectF(0, 0, 80, 5) << texto
                   << QStringLiteral("DejaVu Sans") << 8.0f << 0.2f << QRgb(0xff000000) << QRgb(0) << 0.0
                   << QByteArray();
-        };
-        s << QStringLiteral("Antiguo") << qint32(QPageSize::A4) << false << QMarginsF(10, 10, 10, 10);
-        banda(qint32(rep::TipoSeccion::EncabezadoPagina), 0, QString());
-        banda(qint32(rep::TipoSeccion::PiePagina), 0, QString());
-        s << QList<double>{0.0} << QDateTime::currentDateTime();
-        s << quint8(1);
-        banda(qint32(rep::TipoSeccion::Detalle), 5, QStringLiteral("Un renglón guardado"));
-        s << quint8(0);
+                if (version >= 2) s << QString();
+            };
+            s << QStringLiteral("Antiguo") << qint32(QPageSize::A4) << false << QMarginsF(10, 10, 10, 10);
+            banda(qint32(rep::TipoSeccion::EncabezadoPagina), 0, QString());
+            banda(qint32(rep::TipoSeccion::PiePagina), 0, QString());
+            s << QList<double>{0.0} << QDateTime::currentDateTime();
+            s << quint8(1);
+            banda(qint32(rep::TipoSeccion::Detalle), 5, QStringLiteral("Un renglón guardado"));
+            s << quint8(1);
+            banda(qint32(rep::TipoSeccion::Detalle), 5, QStringLiteral("Y otro"));
+            s << quint8(0);
+        }
+        ASSERT_TRUE(rep::EsReporteGuardado(rpt)) << version;
+        const QString pdf = temp(QStringLiteral("v%1.pdf").arg(version));
+        try {
+            rep::ExportarBandas([&](rep::SalidaBandas& s) { rep::LeerReporteGuardado(rpt, s); }, pdf,
+                                rep::kFormatoPdf);
+        } catch (const VbError& e) { FAIL() << version << ": " << e.description().toStdString(); }
+        const QString texto = kvtest::PdfText(pdf);
+        EXPECT_TRUE(texto.contains(QStringLiteral("Un renglón guardado"))) << version;
+        EXPECT_TRUE(texto.contains(QStringLiteral("Y otro"))) << version;
     }
-    ASSERT_TRUE(rep::EsReporteGuardado(rpt));
-    try {
-        rep::ExportarBandas([&](rep::SalidaBandas& s) { rep::LeerReporteGuardado(rpt, s); },
-                            temp(QStringLiteral("v1.pdf")), rep::kFormatoPdf);
-    } catch (const VbError& e) { FAIL() << e.description().toStdString(); }
-    EXPECT_TRUE(kvtest::PdfText(temp(QStringLiteral("v1.pdf"))).contains(QStringLiteral("Un renglón guardado")));
+    // A version still unknown is no saved report.
+    const QString futuro = temp(QStringLiteral("v9.rpt"));
+    kvtest::WriteFile(futuro, "KVREPORTE-GUARDADO 9\n");
+    EXPECT_FALSE(rep::EsReporteGuardado(futuro));
 }

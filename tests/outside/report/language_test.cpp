@@ -3,10 +3,12 @@
 // the errors of definitions.
 #include "outside/report/definicion.h"
 #include "outside/report/formula.h"
+#include "outside/report/motor.h"
 #include "outside/reporte.h"
 
 #include <QHash>
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace kv;
 using namespace kv::rep;
@@ -75,6 +77,7 @@ TEST(ReportLanguage, FormulaErrorsNameThePlace) {
         {"Fecha({V.A})", "función desconocida"},
         {"{V.A} = 1 = 2", "dos comparaciones seguidas"},
         {"{V.A} ! 1", "carácter inesperado"},
+        {"Date({V.A}, 1) = 1", "la función DATE lleva 1 o 3 argumentos"},
     };
     for (const Caso& c : casos) {
         try {
@@ -213,6 +216,9 @@ TEST(ReportDefinition, ErrorsNameTheFileAndTheLine) {
         {"[Datos]\nOrigen = V_MV_STOCK\n[PieReporte]\nTexto 0 0 10 5 | a | verde\n", 4, "opción desconocida"},
         {"Titulo = x\n", 1, "fuera de un bloque"},
         {"[Datos]\nOrigen = V_MV_STOCK\n[Detalle]\nEspecial 0 0 10 5 | Hoy\n", 4, "campo especial desconocido"},
+        {"[Datos]\nOrigen = V_MV_STOCK\n[Formulas]\nImporte={@Importe}+{a.a}\n", 4, "{@IMPORTE} se refiere a sí misma"},
+        {"[Datos]\nOrigen = V\n[Formulas]\nA = 1\nB = {@C} * 2\nC = {@B} + {@A}\n", 5, "({@B} → {@C} → {@B})"},
+        {"[Datos]\nOrigen = V\n[Formulas]\nx = 922337203685477.8\n", 4, "número fuera de rango"},
     };
     for (const Caso& c : casos) {
         try {
@@ -233,4 +239,116 @@ TEST(ReportDefinition, TheSupplierReportReads) {
     EXPECT_EQ(d->grupos.size(), 2u);
     for (const char* f : {"EMPRESA", "PARAMETROS", "RESUMIDO"})
         EXPECT_TRUE(d->formulas.contains(QString::fromLatin1(f)));
+}
+
+namespace {
+QString repetir(const char* parte, int veces) { return QString::fromUtf8(parte).repeated(veces); }
+}  // namespace
+
+TEST(ReportLanguage, DeepNestingIsAnErrorOfItsPlace) {
+    const QString profundos[] = {
+        repetir("- ", 1600) + QStringLiteral("1"),
+        repetir("ToText(", 1250) + QStringLiteral("1") + repetir(")", 1250),
+        repetir("NOT ", 20000) + QStringLiteral("True"),
+        repetir("(", 100000) + QStringLiteral("1") + repetir(")", 100000),
+        QStringLiteral("1") + repetir(" + 1", 100000),
+        repetir("If True Then ", 300) + QStringLiteral("1"),
+        QStringLiteral("{V.A} = 1") + repetir(" AND {V.A} = 1", 250),
+    };
+    for (const QString& texto : profundos) {
+        try {
+            Analizar(texto, QStringLiteral("la fórmula de selección"));
+            ADD_FAILURE() << "sin error: " << texto.left(40).toStdString();
+        } catch (const VbError& e) {
+            EXPECT_EQ(e.number(), kErrFormulaReporte);
+            EXPECT_TRUE(e.description().contains(QStringLiteral("la fórmula de selección")))
+                << e.description().left(200).toStdString();
+            EXPECT_TRUE(e.description().contains(QStringLiteral("anidada a más de 200 niveles")))
+                << e.description().left(200).toStdString();
+        }
+    }
+    // Within the limit a formula reads and evaluates.
+    Fila f;
+    const QString hondo = repetir("Abs(", 150) + QStringLiteral("-2") + repetir(")", 150) + repetir(" + 1", 40);
+    EXPECT_EQ(Evaluar(*Analizar(hondo, QStringLiteral("prueba")), f).num, Moneda::fromInt(42));
+
+    // In a definition: the file and the line; formulas that nest too deep
+    // through one another, too.
+    const QString definiciones[] = {
+        QStringLiteral("[Datos]\nOrigen = V\n[Formulas]\nx = ") + repetir("- ", 1600) + QStringLiteral("1\n"),
+        QStringLiteral("[Datos]\nOrigen = V\n[Formulas]\nA = {@B}") + repetir(" + 1", 120) +
+            QStringLiteral("\nB = {@C}") + repetir(" + 1", 120) + QStringLiteral("\nC = 1\n"),
+    };
+    for (const QString& texto : definiciones) {
+        try {
+            AnalizarDefinicion(texto, QStringLiteral("/x/Prueba.rpt"));
+            ADD_FAILURE() << "sin error";
+        } catch (const VbError& e) {
+            EXPECT_EQ(e.number(), kErrDefinicionReporte);
+            EXPECT_TRUE(e.description().contains(QStringLiteral("Prueba.rpt, línea 4")))
+                << e.description().left(200).toStdString();
+            EXPECT_TRUE(e.description().contains(QStringLiteral("a más de 200 niveles")))
+                << e.description().left(200).toStdString();
+        }
+    }
+}
+
+TEST(ReportLanguage, AFormulaThatUsesItselfStopsTheEvaluation) {
+    // Evaluated without the check of the definition (a caller's context),
+    // the walk stops at the limit instead of the stack.
+    Fila f;
+    f.formulas[QStringLiteral("IMPORTE")] = Analizar(QStringLiteral("{@Importe} + {a.a}"), QStringLiteral("prueba"));
+    const Nodo& raiz = *f.formulas[QStringLiteral("IMPORTE")];
+    try {
+        Evaluar(raiz, f);
+        ADD_FAILURE() << "sin error";
+    } catch (const VbError& e) {
+        EXPECT_EQ(e.number(), kErrFormulaReporte);
+        EXPECT_TRUE(e.description().contains(QStringLiteral("anidada"))) << e.description().toStdString();
+    }
+
+    // A report run: a caller's formula that makes a cycle is refused before
+    // any data is read.
+    DefinicionPtr d =
+        AnalizarDefinicion(QStringLiteral("[Datos]\nOrigen = V\n[Formulas]\nImporte = 1\nTotal = {@Importe} * 2\n"
+                                          "[Detalle]\nCampo 0 0 10 5 | {@Total}\n"),
+                           QStringLiteral("/x/Prueba.rpt"));
+    struct Nada : SalidaBandas {
+        void inicio(const InfoReporte&) override {}
+        void banda(const Banda&) override {}
+        void fin() override {}
+    } salida;
+    Pedido p;
+    p.formulas = {QStringLiteral("Importe = {@Total} + 1")};
+    try {
+        GenerarReporte(*d, p, salida);
+        ADD_FAILURE() << "sin error";
+    } catch (const VbError& e) {
+        EXPECT_EQ(e.number(), kErrFormulaReporte);
+        EXPECT_TRUE(e.description().contains(QStringLiteral("se refiere a sí misma"))) << e.description().toStdString();
+    }
+}
+
+TEST(ReportLanguage, AmountsBeyondTheRangeAreTheOverflowError) {
+    setRegional(Regional::commaDecimal());
+    Fila f;
+    auto val = [&](const char* t) { return Evaluar(*Analizar(QString::fromUtf8(t), QStringLiteral("prueba")), f); };
+    for (const char* t :
+         {"922337203685477 * 100", "922337203685477 + 1", "'922337203685477.8' + 1", "-922337203685477 - 1"}) {
+        try {
+            val(t);
+            ADD_FAILURE() << "sin error: " << t;
+        } catch (const VbError& e) { EXPECT_EQ(e.number(), kErrOverflow) << t; }
+    }
+    EXPECT_EQ(val("922337203685477.5807").num.raw(), std::numeric_limits<int64_t>::max());
+    try {
+        Analizar(QStringLiteral("{V.A} > 922337203685477.8"), QStringLiteral("la fórmula de selección"));
+        ADD_FAILURE() << "sin error";
+    } catch (const VbError& e) {
+        EXPECT_EQ(e.number(), kErrFormulaReporte);
+        EXPECT_TRUE(e.description().contains(QStringLiteral("posición 9: número fuera de rango")))
+            << e.description().toStdString();
+    }
+    EXPECT_THROW(Valor::numero(CCur(QStringLiteral("922337203685477,5"))).mostrar(QStringLiteral("0")), VbError);
+    setRegional(Regional::pointDecimal());
 }

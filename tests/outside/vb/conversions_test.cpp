@@ -11,7 +11,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <deque>
+#include <functional>
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace kv;
 
@@ -49,6 +51,57 @@ TEST(Conversions, MoneyIsExactUnderEitherLocale) {
     EXPECT_EQ((Moneda::fromInt(3) + CCur(QStringLiteral("0.1"))).toInvariant(), QStringLiteral("3.1"));
     EXPECT_EQ(Moneda::fromRaw(25000).rounded(0).raw(), 20000);
     EXPECT_EQ(FormatNumber(-0.001, QStringLiteral("0.00")), QStringLiteral("0.00"));
+}
+
+TEST(Conversions, AmountsBeyondTheRangeAreTheOverflowError) {
+    setRegional(Regional::commaDecimal());
+    struct Caso {
+        const char* texto;
+        long error;
+        int64_t raw;
+    } casos[] = {
+        {"922337203685477,8", kErrOverflow, 0},
+        {"922.337.203.685.478", kErrOverflow, 0},
+        {"-922337203685477,5809", kErrOverflow, 0},
+        {"922337203685477,58075", kErrOverflow, 0},  // rounds up past the top
+        {"123456789012345678901234567890123456789012", kErrOverflow, 0},
+        {"123456789012345678901234567890123456789012x", kErrTypeMismatch, 0},
+        {"922337203685477,5807", 0, std::numeric_limits<int64_t>::max()},
+        {"-922337203685477,5808", 0, std::numeric_limits<int64_t>::min()},
+        {"922337203685477,58074", 0, std::numeric_limits<int64_t>::max()},
+    };
+    for (const Caso& c : casos) {
+        try {
+            Moneda m = CCur(QString::fromUtf8(c.texto));
+            EXPECT_EQ(c.error, 0) << c.texto;
+            EXPECT_EQ(m.raw(), c.raw) << c.texto;
+        } catch (const VbError& e) { EXPECT_EQ(e.number(), c.error) << c.texto; }
+    }
+    // A number beyond the money range is still a number for CDbl.
+    EXPECT_DOUBLE_EQ(CDbl(QStringLiteral("922337203685477,8")), 922337203685477.8);
+    // Rounding for a mask, sums and the lowest amount.
+    const Moneda tope = Moneda::fromRaw(std::numeric_limits<int64_t>::max());
+    const Moneda piso = Moneda::fromRaw(std::numeric_limits<int64_t>::min());
+    EXPECT_EQ(FormatNumber(CCur(QStringLiteral("922337203685477,4")), QStringLiteral("0")),
+              QStringLiteral("922337203685477"));
+    EXPECT_EQ(piso.toInvariant(), QStringLiteral("-922337203685477.5808"));
+    EXPECT_EQ(FormatNumber(piso, QStringLiteral("0.0000")), QStringLiteral("-922337203685477,5808"));
+    const std::function<void()> desbordan[] = {
+        [] { FormatNumber(CCur(QStringLiteral("922337203685477,5")), QStringLiteral("0")); },
+        [&] { (void)tope.rounded(3); },
+        [&] { (void)(tope + Moneda::fromRaw(1)); },
+        [&] { (void)(piso - Moneda::fromRaw(1)); },
+        [&] { (void)-piso; },
+        [&] { (void)(tope * 2); },
+        [] { (void)Moneda::fromInt(922337203685478); },
+    };
+    for (const auto& f : desbordan) {
+        try {
+            f();
+            ADD_FAILURE() << "sin desbordamiento";
+        } catch (const VbError& e) { EXPECT_EQ(e.number(), kErrOverflow); }
+    }
+    setRegional(Regional::pointDecimal());
 }
 
 TEST(Conversions, DateMasksAndShortDates) {
