@@ -138,6 +138,9 @@ TEST_F(ReportDriver, SummaryGroupsInSqlWithTheSameTotalsAsTheDetail) {
     QStringList a = correr(1, &resumen), b = correr(0, &detalle);
     EXPECT_TRUE(resumen.agrupadoEnSql);
     EXPECT_TRUE(resumen.sql.contains(QStringLiteral("GROUP BY")));
+    // Quantity and amount summed at three levels: each sum is read once.
+    EXPECT_EQ(resumen.sql.count(QStringLiteral("SUM(")), 2) << resumen.sql.toStdString();
+    EXPECT_EQ(resumen.sql.count(QStringLiteral("COUNT(*)")), 1) << resumen.sql.toStdString();
     EXPECT_FALSE(detalle.agrupadoEnSql);
     EXPECT_EQ(detalle.filas, 4);
     EXPECT_EQ(a.join(QLatin1Char('\n')).toStdString(), b.join(QLatin1Char('\n')).toStdString());
