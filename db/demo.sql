@@ -358,3 +358,12 @@ INSERT INTO V_MV_CPTETAREAS (TC, IDCOMPROBANTE, IDCOMPLEMENTO, IDTAREA, Descripc
 
 INSERT INTO V_MV_CPTE_Observ (TC, IdComprobante, IdComplemento, Tipo_Obs, Observacion, Importe, Importe_S_IVA, fechavj, NroViaje) VALUES
  ('OT', '000100000005X', 0, 'OC', 'Estacionamiento en la cochera de D''Angelo', 1210, 1000, '2026-03-12', 'V-0051');
+
+-- ---------------------------------------------------------------------------
+-- Voucher pictures: invoices, credit and debit notes print the company logo
+-- ("logo.jpg" of the program folder: the image folder is the program folder
+-- itself) at the left.
+INSERT INTO TA_CONFIGURACION (Clave, Valor, ValorAux, Grupo, PoliticaNegocio) VALUES
+ ('PrintLogo_FC_NC_ND', 'SI', '', 'FORMULARIOS', 0),
+ ('FORMULARIOS_LOGO_IZQUIERDA', 'SI', '', 'FORMULARIOS', 0),
+ ('RutaImagenes', '', '', 'FORMULARIOS', 0);

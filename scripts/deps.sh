@@ -8,7 +8,7 @@ PKGS=(cmake ninja-build g++ pkg-config
       qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-odbc tdsodbc libsqliteodbc unixodbc-dev qt6-serialport-dev libgl-dev
       libsqlite3-dev libssl-dev libcurl4-openssl-dev libqrencode-dev libxlsxwriter-dev
       googletest libgtest-dev
-      python3 python3-pyftpdlib python3-aiosmtpd curl openssl poppler-utils unzip unrtf vsftpd
+      python3 python3-pyftpdlib python3-aiosmtpd curl openssl poppler-utils unzip unrtf vsftpd zbar-tools
       qt6-translations-l10n xvfb xauth openbox)
 missing=()
 for p in "${PKGS[@]}"; do

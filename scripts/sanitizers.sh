@@ -2,8 +2,8 @@
 # A second build, build-asan, with AddressSanitizer (leaks included) and
 # UndefinedBehaviorSanitizer, running under them the tests of the parsers
 # (formulas, report definitions, query-definition and widths files, INI),
-# the conversions, the SQL adapter and the report engine. Any report fails
-# the run. Called by test.sh after the main build's tests.
+# the conversions, the SQL adapter, the report engine and the tax agency's
+# QR pictures. Any report fails the run. Called by test.sh after the main build's tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -17,6 +17,7 @@ TESTS=(
   "tests/outside/report/outside_report_tests:*"
   "tests/outside/vb/outside_vb_tests:*"
   "tests/outside/db/outside_db_tests:*"
+  "tests/outside/qr/outside_qr_tests:*"
   "tests/lookup/lookup_tests:Dispatcher.*:NamingRules.*:Widths.*"
   "tests/startup/startup_tests:StartupParameters.*:Script.*:Builders.*:Apostrofe.*:AdaptaSQL.*:FmtMoneda.*:NumeroEnLetras.*:ImporteEnLetras.*"
 )

@@ -90,6 +90,14 @@ int main(int argc, char** argv) {
         QElapsedTimer t;
         t.start();
         llenarVouchers(cx, n, m);
+        // The pictures of the vouchers: the agency's logo and the company
+        // logo of the program folder, the company's tax number.
+        kv::SetCarpetaPrograma(dir.path());
+        for (const char* f : {"AFIP.PNG", "logo.jpg"})
+            QFile::copy(QStringLiteral(KV_SOURCE_DIR "/resources/programa/") + QLatin1String(f),
+                        dir.filePath(QLatin1String(f)));
+        cx.Ejecutar(QStringLiteral("INSERT INTO TA_CONFIGURACION (Clave, Valor) VALUES ('CUIT', '30-71234567-8'), "
+                                   "('PrintLogo_FC_NC_ND', 'SI'), ('RutaImagenes', '')"));
         std::printf("database: %ld vouchers of %ld lines built in %.2f s\n", n, m, t.elapsed() / 1000.0);
 
         // (a) The fill of the whole range.
@@ -104,37 +112,49 @@ int main(int argc, char** argv) {
             return 1;
         }
 
-        // (b) The same rows inserted with one prepared statement in one transaction.
+        // (b) The same rows (print rows and pictures) inserted with one
+        // prepared statement per table in one transaction.
         QSqlDatabase db = cx.Db();
-        QVector<QVector<QVariant>> filas;
-        QStringList columnas;
-        {
+        struct Tabla {
+            QString nombre;
+            QStringList columnas;
+            QVector<QVector<QVariant>> filas;
+        } tablas[] = {{QStringLiteral("Aux_MV_Cpte")}, {QStringLiteral("Aux_MV_CpteQR")}};
+        for (Tabla& tabla : tablas) {
             QSqlQuery q(db);
             q.setForwardOnly(true);
-            q.exec(QStringLiteral("SELECT * FROM Aux_MV_Cpte ORDER BY ID"));
+            q.exec(QStringLiteral("SELECT * FROM ") + tabla.nombre + QStringLiteral(" ORDER BY ROWID"));
             const QSqlRecord rec = q.record();
-            for (int i = 1; i < rec.count(); ++i) columnas << rec.fieldName(i);
+            QVector<int> indices;
+            for (int i = 0; i < rec.count(); ++i)
+                if (rec.fieldName(i).compare(QLatin1String("ID"), Qt::CaseInsensitive) != 0) {
+                    tabla.columnas << rec.fieldName(i);
+                    indices << i;
+                }
             while (q.next()) {
                 QVector<QVariant> fila;
-                for (int i = 1; i < rec.count(); ++i) fila << q.value(i);
-                filas << fila;
+                for (int i : indices) fila << q.value(i);
+                tabla.filas << fila;
             }
+            QSqlQuery(db).exec(QStringLiteral("DELETE FROM ") + tabla.nombre);
         }
-        QSqlQuery(db).exec(QStringLiteral("DELETE FROM Aux_MV_Cpte"));
         t.restart();
         db.transaction();
-        QSqlQuery ins(db);
-        ins.prepare(QStringLiteral("INSERT INTO Aux_MV_Cpte (") + columnas.join(QLatin1Char(',')) +
-                    QStringLiteral(") VALUES (") + QStringLiteral("?,").repeated(columnas.size() - 1) +
-                    QStringLiteral("?)"));
-        for (const auto& fila : filas) {
-            for (int i = 0; i < fila.size(); ++i) ins.bindValue(i, fila[i]);
-            if (!ins.exec()) {
-                std::fprintf(stderr, "insert failed\n");
-                return 1;
+        for (const Tabla& tabla : tablas) {
+            QSqlQuery ins(db);
+            ins.prepare(QStringLiteral("INSERT INTO ") + tabla.nombre + QStringLiteral(" (") +
+                        tabla.columnas.join(QLatin1Char(',')) + QStringLiteral(") VALUES (") +
+                        QStringLiteral("?,").repeated(tabla.columnas.size() - 1) + QStringLiteral("?)"));
+            for (const auto& fila : tabla.filas) {
+                for (int i = 0; i < fila.size(); ++i) ins.bindValue(i, fila[i]);
+                if (!ins.exec()) {
+                    std::fprintf(stderr, "insert failed\n");
+                    return 1;
+                }
             }
         }
         db.commit();
+        const auto& filas = tablas[0].filas;
         const double b = t.nsecsElapsed() / 1e9;
 
         std::printf("fill of %ld vouchers (%lld rows): %.3f s\n", n, static_cast<long long>(filas.size()), a);

@@ -109,7 +109,7 @@ ProgramFolder::ProgramFolder(bool demoData) {
     if (demoData) RunScript(dbFile(), SourcePath(QStringLiteral("db/demo.sql")));
     RunScript(statsFile(), SourcePath(QStringLiteral("db/estadisticas.sql")));
     for (const char* f : {"Styles/Vista.qss", "Styles/WinXP.Luna.qss", "Styles/WinXP.Royale.qss", "Styles/Office2007.qss",
-                          "Styles/iTunes/Normalitunes.qss", "kestrova.ico", "kestrova.conf"})
+                          "Styles/iTunes/Normalitunes.qss", "kestrova.ico", "kestrova.conf", "AFIP.PNG", "logo.jpg"})
         QFile::copy(SourcePath(QStringLiteral("resources/programa/") + QString::fromLatin1(f)), path() + QString::fromLatin1(f));
     kv::SetCarpetaPrograma(path());
     qputenv("TEMP", tempDir().toLocal8Bit());

@@ -27,7 +27,8 @@ int PdfPages(const QString& pdf);
 void RunScript(const QString& dbFile, const QString& scriptFile);
 
 // A temporary program folder holding a database made from db/schema.sql
-// (and db/demo.sql when asked), the statistics database and the INI file;
+// (and db/demo.sql when asked), the statistics database, the INI file, the
+// skins and the pictures that the program ships;
 // the connection managers and the environment point at it, and the dialog
 // seam is reset. Everything is undone at the end of the test.
 class ProgramFolder {

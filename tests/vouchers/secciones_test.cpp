@@ -46,8 +46,8 @@ protected:
 // ------------------------------------------------------------ tasks
 
 TEST_F(Secciones, TaskRowsByVoucherTaskAndWorkLog) {
-    sql("INSERT INTO V_MV_CPTE (TC, IDCOMPROBANTE, condicionIVA) VALUES ('PR', '000100000002X', '1'), "
-        "('FC', '000100000104B', '4')");
+    sql("INSERT INTO V_MV_CPTE (TC, IDCOMPROBANTE, FECHA, condicionIVA) VALUES ('PR', '000100000002X', '2026-03-12', "
+        "'1'), ('FC', '000100000104B', '2026-03-12', '4')");
     sql("INSERT INTO V_MV_CPTETAREAS (TC, IDCOMPROBANTE, IDTAREA, Descripcion, descripcionadicional, Horas, ValorHora, "
         "Total, valorHora_S_Iva) VALUES ('PR', '000100000002X', 'P1', 'Presupuesto de obra', '   ', 600, 100, 1000, "
         "82.64), "
@@ -232,7 +232,7 @@ TEST_F(Secciones, DispatchRowsOncePerVoucherAndText) {
     EXPECT_EQ(columna("Tipo || ':' || Seccion", " AND Tipo IN ('XX', 'ZZ')"),
               "XX:L-2026-010 -  Orig.|ZZ:L-2026-010  L-2026-010|ZZ:L-2026-010  L-2026-010");
     // The same dispatch in another voucher gets its own row.
-    sql("INSERT INTO V_MV_CPTE (TC, IDCOMPROBANTE) VALUES ('RM', '000100000034R')");
+    sql("INSERT INTO V_MV_CPTE (TC, IDCOMPROBANTE, FECHA) VALUES ('RM', '000100000034R', '2026-03-12')");
     sql("INSERT INTO V_MV_CPTEINSUMOS (TC, IDCOMPROBANTE, IDARTICULO, Nro_Lote, Nro_Serie) VALUES "
         "('RM', '000100000034R', 'ART0001', 'l-2026-010', '1')");
     llenar("RM", "000100000034R", QString(), true);
@@ -240,7 +240,7 @@ TEST_F(Secciones, DispatchRowsOncePerVoucherAndText) {
 }
 
 TEST_F(Secciones, BatchAndSeriesTextsThatAreBadInput) {
-    sql("INSERT INTO V_MV_CPTE (TC, IDCOMPROBANTE) VALUES ('FC', '000100000105A')");
+    sql("INSERT INTO V_MV_CPTE (TC, IDCOMPROBANTE, FECHA) VALUES ('FC', '000100000105A', '2026-03-12')");
     sql("INSERT INTO stk_despachos (NroLote, ControladoPor, Descripcion) VALUES (' lt-9', '', ''), "
         "('LT-10   ', 'Aduana', NULL), ('O''Brien-1', '', '')");
     const QString largo = QString(60, 'L');
@@ -276,7 +276,7 @@ TEST_F(Secciones, BatchAndSeriesTextsThatAreBadInput) {
 TEST_F(Secciones, ADispatchWithoutControllerIsNamedByItsBatch) {
     // Found by its batch alone: its text can't take a Null controller.
     sql("INSERT INTO stk_despachos (NroLote, ControladoPor, Descripcion) VALUES ('L-NULO', NULL, NULL)");
-    sql("INSERT INTO V_MV_CPTE (TC, IDCOMPROBANTE) VALUES ('FC', '000100000105A')");
+    sql("INSERT INTO V_MV_CPTE (TC, IDCOMPROBANTE, FECHA) VALUES ('FC', '000100000105A', '2026-03-12')");
     sql("INSERT INTO V_MV_CPTEINSUMOS (TC, IDCOMPROBANTE, IDARTICULO, Nro_Lote, Nro_Serie) VALUES "
         "('FC', '000100000105A', 'ART0001', 'L-NULO', '1')");
     ResumenBuffer r = llenar("FC", "000100000105A");
