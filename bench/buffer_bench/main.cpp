@@ -119,7 +119,7 @@ int main(int argc, char** argv) {
             QString nombre;
             QStringList columnas;
             QVector<QVector<QVariant>> filas;
-        } tablas[] = {{QStringLiteral("Aux_MV_Cpte")}, {QStringLiteral("Aux_MV_CpteQR")}};
+        } tablas[] = {{QStringLiteral("Aux_MV_Cpte"), {}, {}}, {QStringLiteral("Aux_MV_CpteQR"), {}, {}}};
         for (Tabla& tabla : tablas) {
             QSqlQuery q(db);
             q.setForwardOnly(true);
