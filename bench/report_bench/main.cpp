@@ -1,6 +1,7 @@
 // The supplier report over N stock movements (N on the command line,
 // default 1000000): (a) the summarised report exported to PDF against (b)
-// the bare SQL aggregate of the same totals on the same file; then the
+// the bare SQL aggregate of the same totals on the same file (the best of
+// three runs each, alternating); then the
 // detailed report over about 100,000 movements to PDF with the peak
 // resident memory. The last line is "ratio: a/b".
 #include "bench/base_bench.h"
@@ -94,7 +95,7 @@ int main(int argc, char** argv) {
     {
         double a = 1e30, b = 1e30;
         long grupos = 0;
-        for (int i = 0; i < 2; ++i) {
+        for (int i = 0; i < 3; ++i) {
             auto [tb, f] = agregado();
             b = std::min(b, tb);
             grupos = f;
