@@ -8,6 +8,7 @@
 #include "outside/vb/seams.h"
 #include "outside/utilidades.h"
 #include "outside/vb/vb.h"
+#include "startup/errores.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -229,9 +230,8 @@ private:
     }
 
     bool archivoComandos() {
-        QString ruta = CarpetaPrograma();
-        if (!ruta.endsWith(u'/') && !ruta.endsWith(u'\\')) ruta += u'/';
-        ruta += archivo_;
+        // Written by the sending window in the temporary folder.
+        QString ruta = CarpetaTemporal() + archivo_;
         // The name is compared without regard to case.
         if (const QString hallada = BuscarArchivoSinMayusculas(ruta); !hallada.isEmpty()) ruta = hallada;
         QStringList lineas;

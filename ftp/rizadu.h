@@ -1,6 +1,9 @@
 // The FTP transfer runner: one job described by a parameter text of items
 // KEY=value; (DOWNLOAD, SERVER, USUARIO, PASSWORD, PUERTO, ARCHIVO, DIRWEB,
-// DIRDESTINO, PROXY, PROXYPASS), shown in the notification window.
+// DIRDESTINO, PROXY, PROXYPASS), shown in the notification window. The
+// command file "ComandosI.txt" (one file name of DIRDESTINO a line) is read
+// from the temporary folder (CarpetaTemporal): the program folder is
+// read-only once installed.
 //
 // Fallback server: when the first server refuses the connection, the job is
 // tried once more on the server named by the user setting

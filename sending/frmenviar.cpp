@@ -1,5 +1,7 @@
 #include "frmenviar.h"
 
+#include "cuadro_imagen.h"
+
 #include "ftp/rizadu.h"
 #include "lookup/lib_clscons3.h"
 #include "outside/db/conexion.h"
@@ -59,6 +61,8 @@ constexpr int kAnchoVentana = 9000;   // twips
 constexpr int kAltoVentana = kAltoVentanaEnvio;
 constexpr int kAltoMensaje = 5460;
 constexpr int kAltoMensajeConVista = 1260;
+constexpr int kAltoMensajeWhatsapp = 2400;
+constexpr int kAltoImagen = 3000;
 constexpr int kAltoListaEstado = 900;  // three lines of the status list
 constexpr int kMargen = 120;
 
@@ -191,6 +195,15 @@ FrmEnviar::FrmEnviar(QWidget* parent) : QDialog(parent) {
     cmdConsultarContacto = new QPushButton(QStringLiteral("[F5] Consultar"), frameWhatsapp);
     cmdSalir = new QPushButton(QStringLiteral("[ESC] Salir"), frameWhatsapp);
     auto* rutaImagen = campoLinea(QStringLiteral("RutaImagen"), frameWhatsapp);
+    rutaImagen->setReadOnly(true);
+    CmdBuscar = new QPushButton(QStringLiteral("Buscar"), frameWhatsapp);
+    cmdPegar = new QPushButton(QStringLiteral("Pegar imagen"), frameWhatsapp);
+    cmdAbrirImg = new QPushButton(QStringLiteral("Abrir"), frameWhatsapp);
+    cmdAbrirImg->setToolTip(QStringLiteral("Abrir URL"));
+    PicLogo = new CuadroImagen(frameWhatsapp);
+    PicLogo->setMinimumHeight(Pixeles(kAltoImagen));
+    PicLogo->setBackgroundRole(QPalette::Base);
+    txtMensajeWhatsapp->setFixedHeight(Pixeles(kAltoMensajeWhatsapp));
     {
         auto* g = new QGridLayout(frameWhatsapp);
         g->addWidget(Etiqueta(QStringLiteral("Para:"), frameWhatsapp), 0, 0);
@@ -199,14 +212,22 @@ FrmEnviar::FrmEnviar(QWidget* parent) : QDialog(parent) {
         g->addWidget(Etiqueta(QStringLiteral("Mensaje :"), frameWhatsapp), 1, 0, Qt::AlignTop);
         g->addWidget(txtMensajeWhatsapp, 1, 1, 1, 2);
         g->addWidget(Etiqueta(QStringLiteral("Si lo desea, puede pegar una imagen."), frameWhatsapp), 2, 1);
-        g->addWidget(rutaImagen, 3, 1);
+        // The image's path and its buttons share one row.
+        auto* imagen = new QHBoxLayout;
+        imagen->addWidget(rutaImagen, 1);
+        imagen->addWidget(CmdBuscar);
+        imagen->addWidget(cmdPegar);
+        imagen->addWidget(cmdAbrirImg);
+        g->addLayout(imagen, 3, 1, 1, 2);
+        g->addWidget(PicLogo, 4, 1, 1, 2);
+        g->setRowStretch(4, 1);
         g->addWidget(Etiqueta(QStringLiteral("Al pegar o buscar una imagen, se adjuntara automáticamente al mensaje."),
                               frameWhatsapp),
-                     4, 1, 1, 2);
+                     5, 1, 1, 2);
         auto* botones = new QHBoxLayout;
         botones->addWidget(cmdEnviarWhatsapp);
         botones->addWidget(cmdSalir);
-        g->addLayout(botones, 5, 1, 1, 2);
+        g->addLayout(botones, 6, 1, 1, 2);
     }
 
     // Wait panel of the upload.
@@ -257,7 +278,12 @@ FrmEnviar::FrmEnviar(QWidget* parent) : QDialog(parent) {
     connect(cmdEnviarWhatsapp, &QPushButton::clicked, this, [this] { cmdEnviarWhatsapp_Click(); });
     connect(cmdConsultarContacto, &QPushButton::clicked, this, [this] { cmdConsultarContacto_Click(); });
     connect(cmdSalir, &QPushButton::clicked, this, [this] { cmdSalir_Click(); });
-    for (QPushButton* b : {cmdSend, cmdExit, CmdConsultar, cmdBrowse, CmdAbrir, cmdEnviarWhatsapp, cmdConsultarContacto, cmdSalir})
+    connect(CmdBuscar, &QPushButton::clicked, this, [this] { CmdBuscar_Click(); });
+    connect(cmdPegar, &QPushButton::clicked, this, [this] { cmdPegar_Click(); });
+    connect(cmdAbrirImg, &QPushButton::clicked, this, [this] { cmdAbrirImg_Click(); });
+    connect(PicLogo, &CuadroImagen::DobleClic, this, [this] { imglogo_DblClick(); });
+    for (QPushButton* b : {cmdSend, cmdExit, CmdConsultar, cmdBrowse, CmdAbrir, cmdEnviarWhatsapp, cmdConsultarContacto, cmdSalir,
+                           CmdBuscar, cmdPegar, cmdAbrirImg})
         b->setAutoDefault(false);
 
     // Every control is found by its name.
@@ -267,7 +293,8 @@ FrmEnviar::FrmEnviar(QWidget* parent) : QDialog(parent) {
         {cmdConsultarContacto, "cmdConsultarContacto"}, {cmdSalir, "cmdSalir"}, {optMetodoEnvio[0], "optMetodoEnvio_0"},
         {optMetodoEnvio[1], "optMetodoEnvio_1"}, {frameMetodo, "frameMetodo"}, {frameDatosEmail, "frameDatosEmail"},
         {frameMensaje, "frameMensaje"}, {frameEstado, "frameEstado"}, {frameWhatsapp, "frameWhatsapp"},
-        {frmEspera, "frmEspera"}, {lstStatus, "lstStatus"}, {LblMailWSapp, "LblMailWSapp"}, {WebBrowser1, "WebBrowser1"}};
+        {frmEspera, "frmEspera"}, {lstStatus, "lstStatus"}, {LblMailWSapp, "LblMailWSapp"}, {WebBrowser1, "WebBrowser1"},
+        {CmdBuscar, "CmdBuscar"}, {cmdPegar, "cmdPegar"}, {cmdAbrirImg, "cmdAbrirImg"}, {PicLogo, "PicLogo"}};
     for (const auto& [control, nombre] : nombres) control->setObjectName(QLatin1String(nombre));
 }
 
@@ -535,6 +562,9 @@ void FrmEnviar::Form_Unload() {
             txtServer->clear();
             txtParaWhatsapp->clear();
             txtMensajeWhatsapp->clear();
+            imglogo = ControlImagen();
+            PicLogo->Limpiar();
+            PicLogo->setToolTip(QString());
             lstStatus->clear();
             lblProgress->clear();
             WebBrowser1->clear();

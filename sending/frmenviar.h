@@ -19,6 +19,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QImage>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -36,6 +37,7 @@ class QTextBrowser;
 
 namespace kv {
 
+class CuadroImagen;
 class PyEmail;
 
 // Addresses picked in the multi-pick recipient lookup (element 0 empty),
@@ -116,6 +118,18 @@ public:
                              bool MantenerNombre);
     static void crearArchivo(const QString& Ruta, const QString& dato, bool NoAgrega);
 
+    // The image of the WhatsApp message ("Buscar" and "Pegar imagen" keep it
+    // in the user's data folder under "IMAGENES/", reduce it, upload the
+    // reduced copy and append its link to the message; "Abrir" shows it).
+    // Loads the file into the window's picture and shows it; false when it
+    // is missing or not a picture (the operator is told).
+    bool AsignarFoto(const QString& Imagen);
+    // Reduces the saved picture Tmp (stamp ID), uploads the reduced copy and
+    // puts its path into Tmp and the "RutaImagen" field.
+    void GeneraThumb(QString& Tmp, const QString& ID);
+    // Paints the picture into the box, fitted and centred.
+    void Escalar_Imagen(const QImage& Img1, CuadroImagen& Destino);
+
     // What the window loaded and published (for its callers and tests).
     const CuentaCorreo& cuentaCorreo() const { return cuenta_; }
     QString LinkDocumento() const { return mLinkDocumento; }
@@ -137,6 +151,14 @@ private:
     QFrame* frmEspera;
     QListWidget* lstStatus;
     QLabel* lblProgress;
+    // The message image: the picture the window holds (with its tooltip),
+    // shown fitted in PicLogo; its buttons "Buscar", "Pegar imagen", "Abrir".
+    struct ControlImagen {
+        QImage Picture;
+        QString ToolTipText;
+    } imglogo;
+    CuadroImagen* PicLogo;
+    QPushButton *CmdBuscar, *cmdPegar, *cmdAbrirImg;
 
     // The handlers of the controls.
     void Form_Load();
@@ -151,6 +173,10 @@ private:
     void InformarFalloEnvio(const QString& texto);
     void optMetodoEnvio_Click(int Index);
     void cmdEnviarWhatsapp_Click();
+    void CmdBuscar_Click();
+    void cmdPegar_Click();
+    void imglogo_DblClick();
+    void cmdAbrirImg_Click();
 
     void CargarCuentaCorreo();
     void PrepararVentana();
@@ -160,6 +186,12 @@ private:
     // A mail that could not be prepared: the message and the log row.
     void FalloPreparacion(const QString& mensaje, const QString& detalle = QString());
     void PublicarParaLink();
+    // Saves the picture held by imglogo as a new image of the image folder
+    // ("TMP_" name ".jpg", JPEG data), loads it back and shows it; raises
+    // on failure. Returns the image's name and the file.
+    void GuardarImagenTemporal(QString& ID, QString& archivo);
+    void AgregarLinkImagen();
+    void MostrarImagen(const QImage& imagen, const QString& tooltip);
     // The upload's wait panel in place of the WhatsApp frame (on), or the
     // frame back (off: also before any notice of the upload).
     void MostrarEspera(bool on);

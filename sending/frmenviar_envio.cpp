@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QDate>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFrame>
@@ -270,10 +271,12 @@ void FrmEnviar::optMetodoEnvio_Click(int Index) {
         MostrarModoEmail();
         return;
     }
-    frameWhatsapp->setVisible(true);
+    // The e-mail frames go before the WhatsApp frame comes: never both at
+    // once, which would ask the window for the height of all of them.
     frameDatosEmail->setVisible(false);
     frameMensaje->setVisible(false);
     frameEstado->setVisible(false);
+    frameWhatsapp->setVisible(true);
     setWindowTitle(QStringLiteral("Formulario Envio de Whatsapp"));
     resize(width(), Pixeles(kAltoVentanaEnvio));
     MostrarEspera(true);
@@ -389,9 +392,18 @@ QString FrmEnviar::uploadAdjuntoWeb(const QString& archivoOriginal, QString& Nom
                      QString::number(h.second()) + QLatin1Char('.') + ext;
         }
     });
-    const QString carpeta = objUtilidades().NormalizarCarpeta(CarpetaPrograma());
+    // The working copy and the command file go to the temporary folder (the
+    // program folder is read-only once installed); the runner reads the
+    // command file from there.
+    const QString carpeta = CarpetaTemporal();
     const QString copia = carpeta + nombre;
-    if (!ExisteArchivo(archivoOriginal) || !CopiaArchivo(archivoOriginal, copia)) {
+    QDir().mkpath(carpeta);
+    // A document that already lies there under that name is published as it
+    // is, and kept.
+    const QFileInfo infoCopia(copia);
+    const bool esOriginal =
+        infoCopia.exists() && infoCopia.canonicalFilePath() == QFileInfo(archivoOriginal).canonicalFilePath();
+    if (!ExisteArchivo(archivoOriginal) || (!esOriginal && !CopiaArchivo(archivoOriginal, copia))) {
         mLinkDocumento.clear();
         MostrarEspera(false);
         ui::MsgBox(QStringLiteral("No se encuentra o no se puede leer el documento a publicar:\r\n") + archivoOriginal,
@@ -435,11 +447,11 @@ QString FrmEnviar::uploadAdjuntoWeb(const QString& archivoOriginal, QString& Nom
         ui::MsgBox(QStringLiteral("No se pudo subir el documento al servidor web:\r\n") + nombre, ui::vbExclamation,
                    QStringLiteral("Aviso"));
     } else {
-        QFile::remove(copia);
+        if (!esOriginal) QFile::remove(copia);
         mLinkDocumento = QStringLiteral("http://") + publico + QStringLiteral("/Clientes/") + codigo + QLatin1Char('/') + mes +
                          QLatin1Char('/') + nombre;
     }
-    if (ExisteArchivo(copia)) QFile::remove(copia);
+    if (!esOriginal && ExisteArchivo(copia)) QFile::remove(copia);
     return QString();
 }
 

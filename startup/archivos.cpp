@@ -6,9 +6,11 @@
 #include "startup/config.h"
 #include "startup/errores.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStandardPaths>
 #include <QTime>
 #include <memory>
 
@@ -153,6 +155,12 @@ void GeneraPiePagina(QString& ruta) {
         },
         ManejaErrorEn(QStringLiteral("GeneraPiePagina")));
     if (ok) ruta = archivo;
+}
+
+QString CarpetaDatosUsuario() {
+    QString c = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    if (c.isEmpty()) c = CarpetaTemporal() + QCoreApplication::applicationName();
+    return objUtilidades().NormalizarCarpeta(c);
 }
 
 }  // namespace kv

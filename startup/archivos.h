@@ -30,4 +30,10 @@ void AbreArchivoAsociado(const QString& ruta, bool mostrar);
 // and returns its path in ruta.
 void GeneraPiePagina(QString& ruta);
 
+// The user's data folder, where the program keeps the files it writes for
+// later (the program folder is read-only once installed): the platform's
+// application data location (XDG_DATA_HOME on Linux), else the temporary
+// folder; with a trailing "/". Not created here.
+QString CarpetaDatosUsuario();
+
 }  // namespace kv

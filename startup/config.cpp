@@ -23,6 +23,12 @@ QString gTablaConfiguracion;
 
 namespace {
 
+// The configuration table: the one start-up chose, else the family's.
+const QString& TablaConfiguracion() {
+    if (Trim(gTablaConfiguracion).isEmpty()) gTablaConfiguracion = QStringLiteral("TA_CONFIGURACION");
+    return gTablaConfiguracion;
+}
+
 // The readers act on Ignore only (any other answer leaves with ""): they
 // offer Abort and Ignore, never a Retry they would not do.
 ErrorReporter dialogoDe(const QString& rutina) {
@@ -39,9 +45,8 @@ QString leer(ClsConexion& cn, const ErrorReporter& reporter, bool exigirConexion
     QString sql;
     bool completo = RunSteps(
         {
-            [&] { if (Trim(gTablaConfiguracion).isEmpty()) gTablaConfiguracion = QStringLiteral("TA_CONFIGURACION"); },
             [&] {
-                sql = QStringLiteral("SELECT VALOR, valoraux FROM ") + gTablaConfiguracion +
+                sql = QStringLiteral("SELECT VALOR, valoraux FROM ") + TablaConfiguracion() +
                       QStringLiteral(" with(nolock)  WHERE CLAVE = ") + cn.FormatoSQL(Trim(clave), QStringLiteral("'"));
                 QString k = Trim(clave);
                 if (k.compare(QLatin1String("[FECHA HASTA]"), Qt::CaseInsensitive) == 0 ||
@@ -75,7 +80,7 @@ QString leer(ClsConexion& cn, const ErrorReporter& reporter, bool exigirConexion
 void grabar(ClsConexion& cn, const QString& clave, const QVariant& valor, const QString& valorAux, bool politica,
             const QString& grupo, bool recortar) {
     RecordsetPtr rs;
-    QString sql = QStringLiteral("SELECT * FROM ") + gTablaConfiguracion + QStringLiteral(" with(nolock)  WHERE CLAVE = ") +
+    QString sql = QStringLiteral("SELECT * FROM ") + TablaConfiguracion() + QStringLiteral(" with(nolock)  WHERE CLAVE = ") +
                   cn.FormatoSQL(clave, QStringLiteral("'"));
     bool abierto = false;
     IgnoreErrors({

@@ -18,6 +18,7 @@
 
 #include "outside/qr/pyqr.h"
 #include "outside/utilidades.h"
+#include "sending/rt_imgthumbs.h"
 #include "startup/archivos.h"
 #include "startup/config.h"
 #include "startup/errores.h"
@@ -28,13 +29,11 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QImage>
-#include <optional>
 
 namespace kv::vouchers {
 
 namespace {
 
-constexpr long kErrObjetoNoEstablecido = 91;
 constexpr long kErrCampoInexistente = 3265;
 constexpr long kErrImagenNoValida = 481;
 
@@ -88,22 +87,11 @@ QString cotizacionDelDia(EstadoBuffer& e, const QDate& dia, const QString& codig
 }
 
 // The company logo: the configured image folder directly followed by
-// "logo.jpg" (the folder ends in its separator). A path beginning with "/",
-// "\\" or a drive letter stands as it is; any other is taken from the
-// program folder. "\" is read as "/" and the file is found without regard to
-// case. Empty when there is no such file.
+// "logo.jpg" (the folder ends in its separator), completed as every image
+// path of the family. Empty when there is no such file.
 QString archivoLogo(const QString& carpetaImagenes) {
-    const QString ruta = carpetaImagenes + QStringLiteral("logo.jpg");
-    const bool absoluta = ruta.startsWith(QLatin1String("\\\\")) || ruta.startsWith(QLatin1Char('/')) ||
-                          (ruta.size() > 1 && ruta.at(1) == QLatin1Char(':'));
-    QString r = ruta;
-    r.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    if (!absoluta) {
-        while (r.startsWith(QLatin1Char('/'))) r.remove(0, 1);
-        r.prepend(objUtilidades().NormalizarCarpeta(CarpetaPrograma()));
-    }
-    const QString hallada = BuscarArchivoSinMayusculas(r);
-    return ExisteArchivo(hallada) ? hallada : QString();
+    const QString ruta = RutaCompletaImagen(carpetaImagenes + QStringLiteral("logo.jpg"));
+    return ExisteArchivo(ruta) ? ruta : QString();
 }
 
 // The bytes of a file; a missing file raises error 53.
@@ -142,14 +130,6 @@ void SeccionQR(Seccion& s) {
     const ComprobanteEnCurso& c = e.cpte;
     const QVariant sinImagen{QMetaType::fromType<QByteArray>()};
 
-    // The picture file of the code.
-    std::optional<PyQR> qr;
-    QString archivoQR;
-    s([&] {
-        qr.emplace(CarpetaTemporal());
-        archivoQR = qr->crearArchivo();
-    });
-
     // Its values.
     CamposQR q;
     QDate dia;
@@ -177,13 +157,9 @@ void SeccionQR(Seccion& s) {
     q.tipoCodAut = QStringLiteral("A");
     q.codAut = Trim(c.cae);
 
-    // The code drawn.
+    // The code drawn (in memory: the picture goes straight into the row).
     QVariant qrAfip = sinImagen;
-    s([&] {
-        if (!qr) throw VbError(kErrObjetoNoEstablecido, QStringLiteral("No hay componente de código QR"));
-        qr->GenerarImagen(archivoQR, q);
-        qrAfip = contenido(archivoQR);
-    });
+    s([&] { qrAfip = ImagenQR(q); });
 
     // The logos.
     QVariant imgAfip = sinImagen;

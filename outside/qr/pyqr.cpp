@@ -121,7 +121,7 @@ QString PyQR::crearArchivo() {
     return f.fileName();
 }
 
-void PyQR::GenerarImagen(const QString& archivo, const CamposQR& campos) {
+QByteArray ImagenQR(const CamposQR& campos) {
     const QByteArray texto = TextoQrAfip(campos).toUtf8();
     std::unique_ptr<QRcode, decltype(&QRcode_free)> qr(
         QRcode_encodeString(texto.constData(), 0, QR_ECLEVEL_M, QR_MODE_8, 1), &QRcode_free);
@@ -146,11 +146,16 @@ void PyQR::GenerarImagen(const QString& archivo, const CamposQR& campos) {
         for (int dy = 1; dy < kPixeles; ++dy)
             std::memcpy(imagen.scanLine(fila + dy), linea, size_t(imagen.bytesPerLine()));
     }
-    // The picture made in memory, then written in one piece.
+    // The picture made in memory.
     QByteArray png;
     QBuffer memoria(&png);
     memoria.open(QIODevice::WriteOnly);
     imagen.save(&memoria, "PNG");
+    return png;
+}
+
+void PyQR::GenerarImagen(const QString& archivo, const CamposQR& campos) {
+    const QByteArray png = ImagenQR(campos);
     QFile salida(archivo);
     if (png.isEmpty() || !salida.open(QIODevice::WriteOnly | QIODevice::Truncate) || salida.write(png) != png.size())
         throw VbError(kErrPathNotFound,

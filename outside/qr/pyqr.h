@@ -14,6 +14,7 @@
 // in that key.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -48,6 +49,11 @@ struct CamposQR {
 // raises error 5 naming the field and the value; nothing is written then.
 QString TextoQrAfip(const CamposQR& campos);
 
+// The code of the values drawn as a PNG picture in memory (black modules on
+// white, 4 pixels each, with a 4-module margin, error correction M). A bad
+// value raises error 5.
+QByteArray ImagenQR(const CamposQR& campos);
+
 // The picture component: makes picture files in a folder and draws the code
 // into them. The files it made are removed when it goes.
 class PyQR {
@@ -60,9 +66,7 @@ public:
     // A new empty picture file in the folder (raises error 76 when the
     // folder can't be written).
     QString crearArchivo();
-    // Draws the code of the values into the file as a PNG picture (black
-    // modules on white, 4 pixels each, with a 4-module margin, error
-    // correction M), made in memory and written in one piece. A bad value
+    // Writes the picture of ImagenQR into the file in one piece. A bad value
     // raises error 5 and leaves the file as it was; a failed write raises
     // error 76.
     void GenerarImagen(const QString& archivo, const CamposQR& campos);

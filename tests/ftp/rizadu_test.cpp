@@ -36,7 +36,9 @@ protected:
         EjecutarFTP(texto, fallo);
         return fallo;
     }
-    void Comandos(const QByteArray& lineas) { kvtest::EscribirArchivo(programa.path() + "/ComandosI.txt", lineas); }
+    // The command file, in the temporary folder (the program folder is
+    // read-only once installed).
+    void Comandos(const QByteArray& lineas) { kvtest::EscribirArchivo(temporal.path() + "/ComandosI.txt", lineas); }
 
     ServidorFTP srv;
 };

@@ -105,7 +105,7 @@ TEST_P(Servidores, AFolderThatCantBeMadeFailsTheJob) {
     const QList<QByteArray> antes = kvtest::NombresBytes(sitio->Disco());
     kvtest::EscribirArchivo(destino + "a.pdf", "local a");
     kvtest::EscribirArchivo(destino + "b.pdf", "local b");
-    kvtest::EscribirArchivo(programa.path() + "/ComandosI.txt", "a.pdf\nb.pdf\n");
+    kvtest::EscribirArchivo(temporal.path() + "/ComandosI.txt", "a.pdf\nb.pdf\n");
     const QString dirWeb = QStringLiteral("DOC_ONLINE/0042/202406/");
     struct Trabajo {
         const char* download;

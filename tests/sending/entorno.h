@@ -6,10 +6,12 @@
 #include "outside/vb/seams.h"
 #include "report_window/rp_quevandil.h"
 #include "sending/frmenviar.h"
+#include "servidor_ftp.h"
 #include "startup/config.h"
 #include "startup/inicio.h"
 #include "support/fixtures.h"
 
+#include <QDate>
 #include <QFile>
 #include <QLineEdit>
 #include <QSettings>
@@ -79,3 +81,22 @@ struct ConReporte : ConVentana {
     }
 };
 
+// The document web server on a loopback FTP server, with the client code
+// C0042.
+template <class Base>
+struct ConServidorDocumentos : Base {
+    kvtest::AjustesAislados ajustes;
+    std::unique_ptr<kvtest::ServidorFTP> ftp;
+    void SetUp() override {
+        Base::SetUp();
+        ftp = std::make_unique<kvtest::ServidorFTP>();
+        ASSERT_GT(ftp->Puerto(), 0);
+        this->Ajustar(QStringLiteral("DocumentosServidor"), QStringLiteral("127.0.0.1"));
+        this->Ajustar(QStringLiteral("DocumentosPuerto"), ftp->PuertoTexto());
+        this->Ajustar(QStringLiteral("DocumentosUsuario"), QLatin1String(kvtest::ServidorFTP::kUsuario));
+        this->Ajustar(QStringLiteral("DocumentosClave"), QLatin1String(kvtest::ServidorFTP::kClave));
+        kv::GrabaCfgKV(QStringLiteral("FTP_CODIGOCTA"), QStringLiteral("C0042"), QString(), false, QStringLiteral("DATOS"), true);
+    }
+    QString Mes() const { return QDate::currentDate().toString(QStringLiteral("yyyyMM")); }
+    QString CarpetaMes() const { return ftp->Ruta(QStringLiteral("DOC_ONLINE/C0042/") + Mes()); }
+};

@@ -226,23 +226,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ------------------------------------------------------------ WhatsApp
 
-struct ConDocumentos : ConReporte {
-    kvtest::AjustesAislados ajustes;
-    std::unique_ptr<kvtest::ServidorFTP> ftp;
-    void SetUp() override {
-        ConReporte::SetUp();
-        ftp = std::make_unique<kvtest::ServidorFTP>();
-        ASSERT_GT(ftp->Puerto(), 0);
-        Ajustar(QStringLiteral("DocumentosServidor"), QStringLiteral("127.0.0.1"));
-        Ajustar(QStringLiteral("DocumentosPuerto"), ftp->PuertoTexto());
-        Ajustar(QStringLiteral("DocumentosUsuario"), QLatin1String(kvtest::ServidorFTP::kUsuario));
-        Ajustar(QStringLiteral("DocumentosClave"), QLatin1String(kvtest::ServidorFTP::kClave));
-        GrabaCfgKV(QStringLiteral("FTP_CODIGOCTA"), QStringLiteral("C0042"), QString(), false, QStringLiteral("DATOS"), true);
-    }
-    QString CarpetaMes() const {
-        return ftp->Ruta(QStringLiteral("DOC_ONLINE/C0042/") + QDate::currentDate().toString(QStringLiteral("yyyyMM")));
-    }
-};
+using ConDocumentos = ConServidorDocumentos<ConReporte>;
 
 TEST_F(ConDocumentos, MensajeSendsAWhatsappLinkToTheUploadedPdf) {
     QString pdf, mensajeInicial, link, caption;
@@ -286,6 +270,7 @@ TEST_F(ConDocumentos, MensajeSendsAWhatsappLinkToTheUploadedPdf) {
                         u'/' + nombre);
     EXPECT_EQ(mensajeInicial, QStringLiteral("Control de Quevandil por Proveedor\nLink del documento : ") + link);
     EXPECT_FALSE(QFile::exists(pf.path() + nombre));  // the local copy is gone
+    EXPECT_FALSE(QFile::exists(pf.tempDir() + nombre));
 
     ASSERT_EQ(ui::testing::Opened().size(), 1u);
     const QString abierto = ui::testing::Opened()[0];
@@ -307,6 +292,44 @@ TEST_F(ConDocumentos, MensajeSendsAWhatsappLinkToTheUploadedPdf) {
     EXPECT_FALSE(ftp::TextosNotificacion().join(u'\n').contains(clave));
     EXPECT_FALSE(LogErrores(pf).contains(clave));
     EXPECT_TRUE(frmEnviar().pSalir);
+}
+
+// The program folder of an installed program can't be written: the working
+// copy and the command file go to the temporary folder.
+TEST_F(ConDocumentos, UploadsWithAReadOnlyProgramFolder) {
+    FrmEnviar& f = frmEnviar();
+    f.archAdjunto = Archivo(pf.tempDir() + QStringLiteral("listado.pdf"), "%PDF-1.4 solo lectura\n");
+    f.SetTexto(QStringLiteral("Asunto"), QStringLiteral("Listado"));
+    // A document that already lies in the temporary folder under its upload name.
+    const QString propio = Archivo(pf.tempDir() + QStringLiteral("propio.bmp"), "BM propio");
+    const auto entradas = [&] { return QDir(pf.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot); };
+    const QStringList antes = entradas();
+    const QFileDevice::Permissions permisos = QFile::permissions(pf.path());
+    ASSERT_TRUE(QFile::setPermissions(pf.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+                                                     QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther));
+    struct Restaurar {
+        QString carpeta;
+        QFileDevice::Permissions permisos;
+        ~Restaurar() { QFile::setPermissions(carpeta, permisos); }
+    } restaurar{pf.path(), permisos};
+
+    Control<QRadioButton>(f, "optMetodoEnvio_1")->click();
+    const QStringList subidos = QDir(CarpetaMes()).entryList(QDir::Files);
+    ASSERT_EQ(subidos.size(), 1) << CarpetaMes().toStdString();
+    EXPECT_EQ(kvtest::LeerArchivo(CarpetaMes() + u'/' + subidos[0]), QByteArray("%PDF-1.4 solo lectura\n"));
+    EXPECT_EQ(f.LinkDocumento(), QStringLiteral("http://127.0.0.1/Clientes/C0042/") + Mes() + u'/' + subidos[0]);
+    EXPECT_TRUE(ui::testing::Shown().empty()) << ui::testing::Shown()[0].prompt.toStdString();
+    // The command file, with the name uploaded, stays in the temporary folder; the copy is gone.
+    EXPECT_EQ(kvtest::LeerArchivo(pf.tempDir() + QStringLiteral("ComandosI.txt")), (subidos[0] + QStringLiteral("\r\n")).toUtf8());
+    EXPECT_FALSE(QFile::exists(pf.tempDir() + subidos[0]));
+
+    QString nombre = QStringLiteral("propio"), ext = QStringLiteral(".bmp");
+    f.uploadAdjuntoWeb(propio, nombre, ext, true);
+    EXPECT_EQ(kvtest::LeerArchivo(CarpetaMes() + QStringLiteral("/propio.bmp")), QByteArray("BM propio"));
+    EXPECT_EQ(f.LinkDocumento(), QStringLiteral("http://127.0.0.1/Clientes/C0042/") + Mes() + QStringLiteral("/propio.bmp"));
+    EXPECT_EQ(kvtest::LeerArchivo(propio), QByteArray("BM propio"));  // published as it is, and kept
+    EXPECT_TRUE(ui::testing::Shown().empty());
+    EXPECT_EQ(entradas(), antes);  // nothing written into the program folder
 }
 
 TEST_F(ConDocumentos, FailedUploadGivesNoLink) {

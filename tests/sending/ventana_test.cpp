@@ -217,6 +217,10 @@ TEST_F(ConVentana, NothingOverlapsAtTheDesignSizeNorResized) {
     const QSize diseno(Pixeles(9000), Pixeles(kAltoVentanaEnvio));
     for (bool whatsapp : {false, true}) {
         Control<QRadioButton>(f, whatsapp ? "optMetodoEnvio_1" : "optMetodoEnvio_0")->click();
+        QApplication::processEvents();
+        // Each mode opens at the design height (the frames of the other mode
+        // never ask for their height too).
+        EXPECT_EQ(f.height(), diseno.height()) << (whatsapp ? "whatsapp" : "email");
         for (QSize tam :
              {diseno, diseno * 1.4, f.minimumSize(), QSize(diseno.width() + 200, f.minimumSize().height())}) {
             f.resize(tam);

@@ -166,6 +166,15 @@ TEST(ConfigStore, ReadsAndWritesOneKey) {
     EXPECT_EQ(Cfg(QStringLiteral("NOMBRE")), QString());
 }
 
+TEST(ConfigStore, AWriteBeforeAnyReadIsKept) {
+    kvtest::ProgramFolder pf;
+    pf.connect();
+    GrabaCfgKV(QStringLiteral("FTP_CODIGOCTA"), QStringLiteral("C0042"), QString(), false, QStringLiteral("DATOS"), true);
+    GrabaDfg(QStringLiteral("email_de"), QStringLiteral("ana@kestrova.example"), QString(), false, QStringLiteral("DATOS"), true);
+    EXPECT_EQ(CfgKV(QStringLiteral("FTP_CODIGOCTA")), QStringLiteral("C0042"));
+    EXPECT_EQ(Cfg(QStringLiteral("email_de")), QStringLiteral("ana@kestrova.example"));
+}
+
 TEST(ConfigStore, ReaderErrorsGoToTheDialog) {
     kvtest::ProgramFolder pf;
     pf.connect();

@@ -117,12 +117,15 @@ ProgramFolder::ProgramFolder(bool demoData) {
     qputenv("KV_EQUIPO", "PUESTO1");
     qputenv("KV_USUARIO", "ana");
     qunsetenv("KV_DATA_DIR");
+    // The user's data folder of the test (application data location).
+    qputenv("XDG_DATA_HOME", (path() + QStringLiteral("datos")).toLocal8Bit());
 }
 
 ProgramFolder::~ProgramFolder() {
     ResetGlobals();
     kv::SetCarpetaPrograma(QString());
     qunsetenv("TEMP");
+    qunsetenv("XDG_DATA_HOME");
 }
 
 QString ProgramFolder::path() const { return dir_.path() + QLatin1Char('/'); }

@@ -28,9 +28,9 @@ void RunScript(const QString& dbFile, const QString& scriptFile);
 
 // A temporary program folder holding a database made from db/schema.sql
 // (and db/demo.sql when asked), the statistics database, the INI file, the
-// skins and the pictures that the program ships;
-// the connection managers and the environment point at it, and the dialog
-// seam is reset. Everything is undone at the end of the test.
+// skins and the pictures that the program ships; the connection managers and
+// the environment point at it (the user's data folder is its "datos/"), and
+// the dialog seam is reset. Everything is undone at the end of the test.
 class ProgramFolder {
 public:
     explicit ProgramFolder(bool demoData = false);
