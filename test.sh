@@ -3,7 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/deps.sh
-cmake -S . -B build -G Ninja
+cmake -S . -B build -G Ninja -DKV_WARNINGS_AS_ERRORS=ON
 cmake --build build
 (cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(nproc)" --timeout 600)
 # The parsers, conversions, SQL adapter and report engine again, built with

@@ -8,40 +8,60 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryFile>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
 #include <cstdio>
 #include <curl/curl.h>
+#include <future>
+#include <mutex>
 
 namespace kv::ftp {
 
 namespace {
 
-constexpr long kBufferBajada = 512 * 1024;        // the largest libcurl takes
-constexpr long kBufferSubida = 2 * 1024 * 1024;   // the largest libcurl takes
-constexpr long kSinConexion = 12003;              // no connection or a busy client
+// Transfers move 64 KiB per step at most (libcurl's own upload size), so
+// that progress advances smoothly also on a slow link.
+constexpr long kBufferTransferencia = 64 * 1024;
+// A transfer with progress keeps the window alive: it yields and reports its
+// progress at least this often (ms), also while the link is stalled or the
+// server has not yet confirmed the transfer...
+constexpr int kIntervaloMs = 50;
+// ... and whenever this part of the file moved.
+constexpr int kFraccionesProgreso = 100;
+constexpr long kSinConexion = 12003;  // no connection or a busy client
 const char* const kSufijoParcial = ".kvparte";
 
 struct CurlGlobal {
     CurlGlobal() { curl_global_init(CURL_GLOBAL_DEFAULT); }
 };
 
-bool contieneSaltos(const QString& s) {
-    return s.contains(u'\r') || s.contains(u'\n') || s.contains(QChar(0));
-}
+bool contieneSaltos(const QString& s) { return s.contains(u'\r') || s.contains(u'\n') || s.contains(QChar(0)); }
 
 }  // namespace
 
 struct cFTP::Peticion {
-    QString ruta;                 // absolute remote path; empty: just log in
-    bool directorio = false;      // the path names a directory
-    bool nobody = false;          // no transfer
-    bool texto = false;           // ASCII transfer
-    QStringList quote, postquote; // raw commands before and after
-    QByteArray custom;            // a listing command other than LIST
+    QString ruta;                                       // absolute remote path; empty: just log in
+    bool directorio = false;                            // the path names a directory
+    bool nobody = false;                                // no transfer
+    bool texto = false;                                 // ASCII transfer
+    QStringList quote, postquote;                       // raw commands before and after
+    QByteArray custom;                                  // a listing command other than LIST
     std::function<bool(const char*, size_t)> escribir;  // download sink
-    QFile* origen = nullptr;      // upload source
+    QFile* origen = nullptr;                            // upload source
     int64_t tamanoSubida = -1;
-    std::function<void(int64_t)> progreso;  // bytes so far, after each chunk
-    int64_t movidos = 0;
+    std::function<void(int64_t)> progreso;  // bytes so far; the window is kept alive meanwhile
+    int64_t total = -1;                     // bytes expected, -1 unknown
+    int64_t movidos = 0;                    // bytes read from the source or written to the sink
+    // Shared by the transfer's thread and the window's (conVentanaViva).
+    std::mutex guarda;
+    std::condition_variable aviso;
+    int64_t transferidos = 0;  // bytes on the wire, as the progress callback tells
+    int64_t avisados = 0;      // when the window was last woken for progress
+    int64_t paso = INT64_MAX;  // bytes that wake the window
+    bool terminada = false;
+    QString respuesta;  // the server's last reply line
+    QString pwd;        // the directory a "257" reply names
 };
 
 // Marks the client busy for one operation.
@@ -58,12 +78,16 @@ cFTP::cFTP(QObject* parent) : QObject(parent) {
 
 cFTP::~cFTP() {
     if (curl_) curl_easy_cleanup(curl_);
+    if (multi_) curl_multi_cleanup(multi_);
 }
 
 void cFTP::prepararHandle() {
+    // The multi handle keeps the connection between operations; new handles end the old one.
     if (curl_) curl_easy_cleanup(curl_);
+    if (multi_) curl_multi_cleanup(multi_);
     curl_ = curl_easy_init();
-    if (!curl_) ReportFTPError(CURLE_FAILED_INIT, QStringLiteral("InternetOpen"), QStringLiteral("libcurl"));
+    multi_ = curl_multi_init();
+    if (!curl_ || !multi_) ReportFTPError(CURLE_FAILED_INIT, QStringLiteral("InternetOpen"), QStringLiteral("libcurl"));
 }
 
 void cFTP::CloseConnection() {
@@ -101,25 +125,24 @@ QString cFTP::url(const QString& ruta, bool esDirectorio) const {
     return u;
 }
 
-size_t cFTP::alRecibirCabecera(char* buf, size_t size, size_t n, void* self) {
-    auto* f = static_cast<cFTP*>(self);
+size_t cFTP::alRecibirCabecera(char* buf, size_t size, size_t n, void* peticion) {
+    auto* p = static_cast<Peticion*>(peticion);
     QString linea = NombreDeBytes(QByteArray(buf, qsizetype(size * n))).trimmed();
     if (linea.size() >= 4 && linea.at(0).isDigit() && linea.at(1).isDigit() && linea.at(2).isDigit()) {
-        f->lastReply_ = linea;
+        p->respuesta = linea;
         if (linea.startsWith(QLatin1String("257 "))) {
             static const QRegularExpression re(QStringLiteral("^257 \"((?:[^\"]|\"\")*)\""));
             const QRegularExpressionMatch m = re.match(linea);
-            if (m.hasMatch()) f->pwdRespuesta_ = m.captured(1).replace(QLatin1String("\"\""), QLatin1String("\""));
+            if (m.hasMatch()) p->pwd = m.captured(1).replace(QLatin1String("\"\""), QLatin1String("\""));
         }
     }
     return size * n;
 }
 
-
 int cFTP::respuestaCodigo() const { return lastReply_.left(3).toInt(); }
 
 int cFTP::ejecutar(Peticion& p) {
-    if (!curl_) return CURLE_FAILED_INIT;
+    if (!curl_ || !multi_) return CURLE_FAILED_INIT;
     CURL* c = curl_;
     curl_easy_reset(c);  // keeps the live connection
     errbuf_[0] = 0;
@@ -139,10 +162,10 @@ int cFTP::ejecutar(Peticion& p) {
     curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, 30L);
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, 60L);
-    curl_easy_setopt(c, CURLOPT_BUFFERSIZE, kBufferBajada);
-    curl_easy_setopt(c, CURLOPT_UPLOAD_BUFFERSIZE, kBufferSubida);
+    curl_easy_setopt(c, CURLOPT_BUFFERSIZE, kBufferTransferencia);
+    curl_easy_setopt(c, CURLOPT_UPLOAD_BUFFERSIZE, kBufferTransferencia);
     curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, &cFTP::alRecibirCabecera);
-    curl_easy_setopt(c, CURLOPT_HEADERDATA, this);
+    curl_easy_setopt(c, CURLOPT_HEADERDATA, &p);
     curl_easy_setopt(c, CURLOPT_TRANSFERTEXT, p.texto ? 1L : 0L);
     if (!pasivo_) curl_easy_setopt(c, CURLOPT_FTPPORT, "-");
     const QByteArray proxy = pProxyName.toString().toUtf8();
@@ -174,7 +197,6 @@ int cFTP::ejecutar(Peticion& p) {
         if (!pet->escribir) return total;
         if (!pet->escribir(buf, total)) return 0;
         pet->movidos += int64_t(total);
-        if (pet->progreso) pet->progreso(pet->movidos);
         return total;
     };
     auto leer = +[](char* buf, size_t size, size_t n, void* ud) -> size_t {
@@ -182,8 +204,19 @@ int cFTP::ejecutar(Peticion& p) {
         const qint64 leidos = pet->origen->read(buf, qint64(size * n));
         if (leidos < 0) return CURL_READFUNC_ABORT;
         pet->movidos += leidos;
-        if (pet->progreso && leidos > 0) pet->progreso(pet->movidos);
         return size_t(leidos);
+    };
+    // The transfer's progress callback: the bytes on the wire so far; the
+    // window is woken whenever a step of the file moved.
+    auto avance = +[](void* ud, curl_off_t, curl_off_t bajados, curl_off_t, curl_off_t subidos) -> int {
+        auto* pet = static_cast<Peticion*>(ud);
+        std::lock_guard<std::mutex> l(pet->guarda);
+        pet->transferidos = int64_t(pet->origen ? subidos : bajados);
+        if (pet->transferidos - pet->avisados >= pet->paso) {
+            pet->avisados = pet->transferidos;
+            pet->aviso.notify_one();
+        }
+        return 0;
     };
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, escribir);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &p);
@@ -194,16 +227,79 @@ int cFTP::ejecutar(Peticion& p) {
         if (p.tamanoSubida >= 0) curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, curl_off_t(p.tamanoSubida));
     }
     if (p.nobody) curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
+    if (p.progreso) {
+        curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, avance);
+        curl_easy_setopt(c, CURLOPT_XFERINFODATA, &p);
+    }
 
-    const CURLcode rc = curl_easy_perform(c);
+    const int rc = p.progreso ? conVentanaViva(p) : realizar(curl_, multi_);
     curl_slist_free_all(quote);
     curl_slist_free_all(postquote);
-    return int(rc);
+    lastReply_ = p.respuesta;
+    if (!p.pwd.isEmpty()) pwdRespuesta_ = p.pwd;
+    return rc;
+}
+
+// Runs a prepared handle to its end. libcurl's own loop (curl_easy_perform)
+// may leave a data connection unwatched for a second before it connects; this
+// one looks at the sockets at least every 10 ms.
+int cFTP::realizar(CURL* c, CURLM* m) {
+    if (curl_multi_add_handle(m, c) != CURLM_OK) return CURLE_FAILED_INIT;
+    int activos = 1;
+    CURLMcode mc = CURLM_OK;
+    for (;;) {
+        mc = curl_multi_perform(m, &activos);
+        if (mc != CURLM_OK || activos == 0) break;
+        mc = curl_multi_poll(m, nullptr, 0, 10, nullptr);
+        if (mc != CURLM_OK) break;
+    }
+    int rc = mc == CURLM_OK ? int(CURLE_OK) : int(CURLE_OUT_OF_MEMORY);
+    int quedan = 0;
+    while (CURLMsg* msg = curl_multi_info_read(m, &quedan))
+        if (msg->msg == CURLMSG_DONE && msg->easy_handle == c) rc = int(msg->data.result);
+    curl_multi_remove_handle(m, c);
+    return rc;
+}
+
+// A transfer with progress. libcurl waits for some of the server's replies
+// without returning (the confirmation after an upload can take seconds on a
+// slow link), so the transfer runs on a thread of its own while this thread
+// reports the progress its callback tells and yields to the window every
+// kIntervaloMs. Nothing else touches the handle meanwhile: the client is
+// busy (Guardia) and refuses every other operation.
+int cFTP::conVentanaViva(Peticion& p) {
+    CURL* c = curl_;
+    CURLM* m = multi_;
+    if (p.total > 0) p.paso = std::max<int64_t>(1, p.total / kFraccionesProgreso);
+    std::future<int> hecho = std::async(std::launch::async, [c, m, &p] {
+        const int rc = realizar(c, m);
+        std::lock_guard<std::mutex> l(p.guarda);
+        p.terminada = true;
+        p.aviso.notify_one();
+        return rc;
+    });
+    int64_t reportados = 0;
+    for (;;) {
+        int64_t n = 0;
+        bool terminada = false;
+        {
+            std::unique_lock<std::mutex> l(p.guarda);
+            p.aviso.wait_for(l, std::chrono::milliseconds(kIntervaloMs),
+                             [&] { return p.terminada || p.transferidos - reportados >= p.paso; });
+            n = p.transferidos;
+            terminada = p.terminada;
+        }
+        reportados = n;
+        p.progreso(n);  // reports when bytes moved, and yields
+        if (terminada) break;
+    }
+    return hecho.get();
 }
 
 void cFTP::ReportFTPError(long codigo, const QString& etiqueta, const QString& mensaje) {
-    QString texto = etiqueta + QStringLiteral(" error code: ") + QString::number(codigo) +
-                    QStringLiteral(" Message: ") + mensaje;
+    QString texto =
+        etiqueta + QStringLiteral(" error code: ") + QString::number(codigo) + QStringLiteral(" Message: ") + mensaje;
     if (clave_.size() >= 3) texto.replace(clave_, QStringLiteral("****"));
     lastError_ = texto;
 }
@@ -245,8 +341,9 @@ bool cFTP::OpenConnection(const QString& sServer, const QString& sUser, const QS
     bool ok = false;
     const QString textoPuerto = Trim(sPort);
     const long puerto = textoPuerto.toLong(&ok);
-    if (!ok) throw VbError(kErrTypeMismatch, QStringLiteral("No coinciden los tipos: puerto \"%1\"").arg(textoPuerto),
-                           QStringLiteral("cFTP"));
+    if (!ok)
+        throw VbError(kErrTypeMismatch, QStringLiteral("No coinciden los tipos: puerto \"%1\"").arg(textoPuerto),
+                      QStringLiteral("cFTP"));
     if (puerto < 1 || puerto > 65535)
         throw VbError(kErrOverflow, QStringLiteral("Desbordamiento: puerto %1").arg(puerto), QStringLiteral("cFTP"));
     if (ocupadoOError(QStringLiteral("InternetConnect"))) return false;
@@ -299,8 +396,9 @@ bool cFTP::comando(const QStringList& comandos, const QString& etiqueta) {
 }
 
 bool cFTP::RenameFTPFile(const QString& sExisting, const QString& sNewName) {
-    return comando({QStringLiteral("RNFR ") + RutaAbsoluta(sExisting), QStringLiteral("RNTO ") + RutaAbsoluta(sNewName)},
-                   QStringLiteral("RenameFTPFile"));
+    return comando(
+        {QStringLiteral("RNFR ") + RutaAbsoluta(sExisting), QStringLiteral("RNTO ") + RutaAbsoluta(sNewName)},
+        QStringLiteral("RenameFTPFile"));
 }
 
 bool cFTP::CreateFTPDirectory(const QString& sDirectory) {
@@ -401,7 +499,8 @@ const cDirList* cFTP::GetDirectoryListing(const QString& sFilter) {
     };
     bool conMlsd = mlsd_ != 0;
     int rc = conMlsd ? listar("MLSD") : listar(QByteArray());
-    if (conMlsd && rc != CURLE_OK && (respuestaCodigo() == 500 || respuestaCodigo() == 501 || respuestaCodigo() == 502)) {
+    if (conMlsd && rc != CURLE_OK &&
+        (respuestaCodigo() == 500 || respuestaCodigo() == 501 || respuestaCodigo() == 502)) {
         mlsd_ = 0;
         conMlsd = false;
         rc = listar(QByteArray());
@@ -413,8 +512,9 @@ const cDirList* cFTP::GetDirectoryListing(const QString& sFilter) {
     if (conMlsd) mlsd_ = 1;
     const QString filtro = Trim(sFilter);
     const bool todos = filtro.isEmpty() || filtro == QLatin1String("*.*") || filtro == QLatin1String("*");
-    const QRegularExpression patron(QRegularExpression::wildcardToRegularExpression(todos ? QStringLiteral("*") : filtro),
-                                    QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpression patron(
+        QRegularExpression::wildcardToRegularExpression(todos ? QStringLiteral("*") : filtro),
+        QRegularExpression::CaseInsensitiveOption);
     for (const QByteArray& crudo : datos.split('\n')) {
         const QString linea = NombreDeBytes(crudo);  // names keep the server's bytes
         if (Trim(linea).isEmpty()) continue;
@@ -428,11 +528,16 @@ const cDirList* cFTP::GetDirectoryListing(const QString& sFilter) {
 }
 
 void cFTP::conProgresoDe(Peticion& p, int64_t total, int64_t adelanto) {
-    // The progress bar of the window in use, the event, and a yield after each chunk.
+    // The progress bar of the window in use and the event when bytes moved; a yield each time.
     auto barra = [] { return gFTPEnNotificacion ? Notificacion().pb : VentanaMsg().pb; };
-    p.progreso = [this, total, adelanto, barra](int64_t n) {
-        PonerValor(barra(), n + adelanto);
-        emit FileTransferProgress(n + adelanto, total);
+    p.total = total;
+    int64_t anterior = 0;
+    p.progreso = [this, total, adelanto, barra, anterior](int64_t n) mutable {
+        if (n != anterior) {
+            anterior = n;
+            PonerValor(barra(), n + adelanto);
+            emit FileTransferProgress(n + adelanto, total);
+        }
         QCoreApplication::processEvents();
     };
     PonerMaximo(barra(), total);
@@ -467,7 +572,8 @@ bool cFTP::subir(const QString& local, const QString& remoto, bool conProgreso, 
         // Uploaded, but the server would not put it over the old file.
         Peticion r;
         r.nobody = true;
-        r.quote = {QStringLiteral("DELE ") + destino, QStringLiteral("RNFR ") + parcial, QStringLiteral("RNTO ") + destino};
+        r.quote = {QStringLiteral("DELE ") + destino, QStringLiteral("RNFR ") + parcial,
+                   QStringLiteral("RNTO ") + destino};
         rc = ejecutar(r);
     }
     if (rc != CURLE_OK) {
@@ -484,14 +590,16 @@ bool cFTP::subir(const QString& local, const QString& remoto, bool conProgreso, 
     return true;
 }
 
-bool cFTP::bajar(const QString& local, const QString& remoto, bool conProgreso, int64_t total, const QString& etiqueta) {
+bool cFTP::bajar(const QString& local, const QString& remoto, bool conProgreso, int64_t total,
+                 const QString& etiqueta) {
     // Written beside the target under a temporary name and put in its place
     // only when complete: no half-written local file, an old one kept on failure.
     const QFileInfo fi(local);
     QTemporaryFile destino(fi.absolutePath() + QStringLiteral("/.") + fi.fileName() + QStringLiteral(".XXXXXX"));
     if (fi.isDir() || !destino.open()) {
-        ReportFTPError(kErrPathNotFound, etiqueta,
-                       QStringLiteral("No se puede escribir el archivo local %1: %2").arg(local, destino.errorString()));
+        ReportFTPError(
+            kErrPathNotFound, etiqueta,
+            QStringLiteral("No se puede escribir el archivo local %1: %2").arg(local, destino.errorString()));
         return false;
     }
     Guardia g(*this);
@@ -513,7 +621,8 @@ bool cFTP::bajar(const QString& local, const QString& remoto, bool conProgreso, 
     const QString temporal = destino.fileName();
     destino.close();
     if (!escrito || std::rename(QFile::encodeName(temporal).constData(), QFile::encodeName(local).constData()) != 0) {
-        ReportFTPError(kErrPathNotFound, etiqueta, QStringLiteral("No se puede escribir el archivo local %1").arg(local));
+        ReportFTPError(kErrPathNotFound, etiqueta,
+                       QStringLiteral("No se puede escribir el archivo local %1").arg(local));
         return false;
     }
     destino.setAutoRemove(false);

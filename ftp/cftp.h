@@ -13,6 +13,7 @@
 #include <functional>
 
 typedef void CURL;
+typedef void CURLM;
 
 namespace kv::ftp {
 
@@ -85,6 +86,8 @@ private:
     friend struct Guardia;
 
     int ejecutar(Peticion& p);
+    int conVentanaViva(Peticion& p);
+    static int realizar(CURL* c, CURLM* m);
     void prepararHandle();
     QString url(const QString& rutaAbsoluta, bool esDirectorio) const;
     bool ocupadoOError(const QString& etiqueta);
@@ -97,9 +100,10 @@ private:
     int respuestaCodigo() const;
     void conProgresoDe(Peticion& p, int64_t total, int64_t adelanto);
 
-    static size_t alRecibirCabecera(char* buf, size_t size, size_t n, void* self);
+    static size_t alRecibirCabecera(char* buf, size_t size, size_t n, void* peticion);
 
     CURL* curl_ = nullptr;
+    CURLM* multi_ = nullptr;
     char errbuf_[256] = {};
     QString servidor_, usuario_, clave_;
     int puerto_ = 21;

@@ -481,7 +481,7 @@ void Lib_FrmCons3::Form_Unload() {
 
 // ---------------------------------------------------------------- search
 
-void Lib_FrmCons3::CmbSearch_KeyDown(int index, int keyCode, int shift) {
+void Lib_FrmCons3::CmbSearch_KeyDown(int index, int keyCode, int /*shift*/) {
     if (index < 0 || index >= cajas_.size()) return;
     QComboBox* caja = cajas_[index];
     if (keyCode == 40 || keyCode == 38 || keyCode == 34 || keyCode == 33) {

@@ -25,12 +25,12 @@ QString Derivado(const QString& tabla, const QString& prefijo, bool quitarS) {
 
 // How a rule recognises a table.
 struct Regla {
-    std::function<bool(const QString&)> aplica;
+    std::function<bool(const QString&)> aplica{};
     // Description, code (empty: derived by codigoDe) and third column.
-    QString descripcion, codigo, tercera;
-    std::function<QString(const QString&)> codigoDe;
-    std::function<QString(const QString&)> descripcionDe;  // when it depends on the table
-    QString renombrar;                                     // new table name, when set
+    QString descripcion{}, codigo{}, tercera{};
+    std::function<QString(const QString&)> codigoDe{};
+    std::function<QString(const QString&)> descripcionDe{};  // when it depends on the table
+    QString renombrar{};                                     // new table name, when set
     bool sinCambios = false;
 };
 

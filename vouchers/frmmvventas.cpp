@@ -69,9 +69,9 @@ void FrmMvVentas::CerrarPuerto() {
 
 bool FrmMvVentas::PuertoAbierto() const { return puerto_->isOpen(); }
 
-void FrmMvVentas::AgregoRegargo(Moneda& cualquierimporte) {}
+void FrmMvVentas::AgregoRegargo(Moneda& /*cualquierimporte*/) {}
 
-void FrmMvVentas::AnulacionCompleta(QString& TC, QString& Sucursal, QString& Numero, QString& Letra) {}
+void FrmMvVentas::AnulacionCompleta(QString& /*TC*/, QString& /*Sucursal*/, QString& /*Numero*/, QString& /*Letra*/) {}
 
 void FrmMvVentas::MSComm1_OnComm() { puerto_->readAll(); }
 

@@ -4,35 +4,18 @@
 // of the whole range against (b) inserting the same rows into the buffer
 // with one prepared statement in one transaction. The last line is
 // "ratio: a/b".
+#include "bench/base_bench.h"
 #include "outside/db/conexion.h"
-#include "outside/db/sql_adapter.h"
 #include "vouchers/buffer.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <cstdio>
-#include <sqlite3.h>
 
 namespace {
-
-bool crearBase(const QString& archivo) {
-    QFile f(QStringLiteral(KV_SOURCE_DIR "/db/schema.sql"));
-    if (!f.open(QIODevice::ReadOnly)) return false;
-    const QByteArray esquema = f.readAll();
-    sqlite3* h = nullptr;
-    if (sqlite3_open(QFile::encodeName(archivo).constData(), &h) != SQLITE_OK) return false;
-    kv::sql::RegisterExtensions(h);
-    char* err = nullptr;
-    int rc = sqlite3_exec(h, esquema.constData(), nullptr, nullptr, &err);
-    if (err) std::fprintf(stderr, "%s\n", err);
-    sqlite3_free(err);
-    sqlite3_close(h);
-    return rc == SQLITE_OK;
-}
 
 // N invoices; per voucher header, footer and two other-concept
 // observations, M material lines with batches and series (line 1 from a
@@ -92,7 +75,7 @@ int main(int argc, char** argv) {
     try {
         QTemporaryDir dir;
         const QString archivo = dir.filePath(QStringLiteral("bench.db"));
-        if (!crearBase(archivo)) {
+        if (!kvbench::CrearBase(archivo)) {
             std::fprintf(stderr, "no database\n");
             return 1;
         }
@@ -136,7 +119,7 @@ int main(int argc, char** argv) {
             QString nombre;
             QStringList columnas;
             QVector<QVector<QVariant>> filas;
-        } tablas[] = {{QStringLiteral("Aux_MV_Cpte")}, {QStringLiteral("Aux_MV_CpteQR")}};
+        } tablas[] = {{QStringLiteral("Aux_MV_Cpte"), {}, {}}, {QStringLiteral("Aux_MV_CpteQR"), {}, {}}};
         for (Tabla& tabla : tablas) {
             // The stored columns (table_info leaves the computed ones out).
             QSqlQuery c(db);

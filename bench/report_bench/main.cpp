@@ -1,11 +1,12 @@
 // The supplier report over N stock movements (N on the command line,
 // default 1000000): (a) the summarised report exported to PDF against (b)
-// the bare SQL aggregate of the same totals on the same file; then the
+// the bare SQL aggregate of the same totals on the same file (the best of
+// three runs each, alternating); then the
 // detailed report over about 100,000 movements to PDF with the peak
 // resident memory. The last line is "ratio: a/b".
+#include "bench/base_bench.h"
 #include "outside/db/conexion.h"
 #include "outside/reporte.h"
-#include "outside/db/sql_adapter.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -37,18 +38,12 @@ int main(int argc, char** argv) {
 
     try {
     QTemporaryDir dir;
-    QFile(dir.filePath(QStringLiteral("bench.db"))).open(QIODevice::WriteOnly);
+    if (!kvbench::CrearBase(dir.filePath(QStringLiteral("bench.db")))) return 1;
     kv::ClsConexion& cx = kv::objConexion();
     cx.Servidor = dir.path();
     cx.BaseDeDatos = QStringLiteral("bench");
     cx.Conectar(false, 3, QString(), true, false);
     if (!cx.Conectado()) { std::fprintf(stderr, "no database\n"); return 1; }
-    QFile schema(QStringLiteral(KV_SOURCE_DIR "/db/schema.sql"));
-    schema.open(QIODevice::ReadOnly);
-    QStringList lineas;
-    for (const QString& l : QString::fromUtf8(schema.readAll()).split(QLatin1Char('\n')))
-        if (!l.trimmed().startsWith(QLatin1String("--"))) lineas << l;
-    for (const QString& sentencia : kv::sql::SplitStatements(lineas.join(QLatin1Char('\n')))) cx.Ejecutar(sentencia);
 
     QElapsedTimer t;
     t.start();
@@ -100,7 +95,7 @@ int main(int argc, char** argv) {
     {
         double a = 1e30, b = 1e30;
         long grupos = 0;
-        for (int i = 0; i < 2; ++i) {
+        for (int i = 0; i < 3; ++i) {
             auto [tb, f] = agregado();
             b = std::min(b, tb);
             grupos = f;
@@ -117,7 +112,7 @@ int main(int argc, char** argv) {
         c.next();
         long antes = picoKb();
         double d = informe(0, QString::fromLatin1(kSeleccion).arg(hasta.toString(QStringLiteral("yyyy,M,d"))), QStringLiteral("detalle.pdf"));
-        std::printf("detailed report to PDF: %ld movements in %.3f s (%lld bytes)\n", c.value(0).toLongLong(), d,
+        std::printf("detailed report to PDF: %lld movements in %.3f s (%lld bytes)\n", c.value(0).toLongLong(), d,
                     static_cast<long long>(QFile(dir.filePath(QStringLiteral("detalle.pdf"))).size()));
         std::printf("peak resident memory: %.1f MB before the detailed report, %.1f MB after\n", antes / 1024.0, picoKb() / 1024.0);
         std::printf("ratio: %.3f\n", a / b);

@@ -390,16 +390,85 @@ int collate(void*, int la, const void* a, int lb, const void* b) {
     int i = 0;
     for (; i < n; ++i) {
         unsigned char ca = pa[i], cb = pb[i];
+        if (ca == cb) continue;               // the same byte: the same letter so far
         if (ca >= 0x80 || cb >= 0x80) break;  // non-ASCII: full comparison below
         if (ca >= 'A' && ca <= 'Z') ca += 32;
         if (cb >= 'A' && cb <= 'Z') cb += 32;
         if (ca != cb) return ca < cb ? -1 : 1;
     }
     if (i == n) return la == lb ? 0 : (la < lb ? -1 : 1);
+    // The full comparison starts where the letter that differs starts (the
+    // bytes before it are the same on both sides).
+    while (i > 0 && (pa[i] & 0xC0) == 0x80) --i;
     QString sa = QString::fromUtf8(reinterpret_cast<const char*>(pa + i), la - i);
     QString sb = QString::fromUtf8(reinterpret_cast<const char*>(pb + i), lb - i);
     int c = sa.compare(sb, Qt::CaseInsensitive);
     return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+// LIKE as the family's server compares: "%" any run of characters, "_" one
+// character, the ESCAPE character (when given) taking the next one as it
+// stands, as SQLite reads them; letters match without regard to case, every
+// letter and not only ASCII ones as SQLite's own LIKE does.
+bool coincideLike(const QList<uint>& s, const QList<uint>& p, bool conEscape, uint escape) {
+    const bool hayTodo = !conEscape || escape != '%';  // an escape "%" or "_" is no wildcard
+    const bool hayUno = !conEscape || escape != '_';
+    qsizetype si = 0, pi = 0, estrellaP = -1, estrellaS = 0;
+    while (si < s.size()) {
+        if (pi < p.size()) {
+            const uint c = p[pi];
+            if (hayTodo && c == '%') {
+                estrellaP = pi++;
+                estrellaS = si;
+                continue;
+            }
+            if (conEscape && c == escape) {
+                if (pi + 1 >= p.size()) return false;  // an escape at the end matches nothing
+                if (p[pi + 1] == s[si]) {
+                    pi += 2;
+                    ++si;
+                    continue;
+                }
+            } else if ((hayUno && c == '_') || c == s[si]) {
+                ++pi;
+                ++si;
+                continue;
+            }
+        }
+        if (estrellaP < 0) return false;
+        pi = estrellaP + 1;
+        si = ++estrellaS;
+    }
+    while (pi < p.size() && hayTodo && p[pi] == '%') ++pi;
+    return pi == p.size();
+}
+
+QList<uint> plegado(sqlite3_value* v) {
+    const auto* t = reinterpret_cast<const char*>(sqlite3_value_text(v));
+    QList<uint> r = QString::fromUtf8(t, sqlite3_value_bytes(v)).toUcs4();
+    for (uint& c : r) c = QChar::toCaseFolded(char32_t(c));
+    return r;
+}
+
+// like(pattern, text [, escape]), what "text LIKE pattern [ESCAPE e]" calls.
+void fnLike(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    for (int i = 0; i < argc; ++i)
+        if (sqlite3_value_type(argv[i]) == SQLITE_NULL) return;  // NULL
+    const int limite = sqlite3_limit(sqlite3_context_db_handle(ctx), SQLITE_LIMIT_LIKE_PATTERN_LENGTH, -1);
+    if (sqlite3_value_bytes(argv[0]) > limite) {
+        sqlite3_result_error(ctx, "LIKE or GLOB pattern too complex", -1);
+        return;
+    }
+    uint escape = 0;
+    if (argc == 3) {
+        const QList<uint> e = plegado(argv[2]);
+        if (e.size() != 1) {
+            sqlite3_result_error(ctx, "ESCAPE expression must be a single character", -1);
+            return;
+        }
+        escape = e[0];
+    }
+    sqlite3_result_int(ctx, coincideLike(plegado(argv[1]), plegado(argv[0]), argc == 3, escape) ? 1 : 0);
 }
 
 void fnGetDate(sqlite3_context* ctx, int, sqlite3_value**) {
@@ -447,6 +516,8 @@ bool RegisterExtensions(sqlite3* db) {
     rc |= sqlite3_create_function(db, "len", 1, flags, nullptr, fnLen, nullptr, nullptr);
     rc |= sqlite3_create_function(db, "isnull", 2, flags, nullptr, fnIsNull, nullptr, nullptr);
     rc |= sqlite3_create_function(db, "fn_solo_fecha", 1, flags, nullptr, fnSoloFecha, nullptr, nullptr);
+    rc |= sqlite3_create_function(db, "like", 2, flags, nullptr, fnLike, nullptr, nullptr);
+    rc |= sqlite3_create_function(db, "like", 3, flags, nullptr, fnLike, nullptr, nullptr);
     sqlite3_exec(db, "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr);
     return rc == SQLITE_OK;
 }

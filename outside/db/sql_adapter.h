@@ -44,8 +44,10 @@ bool IsTransactionScript(const QString& text, QString* body = nullptr);
 inline constexpr const char* kCollation = "KV";
 
 // Registers the collation (also as the default NOCASE replacement for
-// comparisons that name it) and the server functions getdate, len, isnull,
-// fn_solo_fecha on a SQLite connection.
+// comparisons that name it), the server functions getdate, len, isnull,
+// fn_solo_fecha, and a LIKE that ignores case for every letter ("ñandú"
+// finds "Ñandú"; SQLite's own folds ASCII letters only), with SQLite's
+// wildcards and ESCAPE clause, on a SQLite connection.
 bool RegisterExtensions(sqlite3* db);
 
 // The collation's comparison, for tests and for code that sorts like the server.

@@ -355,13 +355,15 @@ void DatosReporte::planear(const QHash<QString, NodoPtr>& formulas, const std::v
         select << (agrupado_ && !deGrupo.contains(k) ? QStringLiteral("MIN(%1)").arg(c) : c);
     }
     if (agrupado_) {
+        auto agregar = [&](const QString& f) {  // the same aggregate is read once
+            const int ya = int(select.indexOf(f));
+            if (ya >= 0) return ya;
+            select << f;
+            return int(select.size()) - 1;
+        };
         for (size_t i = 0; i < resumenes.size(); ++i) {
             ColumnasResumen& r = colResumen_[i];
             const QString& x = exprResumen[i];
-            auto agregar = [&](const QString& f) {
-                select << f;
-                return int(select.size()) - 1;
-            };
             switch (resumenes[i]->tipo) {
             case TipoElemento::Suma: r.suma = agregar(QStringLiteral("SUM(%1)").arg(x)); break;
             case TipoElemento::Cuenta: r.cuenta = agregar(QStringLiteral("COUNT(%1)").arg(x)); break;
@@ -374,8 +376,7 @@ void DatosReporte::planear(const QHash<QString, NodoPtr>& formulas, const std::v
             default: break;
             }
         }
-        colFilas_ = int(select.size());
-        select << QStringLiteral("COUNT(*)");
+        colFilas_ = agregar(QStringLiteral("COUNT(*)"));
     }
     if (select.isEmpty()) select << QStringLiteral("1");
     sql_ = QStringLiteral("SELECT %1 FROM %2").arg(select.join(QStringLiteral(", ")), desde());

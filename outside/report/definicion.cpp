@@ -219,7 +219,12 @@ private:
             if (k == QLatin1String("ALTO")) s.alto = numero(valor);
             else if (k == QLatin1String("SUPRIMIR")) s.suprimir = formula(valor);
             else if (k == QLatin1String("NUEVAPAGINADESPUES")) s.nuevaPaginaDespues = siNo(valor);
-            else error(QStringLiteral("clave desconocida '%1' en la sección").arg(clave));
+            else if (k == QLatin1String("MANTENERCONANTERIOR")) s.mantenerConAnterior = siNo(valor);
+            else if (k == QLatin1String("REPETIRENCADAPAGINA")) {
+                if (s.tipo != TipoSeccion::EncabezadoGrupo)
+                    error(QStringLiteral("RepetirEnCadaPagina es de los encabezados de grupo"));
+                s.repetir = siNo(valor);
+            } else error(QStringLiteral("clave desconocida '%1' en la sección").arg(clave));
             return;
         }
         error(QStringLiteral("clave '%1' fuera de lugar").arg(clave));

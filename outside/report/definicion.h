@@ -59,6 +59,8 @@ struct Seccion {
     double alto = 5;
     NodoPtr suprimir;
     bool nuevaPaginaDespues = false;
+    bool repetir = false;              // group headers: again at the top of every page that continues the group
+    bool mantenerConAnterior = false;  // on the page of the band printed before it
     std::vector<Elemento> elementos;
     int linea = 0;
 };

@@ -361,6 +361,8 @@ private:
             ++k_;
             n->clase = Nodo::Funcion;
             n->nombre = t.s;
+            if (t.s == QLatin1String("INREPEATEDGROUPHEADER") && !esOp("("))
+                return n;  // a value, as written in Crystal
             esperarOp("(");
             if (!esOp(")")) {
                 n->hijos.push_back(expr());
@@ -387,10 +389,11 @@ private:
     }
     void comprobarFuncion(const Nodo& n) {
         struct F { const char* nombre; int min, max; };
-        static const F fs[] = {{"DATE", 1, 3}, {"TRIM", 1, 1}, {"UPPERCASE", 1, 1}, {"UCASE", 1, 1},
-                               {"LOWERCASE", 1, 1}, {"LCASE", 1, 1}, {"TOTEXT", 1, 2}, {"CSTR", 1, 2},
-                               {"ISNULL", 1, 1}, {"LEN", 1, 1}, {"LENGTH", 1, 1}, {"LEFT", 2, 2},
-                               {"RIGHT", 2, 2}, {"MID", 2, 3}, {"ROUND", 1, 2}, {"ABS", 1, 1}};
+        static const F fs[] = {{"DATE", 1, 3},      {"TRIM", 1, 1},   {"UPPERCASE", 1, 1}, {"UCASE", 1, 1},
+                               {"LOWERCASE", 1, 1}, {"LCASE", 1, 1},  {"TOTEXT", 1, 2},    {"CSTR", 1, 2},
+                               {"ISNULL", 1, 1},    {"LEN", 1, 1},    {"LENGTH", 1, 1},    {"LEFT", 2, 2},
+                               {"RIGHT", 2, 2},     {"MID", 2, 3},    {"ROUND", 1, 2},     {"ABS", 1, 1},
+                               {"INREPEATEDGROUPHEADER", 0, 0}};
         for (const F& f : fs)
             if (n.nombre == QLatin1String(f.nombre)) {
                 int c = int(n.hijos.size());
@@ -619,6 +622,7 @@ Valor Evaluar(const Nodo& n, const Contexto& ctx) {
         for (const auto& h : n.hijos) a.push_back(Evaluar(*h, ctx));
         const QString& f = n.nombre;
         if (f == QLatin1String("ISNULL")) return Valor::logico(a[0].esNulo());
+        if (f == QLatin1String("INREPEATEDGROUPHEADER")) return Valor::logico(ctx.enEncabezadoRepetido());
         if (f == QLatin1String("DATE")) {
             if (a.size() == 1) return a[0].tipo == Valor::Fecha ? a[0] : Valor::deFecha(FechaDeTexto(aTexto(a[0])));
             int p[3];

@@ -9,7 +9,9 @@
 //   operators          = <> < <= > >= + - * / & AND OR NOT, parentheses,
 //                      If c Then a Else b
 //   functions          Date, Trim, UpperCase/UCase, LowerCase/LCase, ToText,
-//                      IsNull, Len, Left, Round, Abs
+//                      IsNull, Len, Left, Round, Abs; InRepeatedGroupHeader
+//                      (no arguments, parentheses optional): true while a
+//                      group header is printed again on a continuation page
 // Text compares without regard to case and trailing blanks; a Null value
 // makes any comparison false.
 #pragma once
@@ -92,6 +94,7 @@ struct Contexto {
     virtual ~Contexto() = default;
     virtual Valor campo(const Nodo& ref) const = 0;
     virtual Valor formula(const QString& nombreMayus, int pos) const = 0;
+    virtual bool enEncabezadoRepetido() const { return false; }
 };
 
 Valor Evaluar(const Nodo& n, const Contexto& ctx);

@@ -52,7 +52,7 @@ public:
         if (!fila_ || fila_->vacia) return Valor();
         return fila_->v[*it];
     }
-    Valor formula(const QString& nombre, int pos) const override {
+    Valor formula(const QString& nombre, int /*pos*/) const override {
         auto it = formulas_.constFind(nombre);
         if (it == formulas_.constEnd())
             throw VbError(kErrFormulaReporte, QStringLiteral("Fórmula desconocida {@%1} en el reporte %2").arg(nombre, NombreReporte(d_)), kOrigen);
@@ -62,6 +62,7 @@ public:
         struct Salir { QSet<QString>& s; QString n; ~Salir() { s.remove(n); } } salir{evaluando_, nombre};
         return Evaluar(**it, *this);
     }
+    bool enEncabezadoRepetido() const override { return repetido_; }
 
 private:
     void prepararFormulas() {
@@ -95,6 +96,9 @@ private:
     Banda construir(const Seccion& s);
     const std::vector<NodoPtr>& condicionesDe(const Definicion& sub);
     void emitir(TipoSeccion t, int grupo);
+    Banda repeticion(int grupo);
+    void abrirGrupos(int desde, int hasta);
+    void cerrarGrupos(int desde, int hasta);
     void subreporte(const Elemento& e);
     void acumular();
     Valor resultado(const Resumen& r) const;
@@ -115,6 +119,8 @@ private:
     QDateTime ahora_ = QDateTime::currentDateTime();
     std::vector<Banda> pendientes_;  // subreport bands of the band being emitted
     std::map<const Definicion*, std::vector<NodoPtr>> condicionesSub_;
+    std::vector<bool> repite_;       // by level: some header of the group is repeated
+    bool repetido_ = false;          // building the repeated copy of a group header
 };
 
 // The parts of the request's selection that a subreport named in the
@@ -185,11 +191,12 @@ Banda Generador::construir(const Seccion& s) {
     b.grupo = s.grupo;
     b.alto = s.alto;
     b.nuevaPaginaDespues = s.nuevaPaginaDespues;
+    b.conAnterior = s.mantenerConAnterior;
     b.items.reserve(s.elementos.size());
     for (const Elemento& e : s.elementos) {
         if (e.suprimir && EsVerdadero(Evaluar(*e.suprimir, *this))) continue;
         if (e.tipo == TipoElemento::Subreporte) {
-            subreporte(e);
+            if (!repetido_) subreporte(e);  // a repeated header leaves its subreports out
             continue;
         }
         Item it;
@@ -275,6 +282,49 @@ void Generador::emitir(TipoSeccion t, int grupo) {
     }
 }
 
+// The copy of a group's headers marked to repeat, as it heads a page that
+// continues the group: built on the group's first row, with
+// InRepeatedGroupHeader true (alto 0: nothing to repeat).
+Banda Generador::repeticion(int grupo) {
+    Banda r;
+    r.tipo = TipoSeccion::EncabezadoGrupo;
+    r.grupo = grupo;
+    if (grupo >= int(repite_.size()) || !repite_[grupo]) return r;
+    repetido_ = true;
+    struct Fin {
+        bool& b;
+        ~Fin() { b = false; }
+    } fin{repetido_};
+    for (const Seccion& s : d_.secciones) {
+        if (s.tipo != TipoSeccion::EncabezadoGrupo || s.grupo != grupo || !s.repetir) continue;
+        if (s.suprimir && EsVerdadero(Evaluar(*s.suprimir, *this))) continue;
+        Banda b = construir(s);
+        for (Item& it : b.items) {
+            it.r.translate(0, r.alto);
+            r.items.push_back(std::move(it));
+        }
+        r.alto += s.alto;
+    }
+    return r;
+}
+
+// Groups desde..hasta start on the current row: their headers, then each
+// opens with what it repeats.
+void Generador::abrirGrupos(int desde, int hasta) {
+    for (int g = desde; g <= hasta; ++g) {
+        emitir(TipoSeccion::EncabezadoGrupo, g);
+        out_.abrirGrupo(g, repeticion(g));
+    }
+}
+
+// Groups hasta..desde (innermost first) end on the current row: their footers.
+void Generador::cerrarGrupos(int desde, int hasta) {
+    for (int g = hasta; g >= desde; --g) {
+        emitir(TipoSeccion::PieGrupo, g);
+        out_.cerrarGrupo(g);
+    }
+}
+
 // A subreport's bands follow the band that holds it.
 class SalidaSub : public SalidaBandas {
 public:
@@ -327,6 +377,9 @@ void Generador::correr(Diagnostico* diag) {
     datos_.abrir();
 
     const int G = int(d_.grupos.size());
+    repite_.assign(G + 1, false);
+    for (const Seccion& s : d_.secciones)
+        if (s.tipo == TipoSeccion::EncabezadoGrupo && s.repetir && s.grupo <= G) repite_[s.grupo] = true;
     std::vector<int> colGrupo;
     for (const Orden& g : d_.grupos) colGrupo.push_back(datos_.columnas().value(g.campo->clave()));
     Fila filas[2];
@@ -389,12 +442,12 @@ void Generador::correr(Diagnostico* diag) {
                 if (!igual) { desdeNivel = g + 1; break; }
             }
             fila_ = &prev;
-            for (int g = G; g >= desdeNivel; --g) emitir(TipoSeccion::PieGrupo, g);
+            cerrarGrupos(desdeNivel, G);
             for (Resumen& r : resumenes_)
                 if (r.nivel >= desdeNivel) r.acc = Acumulador();
         }
         fila_ = &f;
-        for (int g = desdeNivel; g <= G; ++g) emitir(TipoSeccion::EncabezadoGrupo, g);
+        abrirGrupos(desdeNivel, G);
         acumular();
         if (!datos_.agrupado()) emitir(TipoSeccion::Detalle, 0);
         ++n;
@@ -405,7 +458,7 @@ void Generador::correr(Diagnostico* diag) {
     }
     if (hayPrevia) {
         fila_ = &filas[actual];
-        for (int g = G; g >= 1; --g) emitir(TipoSeccion::PieGrupo, g);
+        cerrarGrupos(1, G);
     } else {
         fila_ = &vacia;
     }

@@ -50,6 +50,8 @@ struct Banda {
     qint32 grupo = 0;
     double alto = 0;
     bool nuevaPaginaDespues = false;
+    bool conAnterior = false;  // goes to a new page together with the band before it
+    bool repetida = false;     // on a page: a group header repeated there (grupo: its level)
     std::vector<Item> items;
 };
 
@@ -70,6 +72,12 @@ public:
     virtual void inicio(const InfoReporte& info) = 0;
     virtual void banda(const Banda& b) = 0;
     virtual void fin() = 0;
+    // Groups (level 1 the outermost): a group opens after its header bands,
+    // with the band that heads every page continuing it (alto 0: none), and
+    // closes after its footer bands, with the groups inside it. Outputs
+    // without pages leave them aside.
+    virtual void abrirGrupo(int /*nivel*/, const Banda& /*repetida*/) {}
+    virtual void cerrarGrupo(int /*nivel*/) {}
 };
 
 // One run of a report.

@@ -27,22 +27,33 @@ public:
     virtual void fin() = 0;
 };
 
-// Lays bands out on pages; a page is handed on as soon as it is full.
+// Lays bands out on pages; a page is handed on as soon as it is full. A page
+// that continues open groups starts with the headers they repeat; a band kept
+// with the one before it takes that one along to a new page.
 class Paginador : public SalidaBandas {
 public:
     explicit Paginador(SalidaPaginas& destino) : destino_(destino) {}
     void inicio(const InfoReporte& info) override;
     void banda(const Banda& b) override;
     void fin() override;
+    void abrirGrupo(int nivel, const Banda& repetida) override;
+    void cerrarGrupo(int nivel) override;
 
 private:
-    void abrir();
+    // The repeated headers of the open groups, outermost first.
+    using Repetidas = std::shared_ptr<const std::vector<std::pair<int, Banda>>>;
+    void abrir(const Repetidas& repetidas);
     void cerrar();
+    void poner(const Banda& b);
+    void quitarDesde(int nivel);
     SalidaPaginas& destino_;
     InfoReporte info_;
     Pagina actual_;
     bool abierta_ = false;
     double y_ = 0, arriba_ = 0, abajo_ = 0;
+    Repetidas repetidas_;
+    std::vector<Repetidas> deBanda_;  // the groups open when each band of the page came
+    int propias_ = 0;                 // bands of the page that are not repeated headers
 };
 
 // Draws one page at a scale (device pixels per mm).

@@ -8,27 +8,39 @@
 namespace kv::rep {
 
 namespace {
-// The first line of a saved report; version 1 (before the masks of numbers
-// and dates were kept) is still read.
-const QByteArray kMarca = "KVREPORTE-GUARDADO 2\n";
-const QByteArray kMarcaVersion1 = "KVREPORTE-GUARDADO 1\n";
+// Saved reports by version: 1 the bands; 2 adds the masks of numbers and
+// dates; 3 adds the groups (what their continuation pages repeat) and the
+// bands kept with the one before. Every version is still read.
+const QByteArray kMarca = "KVREPORTE-GUARDADO 3\n";
+constexpr int kVersion = 3;
+
+// Records after the report's information.
+enum : quint8 { kFin = 0, kBanda = 1, kAbrirGrupo = 2, kCerrarGrupo = 3 };
+
+int versionDe(const QByteArray& inicio) {
+    for (int v = 1; v <= kVersion; ++v)
+        if (inicio == "KVREPORTE-GUARDADO " + QByteArray::number(v) + '\n') return v;
+    return 0;
+}
 
 QDataStream& operator<<(QDataStream& s, const Banda& b) {
-    s << qint32(b.tipo) << b.grupo << b.alto << b.nuevaPaginaDespues << quint32(b.items.size());
+    s << qint32(b.tipo) << b.grupo << b.alto << b.nuevaPaginaDespues << b.conAnterior << quint32(b.items.size());
     for (const Item& it : b.items)
         s << quint8(it.clase) << it.marcas << it.alineacion << it.r << it.texto << it.fuente << it.tam << it.grosor
           << it.color << it.fondo << it.numero << it.imagen << it.formato;
     return s;
 }
-// Reads a band of a file of the given version.
-void leerBanda(QDataStream& s, Banda& b, int version) {
+// Reads a band written by a file of the given version.
+QDataStream& leer(QDataStream& s, Banda& b, int version) {
     qint32 tipo = 0;
     quint32 n = 0;
-    s >> tipo >> b.grupo >> b.alto >> b.nuevaPaginaDespues >> n;
+    s >> tipo >> b.grupo >> b.alto >> b.nuevaPaginaDespues;
+    if (version >= 3) s >> b.conAnterior;
+    s >> n;
     b.tipo = TipoSeccion(tipo);
     if (n > 100000) {
         s.setStatus(QDataStream::ReadCorruptData);
-        return;
+        return s;
     }
     b.items.resize(n);
     for (Item& it : b.items) {
@@ -38,6 +50,7 @@ void leerBanda(QDataStream& s, Banda& b, int version) {
         if (version >= 2) s >> it.formato;
         it.clase = Item::Clase(c);
     }
+    return s;
 }
 
 class SalidaGuardada : public SalidaBandas {
@@ -52,9 +65,13 @@ public:
         s_ << i.titulo << qint32(i.papel) << i.horizontal << i.margenes << i.encabezadoPagina << i.piePagina
            << QList<double>(cols.begin(), cols.end()) << i.fechaImpresion;
     }
-    void banda(const Banda& b) override { s_ << quint8(1) << b; }
+    void banda(const Banda& b) override { s_ << quint8(kBanda) << b; }
+    void abrirGrupo(int nivel, const Banda& repetida) override {
+        s_ << quint8(kAbrirGrupo) << qint32(nivel) << repetida;
+    }
+    void cerrarGrupo(int nivel) override { s_ << quint8(kCerrarGrupo) << qint32(nivel); }
     void fin() override {
-        s_ << quint8(0);
+        s_ << quint8(kFin);
         if (s_.status() != QDataStream::Ok) FalloArchivo(f_.fileName(), f_.errorString());
         Confirmar(f_);
     }
@@ -71,9 +88,7 @@ std::unique_ptr<SalidaBandas> NuevaSalidaGuardada(const QString& destino) {
 
 bool EsReporteGuardado(const QString& archivo) {
     QFile f(archivo);
-    if (!f.open(QIODevice::ReadOnly)) return false;
-    const QByteArray marca = f.read(kMarca.size());
-    return marca == kMarca || marca == kMarcaVersion1;
+    return f.open(QIODevice::ReadOnly) && versionDe(f.read(kMarca.size())) > 0;
 }
 
 void LeerReporteGuardado(const QString& archivo, SalidaBandas& salida) {
@@ -87,31 +102,38 @@ void LeerReporteGuardado(const QString& archivo, SalidaBandas& salida) {
             QStringLiteral("El reporte guardado %1 está dañado o incompleto").arg(QDir::toNativeSeparators(archivo)),
             kOrigen);
     };
-    const QByteArray marca = f.read(kMarca.size());
-    if (marca != kMarca && marca != kMarcaVersion1) throw roto();
-    const int version = marca == kMarca ? 2 : 1;
+    const int version = versionDe(f.read(kMarca.size()));
+    if (version == 0) throw roto();
     QDataStream s(&f);
     s.setVersion(QDataStream::Qt_6_0);
     InfoReporte i;
     qint32 papel = 0;
     QList<double> cols;
     s >> i.titulo >> papel >> i.horizontal >> i.margenes;
-    leerBanda(s, i.encabezadoPagina, version);
-    leerBanda(s, i.piePagina, version);
+    leer(s, i.encabezadoPagina, version);
+    leer(s, i.piePagina, version);
     s >> cols >> i.fechaImpresion;
     i.papel = papel;
     i.columnas.assign(cols.begin(), cols.end());
     if (s.status() != QDataStream::Ok) throw roto();
     salida.inicio(i);
     for (;;) {
-        quint8 marca = 2;
+        quint8 marca = 0xff;
         s >> marca;
-        if (s.status() != QDataStream::Ok || marca > 1) throw roto();
-        if (marca == 0) break;
-        Banda b;
-        leerBanda(s, b, version);
         if (s.status() != QDataStream::Ok) throw roto();
-        salida.banda(b);
+        if (marca == kFin) break;
+        qint32 nivel = 0;
+        Banda b;
+        switch (marca) {
+        case kBanda: leer(s, b, version); break;
+        case kAbrirGrupo: leer(s >> nivel, b, version); break;
+        case kCerrarGrupo: s >> nivel; break;
+        default: throw roto();
+        }
+        if (s.status() != QDataStream::Ok || (marca != kBanda && (nivel < 1 || version < 3))) throw roto();
+        if (marca == kBanda) salida.banda(b);
+        else if (marca == kAbrirGrupo) salida.abrirGrupo(nivel, b);
+        else salida.cerrarGrupo(nivel);
     }
     salida.fin();
 }

@@ -15,34 +15,87 @@ void Paginador::inicio(const InfoReporte& info) {
     destino_.inicio(info);
 }
 
-void Paginador::abrir() {
+void Paginador::abrir(const Repetidas& repetidas) {
     int n = actual_.numero + 1;
     actual_ = Pagina();
     actual_.numero = n;
     y_ = arriba_;
     abierta_ = true;
+    deBanda_.clear();
+    propias_ = 0;
+    if (!repetidas) return;
+    for (const auto& [nivel, b] : *repetidas) {
+        actual_.bandas.emplace_back(y_, b);
+        actual_.bandas.back().second.repetida = true;
+        actual_.bandas.back().second.grupo = nivel;
+        deBanda_.push_back(nullptr);
+        y_ += b.alto;
+    }
 }
 
 void Paginador::cerrar() {
     destino_.pagina(actual_);
     actual_.bandas.clear();
+    deBanda_.clear();
+    propias_ = 0;
     abierta_ = false;
 }
 
-void Paginador::banda(const Banda& b) {
-    if (!abierta_) abrir();
-    if (y_ + b.alto > abajo_ + 1e-6 && !actual_.bandas.empty()) {
-        cerrar();
-        abrir();
-    }
+void Paginador::poner(const Banda& b) {
     actual_.bandas.emplace_back(y_, b);
+    deBanda_.push_back(repetidas_);
+    ++propias_;
     y_ += b.alto;
+}
+
+void Paginador::banda(const Banda& b) {
+    if (!abierta_) abrir(repetidas_);
+    if (y_ + b.alto > abajo_ + 1e-6 && propias_ > 0) {
+        if (b.conAnterior && propias_ > 1) {
+            // The band before goes along, under the headers of its own groups.
+            std::pair<double, Banda> anterior = std::move(actual_.bandas.back());
+            Repetidas suyas = deBanda_.back();
+            actual_.bandas.pop_back();
+            deBanda_.pop_back();
+            cerrar();
+            abrir(suyas);
+            actual_.bandas.emplace_back(y_, std::move(anterior.second));
+            deBanda_.push_back(suyas);
+            ++propias_;
+            y_ += actual_.bandas.back().second.alto;
+        } else {
+            cerrar();
+            abrir(repetidas_);
+        }
+    }
+    poner(b);
     if (b.nuevaPaginaDespues) cerrar();
 }
 
+void Paginador::quitarDesde(int nivel) {
+    if (!repetidas_) return;
+    auto quedan = std::make_shared<std::vector<std::pair<int, Banda>>>();
+    for (const auto& r : *repetidas_)
+        if (r.first < nivel) quedan->push_back(r);
+    if (quedan->size() == repetidas_->size()) return;
+    repetidas_ = quedan->empty() ? nullptr : Repetidas(quedan);
+}
+
+void Paginador::abrirGrupo(int nivel, const Banda& repetida) {
+    quitarDesde(nivel);
+    if (repetida.alto <= 0) return;
+    auto nuevas = repetidas_ ? std::make_shared<std::vector<std::pair<int, Banda>>>(*repetidas_)
+                             : std::make_shared<std::vector<std::pair<int, Banda>>>();
+    nuevas->emplace_back(nivel, repetida);
+    repetidas_ = nuevas;
+}
+
+void Paginador::cerrarGrupo(int nivel) { quitarDesde(nivel); }
+
 void Paginador::fin() {
+    repetidas_.reset();
     if (abierta_ || actual_.numero == 0) {
-        if (!abierta_) abrir();
+        if (!abierta_) abrir(nullptr);
         cerrar();
     }
     destino_.fin();

@@ -40,6 +40,8 @@ public:
         paginador_->inicio(i);
     }
     void banda(const Banda& b) override { paginador_->banda(b); }
+    void abrirGrupo(int nivel, const Banda& repetida) override { paginador_->abrirGrupo(nivel, repetida); }
+    void cerrarGrupo(int nivel) override { paginador_->cerrarGrupo(nivel); }
     void fin() override {
         paginador_->fin();
         paginador_.reset();

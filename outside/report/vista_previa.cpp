@@ -91,11 +91,24 @@ void VistaPrevia::fin() {
     actualizar();
 }
 
+// The bands of the pages again, for printing and export: the headers a page
+// repeats tell which groups it continues, so that pages laid out anew repeat
+// them too, and outputs without pages leave them out.
 FuenteBandas VistaPrevia::fuente() const {
     return [this](SalidaBandas& s) {
         s.inicio(info_);
-        for (const Pagina& p : paginas_)
-            for (const auto& yb : p.bandas) s.banda(yb.second);
+        for (const Pagina& p : paginas_) {
+            if (p.numero > 1) s.cerrarGrupo(1);
+            for (const auto& yb : p.bandas) {
+                if (!yb.second.repetida) {
+                    s.banda(yb.second);
+                    continue;
+                }
+                Banda b = yb.second;
+                b.repetida = false;
+                s.abrirGrupo(b.grupo, b);
+            }
+        }
         s.fin();
     };
 }

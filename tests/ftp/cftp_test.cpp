@@ -5,8 +5,10 @@
 #include "servidor_ftp.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace kv::ftp;
@@ -48,8 +50,8 @@ TEST_F(ClienteFTP, UploadListRenameDownloadDeleteWithProgress) {
     ASSERT_GE(eventos.size(), 2u);
     EXPECT_EQ(eventos.back(), (std::pair<qint64, qint64>(datos.size(), datos.size())));
     for (size_t i = 0; i + 1 < eventos.size(); ++i) EXPECT_EQ(eventos[i].second, datos.size());
-    EXPECT_TRUE(ftp.GetLastServerReply().startsWith(QLatin1String("250")) ||
-                ftp.GetLastServerReply().startsWith(QLatin1String("2")));
+    // The last word is the server's to the rename that puts the file in place.
+    EXPECT_EQ(ftp.GetLastServerReply().left(4), QStringLiteral("250 ")) << ftp.GetLastServerReply().toStdString();
     EXPECT_FALSE(QDir(srv.Ruta()).entryList(QDir::Files).join(u',').contains(QLatin1String(".kvparte")));
 
     ASSERT_NE(ftp.GetDirectoryListing(QStringLiteral("*.*")), nullptr);
@@ -227,7 +229,7 @@ TEST(ClienteFTPCorte, UploadCutLeavesNoCompleteLookingFile) {
                                    QLatin1String(ServidorFTP::kClave), srv.PuertoTexto()));
     int n = 0;
     QObject::connect(&ftp, &cFTP::FileTransferProgress, [&](qint64, qint64) {
-        if (++n == 2) srv.Detener();
+        if (++n == 1) srv.Detener();  // the first report: the server has taken a part at most
     });
     QString l = local.path() + "/sube.bin";
     QString r = QStringLiteral("sube.bin");
@@ -249,4 +251,60 @@ TEST(ClienteFTPSinMLSD, ListsThroughLIST) {
     EXPECT_EQ(ftp.Directory().Item(QStringLiteral("con espacio.txt")).FileSize, 5);
     ASSERT_NE(ftp.GetDirectoryListing(QStringLiteral("*.TXT")), nullptr);
     EXPECT_EQ(ftp.Directory().Count(), 1);
+}
+
+// A slow link: the window stays alive during the whole transfer, both ways,
+// and the progress advances step by step.
+TEST(ClienteFTPLento, YieldsOftenAndReportsProgressBothWays) {
+    ServidorFTP srv({QStringLiteral("--throttle"), QStringLiteral("262144")});
+    ASSERT_GT(srv.Puerto(), 0);
+    QTemporaryDir local;
+    gFTPEnNotificacion = true;
+    const QByteArray datos = kvtest::Bytes(1024 * 1024);
+    kvtest::EscribirArchivo(local.path() + "/lento.bin", datos);
+    cFTP ftp;
+    ASSERT_TRUE(ftp.OpenConnection(QStringLiteral("127.0.0.1"), QLatin1String(ServidorFTP::kUsuario),
+                                   QLatin1String(ServidorFTP::kClave), srv.PuertoTexto()));
+    ftp.SetTransferBinary();
+    ftp.SetModePassive();
+
+    QElapsedTimer reloj;
+    std::vector<qint64> cedidas;                     // when the window got control (ms)
+    std::vector<std::pair<qint64, qint64>> avances;  // (ms, bytes)
+    QTimer latido;
+    latido.setInterval(5);
+    QObject::connect(&latido, &QTimer::timeout, [&] { cedidas.push_back(reloj.elapsed()); });
+    QObject::connect(&ftp, &cFTP::FileTransferProgress, [&](qint64 a, qint64) {
+        avances.push_back({reloj.elapsed(), a});
+    });
+    auto revisar = [&](const char* sentido) {
+        ASSERT_FALSE(cedidas.empty()) << sentido;
+        qint64 mayor = cedidas.front();
+        for (size_t i = 1; i < cedidas.size(); ++i) mayor = std::max(mayor, cedidas[i] - cedidas[i - 1]);
+        mayor = std::max(mayor, reloj.elapsed() - cedidas.back());
+        EXPECT_LT(mayor, 500) << sentido << ": the window waited " << mayor << " ms";
+        EXPECT_GT(reloj.elapsed(), 1000) << sentido << ": the link was not slow";
+        // Progress arrives while the transfer runs and only moves forward.
+        ASSERT_GE(avances.size(), 2u) << sentido;
+        EXPECT_LT(avances.front().first, reloj.elapsed() - 500) << sentido;
+        for (size_t i = 1; i < avances.size(); ++i) EXPECT_GE(avances[i].second, avances[i - 1].second) << sentido;
+    };
+
+    reloj.start();
+    latido.start();
+    QString l = local.path() + "/lento.bin", r = QStringLiteral("lento.bin");
+    ASSERT_TRUE(ftp.FTPUploadFile(l, r)) << ftp.GetLastErrorMessage().toStdString();
+    latido.stop();
+    EXPECT_EQ(kvtest::LeerArchivo(srv.Ruta("lento.bin")), datos);
+    revisar("upload");
+
+    cedidas.clear();
+    avances.clear();
+    reloj.restart();
+    latido.start();
+    QString lb = local.path() + "/bajado.bin", rb = QStringLiteral("lento.bin");
+    ASSERT_TRUE(ftp.FTPDownloadFile(lb, rb)) << ftp.GetLastErrorMessage().toStdString();
+    latido.stop();
+    EXPECT_EQ(kvtest::LeerArchivo(local.path() + "/bajado.bin"), datos);
+    revisar("download");
 }

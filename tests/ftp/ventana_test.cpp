@@ -161,7 +161,13 @@ TEST_F(VentanaFTPTest, UploadDownloadRenameDelete) {
     QTreeWidgetItem* fila = Fila(*w, QStringLiteral("informe 1.pdf"));
     ASSERT_NE(fila, nullptr);
     EXPECT_EQ(fila->text(1), QString::number(datos.size()));
-    EXPECT_EQ(fila->text(3).size(), 27);
+    // The time the server wrote the file, under the pinned regional settings,
+    // and the attributes of a plain file.
+    const QDateTime listado = QDateTime::fromString(fila->text(2), QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+    ASSERT_TRUE(listado.isValid()) << fila->text(2).toStdString();
+    const QDateTime escrito = QFileInfo(srv.Ruta("informe 1.pdf")).lastModified();
+    EXPECT_LE(qAbs(listado.secsTo(escrito)), 1) << fila->text(2).toStdString();
+    EXPECT_EQ(fila->text(3), QStringLiteral(" -  -  -  -  N  -  -  -  - "));
     EXPECT_EQ(Fila(*w, QStringLiteral("cero.txt"))->text(1), QStringLiteral("0"));
 
     // Download with the save dialog.

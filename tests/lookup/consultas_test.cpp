@@ -70,7 +70,9 @@ TEST_F(Dispatcher, DamagedDefinitionFileKeepsEveryRecordItCanRead) {
         EXPECT_EQ(Armar("VT_PROVEEDORES"),
                   "SELECT TOP 1000 CODIGO,RAZON_SOCIAL,CUIT FROM VT_PROVEEDORES WHERE CUIT <> '' ORDER BY CODIGO");
         EXPECT_TRUE(Armar("vt_clientes").startsWith("SELECT TOP 1000 CODIGO,RAZON_SOCIAL FROM VT_CLIENTES"));
-        if (c.miaLeida) EXPECT_EQ(Armar("MI_VISTA"), "SELECT TOP 1000 B,A FROM MI_VISTA ORDER BY B");
+        if (c.miaLeida) {
+            EXPECT_EQ(Armar("MI_VISTA"), "SELECT TOP 1000 B,A FROM MI_VISTA ORDER BY B");
+        }
         EXPECT_TRUE(Armar("V_TA_VENDEDORES").startsWith("SELECT TOP 1000 NOMBRE,IDVENDEDOR FROM V_TA_VENDEDORES"));
         EXPECT_EQ(kvtest::ReadFile(ruta), c.datos);
     }

@@ -40,6 +40,16 @@ struct Ventanas : ConDefiniciones {
         return g;
     }
     static void Tecla(QWidget* w, Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) { QTest::keyClick(w, k, m); }
+    // Types a text key by key, also letters beyond ASCII (a Latin-1 letter's
+    // key is its upper-case code).
+    static void Teclear(QWidget* w, const QString& texto) {
+        for (QChar c : texto) {
+            const auto tecla = Qt::Key(c.toUpper().unicode());
+            const Qt::KeyboardModifiers m = c.isUpper() ? Qt::ShiftModifier : Qt::NoModifier;
+            QTest::sendKeyEvent(QTest::Press, w, tecla, QString(c), m);
+            QTest::sendKeyEvent(QTest::Release, w, tecla, QString(c), m);
+        }
+    }
 };
 const QString kProv = "select CODIGO, RAZON_SOCIAL from VT_PROVEEDORES order by CODIGO";
 }  // namespace
@@ -84,13 +94,37 @@ TEST_F(Ventanas, SearchesSortAndChoose) {
     QTest::mouseClick(g->lista()->horizontalHeader()->viewport(), Qt::LeftButton, {},
                       QPoint(g->lista()->horizontalHeader()->sectionViewportPosition(0) + 5, 5));
     EXPECT_EQ(g->modelo()->Celda(0, 0), "1010");
-    // Enter in the list accepts the selected row.
+    // A click on the first row, Down, and Enter accepts the row below it.
     g->CampoDevuelto = "CODIGO";
-    g->lista()->setFocus();
-    Tecla(g->lista(), Qt::Key_Down);
-    Tecla(g->lista(), Qt::Key_Return);
+    QTableView* lista = g->lista();
+    QTest::mouseClick(lista->viewport(), Qt::LeftButton, {}, lista->visualRect(lista->model()->index(0, 1)).center());
+    Tecla(lista, Qt::Key_Down);
+    Tecla(lista, Qt::Key_Return);
     EXPECT_FALSE(g->isVisible());
-    EXPECT_EQ(g->ValorDevuelto.toString(), g->modelo()->Celda(g->FilaSeleccionada(), 0));
+    EXPECT_EQ(g->ValorDevuelto.toString(), "1009");
+}
+
+// F5 searches the database as the operator types, without regard to case
+// for every letter.
+TEST_F(Ventanas, SearchOnTheServerFoldsCaseOfEveryLetter) {
+    auto g = Grilla(kProv);
+    struct Caso {
+        const char* tecleado;
+        const char* codigo;
+    } casos[] = {{"*ñandú", "1003"}, {"eléctrica", "1005"}, {"*ÑANDÚ s.a.", "1003"}};
+    for (const Caso& c : casos) {
+        QLineEdit* caja = g->caja(1)->lineEdit();
+        caja->setFocus();
+        caja->clear();
+        Teclear(caja, QString::fromUtf8(c.tecleado));
+        ASSERT_EQ(caja->text(), QString::fromUtf8(c.tecleado));
+        Tecla(caja, Qt::Key_F5);
+        EXPECT_TRUE(ui::testing::Shown().empty()) << c.tecleado;
+        ASSERT_EQ(g->modelo()->rowCount(), 1) << c.tecleado;
+        EXPECT_EQ(g->modelo()->Celda(0, 0), QString::fromUtf8(c.codigo)) << c.tecleado;
+        g->boton("CmdNueva")->click();
+        ASSERT_EQ(g->modelo()->rowCount(), 10);
+    }
 }
 
 // Keys as a person presses them: sent to the widget that has the focus.

@@ -90,9 +90,14 @@ struct Recibos : ::testing::Test {
     void Sql(const QString& s) { objConexion().Ejecutar(s); }
 };
 
+}  // namespace
+
+// Found by the test framework through the list's own (global) namespace.
 void PrintTo(const QStringList& l, std::ostream* os) {
     *os << '[' << l.join(QStringLiteral(" | ")).toStdString() << ']';
 }
+
+namespace {
 
 void ExpectFilas(const QVector<Fila>& reales, const QVector<Fila>& esperadas) {
     ASSERT_EQ(reales.size(), esperadas.size());
@@ -292,7 +297,7 @@ TEST_F(Recibos, EachKindOfEntryOnReceiptsAndPaymentOrders) {
     };
     int numero = 0;
     for (const Caso& c : casos) {
-        for (const QString tc : {QStringLiteral("CB"), QStringLiteral("PG")}) {
+        for (const QString& tc : {QStringLiteral("CB"), QStringLiteral("PG")}) {
             const bool cobranza = tc == QLatin1String("CB");
             const QString cliente = cobranza ? QStringLiteral("C001") : QStringLiteral("1001");
             const QString num = QStringLiteral("%1").arg(++numero, 8, 10, QLatin1Char('0'));
@@ -401,7 +406,9 @@ TEST_F(Recibos, FillerRowsAndCopies) {
         GeneraAuxiliarRecibo_PagoCobranza("CB", "0001", num, "X", "", parametros, c.copias, c.items);
         EXPECT_EQ(Filas().size(), c.primera) << num.toStdString();
         EXPECT_EQ(Cuenta(QStringLiteral("USUARIO = '%1'").arg(kPuesto)), c.total) << num.toStdString();
-        if (c.copias == 3) EXPECT_EQ(Filas(QStringLiteral("3")), Filas());
+        if (c.copias == 3) {
+            EXPECT_EQ(Filas(QStringLiteral("3")), Filas());
+        }
         EXPECT_EQ(parametros[5], QStringLiteral("Prm_ImporteMP = '%1,00'").arg(c.entradas * (c.entradas + 1) / 2));
     }
 }

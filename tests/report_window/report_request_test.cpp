@@ -66,9 +66,20 @@ TEST_F(ReportRequest, MensajeWritesTheReportFileThatExportsToPdf) {
     pf.connect();
     QString total = totalCantidad(QStringLiteral(
         "S.FECHA BETWEEN '2026-03-01' AND '2026-03-31' AND A.CUENTAPROVEEDOR BETWEEN '1001' AND '1003'"));
-    EXPECT_TRUE(t.contains(total)) << total.toStdString();
-    EXPECT_FALSE(t.contains(QStringLiteral("Bulonera")) && !t.contains(QStringLiteral("1002")));
-    EXPECT_FALSE(t.contains(QStringLiteral("1004")));  // outside the supplier range
+    const QString simple = t.simplified();
+    EXPECT_TRUE(simple.contains(QStringLiteral("Total general ") + total)) << simple.toStdString();
+    // Every supplier of the range, with its name and its own total; none outside it.
+    const std::pair<const char*, const char*> proveedores[] = {
+        {"1001", "Aceros del Plata S.R.L."}, {"1002", "Bulonera Central S.A."}, {"1003", "Cementos Ñandú S.A."}};
+    for (const auto& [codigo, nombre] : proveedores) {
+        const QString c = QString::fromUtf8(codigo);
+        EXPECT_TRUE(simple.contains(QStringLiteral("Proveedor: ") + c + u' ' + QString::fromUtf8(nombre))) << codigo;
+        const QString suyo = totalCantidad(
+            QStringLiteral("S.FECHA BETWEEN '2026-03-01' AND '2026-03-31' AND A.CUENTAPROVEEDOR = '%1'").arg(c));
+        EXPECT_TRUE(simple.contains(QStringLiteral("Total del proveedor ") + c + u' ' + suyo)) << codigo;
+    }
+    EXPECT_FALSE(simple.contains(QStringLiteral("Proveedor: 1004")));  // outside the supplier range
+    EXPECT_FALSE(simple.contains(QStringLiteral("Total del proveedor 1004")));
 }
 
 TEST_F(ReportRequest, PrinterAndScreen) {
@@ -185,4 +196,73 @@ TEST_F(ReportRequest, InvalidRangesPrintNothing) {
         EXPECT_EQ(ui::testing::Shown()[0].title, QStringLiteral("Aviso al Operador"));
         EXPECT_EQ(ui::testing::Shown()[0].style, 16);
     }
+}
+
+namespace {
+// The lines of a page's text below the page header (up to the column
+// headings' line), blanks squeezed, empty lines left out.
+QStringList Contenido(const QString& pagina) {
+    QStringList lineas;
+    bool debajo = false;
+    for (const QString& l : pagina.split(u'\n')) {
+        const QString t = l.simplified();
+        if (t.startsWith(QStringLiteral("Artículo Descripción / Movimiento"))) {
+            debajo = true;
+            continue;
+        }
+        if (debajo && !t.isEmpty() && !t.startsWith(QLatin1String("Control de Quevandil por Proveedor"))) lineas << t;
+    }
+    return lineas;
+}
+}  // namespace
+
+// The whole year in detail, through the report file and its PDF: every page
+// after the first says which supplier it continues, and the grand total ends
+// the last page under the last supplier's total.
+TEST_F(ReportRequest, EveryPageSaysWhatItContinues) {
+    rangos(QStringLiteral("01/01/2026"), QStringLiteral("31/12/2026"), QString(), QString());
+    w.TBarRep1_ButtonClick(QStringLiteral("MENSAJE"));
+    ASSERT_TRUE(QFile::exists(gArchivoExportado));
+    const QString pdf = pf.tempDir() + QStringLiteral("anual.pdf");
+    ExportarReporte(gArchivoExportado, pdf, 31);
+    const int paginas = kvtest::PdfPages(pdf);
+    ASSERT_GT(paginas, 60);
+
+    const QStringList segunda = Contenido(kvtest::PdfPageText(pdf, 2));
+    ASSERT_GE(segunda.size(), 3);
+    EXPECT_EQ(segunda[0], QStringLiteral("Proveedor: 1001 Aceros del Plata S.R.L. (continúa)"));
+    EXPECT_EQ(segunda[1], QStringLiteral("ART0001 Bulón zincado N° 1 (continúa)"));
+    EXPECT_TRUE(segunda[2].startsWith(QLatin1String("02/11/2026 RM 000100000376A"))) << segunda[2].toStdString();
+    for (int n = 3; n <= paginas; ++n) {
+        const QStringList c = Contenido(kvtest::PdfPageText(pdf, n));
+        ASSERT_FALSE(c.isEmpty()) << "page " << n;
+        EXPECT_TRUE(c[0].startsWith(QLatin1String("Proveedor: 10"))) << "page " << n << ": " << c[0].toStdString();
+    }
+    const QStringList ultima = Contenido(kvtest::PdfPageText(pdf, paginas));
+    ASSERT_GE(ultima.size(), 3);
+    EXPECT_EQ(ultima[0], QStringLiteral("Proveedor: 1010 Juntas y Sellos S.A. (continúa)"));
+    EXPECT_TRUE(ultima[ultima.size() - 2].startsWith(QLatin1String("Total del proveedor 1010 ")))
+        << ultima.join(u'\n').toStdString();
+    EXPECT_TRUE(ultima.last().startsWith(QLatin1String("Total general "))) << ultima.last().toStdString();
+    const QString total = totalCantidad(QStringLiteral("S.FECHA BETWEEN '2026-01-01' AND '2026-12-31'"));
+    EXPECT_EQ(ultima.last().split(u' ').value(2), total);
+}
+
+// The summary leaves out the column it doesn't fill; the detail has it.
+TEST_F(ReportRequest, SummaryHasNoCostColumn) {
+    rangos(QStringLiteral("01/03/2026"), QStringLiteral("31/03/2026"), QStringLiteral("1001"), QStringLiteral("1002"));
+    const QString pdf = pf.tempDir() + QStringLiteral("tipo.pdf");
+    objReporte().NombreImpresora = QStringLiteral("PDF:") + pdf;
+    w.OptTipoRep(1)->setChecked(true);
+    w.TBarRep1_ButtonClick(QStringLiteral("impresora"));
+    QString t = kvtest::PdfPageText(pdf, 1).simplified();
+    EXPECT_TRUE(t.contains(QStringLiteral("Artículo Descripción / Movimiento Unidad Cantidad Importe")))
+        << t.toStdString();
+    EXPECT_FALSE(t.contains(QStringLiteral("Costo")));
+    w.OptTipoRep(0)->setChecked(true);
+    w.TBarRep1_ButtonClick(QStringLiteral("impresora"));
+    objReporte().NombreImpresora.clear();
+    t = kvtest::PdfPageText(pdf, 1).simplified();
+    EXPECT_TRUE(t.contains(QStringLiteral("Artículo Descripción / Movimiento Unidad Cantidad Costo Importe")))
+        << t.toStdString();
 }

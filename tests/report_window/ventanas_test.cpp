@@ -129,7 +129,21 @@ TEST_F(Progreso, CloseOfANeverShownInstanceAndTopmost) {
     EXPECT_EQ(cartel.Ventana().pos(), lugar);
     cartel.Siempre_Visible(false);
     EXPECT_FALSE(cartel.Ventana().windowFlags() & Qt::WindowStaysOnTopHint);
-    EXPECT_EQ(&gCartel(), &gCartel());
+}
+
+// The shared instance: the window one caller opens is the one another
+// caller writes to and closes.
+TEST_F(Progreso, TheSharedInstanceIsOneWindow) {
+    gCartel().CartelInicio("Enviando", 0);
+    ASSERT_TRUE(gCartel().TieneVentana());
+    Lbf_CtrlDisplay* abierta = &gCartel().Ventana();
+    bool cancelado = true;
+    gCartel().CartelMostrar(cancelado, QVariant(QStringLiteral("Paso 1")));
+    EXPECT_EQ(abierta->LblCtrol[0]->text(), QStringLiteral("Paso 1"));
+    EXPECT_FALSE(cancelado);
+    EXPECT_TRUE(abierta->isVisible());
+    gCartel().CartelCerrar();
+    EXPECT_FALSE(gCartel().TieneVentana());
 }
 
 // ------------------------------------------------------------ notice box

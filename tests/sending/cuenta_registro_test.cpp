@@ -35,7 +35,7 @@ TEST_P(Cuenta, Cascade) {
     else if (*c.usuario) Sql(QStringLiteral("UPDATE ta_usuarios SET ") + QString::fromUtf8(c.usuario) + QStringLiteral(" WHERE Nombre = 'demo'"));
     if (*c.config) Sql(QString::fromUtf8(c.config));
 
-    FrmEnviar& f = frmEnviar();
+    FrmEnviar f;  // a new window: no port kept from an earlier load
     f.txtfields();
     const CuentaCorreo& k = f.cuentaCorreo();
     EXPECT_EQ(k.TipoServidor, QString::fromUtf8(c.tipo));
@@ -60,9 +60,24 @@ INSTANTIATE_TEST_SUITE_P(
                    "Hotmail", "cfg@h.example", "2525", "", "ventas@h.example"},
         CasoCuenta{"NoRowNoConfig", "-", "", "Otro", "envios@propio.example", "25", "smtp.propio.example", ""}));
 
+// The window keeps the port between its loads: a kind that sets none leaves
+// the one of the previous load.
+TEST_F(ConVentana, ThePortStaysFromTheLoadBefore) {
+    FrmEnviar f;
+    Sql(QStringLiteral("UPDATE ta_usuarios SET eMail_Server='Gmail', email_usuario='ana@gmail.example' WHERE Nombre = 'demo'"));
+    f.txtfields();
+    EXPECT_EQ(f.cuentaCorreo().Puerto, QStringLiteral("465"));
+    f.Form_Unload();
+    Sql(QStringLiteral("UPDATE ta_usuarios SET eMail_Server='Yahoo', email_usuario='a@y.example' WHERE Nombre = 'demo'"));
+    f.txtfields();
+    EXPECT_EQ(f.cuentaCorreo().TipoServidor, QStringLiteral("Yahoo"));
+    EXPECT_EQ(f.cuentaCorreo().Puerto, QStringLiteral("465"));
+    f.Form_Unload();
+}
+
 TEST_F(ConVentana, RememberedMessageAndCompanyName) {
     FrmEnviar& f = frmEnviar();
-    EXPECT_EQ(f.Texto(QStringLiteral("Mensaje")), QStringLiteral("\r\n\r\n") + Trim(Cfg(QStringLiteral("Nombre"))));
+    EXPECT_EQ(f.Texto(QStringLiteral("Mensaje")), QStringLiteral("\r\n\r\nDistribuidora Kestrova S.A."));
     Reiniciar();
     GrabaDfg(QStringLiteral("UM_") + Trim(objConexion().Usuario) + NombreEjecutable(), QString(),
              QStringLiteral("Saludos,\r\nCompras"), false, QStringLiteral("DATOS"), true);

@@ -198,8 +198,9 @@ void SinSolapes(QWidget& padre, const QString& donde) {
         // Not squeezed below the least it needs (a clipped caption); a list
         // or a text box scrolls what it holds.
         const QSize minimo = hijos[i]->minimumSizeHint();
-        if (minimo.isValid() && !qobject_cast<QAbstractScrollArea*>(hijos[i]))
+        if (minimo.isValid() && !qobject_cast<QAbstractScrollArea*>(hijos[i])) {
             EXPECT_GE(r.height(), minimo.height()) << nombre.toStdString() << " squeezed";
+        }
         for (int j = i + 1; j < hijos.size(); ++j)
             EXPECT_FALSE(r.intersects(hijos[j]->geometry()))
                 << nombre.toStdString() << " over " << hijos[j]->objectName().toStdString() << " ("

@@ -26,11 +26,15 @@ Fila UltimaFila() {
 }
 
 const QString kParametros = QStringLiteral("@Server=SQLITE; @DbName=DEMO; @Usuario=demo; @Password=demo;");
+// The name of this test program, which the records take for the program's.
+const QString kPrograma = QStringLiteral("STARTUP_TESTS");
 
 TEST(Inicio, EveryStartLoadsConfigurationAndWritesOneRecord) {
     kvtest::ProgramFolder folder(true);
     QString cadena;
+    const QDateTime antes = QDateTime::currentDateTime();
     IniciarConexion(false, kParametros, cadena, 3);
+    const QDateTime despues = QDateTime::currentDateTime();
     ASSERT_TRUE(objConexion().Conectado());
     EXPECT_EQ(kvtest::Count(QStringLiteral("Control_Acceso")), 1);
     // The configuration of the demo database.
@@ -43,11 +47,12 @@ TEST(Inicio, EveryStartLoadsConfigurationAndWritesOneRecord) {
     const Fila f = UltimaFila();
     EXPECT_EQ(f.maquina, QStringLiteral("PUESTO1"));
     EXPECT_EQ(f.usuario, QStringLiteral("DEMO"));
-    EXPECT_EQ(f.formulario, NombreEjecutable().toUpper());
+    EXPECT_EQ(f.formulario, kPrograma);
     // No task of this program: the user is the database's name.
-    EXPECT_EQ(f.tarea, NombreEjecutable().toUpper());
+    EXPECT_EQ(f.tarea, kPrograma);
     EXPECT_EQ(f.nombreUsuario, QStringLiteral("demo"));
-    EXPECT_EQ(f.ingreso, FormatDate(QDateTime::currentDateTime(), QStringLiteral("dd/mm/yy hh:mm")));
+    const QString minuto = QStringLiteral("dd/MM/yy HH:mm");
+    EXPECT_TRUE(f.ingreso == antes.toString(minuto) || f.ingreso == despues.toString(minuto)) << f.ingreso.toStdString();
     EXPECT_EQ(kvtest::Count(QStringLiteral("AUX_ERR")), 0);
     EXPECT_TRUE(ui::testing::Shown().empty());
 
@@ -89,9 +94,8 @@ TEST_F(Acceso, ProgramNameTable) {
         QString formulario;
         QString tarea;
     };
-    const QString exe = NombreEjecutable().toUpper();
     const Case cases[] = {
-        {"pv_tactil", "demo", 1, "PV_PUNTODEVENTA", exe},
+        {"pv_tactil", "demo", 1, "PV_PUNTODEVENTA", kPrograma},
         {"KV_RIZADU", "demo", 1, "KV_RIZADU", ""},
         {"kv_actualizador", "demo", 0, "", ""},
         {"rp_quevandil", "demo", 1, "RP_QUEVANDIL", "CONTROL DE QUEVANDIL POR PROVEEDOR"},
@@ -129,7 +133,7 @@ TEST_F(Acceso, ApostropheUserIsKeptWhole) {
 TEST_F(Acceso, SupervisorIsASetting) {
     objConexion().Usuario = QStringLiteral("VKCLWSSVLJ RKHSIQYG CN");
     RegistrarControlAcceso(QStringLiteral("OTRO"));
-    EXPECT_EQ(UltimaFila().tarea, NombreEjecutable().toUpper());
+    EXPECT_EQ(UltimaFila().tarea, kPrograma);
     {
         QSettings s(folder.path() + QStringLiteral("kestrova.conf"), QSettings::IniFormat);
         s.setValue(QStringLiteral("Ajustes/UsuarioSupervisor"), QStringLiteral("jefe"));
@@ -138,7 +142,7 @@ TEST_F(Acceso, SupervisorIsASetting) {
     EXPECT_EQ(UltimaFila().tarea, QString());
     objConexion().Usuario = QStringLiteral("JEFE");
     RegistrarControlAcceso(QStringLiteral("OTRO"));
-    EXPECT_EQ(UltimaFila().tarea, NombreEjecutable().toUpper());
+    EXPECT_EQ(UltimaFila().tarea, kPrograma);
 }
 
 TEST_F(Acceso, RefusedInsertIsToldAndRecorded) {

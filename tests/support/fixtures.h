@@ -17,8 +17,11 @@ QString SourcePath(const QString& relative);
 QByteArray ReadFile(const QString& path);
 QString ReadText(const QString& path);  // UTF-8
 void WriteFile(const QString& path, const QByteArray& data);
-// The text of a PDF file, laid out (pdftotext -layout).
+// The text of a PDF file, laid out (pdftotext -layout); of one page (from 1).
 QString PdfText(const QString& pdf);
+QString PdfPageText(const QString& pdf, int page);
+// The pages of a PDF file (pdfinfo); 0 when it can't be read.
+int PdfPages(const QString& pdf);
 
 // Runs a SQL script file on a SQLite file (created when missing).
 void RunScript(const QString& dbFile, const QString& scriptFile);

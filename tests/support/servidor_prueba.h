@@ -21,10 +21,10 @@ const Certificado& CertificadoPrueba();
 
 struct OpcionesSmtp {
     QString tls = QStringLiteral("none");  // none, starttls, implicit
-    QString usuario;                       // AUTH required as this user
-    QString password;                      // its password
-    QString mecanismo;                     // the only AUTH mechanism offered (all when empty)
-    QString rechazar;                      // recipients matching this pattern are refused
+    QString usuario{};                     // AUTH required as this user
+    QString password{};                    // its password
+    QString mecanismo{};                   // the only AUTH mechanism offered (all when empty)
+    QString rechazar{};                    // recipients matching this pattern are refused
 };
 
 class ServidorSmtpPrueba {

@@ -68,13 +68,13 @@ protected:
     }
 
     struct Pedido {
-        QString tc, id, complemento = QStringLiteral("0"), formulario;
-        QStringList orden;
-        QString seleccion;
-        QStringList formulas;
+        QString tc, id, complemento = QStringLiteral("0"), formulario = {};
+        QStringList orden = {};
+        QString seleccion = {};
+        QStringList formulas = {};
         int16_t destino = -1;
         bool sinFiltro = false;
-        QString fecha, tipoAsientos;
+        QString fecha = {}, tipoAsientos = {};
         bool contable = false;
         bool unaCopia = false;
     };

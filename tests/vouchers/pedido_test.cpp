@@ -99,10 +99,11 @@ TEST_F(PedidoPdf, DemoVouchersPrintTheirTotals) {
         EXPECT_TRUE(texto.contains(QString::fromUtf8(c.titulo))) << texto.toStdString();
         for (const QString& t : c.textos) EXPECT_TRUE(texto.contains(t)) << t.toStdString();
         EXPECT_FALSE(texto.contains(QStringLiteral("{\\rtf")));
-        if (c.total)
+        if (c.total) {
             EXPECT_DOUBLE_EQ(ImporteTras(texto, QString::fromUtf8(c.total)),
                              escalar(QString::fromUtf8(c.lineas)).toDouble())
                 << texto.toStdString();
+        }
     }
 }
 

@@ -104,25 +104,25 @@ TEST_F(ImagenesComprobante, TheCodeCarriesTheVouchersFieldsInEveryCurrency) {
         QString errores;
     } casos[] = {
         {"pesos, electronic", "FC", "000100000101A",
-         R"(1 "2026-03-10" 30712345678 1 0 101 1512.5 "PES" 1 0 30123456789 "A" 76104123456789)"},
+         R"(1 "2026-03-10" 30712345678 1 0 101 1512.5 "PES" 1 0 30123456789 "A" 76104123456789)", {}},
         {"no currency code", "FC", "000100000102B",
-         R"(1 "2026-03-10" 30712345678 1 0 102 968 "PES" 1 0 30234567891 "A" 76104123456790)"},
+         R"(1 "2026-03-10" 30712345678 1 0 102 968 "PES" 1 0 30234567891 "A" 76104123456790)", {}},
         {"dollars: the day's last rate", "FC", "000100000103A",
-         R"(1 "2026-03-10" 30712345678 1 0 103 2500.5 "DOL" 1050.75 0 30234567891 "A" 76104123456792)"},
+         R"(1 "2026-03-10" 30712345678 1 0 103 2500.5 "DOL" 1050.75 0 30234567891 "A" 76104123456792)", {}},
         {"credit note", "NC", "000100000015A",
-         R"(1 "2026-03-11" 30712345678 1 0 15 121 "PES" 1 0 30123456789 "A" 76114123456791)"},
+         R"(1 "2026-03-11" 30712345678 1 0 15 121 "PES" 1 0 30123456789 "A" 76114123456791)", {}},
         {"pro-forma without CAE", "FP", "000100000007X",
-         R"(1 "2026-03-11" 30712345678 1 0 7 605 "PES" 1 0 30345678912 "A" "")"},
+         R"(1 "2026-03-11" 30712345678 1 0 7 605 "PES" 1 0 30345678912 "A" "")", {}},
         {"currency 0 is pesos; the separators of the document number left out", "FC", "000300000001A",
-         R"(1 "2026-03-11" 30712345678 3 0 1 1234.56 "PES" 1 0 20123456787 "A" "")"},
+         R"(1 "2026-03-11" 30712345678 3 0 1 1234.56 "PES" 1 0 20123456787 "A" "")", {}},
         {"a day without rate; decimals cut", "FC", "000300000002A",
-         R"(1 "2026-03-12" 30712345678 3 0 2 99.99 "DOL" 1 0 "" "A" "")"},
+         R"(1 "2026-03-12" 30712345678 3 0 2 99.99 "DOL" 1 0 "" "A" "")", {}},
         {"a currency without rate that day", "FC", "000300000003A",
-         R"(1 "2026-03-11" 30712345678 3 0 3 10 "DOL" 1 0 301 "A" "")"},
+         R"(1 "2026-03-11" 30712345678 3 0 3 10 "DOL" 1 0 301 "A" "")", {}},
         {"a currency without a rate column", "FC", "000300000004A",
          R"(1 "2026-03-11" 30712345678 3 0 4 10 "DOL" 1 0 301 "A" "")", "3265"},
         {"another currency: its own column", "FC", "000300000005A",
-         R"(1 "2026-03-11" 30712345678 3 0 5 10 "DOL" 1136 0 301 "A" "")"},
+         R"(1 "2026-03-11" 30712345678 3 0 5 10 "DOL" 1136 0 301 "A" "")", {}},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
@@ -150,15 +150,15 @@ TEST_F(ImagenesComprobante, TheCompanyLogoAsConfiguredAndFound) {
         bool logo;
         QString errores;
     } casos[] = {
-        {"left", "SI", "SI", "", "IZ", true},
-        {"centred", "si", "NO", "", "CE", true},
-        {"logo off", "NO", "SI", "", "NO", false},
-        {"no logo setting", QString(), "SI", "", "NO", false},
-        {"relative folder with backslashes, names in other case", "SI", "SI", "imagenes\\EMPRESA\\", "IZ", true},
-        {"absolute folder", "SI", "SI", absoluta, "IZ", true},
-        {"folder without its separator", "SI", "SI", absoluta.chopped(1), "NO", false},
-        {"no image folder setting", "SI", "SI", QString(), "NO", false},
-        {"no logo in the folder", "SI", "SI", "vacia/", "NO", false},
+        {"left", "SI", "SI", "", "IZ", true, {}},
+        {"centred", "si", "NO", "", "CE", true, {}},
+        {"logo off", "NO", "SI", "", "NO", false, {}},
+        {"no logo setting", QString(), "SI", "", "NO", false, {}},
+        {"relative folder with backslashes, names in other case", "SI", "SI", "imagenes\\EMPRESA\\", "IZ", true, {}},
+        {"absolute folder", "SI", "SI", absoluta, "IZ", true, {}},
+        {"folder without its separator", "SI", "SI", absoluta.chopped(1), "NO", false, {}},
+        {"no image folder setting", "SI", "SI", QString(), "NO", false, {}},
+        {"no logo in the folder", "SI", "SI", "vacia/", "NO", false, {}},
         {"a damaged logo", "SI", "SI", "danada/", "NO", false, "481"},
     };
     for (const Caso& c : casos) {
@@ -171,7 +171,9 @@ TEST_F(ImagenesComprobante, TheCompanyLogoAsConfiguredAndFound) {
         const FilaQR f = fila("FC", "000100000101A");
         EXPECT_EQ(f.muestraLogo, c.muestra);
         EXPECT_EQ(f.logo.isNull(), !c.logo);
-        if (c.logo) EXPECT_EQ(f.logo.toByteArray(), archivo("logo.jpg"));
+        if (c.logo) {
+            EXPECT_EQ(f.logo.toByteArray(), archivo("logo.jpg"));
+        }
         EXPECT_FALSE(valores(f.qr).isEmpty());
     }
 }
@@ -197,7 +199,9 @@ TEST_P(ImagenesFaltantes, LeaveTheirColumnEmptyAndTheVoucherPrints) {
     const FilaQR f = fila("FC", "000100000101A");
     ASSERT_EQ(f.filas, 1);
     EXPECT_EQ(f.qr.isNull(), !c.qr);
-    if (c.qr) EXPECT_FALSE(valores(f.qr).isEmpty());
+    if (c.qr) {
+        EXPECT_FALSE(valores(f.qr).isEmpty());
+    }
     EXPECT_EQ(f.afip.isNull(), !c.afip);
     EXPECT_EQ(f.muestraLogo, "IZ");
     EXPECT_EQ(columna("Tipo"), "|3|M|3|IN|IN|ZZ|3|M|3|OC|OC|");

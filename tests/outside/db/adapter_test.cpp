@@ -10,6 +10,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -131,6 +133,56 @@ TEST_F(ConexionTest, ComparesTextAsTheServer) {
     EXPECT_EQ(one(QStringLiteral("SELECT COUNT(*) FROM T WHERE A = 'ü'")), QStringLiteral("0"));
     EXPECT_EQ(sql::CompareText(QStringLiteral("Ñandú  "), QStringLiteral("ñANDÚ")), 0);
     EXPECT_LT(sql::CompareText(QStringLiteral("abc"), QStringLiteral("ABD")), 0);
+    // Letters beyond ASCII after a common part, and where the two differ.
+    struct Caso {
+        const char *a, *b;
+        int signo;
+    } casos[] = {{"Artículo 5", "ARTÍCULO 5 ", 0}, {"Artículo 5", "Artículo 6", -1}, {"camión", "CAMIÓN", 0},
+                 {"añb", "aÑc", -1},           {"ñu", "nu", 1},                   {"aé", "aè", 1},
+                 {"Aé", "aÉz", -1},            {"zé", "zéa", -1}};
+    for (const Caso& c : casos) {
+        const int r = sql::CompareText(QString::fromUtf8(c.a), QString::fromUtf8(c.b));
+        EXPECT_EQ((r > 0) - (r < 0), c.signo) << c.a << " / " << c.b;
+        EXPECT_EQ(sql::CompareText(QString::fromUtf8(c.b), QString::fromUtf8(c.a)), -r) << c.a << " / " << c.b;
+    }
+}
+
+TEST_F(ConexionTest, LikeIgnoresCaseForEveryLetterWithSqlitesEscapeRules) {
+    struct Caso {
+        const char* expresion;
+        const char* resultado;
+    } casos[] = {
+        {"'Cementos Ñandú S.A.' LIKE '%ñandú%'", "1"},
+        {"'Eléctrica Sur S.A.' LIKE 'eléctrica%'", "1"},
+        {"'ÁRBOL' LIKE 'árbol'", "1"},
+        {"'Eléctrica' LIKE 'electrica%'", "0"},  // accents count, as on the server
+        {"'abc' LIKE 'a_c'", "1"},
+        {"'ac' LIKE 'a_c'", "0"},
+        {"'a%c' LIKE 'a!%c' ESCAPE '!'", "1"},
+        {"'abc' LIKE 'a!%c' ESCAPE '!'", "0"},
+        {"'a_c' LIKE 'a!_c' ESCAPE '!'", "1"},
+        {"'axc' LIKE 'a!_c' ESCAPE '!'", "0"},
+        {"'50%' LIKE '50%%' ESCAPE '%'", "1"},  // an escape "%" is no wildcard
+        {"'500' LIKE '50%%' ESCAPE '%'", "0"},
+        {"'ab' LIKE 'ab!' ESCAPE '!'", "0"},  // an escape at the end matches nothing
+        {"'Ñ!x' LIKE 'ñ!!X' ESCAPE '!'", "1"},
+        {"'abcabd' LIKE '%ab_'", "1"},
+        {"'' LIKE '%'", "1"},
+        {"NULL LIKE '%'", ""},
+        {"'a' LIKE NULL", ""},
+        {"'a' LIKE 'a' ESCAPE NULL", ""},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(one(QStringLiteral("SELECT %1").arg(QString::fromUtf8(c.expresion))), QString::fromUtf8(c.resultado))
+            << c.expresion;
+    // SQLite's own errors.
+    QSqlQuery q(cn().Db());
+    EXPECT_FALSE(q.exec(QStringLiteral("SELECT 'a' LIKE 'a' ESCAPE 'ab'")));
+    EXPECT_TRUE(q.lastError().text().contains(QStringLiteral("ESCAPE expression must be a single character")))
+        << q.lastError().text().toStdString();
+    // Through a column with the server's collation, in a WHERE.
+    cn().Ejecutar(QStringLiteral("INSERT INTO T (A) VALUES ('Cañería ÑANDÚ'), ('otra')"));
+    EXPECT_EQ(one(QStringLiteral("SELECT A FROM T WHERE A LIKE '%ñandú'")), QStringLiteral("Cañería ÑANDÚ"));
 }
 
 TEST_F(ConexionTest, TransactionScriptRollsBackOnFirstFailure) {

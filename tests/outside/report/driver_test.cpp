@@ -12,6 +12,7 @@
 #include "outside/vb/seams.h"
 #include "report_window/exportar.h"
 
+#include <QDataStream>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -137,6 +138,9 @@ TEST_F(ReportDriver, SummaryGroupsInSqlWithTheSameTotalsAsTheDetail) {
     QStringList a = correr(1, &resumen), b = correr(0, &detalle);
     EXPECT_TRUE(resumen.agrupadoEnSql);
     EXPECT_TRUE(resumen.sql.contains(QStringLiteral("GROUP BY")));
+    // Quantity and amount summed at three levels: each sum is read once.
+    EXPECT_EQ(resumen.sql.count(QStringLiteral("SUM(")), 2) << resumen.sql.toStdString();
+    EXPECT_EQ(resumen.sql.count(QStringLiteral("COUNT(*)")), 1) << resumen.sql.toStdString();
     EXPECT_FALSE(detalle.agrupadoEnSql);
     EXPECT_EQ(detalle.filas, 4);
     EXPECT_EQ(a.join(QLatin1Char('\n')).toStdString(), b.join(QLatin1Char('\n')).toStdString());
@@ -487,4 +491,134 @@ TEST_F(ReportDriver, ErrorsReachTheCaller) {
               QStringLiteral("No se encontró el Reporte: \r\n") + temp(QStringLiteral("falta.RPT")));
     EXPECT_EQ(ui::testing::Shown()[0].title, QStringLiteral("Aviso al Operador!!!"));
     EXPECT_FALSE(QFile::exists(temp(QStringLiteral("falta.pdf"))));
+}
+
+namespace {
+// A small A5 page (180 mm under the page header) that a few tall bands fill:
+// P001 runs onto page 2, P003 onto page 3, and the report footer does not fit
+// there, so P003's footer goes with it to page 4.
+const char* kPaginas = R"rpt([Reporte]
+Titulo = Páginas
+Papel = A5
+Margenes = 10 10 10 10
+[Datos]
+Origen = V_MV_STOCK
+Unir = V_MA_ARTICULOS ON {V_MA_ARTICULOS.IDARTICULO} = {V_MV_STOCK.IDARTICULO}
+Orden = {V_MV_STOCK.FECHA}
+[Grupo 1]
+Campo = {V_MA_ARTICULOS.CUENTAPROVEEDOR}
+[EncabezadoPagina]
+Alto = 10
+Texto 0 0 100 5 | Cabecera
+[EncabezadoGrupo 1]
+Alto = 12
+RepetirEnCadaPagina = Si
+Campo 0 0 120 5 | 'Grupo ' & UpperCase(Trim({V_MA_ARTICULOS.CUENTAPROVEEDOR})) & If InRepeatedGroupHeader Then ' (sigue)' Else ''
+Texto 0 6 120 5 | Solo al comenzar | suprimir="InRepeatedGroupHeader()"
+[Detalle]
+Alto = 45
+Campo 0 0 60 5 | {V_MV_STOCK.IDCOMPROBANTE}
+[PieGrupo 1]
+Alto = 10
+Texto 0 0 60 5 | Fin del grupo
+[PieReporte]
+Alto = 120
+MantenerConAnterior = Si
+Texto 0 0 60 5 | Total general
+)rpt";
+
+QStringList Lineas(const QString& texto) {
+    QStringList l;
+    for (const QString& x : texto.split(u'\n'))
+        if (!x.simplified().isEmpty()) l << x.simplified();
+    return l;
+}
+}  // namespace
+
+TEST_F(ReportDriver, ContinuationPagesRepeatGroupHeadersAndTheTotalKeepsCompany) {
+    kvtest::WriteFile(carpeta_->path() + QStringLiteral("Paginas.rpt"), kPaginas);
+    const QStringList esperadas[] = {
+        {"Cabecera", "Grupo P001", "Solo al comenzar", "000100000001A", "000100000002A", "000100000003A"},
+        {"Cabecera", "Grupo P001 (sigue)", "000100000005A", "Fin del grupo", "Grupo P002", "Solo al comenzar",
+         "000100000004A", "Fin del grupo", "Grupo P003", "Solo al comenzar"},
+        {"Cabecera", "Grupo P003 (sigue)", "000100000006A"},
+        {"Cabecera", "Grupo P003 (sigue)", "Fin del grupo", "Total general"},
+    };
+    auto revisar = [&](const QString& pdf, const char* como) {
+        ASSERT_EQ(kvtest::PdfPages(pdf), 4) << como;
+        for (int n = 1; n <= 4; ++n) {
+            EXPECT_EQ(Lineas(kvtest::PdfPageText(pdf, n)).join(u'|').toStdString(),
+                      esperadas[n - 1].join(u'|').toStdString())
+                << como << ", page " << n;
+        }
+    };
+    // Straight to PDF.
+    aArchivo(temp(QStringLiteral("directo.pdf")), 31);
+    reporte_.Imprimir(QStringLiteral("Paginas"), {}, QString());
+    revisar(temp(QStringLiteral("directo.pdf")), "PDF");
+    // Through a saved report exported later.
+    aArchivo(temp(QStringLiteral("guardado.rpt")), 7);
+    reporte_.Imprimir(QStringLiteral("Paginas"), {}, QString());
+    ExportarReporte(temp(QStringLiteral("guardado.rpt")), temp(QStringLiteral("guardado.pdf")), 31);
+    revisar(temp(QStringLiteral("guardado.pdf")), "saved report");
+    // From the preview, to PDF; to HTML without the repeated headers.
+    QWidget* mostrada = nullptr;
+    ui::testing::SetWindowHandler([&](QWidget& w) { mostrada = &w; });
+    reporte_.Destino = reporte_.DestinoPantalla;
+    reporte_.Imprimir(QStringLiteral("Paginas"), {}, QString());
+    auto* vista = dynamic_cast<rep::VistaPrevia*>(mostrada);
+    ASSERT_NE(vista, nullptr);
+    EXPECT_EQ(vista->paginas(), 4);
+    rep::ExportarBandas(vista->fuente(), temp(QStringLiteral("vista.pdf")), rep::kFormatoPdf);
+    revisar(temp(QStringLiteral("vista.pdf")), "preview");
+    rep::ExportarBandas(vista->fuente(), temp(QStringLiteral("vista.htm")), rep::kFormatoHtml);
+    const QString html = kvtest::ReadText(temp(QStringLiteral("vista.htm")));
+    EXPECT_TRUE(html.contains(QStringLiteral("Grupo P003")));
+    EXPECT_FALSE(html.contains(QStringLiteral("(sigue)")));
+    delete vista;
+}
+
+// Saved reports of earlier versions: 1 (bands only) and 2 (with the masks of
+// numbers and dates, without groups or bands kept together).
+TEST_F(ReportDriver, SavedReportsOfEarlierVersionsStillRead) {
+    for (int version : {1, 2}) {
+        const QString rpt = temp(QStringLiteral("v%1.rpt").arg(version));
+        {
+            QFile f(rpt);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("KVREPORTE-GUARDADO " + QByteArray::number(version) + "\n");
+            QDataStream s(&f);
+            s.setVersion(QDataStream::Qt_6_0);
+            auto banda = [&](qint32 tipo, double alto, const QString& texto) {
+                s << tipo << qint32(0) << alto << false << quint32(texto.isEmpty() ? 0 : 1);
+                if (texto.isEmpty()) return;
+                s << quint8(rep::Item::Texto) << quint8(0) << qint32(1) << QRectF(0, 0, 80, 5) << texto
+                  << QStringLiteral("DejaVu Sans") << 8.0f << 0.2f << QRgb(0xff000000) << QRgb(0) << 0.0
+                  << QByteArray();
+                if (version >= 2) s << QString();
+            };
+            s << QStringLiteral("Antiguo") << qint32(QPageSize::A4) << false << QMarginsF(10, 10, 10, 10);
+            banda(qint32(rep::TipoSeccion::EncabezadoPagina), 0, QString());
+            banda(qint32(rep::TipoSeccion::PiePagina), 0, QString());
+            s << QList<double>{0.0} << QDateTime::currentDateTime();
+            s << quint8(1);
+            banda(qint32(rep::TipoSeccion::Detalle), 5, QStringLiteral("Un renglón guardado"));
+            s << quint8(1);
+            banda(qint32(rep::TipoSeccion::Detalle), 5, QStringLiteral("Y otro"));
+            s << quint8(0);
+        }
+        ASSERT_TRUE(rep::EsReporteGuardado(rpt)) << version;
+        const QString pdf = temp(QStringLiteral("v%1.pdf").arg(version));
+        try {
+            rep::ExportarBandas([&](rep::SalidaBandas& s) { rep::LeerReporteGuardado(rpt, s); }, pdf,
+                                rep::kFormatoPdf);
+        } catch (const VbError& e) { FAIL() << version << ": " << e.description().toStdString(); }
+        const QString texto = kvtest::PdfText(pdf);
+        EXPECT_TRUE(texto.contains(QStringLiteral("Un renglón guardado"))) << version;
+        EXPECT_TRUE(texto.contains(QStringLiteral("Y otro"))) << version;
+    }
+    // A version still unknown is no saved report.
+    const QString futuro = temp(QStringLiteral("v9.rpt"));
+    kvtest::WriteFile(futuro, "KVREPORTE-GUARDADO 9\n");
+    EXPECT_FALSE(rep::EsReporteGuardado(futuro));
 }

@@ -165,14 +165,20 @@ TEST_P(SelectionFromFilters, RangesBecomeAFormulaTheEngineReads) {
          {"O'Brien", ""},
          "{V_MV_STOCK.FECHA} <= Date(2021,02,05) AND {V_MA_ARTICULOS.CUENTAPROVEEDOR} >= 'O''Brien'"},
         {{"", ""}, {"", ""}, ""},
-        {{"01/01/2021", "01/01/2021"}, {"abc", "ABC"}, nullptr},
+        // One day, and codes that differ only in case: a valid range.
+        {{"01/01/2021", "01/01/2021"},
+         {"abc", "ABC"},
+         "{V_MV_STOCK.FECHA} >= Date(2021,01,01) AND {V_MV_STOCK.FECHA} <= Date(2021,01,01) AND "
+         "{V_MA_ARTICULOS.CUENTAPROVEEDOR} >= 'abc' AND {V_MA_ARTICULOS.CUENTAPROVEEDOR} <= 'ABC'"},
     };
     for (const Caso& c : casos) {
         QString mensaje;
         QString f = armar(c.f, c.p, &mensaje);
         EXPECT_TRUE(mensaje.isEmpty()) << mensaje.toStdString();
-        if (c.formula) EXPECT_EQ(f, QString::fromUtf8(c.formula));
-        if (!f.isEmpty()) EXPECT_NO_THROW(Analizar(f, QStringLiteral("la fórmula de selección")));
+        EXPECT_EQ(f.toStdString(), c.formula);
+        if (!f.isEmpty()) {
+            EXPECT_NO_THROW(Analizar(f, QStringLiteral("la fórmula de selección")));
+        }
     }
 }
 
