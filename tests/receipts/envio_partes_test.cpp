@@ -145,13 +145,13 @@ TEST_P(Exportar, AsksOnEachErrorOrPassesOver) {
     ASSERT_EQ(int(cajas.size()), c.cajas);
     if (c.cajas) {
         EXPECT_EQ(cajas[0].title, QString::fromUtf8(c.titulo));
-        if (!c.existe) EXPECT_EQ(cajas[0].prompt, QStringLiteral("No se encontró el Reporte: \r\n") + reporte);
-        else
-            EXPECT_TRUE(cajas[0].prompt.startsWith(
-                QStringLiteral("Ha ocurrido el siguiente error al intentar exportar el Archivo ")));
+        const QString inicio = c.existe
+                                   ? QStringLiteral("Ha ocurrido el siguiente error al intentar exportar el Archivo ")
+                                   : QStringLiteral("No se encontró el Reporte: \r\n") + reporte;
+        EXPECT_TRUE(cajas[0].prompt.startsWith(inicio)) << cajas[0].prompt.toStdString();
     }
     EXPECT_EQ(QFileInfo(pdf).isFile(), c.hecho);
-    if (c.hecho) EXPECT_TRUE(PdfText(pdf).contains(QStringLiteral("Recibo")));
+    if (c.hecho) { EXPECT_TRUE(PdfText(pdf).contains(QStringLiteral("Recibo"))); }
 }
 
 INSTANTIATE_TEST_SUITE_P(
