@@ -270,6 +270,47 @@ ClsConexion::~ClsConexion() {
 
 QSqlDatabase ClsConexion::Db() const { return QSqlDatabase::database(nombre_, false); }
 
+QString ClsConexion::CotejoColumna(const QString& tabla, const QString& columna) const {
+    if (motor_ != Motor::SQLite) return {};
+    sqlite3* h = manejadorSqlite(Db());
+    if (!h) return {};
+    const char* cotejo = nullptr;
+    if (sqlite3_table_column_metadata(h, nullptr, tabla.toUtf8().constData(), columna.toUtf8().constData(), nullptr,
+                                      &cotejo, nullptr, nullptr, nullptr) != SQLITE_OK ||
+        !cotejo)
+        return {};
+    return QString::fromUtf8(cotejo);
+}
+
+bool ClsConexion::ColumnaUnica(const QString& tabla, const QString& columna) const {
+    const QString cotejo = CotejoColumna(tabla, columna);
+    if (cotejo.isEmpty()) return false;
+    auto nombre = [](const QString& n) {
+        return QLatin1Char('"') + QString(n).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+    };
+    QSqlQuery indices(Db());
+    indices.setForwardOnly(true);
+    if (!indices.exec(QStringLiteral("PRAGMA index_list(%1)").arg(nombre(tabla)))) return false;
+    while (indices.next()) {
+        // seq, name, unique, origin, partial
+        if (indices.value(2).toInt() != 1 || indices.value(4).toInt() != 0) continue;
+        QSqlQuery cols(Db());
+        cols.setForwardOnly(true);
+        if (!cols.exec(QStringLiteral("PRAGMA index_xinfo(%1)").arg(nombre(indices.value(1).toString())))) continue;
+        int claves = 0;
+        bool esta = false;
+        while (cols.next()) {
+            // seqno, cid, name, desc, coll, key
+            if (cols.value(5).toInt() != 1) continue;
+            ++claves;
+            esta = cols.value(1).toInt() >= 0 && cols.value(2).toString().compare(columna, Qt::CaseInsensitive) == 0 &&
+                   cols.value(4).toString().compare(cotejo, Qt::CaseInsensitive) == 0;
+        }
+        if (claves == 1 && esta) return true;
+    }
+    return false;
+}
+
 bool ClsConexion::Conectado() const { return conectado_ && Db().isOpen(); }
 
 void ClsConexion::Cerrar() {

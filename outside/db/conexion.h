@@ -207,6 +207,13 @@ public:
     // and comments are left alone).
     QString ResolverAdmin(const QString& sql) const;
     QSqlDatabase Db() const;
+    // On SQLite: the collation a column of a table is declared with
+    // ("BINARY" when none); empty on other engines or for an unknown name.
+    QString CotejoColumna(const QString& tabla, const QString& columna) const;
+    // On SQLite: whether the column alone is a unique key of the table (its
+    // primary key or a unique index of that one column, whole, under the
+    // column's own collation). False for views and on other engines.
+    bool ColumnaUnica(const QString& tabla, const QString& columna) const;
 
 private:
     friend class Recordset;

@@ -243,11 +243,13 @@ void DatosReporte::camposDe(const Nodo* n, QSet<QString>& campos, int prof) {
     for (const auto& h : n->hijos) camposDe(h.get(), campos, prof);
 }
 
-QString DatosReporte::desde() const {
+QString DatosReporte::desde(const std::vector<bool>& omitir) const {
     if (!d_.consulta.trimmed().isEmpty()) return QStringLiteral("(%1) Q").arg(d_.consulta);
     QString s = QStringLiteral("[%1]").arg(d_.origen);
     TraduccionSql t = traduccion();
-    for (const Union& u : d_.uniones) {
+    for (size_t j = 0; j < d_.uniones.size(); ++j) {
+        if (j < omitir.size() && omitir[j]) continue;
+        const Union& u = d_.uniones[j];
         auto c = CondicionSql(*u.condicion, t);
         if (!c)
             throw VbError(
@@ -379,10 +381,108 @@ void DatosReporte::planear(const QHash<QString, NodoPtr>& formulas, const std::v
         colFilas_ = agregar(QStringLiteral("COUNT(*)"));
     }
     if (select.isEmpty()) select << QStringLiteral("1");
-    sql_ = QStringLiteral("SELECT %1 FROM %2").arg(select.join(QStringLiteral(", ")), desde());
-    if (!where.isEmpty()) sql_ += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
-    if (!groupBy.isEmpty()) sql_ += QStringLiteral(" GROUP BY ") + groupBy.join(QStringLiteral(", "));
+    const QString textoWhere =
+        where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
+    const QString textoGroupBy =
+        groupBy.isEmpty() ? QString() : QStringLiteral(" GROUP BY ") + groupBy.join(QStringLiteral(", "));
+    sql_ = agrupado_ ? leidoTrasAgrupar(select, deGrupo, textoWhere, textoGroupBy) : QString();
+    if (!sql_.isEmpty()) return;
+    sql_ =
+        QStringLiteral("SELECT %1 FROM %2").arg(select.join(QStringLiteral(", ")), desde()) + textoWhere + textoGroupBy;
     if (!orderBy.isEmpty()) sql_ += QStringLiteral(" ORDER BY ") + orderBy.join(QStringLiteral(", "));
+}
+
+// A grouped run reads the descriptive fields of a joined table (the supplier's
+// name, the article's description) once per group instead of once per row:
+// when the table is joined by a unique key of its own equal to a group field
+// under the same collation, every row of a group meets the same one row of it
+// (or none), so the value read after grouping is the one every row carried,
+// and the join neither repeats nor drops rows. A left join that nothing else
+// needs leaves the grouping altogether. Empty: no such table; the plain
+// statement applies.
+QString DatosReporte::leidoTrasAgrupar(const QStringList& select, const QSet<QString>& deGrupo, const QString& where,
+                                       const QString& groupBy) const {
+    if (cx_.motor() != ClsConexion::Motor::SQLite || !d_.consulta.trimmed().isEmpty()) return {};
+    QSet<QString> claveGrupo;
+    for (const Orden& g : d_.grupos) claveGrupo.insert(g.campo->clave());
+    struct Tardia {
+        QString vista, clave, alias;
+        int colGrupo = -1;
+    };
+    std::vector<Tardia> tardias(d_.uniones.size());
+    std::vector<bool> fuera(d_.uniones.size(), false);
+    QHash<int, int> columnaTardia;  // select column -> join
+    bool alguna = false;
+    for (size_t j = 0; j < d_.uniones.size(); ++j) {
+        const Union& u = d_.uniones[j];
+        const Nodo* c = u.condicion.get();
+        if (!c || c->clase != Nodo::Binario || c->nombre != QLatin1String("=") || c->hijos.size() != 2) continue;
+        const Nodo* k = c->hijos[0].get();
+        const Nodo* y = c->hijos[1].get();
+        if (k->clase != Nodo::Campo || y->clase != Nodo::Campo) continue;
+        if (k->vista != u.vista) std::swap(k, y);
+        if (k->vista != u.vista || y->vista == u.vista || u.vista == d_.origen) continue;
+        int repetida = 0;
+        for (const Union& o : d_.uniones) repetida += o.vista == u.vista ? 1 : 0;
+        if (repetida != 1 || !claveGrupo.contains(y->clave()) || !col_.contains(y->clave())) continue;
+        const QString cotejo = cx_.CotejoColumna(u.vista, k->campo);
+        if (cotejo.isEmpty() || cotejo.compare(cx_.CotejoColumna(y->vista, y->campo), Qt::CaseInsensitive) != 0 ||
+            !cx_.ColumnaUnica(u.vista, k->campo))
+            continue;
+        Tardia& t = tardias[j];
+        t.vista = u.vista;
+        t.clave = k->campo;
+        t.alias = QStringLiteral("kv_t%1").arg(j);
+        t.colGrupo = col_.value(y->clave());
+        for (auto it = col_.cbegin(); it != col_.cend(); ++it) {
+            const Nodo* n = camposNodo_.value(it.key());
+            if (n && n->vista == u.vista && !deGrupo.contains(it.key())) {
+                columnaTardia.insert(it.value(), int(j));
+                alguna = true;
+            }
+        }
+    }
+    if (!alguna) return {};
+    // The grouped statement without the fields read afterwards.
+    QStringList interior;
+    for (int i = 0; i < select.size(); ++i)
+        if (!columnaTardia.contains(i)) interior << QStringLiteral("%1 AS [c%2]").arg(select[i]).arg(i);
+    // A left join that only gave fields now read afterwards is left out.
+    const QString resto = interior.join(QStringLiteral(", ")) + where + groupBy;
+    for (size_t j = 0; j < d_.uniones.size(); ++j) {
+        if (tardias[j].alias.isEmpty() || !d_.uniones[j].izquierda) continue;
+        const QString marca = QStringLiteral("[%1].").arg(d_.uniones[j].vista);
+        bool usada = resto.contains(marca, Qt::CaseInsensitive);
+        std::vector<bool> sinElla(d_.uniones.size(), false);
+        sinElla[j] = true;
+        // Named by another join's condition.
+        const QString otras = desde(sinElla);
+        usada = usada || otras.contains(marca, Qt::CaseInsensitive);
+        fuera[j] = !usada;
+    }
+    QStringList exterior;
+    for (int i = 0; i < select.size(); ++i) {
+        auto it = columnaTardia.constFind(i);
+        if (it == columnaTardia.constEnd()) exterior << QStringLiteral("[g].[c%1]").arg(i);
+        else exterior << QStringLiteral("[%1].[%2]").arg(tardias[*it].alias, camposNodo_.value(col_.key(i))->campo);
+    }
+    QString s = QStringLiteral("SELECT %1 FROM (SELECT %2 FROM %3%4%5) [g]")
+                    .arg(exterior.join(QStringLiteral(", ")), interior.join(QStringLiteral(", ")), desde(fuera), where,
+                         groupBy);
+    QSet<int> unidas;
+    for (int j : columnaTardia) unidas.insert(j);
+    QList<int> orden(unidas.begin(), unidas.end());
+    std::sort(orden.begin(), orden.end());
+    for (int j : orden)
+        s += QStringLiteral(" LEFT JOIN [%1] [%2] ON [%2].[%3] = [g].[c%4]")
+                 .arg(tardias[j].vista, tardias[j].alias, tardias[j].clave)
+                 .arg(tardias[j].colGrupo);
+    QStringList orderBy;
+    for (const Orden& g : d_.grupos)
+        orderBy << QStringLiteral("[g].[c%1]").arg(col_.value(g.campo->clave())) +
+                       (g.descendente ? QStringLiteral(" DESC") : QString());
+    if (!orderBy.isEmpty()) s += QStringLiteral(" ORDER BY ") + orderBy.join(QStringLiteral(", "));
+    return s;
 }
 
 void DatosReporte::abrir() {

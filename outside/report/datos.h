@@ -89,7 +89,9 @@ private:
     QString columnaSql(const Nodo& ref) const;
     TraduccionSql traduccion() const;
     void camposDe(const Nodo* n, QSet<QString>& campos, int prof = 0);
-    QString desde() const;
+    QString desde(const std::vector<bool>& omitir = {}) const;
+    QString leidoTrasAgrupar(const QStringList& select, const QSet<QString>& deGrupo, const QString& where,
+                             const QString& groupBy) const;
     void leerFila(Fila& f);
 
     const Definicion& d_;

@@ -95,6 +95,20 @@ void totalesDelFixture(const QString& t) {
     EXPECT_FALSE(t.contains(QStringLiteral("Otro Proveedor")));
 }
 
+// The texts of the group and report footers, "|" between the fields shown.
+struct PiesDeGrupo : rep::SalidaBandas {
+    QStringList pies;
+    void inicio(const rep::InfoReporte&) override {}
+    void banda(const rep::Banda& b) override {
+        if (b.tipo != rep::TipoSeccion::PieGrupo && b.tipo != rep::TipoSeccion::PieReporte) return;
+        QStringList t;
+        for (const auto& it : b.items)
+            if (!it.texto.isEmpty()) t << it.texto;
+        pies << t.join(QLatin1Char('|'));
+    }
+    void fin() override {}
+};
+
 }  // namespace
 
 TEST_F(ReportDriver, SavedReportExportsToPdfLaterWithoutTheDatabase) {
@@ -115,18 +129,7 @@ TEST_F(ReportDriver, SavedReportExportsToPdfLaterWithoutTheDatabase) {
 
 TEST_F(ReportDriver, SummaryGroupsInSqlWithTheSameTotalsAsTheDetail) {
     auto correr = [&](int resumido, rep::Diagnostico* diag) {
-        struct Textos : rep::SalidaBandas {
-            QStringList pies;
-            void inicio(const rep::InfoReporte&) override {}
-            void banda(const rep::Banda& b) override {
-                if (b.tipo != rep::TipoSeccion::PieGrupo && b.tipo != rep::TipoSeccion::PieReporte) return;
-                QStringList t;
-                for (const auto& it : b.items)
-                    if (!it.texto.isEmpty()) t << it.texto;
-                pies << t.join(QLatin1Char('|'));
-            }
-            void fin() override {}
-        } salida;
+        PiesDeGrupo salida;
         rep::Pedido p;
         p.formulas = {kParametros, QStringLiteral("Resumido = %1").arg(resumido), kEmpresa};
         p.seleccion = kSeleccion;
@@ -621,4 +624,49 @@ TEST_F(ReportDriver, SavedReportsOfEarlierVersionsStillRead) {
     const QString futuro = temp(QStringLiteral("v9.rpt"));
     kvtest::WriteFile(futuro, "KVREPORTE-GUARDADO 9\n");
     EXPECT_FALSE(rep::EsReporteGuardado(futuro));
+}
+
+// Descriptions of a table joined by its unique key on a group field are read
+// once per group; a table whose key repeats stays joined row by row (each
+// movement counted once per matching row, in the summary as in the detail).
+TEST_F(ReportDriver, SummaryReadsDescriptionsAfterGroupingOnlyOverUniqueKeys) {
+    objConexion().Ejecutar(
+        QStringLiteral("CREATE TABLE T_NOTAS (IDARTICULO VARCHAR(25) COLLATE KV, NOTA VARCHAR(20) COLLATE KV);"
+                       "INSERT INTO T_NOTAS VALUES ('A1', 'z'), ('a1', 'y'), ('B1', 'x')"));
+    auto correr = [&](const QString& unir, int resumido, rep::Diagnostico* diag) {
+        PiesDeGrupo salida;
+        rep::Pedido p;
+        p.formulas = {QStringLiteral("Resumido = %1").arg(resumido)};
+        const QString def = QStringLiteral(
+            "[Datos]\nOrigen = V_MV_STOCK\n%1\n[Formulas]\nResumido = 0\n[Grupo 1]\nCampo = {V_MV_STOCK.IDARTICULO}\n"
+            "[Detalle]\nAlto = 4\nSuprimir = {@Resumido} = 1\nCampo 0 0 20 4 | {V_MV_STOCK.TC}\n"
+            "[PieGrupo 1]\nAlto = 5\nCampo 0 0 20 5 | {V_MV_STOCK.IDARTICULO}\nCampo 20 0 40 5 | {%2}\n"
+            "Suma 60 0 20 5 | {V_MV_STOCK.CANTIDAD} | formato=0.00\nCuenta 80 0 20 5 | {V_MV_STOCK.TC}\n");
+        const bool notas = unir.contains(QStringLiteral("T_NOTAS"));
+        rep::GenerarReporte(
+            *rep::AnalizarDefinicion(
+                def.arg(unir, notas ? QStringLiteral("T_NOTAS.NOTA") : QStringLiteral("V_MA_ARTICULOS.DESCRIPCION")),
+                QStringLiteral("prueba.rpt")),
+            p, salida, diag);
+        return salida.pies;
+    };
+    rep::Diagnostico unica, repetida, detalle;
+    const QString articulos =
+        QStringLiteral("UnirIzquierda = V_MA_ARTICULOS ON {V_MA_ARTICULOS.IDARTICULO} = {V_MV_STOCK.IDARTICULO}");
+    const QString notas = QStringLiteral("UnirIzquierda = T_NOTAS ON {T_NOTAS.IDARTICULO} = {V_MV_STOCK.IDARTICULO}");
+    QStringList a = correr(articulos, 1, &unica);
+    EXPECT_TRUE(unica.agrupadoEnSql);
+    EXPECT_FALSE(unica.sql.contains(QStringLiteral("MIN([V_MA_ARTICULOS].[DESCRIPCION])"))) << unica.sql.toStdString();
+    EXPECT_EQ(a, correr(articulos, 0, &detalle));
+    ASSERT_EQ(a.size(), 4);
+    EXPECT_EQ(a[0], QStringLiteral("A1|Tornillo|106.00|3"));
+    QStringList b = correr(notas, 1, &repetida);
+    EXPECT_TRUE(repetida.agrupadoEnSql);
+    EXPECT_TRUE(repetida.sql.contains(QStringLiteral("MIN([T_NOTAS].[NOTA])"))) << repetida.sql.toStdString();
+    const QStringList d = correr(notas, 0, &detalle);
+    ASSERT_EQ(d.size(), b.size());
+    for (qsizetype i = 0; i < b.size(); ++i)
+        EXPECT_EQ(b[i].section(QLatin1Char('|'), -2), d[i].section(QLatin1Char('|'), -2));
+    ASSERT_EQ(b.size(), 4);
+    EXPECT_EQ(b[0], QStringLiteral("A1|y|212.00|6"));
 }
