@@ -91,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "C001",
                   {"administracion@delta.example", "jquiroga@delta.example"},
                   "Nº 0001-00000101",
-                  "1,512.50"},
+                  "1,633.50"},
         // A receipt and a payment order, by the receipt buffer.
         CasoEnvio{"CB",
                   "000200000001X",
@@ -99,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {"administracion@delta.example", "jquiroga@delta.example"},
                   "Nº 0002-00000001",
                   "3515.00"},
-        CasoEnvio{"PG", "000200000001X", "1001", {"marta@acerosdelplata.example"}, "Nº 0002-00000001", "5800.00"}),
+        CasoEnvio{"PG", "000200000001X", "1001", {"marta@acerosdelplata.example"}, "Nº 0002-00000001", "5761.00"}),
     [](const ::testing::TestParamInfo<CasoEnvio>& i) { return std::string(i.param.tc); });
 
 // Without SinConfirmacion the window is shown and the mailing waits until

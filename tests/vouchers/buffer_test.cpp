@@ -55,7 +55,7 @@ TEST_F(BufferTest, InvoiceGetsHeaderAndFooterRowsWordsAndHeaderOnAllRows) {
     EXPECT_TRUE(r.errores.empty());
 
     const QString encabezado = "Entrega en obra: Av. Libertador 4500, Tigre";
-    const QString letras = " mil quinientos doce Pesos con 50/100";
+    const QString letras = " mil seiscientos treinta y tres Pesos con 50/100";
     // The header row first and the footer row last; the line items between.
     EXPECT_EQ(columna("Tipo"), "|3|M|3|IN|IN|ZZ|3|M|3|OC|OC|");
     const QString propias = " AND Tipo = ''";
@@ -221,7 +221,7 @@ TEST_F(BufferTest, ListsWithAnythingButNumbersOrQuotedCodesAreRefused) {
 TEST_F(BufferTest, OneTaskWritesNoHeaderOrFooterButTheWords) {
     QString tc = "OT";
     llenar(tc, "000100000005X", "", "0", false, QString(), QString(), "T01");
-    const QString letras = "/-/ treinta y seis mil trescientos Pesos con 00/100";
+    const QString letras = "/-/ cincuenta y dos mil seiscientos treinta y cinco Pesos con 00/100";
     EXPECT_EQ(columna("Tipo || '/' || IFNULL(Encabezado, '-') || '/' || ImporteEnLetras"),
               "3" + letras + "|M" + letras + "|3" + letras + "|TA" + letras);
 }
@@ -239,7 +239,7 @@ TEST_F(BufferTest, UnspecifiedFailureLeavesItsSectionAndTheNextSectionRuns) {
     // No header row; the footer, the words and the header text went on.
     EXPECT_EQ(columna("Encabezado || '/' || PieDePagina || '/' || ImporteEnLetras", " AND Tipo = ''"),
               "Entrega en obra: Av. Libertador 4500, Tigre/Pago a 30 días. Transferencia a la cuenta 0110-1234/5/ mil "
-              "quinientos doce Pesos con 50/100");
+              "seiscientos treinta y tres Pesos con 50/100");
 }
 
 TEST_F(BufferTest, ARefusedStatementIsPassedOverAndTheVoucherGoesOn) {

@@ -42,6 +42,15 @@ protected:
         for (const auto& c : cuadros()) ADD_FAILURE() << c.prompt.toStdString();
         return PdfText(archivo);
     }
+    // What a voucher's lines add up to with their tax, summed apart from its
+    // header: its tasks, its materials and its other concepts.
+    double sumaDeLineas(const QString& tc, const QString& id) {
+        const QString de = " WHERE TC = '" + tc + "' AND IDCOMPROBANTE = '" + id + "'";
+        return escalar("SELECT (SELECT COALESCE(SUM(Total), 0) FROM V_MV_CPTETAREAS" + de +
+                       ") + (SELECT COALESCE(SUM(Total), 0) FROM V_MV_CPTEINSUMOS" + de +
+                       ") + (SELECT COALESCE(SUM(Importe), 0) FROM V_MV_CPTE_Observ" + de + " AND Tipo_Obs = 'OC')")
+            .toDouble();
+    }
 };
 
 // The first amount printed after a label, its last separator the decimal
@@ -67,33 +76,24 @@ TEST_F(PedidoPdf, DemoVouchersPrintTheirTotals) {
         const char* id;
         const char* titulo;
         const char* total;      // the label of the total
-        const char* lineas;     // an independent sum of the voucher's lines
         QStringList textos;     // more that the page must show
     };
     const Caso casos[] = {
         {"FC", "000100000101A", "FACTURA", "TOTAL $",
-         "SELECT SUM(Total) FROM V_MV_CPTEINSUMOS WHERE TC = 'FC' AND IDCOMPROBANTE = '000100000101A'",
          {"ORIGINAL", "Nº 0001-00000101", "Construcciones Delta", "CAE Nº: 76104123456789", "Subtotal neto",
           "Ingresos Brutos: 901-123456-7"}},
-        {"FC", "000100000102B", "FACTURA", "TOTAL $",
-         "SELECT SUM(Total) FROM V_MV_CPTEINSUMOS WHERE TC = 'FC' AND IDCOMPROBANTE = '000100000102B'",
-         {"Obras y Servicios O'Higgins"}},
-        // The work order and the order print the voucher's total: the demo's
-        // lines of these two were added after their totals.
+        {"FC", "000100000102B", "FACTURA", "TOTAL $", {"Obras y Servicios O'Higgins"}},
         {"OT", "000100000005X", "ORDEN DE TRABAJO", "TOTAL $",
-         "SELECT Importe FROM V_MV_CPTE WHERE TC = 'OT' AND IDCOMPROBANTE = '000100000005X'",
          {"Cambio de térmicas", "Acordar el horario con el Sr. D'Angelo"}},
-        {"NP", "000100000020X", "NOTA DE PEDIDO", "TOTAL $",
-         "SELECT Importe FROM V_MV_CPTE WHERE TC = 'NP' AND IDCOMPROBANTE = '000100000020X'",
-         {"Sellador D'Angelo"}},
-        {"PEC", "000100000040X", "COMANDA", "Total $",
-         "SELECT SUM(Total) FROM V_MV_CPTEINSUMOS WHERE TC = 'PE' AND IDCOMPROBANTE = '000100000040X'",
-         {"Mesa 7", "Llave de paso N° 10"}},
-        {"RM", "000100000033R", "REMITO", nullptr, nullptr, {"Bulón zincado N° 1", "Firma y aclaración"}},
+        {"NP", "000100000020X", "NOTA DE PEDIDO", "TOTAL $", {"Sellador D'Angelo"}},
+        {"PEC", "000100000040X", "COMANDA", "Total $", {"Mesa 7", "Llave de paso N° 10"}},
+        {"RM", "000100000033R", "REMITO", nullptr, {"Bulón zincado N° 1", "Firma y aclaración"}},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(std::string(c.tc) + " " + c.id);
-        QString tipo = QString::fromLatin1(c.tc) == QLatin1String("PEC") ? QStringLiteral("PE") : QString::fromLatin1(c.tc);
+        const QString tcLineas =
+            QString::fromLatin1(c.tc) == QLatin1String("PEC") ? QStringLiteral("PE") : QString::fromLatin1(c.tc);
+        QString tipo = tcLineas;
         kv::vouchers::GeneraAuxiliarComprobante(tipo, QString::fromLatin1(c.id));
         const QString texto = pdf(QString::fromLatin1(c.tc), QString::fromLatin1(c.id));
         EXPECT_TRUE(texto.contains(QString::fromUtf8(c.titulo))) << texto.toStdString();
@@ -101,7 +101,7 @@ TEST_F(PedidoPdf, DemoVouchersPrintTheirTotals) {
         EXPECT_FALSE(texto.contains(QStringLiteral("{\\rtf")));
         if (c.total) {
             EXPECT_DOUBLE_EQ(ImporteTras(texto, QString::fromUtf8(c.total)),
-                             escalar(QString::fromUtf8(c.lineas)).toDouble())
+                             sumaDeLineas(tcLineas, QString::fromLatin1(c.id)))
                 << texto.toStdString();
         }
     }

@@ -104,7 +104,7 @@ TEST_F(ImagenesComprobante, TheCodeCarriesTheVouchersFieldsInEveryCurrency) {
         QString errores;
     } casos[] = {
         {"pesos, electronic", "FC", "000100000101A",
-         R"(1 "2026-03-10" 30712345678 1 0 101 1512.5 "PES" 1 0 30123456789 "A" 76104123456789)", {}},
+         R"(1 "2026-03-10" 30712345678 1 0 101 1633.5 "PES" 1 0 30123456789 "A" 76104123456789)", {}},
         {"no currency code", "FC", "000100000102B",
          R"(1 "2026-03-10" 30712345678 1 0 102 968 "PES" 1 0 30234567891 "A" 76104123456790)", {}},
         {"dollars: the day's last rate", "FC", "000100000103A",

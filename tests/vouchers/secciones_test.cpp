@@ -141,7 +141,7 @@ TEST_F(Secciones, MaterialRowsWithBatchesDispatchesAndTheBatchList) {
     llenar("OT", "000100000005X");
     EXPECT_EQ(columna("COUNT(*)",
                       " AND (Encabezado <> 'Reparación del tablero eléctrico del edificio' OR "
-                      "ImporteEnLetras NOT LIKE ' treinta y seis mil%')"),
+                      "ImporteEnLetras NOT LIKE ' cincuenta y dos mil%')"),
               "0");
 }
 
