@@ -9,7 +9,7 @@ PKGS=(cmake ninja-build g++ pkg-config
       libsqlite3-dev libssl-dev libcurl4-openssl-dev libqrencode-dev libxlsxwriter-dev
       googletest libgtest-dev
       python3 python3-pyftpdlib python3-aiosmtpd curl openssl poppler-utils unzip unrtf vsftpd zbar-tools
-      qt6-translations-l10n xvfb xauth openbox
+      qt6-translations-l10n xvfb xauth openbox x11-utils
       cups printer-driver-cups-pdf)
 missing=()
 for p in "${PKGS[@]}"; do
