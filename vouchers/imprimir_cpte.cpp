@@ -99,23 +99,19 @@ bool ImpresionComprobante::Preparar() {
     EsElectronico = false;
     EsStock = false;
 
-    // Accounting and stock vouchers.
+    // Accounting and stock vouchers: the type belongs to the system.
+    auto delSistema = [&](const QString& sistema, bool& es) {
+        return paso([&] {
+            RecordsetPtr rs;
+            es = cn.BuscarRegistro(QStringLiteral("V_TA_CPTE"), TC, QStringLiteral("CODIGO"), rs, 8,
+                                   QStringLiteral("CODIGO=") + literalSql(TC) + QStringLiteral(" AND SISTEMA=") +
+                                       literalSql(sistema));
+        });
+    };
     bool contable = false;
-    if (!paso([&] {
-            RecordsetPtr rs;
-            contable = cn.BuscarRegistro(QStringLiteral("V_TA_CPTE"), TC, QStringLiteral("CODIGO"), rs, 8,
-                                         QStringLiteral("CODIGO=") + literalSql(TC) +
-                                             QStringLiteral(" AND SISTEMA='CONTABLE'"));
-        }))
-        return false;
+    if (!delSistema(QStringLiteral("CONTABLE"), contable)) return false;
     if (contable || Igual(TC, QStringLiteral("NCPE")) || Igual(TC, QStringLiteral("RN"))) EsContable = true;
-    if (!paso([&] {
-            RecordsetPtr rs;
-            EsStock = cn.BuscarRegistro(QStringLiteral("V_TA_CPTE"), TC, QStringLiteral("CODIGO"), rs, 8,
-                                        QStringLiteral("CODIGO=") + literalSql(TC) +
-                                            QStringLiteral(" AND SISTEMA='STOCK'"));
-        }))
-        return false;
+    if (!delSistema(QStringLiteral("STOCK"), EsStock)) return false;
     if (EsContable) {
         paso([&] {
             ImprimeAsientosComprobante(TC, IdComprobante, Fecha,
