@@ -146,6 +146,13 @@ void EndProgram(int code) {
     std::_Exit(code);
 }
 
+void SetUnattended(std::function<int(const ShownBox&)> responder, std::function<void(int)> alTerminar) {
+    State& s = st();
+    s.boxHandler = std::move(responder);
+    s.dialogHandler = [](QDialog&) { return int(QDialog::Rejected); };
+    s.endHandler = std::move(alTerminar);
+}
+
 namespace testing {
 void QueueAnswer(int answer) { st().answers.push_back(answer); }
 void SetBoxHandler(std::function<int(const ShownBox&)> handler) { st().boxHandler = std::move(handler); }

@@ -55,6 +55,12 @@ struct ShownBox {
     int answer;
 };
 
+// A program that no operator watches (a command-line tool): every message
+// box goes to `responder`, which answers it, every dialog is cancelled
+// unseen, and the program's end goes to `alTerminar` (which must not
+// return). Nothing waits for a click.
+void SetUnattended(std::function<int(const ShownBox&)> responder, std::function<void(int)> alTerminar);
+
 namespace testing {
 // Queues answers for the next message boxes. With none queued a box is
 // answered with its default (the first button) and recorded.

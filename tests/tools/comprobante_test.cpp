@@ -1,0 +1,71 @@
+// The voucher command run as an integrator runs it: a program folder with
+// the demo database and the program's forms, the voucher printed to a PDF
+// read back as text.
+#include "support/fixtures.h"
+
+#include <QDirIterator>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <gtest/gtest.h>
+
+namespace kvtest {
+
+class Comprobante : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QDirIterator it(SourcePath(QStringLiteral("reports")), {QStringLiteral("*.rpt")}, QDir::Files);
+        while (it.hasNext()) {
+            const QString f = it.next();
+            QFile::copy(f, pf.path() + QFileInfo(f).fileName());
+        }
+    }
+    // Runs the command; returns its exit code, standard error in `error`.
+    int correr(const QStringList& args) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("es_AR.UTF-8"));
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(KV_TOOLS_DIR "/kv_comprobante"),
+                QStringList{QStringLiteral("--carpeta"), pf.path()} + args);
+        EXPECT_TRUE(p.waitForFinished(120000));
+        error = QString::fromLocal8Bit(p.readAllStandardError());
+        return p.exitCode();
+    }
+    const QString demo = QStringLiteral("@Server=SQLITE; @DbName=DEMO; @Usuario=demo; @Password=demo;");
+    ProgramFolder pf{true};
+    QString error;
+};
+
+TEST_F(Comprobante, PrintsTheDemoInvoiceToAPdf) {
+    const QString archivo = pf.tempDir() + QStringLiteral("factura.pdf");
+    ASSERT_EQ(correr({demo, QStringLiteral("FC"), QStringLiteral("0001-00000101A"), QStringLiteral("--pdf"), archivo}),
+              0)
+        << error.toStdString();
+    const QString texto = PdfText(archivo);
+    EXPECT_TRUE(texto.contains(QStringLiteral("0001-00000101"))) << texto.toStdString();
+    EXPECT_TRUE(texto.contains(QStringLiteral("1.633,50"))) << texto.toStdString();
+}
+
+// A voucher that does not exist, a database that does not open and a call
+// without its arguments end with a reason and no file.
+TEST_F(Comprobante, FailuresSayWhyAndWriteNothing) {
+    const QString archivo = pf.tempDir() + QStringLiteral("nada.pdf");
+    struct Caso {
+        QStringList args;
+        int codigo;
+    } casos[] = {
+        {{demo, QStringLiteral("FC"), QStringLiteral("0001-99999999A"), QStringLiteral("--pdf"), archivo}, 1},
+        {{QStringLiteral("@Server=SQLITE; @DbName=NOEXISTE; @Usuario=demo; @Password=demo;"), QStringLiteral("FC"),
+          QStringLiteral("0001-00000101A"), QStringLiteral("--pdf"), archivo},
+         1},
+        {{demo, QStringLiteral("FC"), QStringLiteral("0001-00000101A")}, 2},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.args.join(QLatin1Char(' ')).toStdString());
+        EXPECT_EQ(correr(c.args), c.codigo);
+        EXPECT_FALSE(error.trimmed().isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(archivo));
+    }
+}
+
+}  // namespace kvtest

@@ -1,0 +1,192 @@
+// Prints one voucher of the family to a PDF file, or mails it as the
+// automatic mailing does, from the command line. It is also the worked
+// example of how a program of the family reaches the voucher chain:
+//
+//   1. start-up: EnlazarSubsistemas() and IniciarConexion() with the family's
+//      start-up parameter text (connections, start-up values, settings);
+//   2. the print buffer: GeneraAuxiliarComprobantes() (vouchers/buffer.h) or,
+//      for receipts and payment orders, GeneraAuxiliarRecibo_PagoCobranza()
+//      (receipts/recibos.h), which also gives the report parameters;
+//   3. the print request: ImprimirComprobante() (vouchers/imprimir_cpte.h)
+//      with the report driver pointed at a file (PrintFileName, PrintFileType
+//      31 = PDF, destination DestinoArchivo);
+//   or, for 2 and 3 together with the sending: VerificaeMail()
+//   (receipts/envio_comprobantes.h).
+//
+//   kv_comprobante [--carpeta <program folder>] "<parameters>" <TC> <id> --pdf <file>
+//   kv_comprobante [--carpeta <program folder>] "<parameters>" <TC> <id> --mail [--cuenta <account>]
+//
+// <id> is the voucher id of 13 characters (point of sale 4, number 8,
+// letter 1: 0001-00000101A is "000100000101A"; the dash is accepted). The
+// program folder (databases, settings, forms) is by default the "app" folder
+// beside the tool's own folder. Nobody watches the run: every message box is
+// written to the standard error and answered with Abort or Cancel, and the
+// exit code says whether the PDF was written (or the mail sent).
+#include "app/enlaces.h"
+
+#include "outside/db/conexion.h"
+#include "outside/reporte.h"
+#include "outside/vb/seams.h"
+#include "receipts/envio_comprobantes.h"
+#include "receipts/recibos.h"
+#include "startup/inicio.h"
+#include "vouchers/buffer.h"
+#include "vouchers/imprimir_cpte.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+int Uso() {
+    std::fputs(
+        "uso: kv_comprobante [--carpeta <carpeta>] \"<parámetros>\" <TC> <IdComprobante> --pdf <archivo>\n"
+        "     kv_comprobante [--carpeta <carpeta>] \"<parámetros>\" <TC> <IdComprobante> --mail [--cuenta <cuenta>]\n",
+        stderr);
+    return 2;
+}
+
+void Decir(const QString& texto) { std::fprintf(stderr, "%s\n", texto.toLocal8Bit().constData()); }
+
+// What the run met that an operator would have been told.
+int gAvisos = 0;
+
+int Responder(const kv::ui::ShownBox& b) {
+    ++gAvisos;
+    Decir((b.title.isEmpty() ? QStringLiteral("Aviso") : b.title) + QStringLiteral(": ") + b.prompt.simplified());
+    switch (b.style & 7) {
+    case kv::ui::vbOKCancel:
+    case kv::ui::vbYesNoCancel:
+    case kv::ui::vbRetryCancel: return kv::ui::vbCancel;
+    case kv::ui::vbYesNo: return kv::ui::vbNo;
+    case kv::ui::vbAbortRetryIgnore:
+    case kv::ui::vbAbortIgnore: return kv::ui::vbAbort;
+    default: return kv::ui::vbOK;
+    }
+}
+
+// The last row of the sending log, to tell the rows this run writes.
+long long UltimoEnvio() {
+    kv::RecordsetPtr rs;
+    kv::objConexion().AbrirRecordset(QStringLiteral("SELECT MAX(IdEmailMov) FROM v_ma_emailmov"), rs);
+    return rs->Eof() ? 0 : rs->Field(0).toLongLong();
+}
+
+int ImprimirPdf(const QString& tc, const QString& id, const QString& archivo) {
+    QStringList parametros{QString()};
+    QString seleccion;
+    if (kv::EsTipoCobranza(tc) || kv::EsTipoOrdenDePago(tc)) {
+        kv::GeneraAuxiliarRecibo_PagoCobranza(tc, id.mid(0, 4), id.mid(4, 8), id.mid(12, 1), QString(), parametros, 1,
+                                              -1);
+        if (parametros.size() < 2) {
+            Decir(QStringLiteral("El comprobante no tiene aplicaciones ni asientos para imprimir."));
+            return 1;
+        }
+    } else {
+        QString tipo = tc;
+        const kv::vouchers::ResumenBuffer r = kv::vouchers::GeneraAuxiliarComprobantes(
+            tipo, id.mid(0, 4), id.mid(4, 8), id.mid(12, 1), QStringLiteral("0"), 3, QString(), QString(), QString(),
+            QString(), QString(), QString(), QString(), false, true);
+        for (const kv::VbError& e : r.errores)
+            Decir(QStringLiteral("Error %1: %2").arg(e.number()).arg(e.description()));
+        if (r.comprobantes == 0 && r.errores.empty()) {
+            Decir(QStringLiteral("No existe el comprobante ") + tc + QLatin1Char(' ') + id + QLatin1Char('.'));
+            return 1;
+        }
+        if (r.comprobantes == 0 || !r.errores.empty()) {
+            Decir(QStringLiteral("No se pudo preparar el comprobante para imprimir."));
+            return 1;
+        }
+    }
+    kv::ClsReporte& reporte = kv::objReporte();
+    QFile::remove(archivo);
+    reporte.AsignarPropiedad(QStringLiteral("PrintFileName"), archivo);
+    reporte.AsignarPropiedad(QStringLiteral("PrintFileType"), 31);
+    int16_t destino = kv::ClsReporte::DestinoArchivo;
+    QStringList orden{QString()};
+    bool contable = false;
+    kv::vouchers::ImprimirComprobante(tc, id, QStringLiteral("0"), tc, orden, seleccion, parametros.mid(1), destino,
+                                      false, QString(), QStringLiteral("Todos"), contable, true);
+    if (gAvisos > 0 || QFileInfo(archivo).size() == 0) {
+        Decir(QStringLiteral("No se imprimió el comprobante."));
+        return 1;
+    }
+    std::printf("%s\n", QDir::toNativeSeparators(archivo).toLocal8Bit().constData());
+    return 0;
+}
+
+int Enviar(const QString& tc, const QString& id, QString cuenta) {
+    const long long antes = UltimoEnvio();
+    bool porPantalla = false;
+    kv::VerificaeMail(cuenta, tc, id, porPantalla);
+    kv::RecordsetPtr rs;
+    kv::objConexion().AbrirRecordset(
+        QStringLiteral("SELECT Para, Status FROM v_ma_emailmov WHERE IdEmailMov > %1 ORDER BY IdEmailMov").arg(antes),
+        rs);
+    int enviados = 0, fallidos = 0;
+    for (; !rs->Eof(); rs->MoveNext()) {
+        const QString estado = rs->Text(QStringLiteral("Status")).trimmed();
+        const bool ok = estado == QLatin1String("OK");
+        (ok ? enviados : fallidos)++;
+        std::printf("%s: %s\n", rs->Text(QStringLiteral("Para")).toLocal8Bit().constData(),
+                    estado.toLocal8Bit().constData());
+    }
+    if (enviados == 0 && fallidos == 0) Decir(QStringLiteral("No se envió el comprobante."));
+    return enviados > 0 && fallidos == 0 && gAvisos == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // No display: the pages are still drawn, off screen.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("kv_comprobante"));
+    QApplication::setOrganizationName(QStringLiteral("Kestrova"));
+
+    QStringList args = QApplication::arguments().mid(1);
+    QString carpeta = QDir(QApplication::applicationDirPath() + QStringLiteral("/../app")).absolutePath();
+    QString pdf, cuenta;
+    bool mail = false;
+    QStringList posicionales;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        const bool hayValor = i + 1 < args.size();
+        if (a == QLatin1String("--carpeta") && hayValor) carpeta = args[++i];
+        else if (a == QLatin1String("--pdf") && hayValor) pdf = QFileInfo(args[++i]).absoluteFilePath();
+        else if (a == QLatin1String("--cuenta") && hayValor) cuenta = args[++i];
+        else if (a == QLatin1String("--mail")) mail = true;
+        else if (a.startsWith(QLatin1String("--"))) return Uso();
+        else posicionales << a;
+    }
+    if (posicionales.size() != 3 || mail == !pdf.isEmpty()) return Uso();
+    const QString parametros = posicionales[0];
+    const QString tc = posicionales[1].trimmed().toUpper();
+    QString id = posicionales[2].trimmed().toUpper();
+    id.remove(QLatin1Char('-'));
+    if (tc.isEmpty() || tc.size() > 4 || id.size() != 13) {
+        Decir(QStringLiteral("El tipo tiene hasta 4 letras y el comprobante 13 caracteres (0001-00000101A)."));
+        return 2;
+    }
+
+    kv::SetCarpetaPrograma(carpeta);
+    kv::EnlazarSubsistemas();
+    kv::ui::SetUnattended(Responder, [](int) {
+        Decir(QStringLiteral("No se pudo iniciar la conexión con la base de datos."));
+        std::fflush(nullptr);
+        std::_Exit(1);
+    });
+    QString cadena;
+    kv::IniciarConexion(false, parametros, cadena, 1);
+    if (!kv::objConexion().Conectado()) {
+        Decir(QStringLiteral("No se pudo iniciar la conexión con la base de datos."));
+        return 1;
+    }
+    gAvisos = 0;  // what the start-up said is not the voucher's
+    return mail ? Enviar(tc, id, cuenta) : ImprimirPdf(tc, id, pdf);
+}
