@@ -183,7 +183,7 @@ QHash<QString, QString> TiposDeclarados(ClsConexion& cn, const QString& tabla) {
 qint64 Color(const QVariant& v) { return v.isValid() && !v.isNull() ? v.toLongLong() : -1; }
 }  // namespace
 
-Lib_FrmCons3::Lib_FrmCons3(QWidget* parent) : QDialog(parent) {
+Lib_FrmCons3::Lib_FrmCons3(QWidget* parent) : VentanaConsulta(parent) {
     setObjectName(QStringLiteral("Lib_FrmCons3"));
     setWindowTitle(QStringLiteral("Consulta..."));
     setModal(true);
@@ -216,25 +216,14 @@ Lib_FrmCons3::Lib_FrmCons3(QWidget* parent) : QDialog(parent) {
     hscroll_->setObjectName(QStringLiteral("HScroll1"));
     frame_ = new QFrame(this);
     frame_->setObjectName(QStringLiteral("Frame1"));
-    cmdAceptar_ = new QPushButton(QStringLiteral("&Aceptar"), frame_);
-    cmdAceptar_->setObjectName(QStringLiteral("CmdAceptar"));
-    cmdCancelar_ = new QPushButton(QStringLiteral("&Cancelar"), frame_);
-    cmdCancelar_->setObjectName(QStringLiteral("CmdCancelar"));
-    cmdNueva_ = new QPushButton(QStringLiteral("&Nueva Busqueda"), frame_);
-    cmdNueva_->setObjectName(QStringLiteral("CmdNueva"));
-    for (QPushButton* b : {cmdAceptar_, cmdCancelar_, cmdNueva_}) {
-        b->resize(anchos::APixeles(1695), anchos::APixeles(375));
-        b->setAutoDefault(false);
-    }
+    CrearBotones(frame_);
+    for (QPushButton* b : {cmdAceptar_, cmdCancelar_, cmdNueva_}) b->resize(anchos::APixeles(1695), anchos::APixeles(375));
     cmdTodos_->setAutoDefault(false);
     cmdNuevo_->setAutoDefault(false);
     cmdTodos_->resize(anchos::APixeles(1095), anchos::APixeles(375));
     cmdNuevo_->resize(anchos::APixeles(1095), anchos::APixeles(375));
     nuevaCaja(0);
 
-    connect(cmdAceptar_, &QPushButton::clicked, this, [this] { CmdAceptar_Click(); });
-    connect(cmdCancelar_, &QPushButton::clicked, this, [this] { CmdCancelar_Click(); });
-    connect(cmdNueva_, &QPushButton::clicked, this, [this] { CmdNueva_Click(); });
     connect(cmdTodos_, &QPushButton::clicked, this, [this] { CmdTodos_Click(); });
     connect(cmdNuevo_, &QPushButton::clicked, this, [this] { CmdNuevo_Click(); });
     connect(lista_, &QTableView::doubleClicked, this, [this] { CmdAceptar_Click(); });
@@ -631,8 +620,7 @@ void Lib_FrmCons3::ListView1_ColumnClick(int columna) {
 QString Lib_FrmCons3::valorDeColumna(int fila, int k) const { return k >= 1 ? modelo_->Celda(fila, k - 1) : QString(); }
 
 void Lib_FrmCons3::CmdAceptar_Click() {
-    bool ok = RunSteps(
-        {[&] {
+    Aceptar([&] {
             if (CheckBoxes) {
                 if (CampoDevuelto.isEmpty()) CampoDevuelto = modelo_->Cabeceras().value(0);
                 const int k = IndiceColumna(CampoDevuelto);
@@ -664,22 +652,7 @@ void Lib_FrmCons3::CmdAceptar_Click() {
                 if (k >= 1) ultimo = valorDeColumna(r, k);
             }
             ValorDevuelto = ultimo;
-        }},
-        ManejaErrorEn(QStringLiteral("CmdAceptar_Click")));
-    if (ok) {
-        hide();
-        done(QDialog::Accepted);
-    }
-}
-
-void Lib_FrmCons3::CmdCancelar_Click() {
-    IgnoreErrors({
-        [&] { ValorDevuelto = QString(); },
-        [&] { CmpsDevueltos.reset(); },
-        [&] { Valores.reset(); },
-    });
-    hide();
-    done(QDialog::Rejected);
+        });
 }
 
 void Lib_FrmCons3::CmdTodos_Click() {

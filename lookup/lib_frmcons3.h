@@ -3,10 +3,9 @@
 // several picks with check marks and quantities, and the remembered widths.
 #pragma once
 
-#include "coleccion.h"
+#include "ventana_consulta.h"
 
 #include <QAbstractTableModel>
-#include <QDialog>
 #include <QVariant>
 #include <QVector>
 
@@ -56,22 +55,12 @@ private:
     bool checks_ = false;
 };
 
-class Lib_FrmCons3 : public QDialog {
+class Lib_FrmCons3 : public VentanaConsulta {
     Q_OBJECT
 public:
     explicit Lib_FrmCons3(QWidget* parent = nullptr);
 
-    // The call contract.
-    bool OrdenarPorLwv = false;
-    QString FiltroInicial;
-    QString CampoBusqueda;
-    QString sql;
-    QString gConnString;
-    QString CampoDevuelto;
-    bool CheckBoxes = false;
-    bool UsaCantidades = false;
-    Coleccion CmpsDevueltos, Valores, Cantidades;
-    QVariant ValorDevuelto;
+    // The rest of the call contract.
     QString MuestraStock;
     QVariant StkNivel1, StkNivel2, StkNivel3, StkNivel4;
     QString ValoresDefault;
@@ -90,10 +79,9 @@ public:
     void CmbSearch_Change(int index);
     void ListView1_KeyDown(int keyCode, int shift);
     void ListView1_ColumnClick(int columna);  // 1-based
-    void CmdAceptar_Click();
-    void CmdCancelar_Click();
+    void CmdAceptar_Click() override;
     void CmdTodos_Click();
-    void CmdNueva_Click();
+    void CmdNueva_Click() override;
     void CmdNuevo_Click();
     void Form_KeyDown(int keyCode);
 
@@ -113,7 +101,6 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     void showEvent(QShowEvent* e) override;
-    void reject() override { CmdCancelar_Click(); }
 
 private:
     void leerConsulta();
@@ -131,7 +118,7 @@ private:
     QScrollBar* hscroll_;
     QFrame* frame_;
     QLabel* label1_;
-    QPushButton *cmdTodos_, *cmdNuevo_, *cmdAceptar_, *cmdCancelar_, *cmdNueva_;
+    QPushButton *cmdTodos_, *cmdNuevo_;
     QVector<QComboBox*> cajas_;
     bool esArticulos_ = false;
     QString sqlOriginal_, sqlBase_, sqlCola_, tabla_;

@@ -20,7 +20,7 @@ namespace {
 const QString kRaiz = QStringLiteral("A");
 }
 
-Lib_FrmCons3Tree::Lib_FrmCons3Tree(QWidget* parent) : QDialog(parent) {
+Lib_FrmCons3Tree::Lib_FrmCons3Tree(QWidget* parent) : VentanaConsulta(parent) {
     setObjectName(QStringLiteral("Lib_FrmCons3Tree"));
     setWindowTitle(QStringLiteral("Consulta..."));
     setModal(true);
@@ -35,24 +35,13 @@ Lib_FrmCons3Tree::Lib_FrmCons3Tree(QWidget* parent) : QDialog(parent) {
     tree_->setObjectName(QStringLiteral("TreeV"));
     tree_->setHeaderHidden(true);
     tree_->setRootIsDecorated(true);
-    cmdAceptar_ = new QPushButton(QStringLiteral("&Aceptar"), this);
-    cmdAceptar_->setObjectName(QStringLiteral("CmdAceptar"));
-    cmdCancelar_ = new QPushButton(QStringLiteral("&Cancelar"), this);
-    cmdCancelar_->setObjectName(QStringLiteral("CmdCancelar"));
-    cmdNueva_ = new QPushButton(QStringLiteral("&Nueva Busqueda"), this);
-    cmdNueva_->setObjectName(QStringLiteral("CmdNueva"));
+    CrearBotones(this);
     auto* botones = new QHBoxLayout;
-    for (QPushButton* b : {cmdAceptar_, cmdCancelar_, cmdNueva_}) {
-        b->setAutoDefault(false);
-        botones->addWidget(b);
-    }
+    for (QPushButton* b : {cmdAceptar_, cmdCancelar_, cmdNueva_}) botones->addWidget(b);
     auto* lay = new QVBoxLayout(this);
     lay->addWidget(caja_);
     lay->addWidget(tree_, 1);
     lay->addLayout(botones);
-    connect(cmdAceptar_, &QPushButton::clicked, this, [this] { CmdAceptar_Click(); });
-    connect(cmdCancelar_, &QPushButton::clicked, this, [this] { CmdCancelar_Click(); });
-    connect(cmdNueva_, &QPushButton::clicked, this, [this] { CmdNueva_Click(); });
     connect(tree_, &QTreeWidget::itemDoubleClicked, this, [this] { CmdAceptar_Click(); });
     connect(caja_, &QComboBox::editTextChanged, this, [this] { CmbSearch_Change(); });
     connect(tree_, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* n, int) {
@@ -230,8 +219,7 @@ void Lib_FrmCons3Tree::CmdAceptar_Click() {
         valor = objUtilidades().ValorTexto(rs->Field(devuelto));
         return true;
     };
-    bool ok = RunSteps(
-        {[&] {
+    Aceptar([&] {
             if (CheckBoxes) {
                 QTreeWidgetItemIterator it(tree_);
                 for (; *it; ++it) {
@@ -261,18 +249,7 @@ void Lib_FrmCons3Tree::CmdAceptar_Click() {
                 else if (buscar(QStringLiteral("MA_CUENTAS"), codigo, QStringLiteral("CODIGO"), CampoDevuelto, v)) ValorDevuelto = v;
                 else ValorDevuelto = QString();
             }
-        }},
-        ManejaErrorEn(QStringLiteral("CmdAceptar_Click")));
-    if (ok) {
-        hide();
-        done(QDialog::Accepted);
-    }
-}
-
-void Lib_FrmCons3Tree::CmdCancelar_Click() {
-    IgnoreErrors({[&] { ValorDevuelto = QString(); }, [&] { CmpsDevueltos.reset(); }, [&] { Valores.reset(); }});
-    hide();
-    done(QDialog::Rejected);
+        });
 }
 
 void Lib_FrmCons3Tree::CmdNueva_Click() {

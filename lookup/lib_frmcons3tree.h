@@ -2,43 +2,26 @@
 // the code that begins it (product families by the database's own parent).
 #pragma once
 
-#include "coleccion.h"
-
-#include <QDialog>
-#include <QVariant>
+#include "ventana_consulta.h"
 
 class QComboBox;
-class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 
 namespace kv {
 
-class Lib_FrmCons3Tree : public QDialog {
+class Lib_FrmCons3Tree : public VentanaConsulta {
     Q_OBJECT
 public:
     explicit Lib_FrmCons3Tree(QWidget* parent = nullptr);
-
-    QString sql;
-    QString CampoDevuelto;
-    Coleccion CmpsDevueltos;
-    bool CheckBoxes = false;
-    QString gConnString;
-    QVariant ValorDevuelto;
-    QString FiltroInicial;
-    QString CampoBusqueda;
-    bool OrdenarPorLwv = false;
-    Coleccion Valores, Cantidades;
-    bool UsaCantidades = false;
 
     void Form_Load();
     void Form_Unload();
     void ArmarTreeVFamilias();
     void CmbSearch_KeyDown(int keyCode);
     void CmbSearch_Change();
-    void CmdAceptar_Click();
-    void CmdCancelar_Click();
-    void CmdNueva_Click();
+    void CmdAceptar_Click() override;
+    void CmdNueva_Click() override;
     void TreeV_NodeCheck(QTreeWidgetItem* nodo);
 
     QTreeWidget* arbol() const { return tree_; }
@@ -52,7 +35,6 @@ public:
 protected:
     bool eventFilter(QObject* o, QEvent* e) override;
     void showEvent(QShowEvent* e) override;
-    void reject() override { CmdCancelar_Click(); }
 
 private:
     void ArmarTreeVAutomatico();
@@ -62,7 +44,6 @@ private:
 
     QTreeWidget* tree_;
     QComboBox* caja_;
-    QPushButton *cmdAceptar_, *cmdCancelar_, *cmdNueva_;
     QString sqlBase_, sqlCola_;
     QHash<QString, QTreeWidgetItem*> nodos_;  // by key, upper case
     bool cargado_ = false;
