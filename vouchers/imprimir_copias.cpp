@@ -33,6 +33,8 @@ void ImpresionComprobante::PonerImpresora(const QString& valor) {
     r.DriverImpresora = nombre;
     r.NombreImpresora = nombre;
     r.PuertoImpresora = puerto;
+    // A printer value of the settings names a print queue, never a file.
+    r.ImpresoraDeDatos = true;
 }
 
 bool ImpresionComprobante::ExisteFormulario(const QString& archivo) {
