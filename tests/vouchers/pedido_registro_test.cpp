@@ -229,6 +229,43 @@ TEST_F(PedidoRegistro, SplitPrintingOfOrders) {
     EXPECT_EQ(kv::objReporte().Destino, kv::ClsReporte::DestinoPantalla);
 }
 
+// A file the caller asks for (the mailing asks for one) stays a file: a
+// kitchen order whose settings say "Impresora", an order with parts for the
+// kitchen's printer and a kitchen-printer default print the form once, to
+// the file.
+TEST_F(PedidoRegistro, AFileDestinationIsNeverTurnedIntoPaper) {
+    const QString cocina = kv::objUtilidades().CompletarAncho(QStringLiteral("CO"), 4);
+    sql("UPDATE V_MA_ARTICULOS SET idrubro = " + cn().FormatoSQL(cocina, "'") + " WHERE IDARTICULO = 'ART0005'");
+    cfg(QStringLiteral("NPS_IMPRESION_1"), QStringLiteral("Cocina|LPT2"));
+    sql("UPDATE TA_CONFIGURACION SET ValorAux = 'CO|' WHERE Clave = 'NPS_IMPRESION_1'");
+    struct Caso {
+        const char* tc;
+        const char* id;
+        const char* ajustes;  // the type of its printer settings
+        const char* defecto;  // their default destination
+        const char* forma;
+    };
+    for (int16_t destino : {kv::ClsReporte::DestinoArchivo, kv::ClsReporte::DestinoMail}) {
+        for (const Caso& c : {Caso{"PEC", "000100000040X", "PE", "Impresora", "Comanda.rpt"},
+                              Caso{"NP", "000100000020X", "NP", "Impresora", "NotaPedido.rpt"},
+                              Caso{"PECO", "000100000040X", "PECO", "Comandera :", "Comanda.rpt"}}) {
+            SCOPED_TRACE(std::string(c.tc) + " " + std::to_string(destino));
+            llamadas.clear();
+            const QString tc = QLatin1String(c.tc);
+            impresora(QLatin1String(c.ajustes), QStringLiteral("X"), QStringLiteral("Pedidos|LPT1"),
+                      QStringLiteral("1"), QLatin1String(c.defecto));
+            Pedido p{tc, QLatin1String(c.id)};
+            p.destino = destino;
+            imprimirCpte(p);
+            EXPECT_EQ(p.destino, destino);
+            EXPECT_EQ(archivos(), QStringList{QLatin1String(c.forma)});
+            for (const auto& i : impresiones()) EXPECT_EQ(i.destino, destino);
+            EXPECT_TRUE(cuadros().empty());
+            cuadros().clear();
+        }
+    }
+}
+
 // Bad input: a voucher that doesn't exist, a missing form; nothing printed,
 // one message each.
 TEST_F(PedidoRegistro, BadInputIsToldAndPrintsNothing) {
