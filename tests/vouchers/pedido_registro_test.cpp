@@ -311,6 +311,48 @@ TEST_F(PedidoRegistro, AccountingVouchersPrintTheirEntries) {
     EXPECT_EQ(impresiones()[0].subreportes[0], QStringLiteral("AsientoSueldosCC"));
 }
 
+// The operating month and the entry number reach the entry's selection as
+// the values they are; a text that is neither a number nor a date is no
+// value (the type error) and prints nothing.
+TEST_F(PedidoRegistro, EntrySelectionTakesTypedValues) {
+    const QString voucher = QStringLiteral(
+        "{MV_ASIENTOS.PERIODO} = '2026' AND {MV_ASIENTOS.TC} = 'AS' AND "
+        "{MV_ASIENTOS.SUCURSAL} = '0001' AND {MV_ASIENTOS.NUMERO} = '00000001' AND "
+        "{MV_ASIENTOS.LETRA} = 'X' AND ");
+    struct Caso {
+        const char* mes;
+        const char* numero;
+        const char* condiciones;  // nullptr: the type error
+    };
+    for (const Caso& c : {
+             Caso{" 3 ", " 1300", "{MV_ASIENTOS.MES_OPERATIVO} = 3 AND {MV_ASIENTOS.NUMERO ASIENTO} = 1300"},
+             Caso{"", "1300", "IsNull({MV_ASIENTOS.MES_OPERATIVO}) AND {MV_ASIENTOS.NUMERO ASIENTO} = 1300"},
+             Caso{"2026-03-01", "",
+                  "{MV_ASIENTOS.MES_OPERATIVO} = Date(2026,03,01) AND "
+                  "IsNull({MV_ASIENTOS.NUMERO ASIENTO})"},
+             Caso{"3", "1300 OR {MV_ASIENTOS.TC} = 'PG'", nullptr},
+             Caso{"3 OR 1 = 1", "1300", nullptr},
+         }) {
+        SCOPED_TRACE(std::string(c.mes) + " / " + c.numero);
+        llamadas.clear();
+        auto imprimir = [&] {
+            kv::vouchers::ImprimirAsiento("AS", "0001", "00000001", "X", QLatin1String(c.mes), QLatin1String(c.numero),
+                                          2026, false, true, false);
+        };
+        if (!c.condiciones) {
+            try {
+                imprimir();
+                ADD_FAILURE() << "no error";
+            } catch (const kv::VbError& e) { EXPECT_EQ(e.number(), 13); }
+            EXPECT_TRUE(impresiones().empty());
+            continue;
+        }
+        imprimir();
+        ASSERT_EQ(impresiones().size(), 1u);
+        EXPECT_EQ(impresiones()[0].seleccion, voucher + QLatin1String(c.condiciones));
+    }
+}
+
 // The printer settings: the workstation's own row wins; counts are the
 // leading number of their text rounded half to even.
 TEST_F(PedidoRegistro, PrinterSettingsOfAWorkstation) {

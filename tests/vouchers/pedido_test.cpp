@@ -312,6 +312,26 @@ TEST_F(PedidoPdf, AccountingEntriesPrint) {
     EXPECT_DOUBLE_EQ(ImporteTras(texto, QStringLiteral("Totales")), 25000);
 }
 
+// An entry without operating month prints its lines like any other.
+TEST_F(PedidoPdf, AnEntryWithoutOperatingMonthPrints) {
+    Coma coma;
+    sql("UPDATE MV_ASIENTOS SET MES_OPERATIVO = NULL WHERE TC = 'AS'");
+    const QString archivo = pf.tempDir() + QStringLiteral("sin-mes.pdf");
+    kv::objReporte().AsignarPropiedad(QStringLiteral("PrintFileName"), archivo);
+    kv::objReporte().AsignarPropiedad(QStringLiteral("PrintFileType"), 31);
+    kv::objReporte().Observador = [](const kv::LlamadaReporte& l) {
+        if (l.tipo == kv::LlamadaReporte::Imprimir) kv::objReporte().Destino = kv::ClsReporte::DestinoArchivo;
+        return false;
+    };
+    Pedido p{QStringLiteral("AS"), QStringLiteral("000100000001X")};
+    p.fecha = QStringLiteral("2026-03-31");
+    imprimirCpte(p);
+    for (const auto& c : cuadros()) ADD_FAILURE() << c.prompt.toStdString();
+    const QString texto = PdfText(archivo);
+    EXPECT_TRUE(texto.contains(QStringLiteral("Depósito de la recaudación"))) << texto.toStdString();
+    EXPECT_DOUBLE_EQ(ImporteTras(texto, QStringLiteral("Totales")), 25000);
+}
+
 // The tax agency's QR code that the buffer fill draws for an electronic
 // invoice (one picture row per voucher) reaches the page readable.
 TEST_F(PedidoPdf, TheInvoiceQrCodeDecodes) {
