@@ -254,7 +254,10 @@ void ClsReporte::Imprimir(const QString& reporte, const QStringList& camposOrden
     rep::FuenteBandas fuente = fuenteDe(archivo, pedido);
 
     switch (Destino) {
-    case DestinoImpresora: rep::ImprimirBandas(fuente, NombreImpresora, Copias, ImpresoraDeDatos); return;
+    case DestinoImpresora:
+        rep::ImprimirBandas(fuente, NombreImpresora, Copias,
+                            !ImpresoraDeDatos.isEmpty() && NombreImpresora == ImpresoraDeDatos);
+        return;
     case DestinoArchivo: {
         bool ok = false;
         int tipo = Propiedad(QStringLiteral("PrintFileType")).toString().trimmed().toInt(&ok);

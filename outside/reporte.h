@@ -90,11 +90,10 @@ public:
     // value "name|port" prints on the name. DriverImpresora and
     // PuertoImpresora are kept for the callers, never used.
     QString NombreImpresora, DriverImpresora, PuertoImpresora;
-    // The printer was read from data (the voucher printer settings): its
-    // name is a print queue only, and a "PDF:<path>" name writes no file
-    // (it names a queue that isn't there). The name stays with this mark
-    // until it is set again.
-    bool ImpresoraDeDatos = false;
+    // The printer name last read from data (the voucher printer settings):
+    // while NombreImpresora holds it, it names a print queue only, and a
+    // "PDF:<path>" value writes no file (it names a queue that isn't there).
+    QString ImpresoraDeDatos;
     // Copies of each print on a printer (one job; the PDF pseudo printer
     // repeats the pages). One request's setting: back to 1 at its end.
     int16_t Copias = 1;

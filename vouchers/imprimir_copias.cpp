@@ -34,7 +34,7 @@ void ImpresionComprobante::PonerImpresora(const QString& valor) {
     r.NombreImpresora = nombre;
     r.PuertoImpresora = puerto;
     // A printer value of the settings names a print queue, never a file.
-    r.ImpresoraDeDatos = true;
+    r.ImpresoraDeDatos = nombre;
 }
 
 bool ImpresionComprobante::ExisteFormulario(const QString& archivo) {

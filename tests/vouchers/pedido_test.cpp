@@ -255,6 +255,14 @@ TEST_F(PedidoPdf, PrinterValuesOfTheSettingsWriteNoFile) {
         EXPECT_TRUE(cuadros()[0].prompt.contains(QStringLiteral("No se encuentra la impresora")))
             << cuadros()[0].prompt.toStdString();
     }
+    // The program's own "PDF:" printer still writes its file.
+    kv::ClsReporte& r = kv::objReporte();
+    r.Observador = nullptr;
+    const QString propio = pf.tempDir() + QStringLiteral("programa.pdf");
+    r.NombreImpresora = QStringLiteral("PDF:") + propio;
+    r.Destino = kv::ClsReporte::DestinoImpresora;
+    r.Imprimir(pf.path() + QStringLiteral("NotaPedido.rpt"));
+    EXPECT_TRUE(QFileInfo::exists(propio));
 }
 
 // Copies sent to the mail within one second: each copy its own PDF, and
