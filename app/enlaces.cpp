@@ -16,8 +16,9 @@ void EnlazarSubsistemas() {
     gIniciarConsultas = IniciarConsultas;
     // The report window hands its exported file to the sending window.
     gEnviarArchivo = EnviarArchivo;
-    // The report driver names its temporary files as the report window does.
-    ClsReporte::ArchivoTemporal = [](const QString& extension) { return ObtenerArchivoTemporal(QString(), extension); };
+    // The report driver names its temporary files as the report window does,
+    // each print a file of its own (copies within one second included).
+    ClsReporte::ArchivoTemporal = ObtenerArchivoTemporalNuevo;
     // The sending window's automatic mailing and special mail live with the receipts.
     FrmEnviar::gVerificaeMail = VerificaeMail;
     FrmEnviar::gEnviarMailEspecial = EnviarMail_Especial;

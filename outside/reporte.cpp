@@ -196,8 +196,12 @@ QString ClsReporte::ResolverArchivo(const QString& reporte) const {
     QString carpeta = RutaReportes.trimmed();
     carpeta.replace(QLatin1Char('\\'), QLatin1Char('/'));
     if (!carpeta.isEmpty() && !carpeta.endsWith(QLatin1Char('/'))) carpeta += QLatin1Char('/');
-    candidatos << r;
-    if (!QFileInfo(r).isAbsolute()) {
+    if (!carpeta.isEmpty() && QFileInfo(carpeta).isRelative()) carpeta = CarpetaPrograma() + carpeta;
+    // A relative name is a file of the report folder or of the program
+    // folder, never one of the folder the program was started from.
+    if (QFileInfo(r).isAbsolute()) {
+        candidatos << r;
+    } else {
         if (!carpeta.isEmpty()) candidatos << carpeta + r;
         candidatos << CarpetaPrograma() + r;
     }
@@ -250,7 +254,10 @@ void ClsReporte::Imprimir(const QString& reporte, const QStringList& camposOrden
     rep::FuenteBandas fuente = fuenteDe(archivo, pedido);
 
     switch (Destino) {
-    case DestinoImpresora: rep::ImprimirBandas(fuente, NombreImpresora, Copias); return;
+    case DestinoImpresora:
+        rep::ImprimirBandas(fuente, NombreImpresora, Copias,
+                            !ImpresoraDeDatos.isEmpty() && NombreImpresora == ImpresoraDeDatos);
+        return;
     case DestinoArchivo: {
         bool ok = false;
         int tipo = Propiedad(QStringLiteral("PrintFileType")).toString().trimmed().toInt(&ok);

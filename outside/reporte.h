@@ -5,7 +5,8 @@
 //
 // Destinations: the screen (a preview window with pages, zoom, navigation,
 // printing and export), a printer (a print queue of the system by name;
-// empty: the default printer; a name "PDF:<path>" prints to that PDF file),
+// empty: the default printer; a name "PDF:<path>" set by the program prints
+// to that PDF file, one read from data names a queue only),
 // a file ("PrintFileName" in the format of "PrintFileType": 7 a report
 // with its data, 31 PDF, 22 HTML, 25 spreadsheet, 15 rich text) and mail
 // (a PDF handed to the mail hook).
@@ -89,10 +90,15 @@ public:
     // value "name|port" prints on the name. DriverImpresora and
     // PuertoImpresora are kept for the callers, never used.
     QString NombreImpresora, DriverImpresora, PuertoImpresora;
+    // The printer name last read from data (the voucher printer settings):
+    // while NombreImpresora holds it, it names a print queue only, and a
+    // "PDF:<path>" value writes no file (it names a queue that isn't there).
+    QString ImpresoraDeDatos;
     // Copies of each print on a printer (one job; the PDF pseudo printer
     // repeats the pages). One request's setting: back to 1 at its end.
     int16_t Copias = 1;
-    // Folder of the report files (relative names are looked for here).
+    // Folder of the report files (relative names are looked for here, then
+    // in the program folder; a relative folder is one of the program folder).
     QString RutaReportes;
     // The connection the reports read from (null: objConexion()).
     ClsConexion* Conexion = nullptr;
@@ -154,8 +160,10 @@ public:
                   const QString& formula3 = {}, const QString& formula4 = {}, const QString& formula5 = {},
                   const QString& subreporte1 = {}, const QString& subreporte2 = {}, const QString& subreporte3 = {});
 
-    // The report file for a name: as given, else in RutaReportes, with ".rpt"
-    // added when it has no extension, without regard to case. Empty when none.
+    // The report file for a name: a full path as given; a relative name in
+    // RutaReportes, else in the program folder (never in the folder the
+    // program was started from); ".rpt" added when it has no extension,
+    // without regard to case. Empty when none.
     QString ResolverArchivo(const QString& reporte) const;
 
     // A text as a literal of a formula: between apostrophes, an apostrophe

@@ -32,6 +32,18 @@ QString ObtenerArchivoTemporal(const QString& prefijo, const QString& extension)
     return ObtenerArchivoTemporal(prefijo, e);
 }
 
+QString ObtenerArchivoTemporalNuevo(const QString& extension) {
+    QString e = extension;
+    if (!e.startsWith(QLatin1Char('.'))) e.prepend(QLatin1Char('.'));
+    const QString base = CarpetaTemporal() + QTime::currentTime().toString(QStringLiteral("HHmmss"));
+    for (int n = 1;; ++n) {
+        const QString ruta = n == 1 ? base + e : base + QLatin1Char('_') + QString::number(n) + e;
+        QFile f(ruta);
+        if (f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return ruta;
+        if (!f.exists()) return ruta;  // a folder that can't be written: the writer tells
+    }
+}
+
 void ExportarReporte(const QString& reporte, const QString& salida, int32_t formato) {
     ExportarReporte(reporte, salida, formato, [](const VbError&) { return 5; });
 }

@@ -14,6 +14,11 @@ namespace kv {
 // extension without its "." gets one (also in the caller's variable).
 QString ObtenerArchivoTemporal(const QString& prefijo, QString& extension);
 QString ObtenerArchivoTemporal(const QString& prefijo, const QString& extension);
+// A name in the temporary folder that no file holds yet: the current time
+// as hhmmss and the extension, or hhmmss_2, hhmmss_3... when that is taken.
+// The file is made (empty) to keep the name; nothing is deleted, so files
+// made one after another never replace each other.
+QString ObtenerArchivoTemporalNuevo(const QString& extension);
 
 // Exports a report file (a definition or a saved report) to a file in the
 // format given (7 report with data, 15 rich text, 22 HTML, 25 spreadsheet,

@@ -32,10 +32,14 @@ QString archivoNormal(const QString& ruta) {
 }
 
 // The file that can be opened for reading (double quotes removed from the
-// path, found without regard to case); empty when there is none.
+// path, found without regard to case); empty when there is none. A relative
+// path names a file of the program folder, never one of the folder the
+// program was started from.
 QString archivoLegible(const QString& ruta) {
     QString r = ruta;
     r.remove(QLatin1Char('"'));
+    r.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (!r.isEmpty() && QFileInfo(r).isRelative()) r = carpetaProgramaNormalizada() + r;
     const QString hallado = BuscarArchivoSinMayusculas(r);
     return ExisteArchivo(hallado) ? hallado : QString();
 }
@@ -128,12 +132,7 @@ QString VerificarArchivoReporte(QString& archivo, const QString& tipoCpte) {
     if (archivo.trimmed().right(4).compare(kRpt, Qt::CaseInsensitive) != 0) archivo = F + archivo + kRpt;
 
     QString legible;
-    IgnoreError([&] {
-        legible = archivoLegible(archivo);
-        // A bare name is looked for in the current folder and then in the
-        // program folder, where the family's programs are started.
-        if (legible.isEmpty() && !archivo.contains(QLatin1Char('/'))) legible = archivoLegible(F + archivo);
-    });
+    IgnoreError([&] { legible = archivoLegible(archivo); });
     if (legible.isEmpty()) {
         ui::MsgBox(QStringLiteral("No se encuentra el Archivo ") + archivo + QStringLiteral(" (") + tipoCpte +
                        QStringLiteral(")") + QStringLiteral(" por favor verifique la configuración de Reportes") +

@@ -1,10 +1,13 @@
 #include "asientos.h"
 
 #include "outside/db/conexion.h"
+#include "outside/report/formula.h"
 #include "outside/reporte.h"
 #include "outside/utilidades.h"
-#include "startup/config.h"
 #include "report_window/nombre_reporte.h"
+#include "startup/config.h"
+
+#include <QRegularExpression>
 
 namespace kv::vouchers {
 
@@ -24,6 +27,20 @@ QString literalFecha(const QString& fecha) {
     } catch (const VbError&) { esFecha = false; }
     return esFecha ? objConexion().FormatoSQL(t, QStringLiteral("@")) : literal(fecha);
 }
+
+// The condition of a column of the entry on a value given as text, the
+// value written as what it is: a whole number, or a date; an empty text
+// (a Null column) selects the entries that hold none. Any other text is
+// no value of the column (the type error).
+QString condicionValor(const QString& columna, const QString& valor) {
+    const QString campo = QStringLiteral("{MV_ASIENTOS.") + columna + QLatin1Char('}');
+    const QString t = Trim(valor);
+    if (t.isEmpty()) return QStringLiteral("IsNull(") + campo + QLatin1Char(')');
+    static const QRegularExpression entero(QStringLiteral("^-?\\d{1,15}$"));
+    if (entero.match(t).hasMatch()) return campo + QStringLiteral(" = ") + QString::number(t.toLongLong());
+    const QDate d = FechaDeTexto(t);  // the type error when it is no date either
+    return campo + QStringLiteral(" = ") + rep::LiteralFormula(rep::Valor::deFecha(d));
+}
 }  // namespace
 
 QString SeleccionAsiento(const QString& TC, const QString& sucursal, const QString& numero, const QString& letra,
@@ -34,8 +51,8 @@ QString SeleccionAsiento(const QString& TC, const QString& sucursal, const QStri
                             QStringLiteral(" AND {MV_ASIENTOS.LETRA} = ") + literal(Trim(letra));
     if (periodoCero(periodo)) return voucher;
     return QStringLiteral("{MV_ASIENTOS.PERIODO} = ") + literal(ValorTexto(periodo)) + QStringLiteral(" AND ") +
-           voucher + QStringLiteral(" AND {MV_ASIENTOS.MES_OPERATIVO} = ") + mesOperativo +
-           QStringLiteral(" AND {MV_ASIENTOS.NUMERO ASIENTO} = ") + Trim(numeroAsiento);
+           voucher + QStringLiteral(" AND ") + condicionValor(QStringLiteral("MES_OPERATIVO"), mesOperativo) +
+           QStringLiteral(" AND ") + condicionValor(QStringLiteral("NUMERO ASIENTO"), numeroAsiento);
 }
 
 void ImprimirAsiento(const QString& TC, const QString& sucursal, const QString& numero, const QString& letra,

@@ -21,7 +21,9 @@ void ImprimirAsiento(const QString& TC, const QString& sucursal, const QString& 
                      const QString& mesOperativo, const QString& numeroAsiento, const QVariant& periodo,
                      bool conCentroCosto, bool porPantalla, bool formato80mm);
 
-// The selection formula of an entry print.
+// The selection formula of an entry print. The operating month and the
+// entry number are compared as the values they are (whole numbers, or a
+// date), an empty one (Null) as none; another text raises the type error.
 QString SeleccionAsiento(const QString& TC, const QString& sucursal, const QString& numero, const QString& letra,
                          const QString& mesOperativo, const QString& numeroAsiento, const QVariant& periodo);
 

@@ -28,6 +28,16 @@ QDateTime& horaFija() {
 }
 
 QString quitarSinMayusculas(QString texto, const QString& que) { return texto.remove(que, Qt::CaseInsensitive); }
+
+// The text of a line in the printer's code page, with every byte that the
+// printer would take as a command (below 0x20) sent as a blank: the data
+// never drives the printer.
+QByteArray textoDeLinea(const QString& texto, const QString& pagina) {
+    QByteArray b = ACodigos(texto, pagina);
+    for (char& c : b)
+        if (static_cast<unsigned char>(c) < 0x20) c = ' ';
+    return b;
+}
 }  // namespace
 
 QByteArray Prefijo(char modo, char alineacion) {
@@ -73,7 +83,7 @@ QVector<QByteArray> ArmarTicket(const ConfigComandera& config, const Comprobante
                                 const QString& pagina) {
     QVector<QByteArray> piezas;
     auto prefijo = [&](char modo, char alineacion) { piezas << Prefijo(modo, alineacion); };
-    auto linea = [&](const QString& texto = QString()) { piezas << ACodigos(texto, pagina) + '\n'; };
+    auto linea = [&](const QString& texto = QString()) { piezas << textoDeLinea(texto, pagina) + '\n'; };
     const bool completo = !cocina && !barra;
 
     if (Activado(config.ImprimeEncabezado1)) {

@@ -86,7 +86,7 @@ bool CantidadEnTicket(const Item& item, bool cocina, bool barra, Moneda& cantida
 Moneda ImporteItem(const Moneda& precio, const Moneda& cantidad);
 
 // The whole ticket, piece by piece (a prefix, a line with its LF, the cut),
-// the text in the given code page.
+// the text in the given code page; bytes of the text below 0x20 go as blanks.
 QVector<QByteArray> ArmarTicket(const ConfigComandera& config, const Comprobante& c, bool cocina, bool barra,
                                 const QString& pagina);
 

@@ -33,6 +33,8 @@ void ImpresionComprobante::PonerImpresora(const QString& valor) {
     r.DriverImpresora = nombre;
     r.NombreImpresora = nombre;
     r.PuertoImpresora = puerto;
+    // A printer value of the settings names a print queue, never a file.
+    r.ImpresoraDeDatos = nombre;
 }
 
 bool ImpresionComprobante::ExisteFormulario(const QString& archivo) {
@@ -70,7 +72,7 @@ void ImpresionComprobante::Imprimir() {
     // Routing by default destination. A file (the automatic mailing) always
     // receives the voucher's form.
     bool seguir = true;
-    const bool aArchivo = r.Destino == ClsReporte::DestinoArchivo;
+    const bool aArchivo = EsDestinoArchivo(r.Destino);
     if (!aArchivo && Igual(DestinoDefault, QStringLiteral("Selectivo"))) {
         // nothing is printed
     } else if (!aArchivo && DestinoDefault.startsWith(QStringLiteral("Controlador Fiscal:"), Qt::CaseInsensitive) &&
@@ -207,6 +209,9 @@ bool ImpresionComprobante::UnReporte() {
 bool ImpresionComprobante::ImprimeNPSeparado() {
     ClsConexion& cn = objConexion();
     ClsReporte& r = objReporte();
+    // A file (the mailing) holds the whole order; its parts go to paper
+    // only when the order itself does not go to a file.
+    if (EsDestinoArchivo(r.Destino)) return true;
     auto literal = [&](const QString& t) { return cn.FormatoSQL(t, QStringLiteral("'")); };
     RecordsetPtr filas;
     if (!paso([&] {
@@ -264,9 +269,8 @@ bool ImpresionComprobante::ImprimeNPSeparado() {
                                             QLatin1Char(')');
         const QString valor = filas->Text(QStringLiteral("Valor"));
         const QString archivo = ArchivosCopias[NroCopia - 1];
-        // The split print goes to the row's printer whatever the request's
-        // destination, which is given back afterwards (a file destination
-        // keeps its file).
+        // The split print goes to the row's printer (also from the screen),
+        // and the request's destination is given back afterwards.
         const int16_t destino = r.Destino;
         if (!paso([&] { PonerImpresora(valor); })) return false;
         r.Destino = ClsReporte::DestinoImpresora;

@@ -37,6 +37,10 @@ QString Lit(const QString& t) {
     return QLatin1Char('\'') + s + QLatin1Char('\'');
 }
 
+bool EsDestinoArchivo(int16_t destino) {
+    return destino == ClsReporte::DestinoArchivo || destino == ClsReporte::DestinoMail;
+}
+
 bool ImpresionComprobante::paso(const Step& s) { return RunStep(s, ManejaErrorEn(QStringLiteral("ImprimirComprobante"))); }
 
 void ImpresionComprobante::AgregaFormula(const QString& formula) {
@@ -302,7 +306,8 @@ bool ImpresionComprobante::SeleccionPorTipo() {
             form = nombre(QStringLiteral("IR-OC"));
         });
     if (EnLista(t, {"PEC", "PECO", "PEBA", "PEBR"})) {
-        if (Igual(t, QStringLiteral("PEC"))) {
+        // A file the caller asked for (the mailing) stays a file.
+        if (Igual(t, QStringLiteral("PEC")) && !EsDestinoArchivo(Destino)) {
             ClsReporte& r = objReporte();
             if (Igual(DestinoDefault, QStringLiteral("Impresora"))) {
                 Destino = ClsReporte::DestinoImpresora;

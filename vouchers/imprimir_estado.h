@@ -73,5 +73,8 @@ bool Igual(const QString& a, const QString& b);
 bool EnLista(const QString& t, std::initializer_list<const char*> lista);
 // A text as a literal of a selection formula ('...', apostrophes doubled).
 QString Lit(const QString& t);
+// The destinations that write a file (a file, or the PDF of the mail): they
+// are never turned into paper.
+bool EsDestinoArchivo(int16_t destino);
 
 }  // namespace kv::vouchers::detalle

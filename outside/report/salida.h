@@ -88,8 +88,10 @@ void ExportarBandas(const FuenteBandas& fuente, const QString& destino, int form
 // prints on the name); a name beginning with "PDF:" prints to that PDF file,
 // which is replaced only by a complete one, its pages repeated once per
 // copy. A printer or file that could not be written whole raises an error;
-// a report that fails midway sends nothing to the printer.
-void ImprimirBandas(const FuenteBandas& fuente, const QString& impresora, int copias = 1);
+// a report that fails midway sends nothing to the printer. soloColas: the
+// name is a print queue only (a value read from data), "PDF:" included: no
+// file is written.
+void ImprimirBandas(const FuenteBandas& fuente, const QString& impresora, int copias = 1, bool soloColas = false);
 
 // The print queues of the system (through Qt's print support: CUPS), and
 // the one a printer name designates: the name without regard to case, else

@@ -82,10 +82,10 @@ QString BuscarColaDeImpresion(const QString& nombreDado, QString* motivo) {
     return c;
 }
 
-void ImprimirBandas(const FuenteBandas& fuente, const QString& impresora, int copias) {
+void ImprimirBandas(const FuenteBandas& fuente, const QString& impresora, int copias, bool soloColas) {
     const QString nombre = impresora.trimmed();
     copias = std::max(1, copias);
-    if (nombre.startsWith(QLatin1String("PDF:"), Qt::CaseInsensitive)) {
+    if (!soloColas && nombre.startsWith(QLatin1String("PDF:"), Qt::CaseInsensitive)) {
         // Printing to a PDF file: written whole under a temporary name that
         // takes the file's place only when complete; a write that fails (a
         // full disk, a folder that can't be written) leaves the old file.

@@ -261,6 +261,29 @@ TEST_F(TicketComanderaTest, VoucherThatCantBeReadGoesToTheErrorDialog) {
     EXPECT_EQ(vistos[0].style, ui::vbAbortRetryIgnore | ui::vbCritical);
 }
 
+// Control bytes in the voucher's texts reach the printer as blanks: the
+// data never sends the printer a command (ESC "p" opens the cash drawer).
+TEST_F(TicketComanderaTest, ControlBytesOfTheDataGoAsBlanks) {
+    Ejecutar({
+        "INSERT INTO V_TA_VENDEDORES (IdVendedor, NOMBRE) VALUES ('8', 'Rosa' || char(27) || 'p' || char(0x1D) || 'V')",
+        "INSERT INTO V_MV_CPTE (TC, IDCOMPROBANTE, transporte, IdVendedor, Nombre, Importe) VALUES"
+        " ('PE', '000100000125X', '5' || char(27) || '@', '8', 'Ana' || char(27) || 'p0' || char(25) || 'Gomez', 4)",
+        "INSERT INTO V_MV_CPTEINSUMOS (TC, IDCOMPROBANTE, IDARTICULO, DESCRIPCION, CANTIDAD, Cantidadpreparada,"
+        " CANTIDADAFACTURAR, IMPORTE) VALUES"
+        " ('PE', '000100000125X', 'FLA', 'Flan' || char(27) || 'p' || char(7) || 'casero', 1, 0, 0, 4)",
+    });
+    QByteArray recibido = Imprimir(false, false, QStringLiteral("Comandera : Cocina"), QStringLiteral("000100000125X"));
+    for (const QByteArray& linea : {QByteArray("MESA:5 @  Mozo:Rosa p V\n"), kNormalIzquierda + "Ana p0 Gomez\n",
+                                    QByteArray("Flan p casero           $    4.00\n")})
+        EXPECT_TRUE(recibido.contains(linea)) << linea.constData();
+    // What is left without the ticket's own commands holds no control byte
+    // but the line ends.
+    for (const QByteArray& propio :
+         {kDobleCentrado, kDobleDerecha, kNormalIzquierda, kNormalCentrado, kNormalDerecha, kCorte})
+        recibido.replace(propio, "");
+    for (char b : recibido) EXPECT_TRUE(static_cast<unsigned char>(b) >= 0x20 || b == '\n') << int(b);
+}
+
 TEST_F(TicketComanderaTest, QuotesInTheVoucherKeyStayInTheValue) {
     EXPECT_EQ(Imprimir(false, false, QStringLiteral("Comandera : Cocina"), QStringLiteral("0001' OR '1'='1")),
               QByteArray());

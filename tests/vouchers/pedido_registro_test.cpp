@@ -229,6 +229,43 @@ TEST_F(PedidoRegistro, SplitPrintingOfOrders) {
     EXPECT_EQ(kv::objReporte().Destino, kv::ClsReporte::DestinoPantalla);
 }
 
+// A file the caller asks for (the mailing asks for one) stays a file: a
+// kitchen order whose settings say "Impresora", an order with parts for the
+// kitchen's printer and a kitchen-printer default print the form once, to
+// the file.
+TEST_F(PedidoRegistro, AFileDestinationIsNeverTurnedIntoPaper) {
+    const QString cocina = kv::objUtilidades().CompletarAncho(QStringLiteral("CO"), 4);
+    sql("UPDATE V_MA_ARTICULOS SET idrubro = " + cn().FormatoSQL(cocina, "'") + " WHERE IDARTICULO = 'ART0005'");
+    cfg(QStringLiteral("NPS_IMPRESION_1"), QStringLiteral("Cocina|LPT2"));
+    sql("UPDATE TA_CONFIGURACION SET ValorAux = 'CO|' WHERE Clave = 'NPS_IMPRESION_1'");
+    struct Caso {
+        const char* tc;
+        const char* id;
+        const char* ajustes;  // the type of its printer settings
+        const char* defecto;  // their default destination
+        const char* forma;
+    };
+    for (int16_t destino : {kv::ClsReporte::DestinoArchivo, kv::ClsReporte::DestinoMail}) {
+        for (const Caso& c : {Caso{"PEC", "000100000040X", "PE", "Impresora", "Comanda.rpt"},
+                              Caso{"NP", "000100000020X", "NP", "Impresora", "NotaPedido.rpt"},
+                              Caso{"PECO", "000100000040X", "PECO", "Comandera :", "Comanda.rpt"}}) {
+            SCOPED_TRACE(std::string(c.tc) + " " + std::to_string(destino));
+            llamadas.clear();
+            const QString tc = QLatin1String(c.tc);
+            impresora(QLatin1String(c.ajustes), QStringLiteral("X"), QStringLiteral("Pedidos|LPT1"),
+                      QStringLiteral("1"), QLatin1String(c.defecto));
+            Pedido p{tc, QLatin1String(c.id)};
+            p.destino = destino;
+            imprimirCpte(p);
+            EXPECT_EQ(p.destino, destino);
+            EXPECT_EQ(archivos(), QStringList{QLatin1String(c.forma)});
+            for (const auto& i : impresiones()) EXPECT_EQ(i.destino, destino);
+            EXPECT_TRUE(cuadros().empty());
+            cuadros().clear();
+        }
+    }
+}
+
 // Bad input: a voucher that doesn't exist, a missing form; nothing printed,
 // one message each.
 TEST_F(PedidoRegistro, BadInputIsToldAndPrintsNothing) {
@@ -272,6 +309,48 @@ TEST_F(PedidoRegistro, AccountingVouchersPrintTheirEntries) {
     ASSERT_EQ(impresiones().size(), 1u);
     EXPECT_EQ(impresiones()[0].reporte, QStringLiteral("AsientoCCosto"));
     EXPECT_EQ(impresiones()[0].subreportes[0], QStringLiteral("AsientoSueldosCC"));
+}
+
+// The operating month and the entry number reach the entry's selection as
+// the values they are; a text that is neither a number nor a date is no
+// value (the type error) and prints nothing.
+TEST_F(PedidoRegistro, EntrySelectionTakesTypedValues) {
+    const QString voucher = QStringLiteral(
+        "{MV_ASIENTOS.PERIODO} = '2026' AND {MV_ASIENTOS.TC} = 'AS' AND "
+        "{MV_ASIENTOS.SUCURSAL} = '0001' AND {MV_ASIENTOS.NUMERO} = '00000001' AND "
+        "{MV_ASIENTOS.LETRA} = 'X' AND ");
+    struct Caso {
+        const char* mes;
+        const char* numero;
+        const char* condiciones;  // nullptr: the type error
+    };
+    for (const Caso& c : {
+             Caso{" 3 ", " 1300", "{MV_ASIENTOS.MES_OPERATIVO} = 3 AND {MV_ASIENTOS.NUMERO ASIENTO} = 1300"},
+             Caso{"", "1300", "IsNull({MV_ASIENTOS.MES_OPERATIVO}) AND {MV_ASIENTOS.NUMERO ASIENTO} = 1300"},
+             Caso{"2026-03-01", "",
+                  "{MV_ASIENTOS.MES_OPERATIVO} = Date(2026,03,01) AND "
+                  "IsNull({MV_ASIENTOS.NUMERO ASIENTO})"},
+             Caso{"3", "1300 OR {MV_ASIENTOS.TC} = 'PG'", nullptr},
+             Caso{"3 OR 1 = 1", "1300", nullptr},
+         }) {
+        SCOPED_TRACE(std::string(c.mes) + " / " + c.numero);
+        llamadas.clear();
+        auto imprimir = [&] {
+            kv::vouchers::ImprimirAsiento("AS", "0001", "00000001", "X", QLatin1String(c.mes), QLatin1String(c.numero),
+                                          2026, false, true, false);
+        };
+        if (!c.condiciones) {
+            try {
+                imprimir();
+                ADD_FAILURE() << "no error";
+            } catch (const kv::VbError& e) { EXPECT_EQ(e.number(), 13); }
+            EXPECT_TRUE(impresiones().empty());
+            continue;
+        }
+        imprimir();
+        ASSERT_EQ(impresiones().size(), 1u);
+        EXPECT_EQ(impresiones()[0].seleccion, voucher + QLatin1String(c.condiciones));
+    }
 }
 
 // The printer settings: the workstation's own row wins; counts are the

@@ -2,8 +2,9 @@
 // the program's own forms to PDF, their totals read back from the pages.
 #include "pedido.h"
 
-#include "servidor_impresion.h"
 #include "outside/utilidades.h"
+#include "servidor_impresion.h"
+#include "startup/errores.h"
 
 #include "receipts/recibos.h"
 #include "vouchers/buffer.h"
@@ -11,6 +12,7 @@
 #include <QDirIterator>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace kvtest {
@@ -168,6 +170,135 @@ TEST_F(PedidoPdf, RetentionCertificatesOfAPaymentOrder) {
     }
 }
 
+// Forms are looked for in the program folder only: other forms under the
+// same names in the folder the program was started from are never printed.
+TEST_F(PedidoPdf, FormsOfTheStartingFolderAreNotUsed) {
+    Coma coma;
+    QTemporaryDir inicio;
+    ASSERT_TRUE(inicio.isValid());
+    for (const char* f : {"Factura.rpt", "Asientos.rpt"})
+        ASSERT_TRUE(QFile::copy(SourcePath(QStringLiteral("reports/Remito.rpt")), inicio.filePath(QLatin1String(f))));
+    struct Carpeta {
+        QString antes = QDir::currentPath();
+        ~Carpeta() { QDir::setCurrent(antes); }
+    } volver;
+    ASSERT_TRUE(QDir::setCurrent(inicio.path()));
+    struct Caso {
+        const char* tc;
+        const char* id;
+        const char* fecha;  // of the entries of an accounting voucher
+        const char* titulo;
+    };
+    for (const Caso& c :
+         {Caso{"FC", "000100000102B", "", "FACTURA"}, Caso{"AS", "000100000001X", "2026-03-31", "ASIENTO CONTABLE"}}) {
+        SCOPED_TRACE(c.tc);
+        const QString archivo = pf.tempDir() + QLatin1String(c.tc) + QStringLiteral("-inicio.pdf");
+        kv::ClsReporte& r = kv::objReporte();
+        r.AsignarPropiedad(QStringLiteral("PrintFileName"), archivo);
+        r.AsignarPropiedad(QStringLiteral("PrintFileType"), 31);
+        // The entries go to the screen; the test's driver writes the file instead.
+        r.Observador = [](const kv::LlamadaReporte& l) {
+            if (l.tipo == kv::LlamadaReporte::Imprimir) kv::objReporte().Destino = kv::ClsReporte::DestinoArchivo;
+            return false;
+        };
+        if (QLatin1String(c.tc) == QLatin1String("FC")) {
+            QString tc = QStringLiteral("FC");
+            kv::vouchers::GeneraAuxiliarComprobante(tc, QLatin1String(c.id));
+        }
+        Pedido p{QLatin1String(c.tc), QLatin1String(c.id)};
+        p.fecha = QLatin1String(c.fecha);
+        p.destino = kv::ClsReporte::DestinoArchivo;
+        p.unaCopia = true;
+        imprimirCpte(p);
+        for (const auto& b : cuadros()) ADD_FAILURE() << b.prompt.toStdString();
+        const QString texto = PdfText(archivo);
+        EXPECT_TRUE(texto.contains(QLatin1String(c.titulo))) << texto.toStdString();
+        EXPECT_FALSE(texto.contains(QStringLiteral("REMITO"))) << texto.toStdString();
+    }
+}
+
+// A printer value of the settings that reads "PDF:<path>" names a print
+// queue, not a file: nothing is written there, and the missing printer is
+// told.
+TEST_F(PedidoPdf, PrinterValuesOfTheSettingsWriteNoFile) {
+    const QString destino = pf.tempDir() + QStringLiteral("datos.pdf");
+    const QString valor = QStringLiteral("PDF:") + destino + QStringLiteral("|LPT1");
+    const QString cocina = kv::objUtilidades().CompletarAncho(QStringLiteral("CO"), 4);
+    sql("UPDATE V_MA_ARTICULOS SET idrubro = " + cn().FormatoSQL(cocina, "'") + " WHERE IDARTICULO = 'ART0005'");
+    struct Caso {
+        const char* tc;
+        const char* id;
+        QString impresora;  // of the printer settings
+        QString division;   // of the split-printing row
+    };
+    for (const Caso& c : {Caso{"FC", "000100000101A", valor, QString()},
+                          Caso{"NP", "000100000020X", QStringLiteral("Pedidos|LPT1"), valor}}) {
+        SCOPED_TRACE(c.tc);
+        cuadros().clear();
+        impresora(QLatin1String(c.tc), QLatin1String(c.id).right(1), c.impresora, QStringLiteral("1"),
+                  QStringLiteral("Impresora"));
+        if (!c.division.isEmpty()) {
+            cfg(QStringLiteral("NPS_IMPRESION_1"), c.division);
+            sql("UPDATE TA_CONFIGURACION SET ValorAux = 'CO|' WHERE Clave = 'NPS_IMPRESION_1'");
+        }
+        QString tc = QLatin1String(c.tc);
+        kv::vouchers::GeneraAuxiliarComprobante(tc, QLatin1String(c.id));
+        // Only the prints on a "PDF:" printer reach the driver's output.
+        kv::objReporte().Observador = [](const kv::LlamadaReporte& l) {
+            return l.tipo == kv::LlamadaReporte::Imprimir && !l.impresora.startsWith(QStringLiteral("PDF:"));
+        };
+        Pedido p{QLatin1String(c.tc), QLatin1String(c.id)};
+        p.unaCopia = true;
+        imprimirCpte(p);
+        EXPECT_FALSE(QFileInfo::exists(destino));
+        ASSERT_EQ(cuadros().size(), 1u);
+        EXPECT_TRUE(cuadros()[0].prompt.contains(QStringLiteral("No se encuentra la impresora")))
+            << cuadros()[0].prompt.toStdString();
+    }
+    // The program's own "PDF:" printer still writes its file.
+    kv::ClsReporte& r = kv::objReporte();
+    r.Observador = nullptr;
+    const QString propio = pf.tempDir() + QStringLiteral("programa.pdf");
+    r.NombreImpresora = QStringLiteral("PDF:") + propio;
+    r.Destino = kv::ClsReporte::DestinoImpresora;
+    r.Imprimir(pf.path() + QStringLiteral("NotaPedido.rpt"));
+    EXPECT_TRUE(QFileInfo::exists(propio));
+}
+
+// Copies sent to the mail within one second: each copy its own PDF, and
+// no file of the temporary folder replaced (one of those names may be a
+// copy already handed over).
+TEST_F(PedidoPdf, MailedCopiesKeepTheirOwnFiles) {
+    Coma coma;
+    cfg(QStringLiteral("copias_efactura"), QStringLiteral("2"));
+    impresora(QStringLiteral("FC"), QStringLiteral("A"), QString(), QStringLiteral("1"), QStringLiteral("E-M@ail"));
+    QString tc = QStringLiteral("FC");
+    kv::vouchers::GeneraAuxiliarComprobante(tc, QStringLiteral("000100000101A"));
+    // Files of earlier prints under the names of the next seconds.
+    const QTime ahora = QTime::currentTime();
+    QStringList anteriores;
+    for (int s = 0; s < 10; ++s) {
+        anteriores << kv::CarpetaTemporal() + ahora.addSecs(s).toString(QStringLiteral("HHmmss")) + ".pdf";
+        WriteFile(anteriores.back(), "anterior");
+    }
+    QStringList enviados;
+    kv::objReporte().EnviarPorMail = [&](const QString& pdf, const QString&) { enviados << pdf; };
+    Pedido p{QStringLiteral("FC"), QStringLiteral("000100000101A")};
+    imprimirCpte(p);
+    kv::objReporte().EnviarPorMail = nullptr;
+    for (const auto& c : cuadros()) ADD_FAILURE() << c.prompt.toStdString();
+    EXPECT_EQ(p.destino, kv::ClsReporte::DestinoMail);
+    ASSERT_EQ(enviados.size(), 2);
+    EXPECT_NE(enviados[0], enviados[1]);
+    EXPECT_TRUE(PdfText(enviados[0]).contains(QStringLiteral("ORIGINAL")));
+    EXPECT_TRUE(PdfText(enviados[1]).contains(QStringLiteral("DUPLICADO")));
+    for (const QString& a : anteriores) {
+        QFile f(a);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << a.toStdString();
+        EXPECT_EQ(f.readAll(), QByteArray("anterior"));
+    }
+}
+
 // An accounting voucher prints its entry, debit and credit balanced.
 TEST_F(PedidoPdf, AccountingEntriesPrint) {
     Coma coma;
@@ -186,6 +317,26 @@ TEST_F(PedidoPdf, AccountingEntriesPrint) {
     const QString texto = PdfText(archivo);
     EXPECT_TRUE(texto.contains(QStringLiteral("ASIENTO CONTABLE"))) << texto.toStdString();
     EXPECT_TRUE(texto.contains(QStringLiteral("Depósito de la recaudación")));
+    EXPECT_DOUBLE_EQ(ImporteTras(texto, QStringLiteral("Totales")), 25000);
+}
+
+// An entry without operating month prints its lines like any other.
+TEST_F(PedidoPdf, AnEntryWithoutOperatingMonthPrints) {
+    Coma coma;
+    sql("UPDATE MV_ASIENTOS SET MES_OPERATIVO = NULL WHERE TC = 'AS'");
+    const QString archivo = pf.tempDir() + QStringLiteral("sin-mes.pdf");
+    kv::objReporte().AsignarPropiedad(QStringLiteral("PrintFileName"), archivo);
+    kv::objReporte().AsignarPropiedad(QStringLiteral("PrintFileType"), 31);
+    kv::objReporte().Observador = [](const kv::LlamadaReporte& l) {
+        if (l.tipo == kv::LlamadaReporte::Imprimir) kv::objReporte().Destino = kv::ClsReporte::DestinoArchivo;
+        return false;
+    };
+    Pedido p{QStringLiteral("AS"), QStringLiteral("000100000001X")};
+    p.fecha = QStringLiteral("2026-03-31");
+    imprimirCpte(p);
+    for (const auto& c : cuadros()) ADD_FAILURE() << c.prompt.toStdString();
+    const QString texto = PdfText(archivo);
+    EXPECT_TRUE(texto.contains(QStringLiteral("Depósito de la recaudación"))) << texto.toStdString();
     EXPECT_DOUBLE_EQ(ImporteTras(texto, QStringLiteral("Totales")), 25000);
 }
 
