@@ -232,6 +232,20 @@ INSTANTIATE_TEST_SUITE_P(
                  false, true, "13 5"}),
     [](const ::testing::TestParamInfo<Faltante>& i) { return std::string("caso") + std::to_string(i.index); });
 
+TEST_F(ImagenesComprobante, EachVoucherOfAnyTypeShowsTheLogoOfItsOwnType) {
+    ajuste("PrintLogo_Proforma", "NO");
+    ajuste("PrintLogo_Otros", "NO");
+    // The invoice and the pro-forma invoice by their ids, of any type.
+    QString tc = "Todo";
+    const ResumenBuffer r = GeneraAuxiliarComprobantes(tc, "", "", "", "0", 3, "", "", "", "", "1,4", "", "", false);
+    EXPECT_EQ(r.comprobantes, 2);
+    EXPECT_EQ(fila("FC", "000100000101A").muestraLogo, "IZ");
+    EXPECT_EQ(fila("FP", "000100000007X").muestraLogo, "NO");
+    // The invoice the same way as when it is printed by its type.
+    llenar("FC", "000100000101A");
+    EXPECT_EQ(fila("FC", "000100000101A").muestraLogo, "IZ");
+}
+
 TEST_F(ImagenesComprobante, OneRowPerVoucherCarryingTheLastWorkstation) {
     llenar("FC", "000100000101A");
     kv::gSeccionIni = "PUESTO2|JUAN";
