@@ -3,13 +3,15 @@
 #include "outside/db/conexion.h"
 #include "outside/utilidades.h"
 #include "outside/vb/errconv.h"
+#include "outside/vb/seams.h"
 #include "secciones.h"
 #include "startup/config.h"
 #include "startup/letras.h"
 #include "startup/sentencias.h"
 
+#include <QHash>
 #include <QRegularExpression>
-#include <QSqlQuery>
+#include <QSet>
 
 namespace kv::vouchers {
 
@@ -46,59 +48,111 @@ QString listaSegura(const QString& lista, bool codigos, const QString& que, cons
 QString numeroSql(const QString& texto) { return QString::number(Val(texto), 'g', 15); }
 
 // SQLite: the whole fill is one transaction (one write to disk instead of
-// one per statement). A failing statement still fails alone. SQL Server
-// runs every statement on its own, as the family does.
+// one per statement), begun with the write lock taken at once, so that a
+// database that another program is writing waits the time-out once and not
+// once per statement. A failing statement fails alone unless its failure
+// ends the transaction (TransaccionPerdida). Already inside the caller's
+// transaction, the fill runs in it. SQL Server runs every statement on its
+// own, as the family does.
 class TransaccionDelBuffer {
 public:
+    // Raises the engine's error when the write lock can't be had.
     explicit TransaccionDelBuffer(ClsConexion& cn) : cn_(cn) {
         if (cn_.motor() != ClsConexion::Motor::SQLite) return;
-        QSqlQuery q(cn_.Db());
-        activa_ = q.exec(QStringLiteral("BEGIN IMMEDIATE"));
+        if (cn_.TransaccionAbierta()) {
+            activa_ = true;
+            return;
+        }
+        cn_.Ejecutar(QStringLiteral("BEGIN IMMEDIATE"));
+        activa_ = propia_ = true;
     }
     ~TransaccionDelBuffer() {
-        if (!activa_) return;
-        QSqlQuery q(cn_.Db());
-        if (!q.exec(QStringLiteral("COMMIT"))) QSqlQuery(cn_.Db()).exec(QStringLiteral("ROLLBACK"));
+        if (propia_ && cn_.TransaccionAbierta()) IgnoreError([&] { cn_.Ejecutar(QStringLiteral("ROLLBACK")); });
     }
     TransaccionDelBuffer(const TransaccionDelBuffer&) = delete;
     TransaccionDelBuffer& operator=(const TransaccionDelBuffer&) = delete;
 
+    // The statements run inside a transaction (this fill's or the caller's).
+    bool activa() const { return activa_; }
+    // This fill began it (and ends it).
+    bool propia() const { return propia_; }
+    // Commits; a refused commit is rolled back and its error raised.
+    void Confirmar() {
+        if (!propia_) return;
+        try {
+            cn_.Ejecutar(QStringLiteral("COMMIT"));
+        } catch (...) {
+            const VbError error = AsVbError(std::current_exception());
+            IgnoreError([&] { cn_.Ejecutar(QStringLiteral("ROLLBACK")); });
+            throw error;
+        }
+    }
+
 private:
     ClsConexion& cn_;
     bool activa_ = false;
+    bool propia_ = false;
 };
+
+// A voucher of the selection by its key; by its position when the key
+// can't be read.
+QString claveDeFila(const Recordset& fila, int posicion) {
+    try {
+        return fila.Text(QStringLiteral("TC")) + QLatin1Char('\x1f') + fila.Text(QStringLiteral("IDCOMPROBANTE")) +
+               QLatin1Char('\x1f') + fila.Text(QStringLiteral("IDCOMPLEMENTO"));
+    } catch (const VbError&) { return QString::number(posicion); }
+}
 
 // A step of the fill outside its sections: an error, whatever it is, is
 // passed over and the fill goes on with the next step.
 void paso(EstadoBuffer& e, const std::function<void()>& f) {
     try {
         f();
-    } catch (...) { e.errores.push_back(AsVbError(std::current_exception())); }
+    } catch (const TransaccionPerdida&) { throw; } catch (...) {
+        e.Guardar(AsVbError(std::current_exception()));
+    }
 }
 
 // The settings of the fill, each read on its own: one that can't be read
 // stays off.
-AjustesBuffer leerAjustes(EstadoBuffer& e, const QString& tc) {
+AjustesBuffer leerAjustes(EstadoBuffer& e) {
     AjustesBuffer a;
     paso(e, [&] { a.noMostrarImportesEnOT = EsSI(CfgSinDialogo(QStringLiteral("NoMostrarImportesEnOT"))); });
     paso(e, [&] { a.retail = EsSI(CfgSinDialogo(QStringLiteral("RETAIL"))); });
-    const QString t = Trim(tc);
-    auto es = [&](std::initializer_list<const char*> codigos) {
-        for (const char* c : codigos)
-            if (t.compare(QLatin1String(c), Qt::CaseInsensitive) == 0) return true;
-        return false;
-    };
-    const QString claveLogo = es({"FC", "NC", "ND"}) ? QStringLiteral("PrintLogo_FC_NC_ND")
-                              : es({"FP", "NCFP"})   ? QStringLiteral("PrintLogo_Proforma")
-                                                     : QStringLiteral("PrintLogo_Otros");
-    paso(e, [&] {
-        if (EsSI(Trim(CfgSinDialogo(claveLogo))))
-            a.posicionLogo = EsSI(Trim(CfgSinDialogo(QStringLiteral("FORMULARIOS_LOGO_IZQUIERDA"))))
-                                 ? QStringLiteral("IZ")
-                                 : QStringLiteral("CE");
-    });
     return a;
 }
+
+// Where the forms of a voucher type print the company logo: "NO" unless the
+// logo setting of the type is "SI"; then "IZ" (left) or "CE" (centre). Read
+// once per fill and setting.
+class PosicionesLogo {
+public:
+    QString De(EstadoBuffer& e, const QString& tc) {
+        const QString t = Trim(tc);
+        auto es = [&](std::initializer_list<const char*> codigos) {
+            for (const char* c : codigos)
+                if (t.compare(QLatin1String(c), Qt::CaseInsensitive) == 0) return true;
+            return false;
+        };
+        const QString clave = es({"FC", "NC", "ND"}) ? QStringLiteral("PrintLogo_FC_NC_ND")
+                              : es({"FP", "NCFP"})   ? QStringLiteral("PrintLogo_Proforma")
+                                                     : QStringLiteral("PrintLogo_Otros");
+        auto it = leidas_.constFind(clave);
+        if (it != leidas_.constEnd()) return *it;
+        QString posicion = QStringLiteral("NO");
+        paso(e, [&] {
+            if (EsSI(Trim(CfgSinDialogo(clave))))
+                posicion = EsSI(Trim(CfgSinDialogo(QStringLiteral("FORMULARIOS_LOGO_IZQUIERDA"))))
+                               ? QStringLiteral("IZ")
+                               : QStringLiteral("CE");
+        });
+        leidas_.insert(clave, posicion);
+        return posicion;
+    }
+
+private:
+    QHash<QString, QString> leidas_;
+};
 
 // The values of the current voucher that its sections use.
 void prepararComprobante(EstadoBuffer& e, const QString& tcFill) {
@@ -161,7 +215,7 @@ ResumenBuffer GeneraAuxiliarComprobantes(QString& TC, const QString& PtoVta, con
     e.lineasTitulo = LineasTitulo;
     e.idTarea = IdTarea;
     e.desatendido = Desatendido;
-    e.ajustes = leerAjustes(e, TC);
+    e.ajustes = leerAjustes(e);
     TC = TipoComprobante4(TC);
 
     QString condicion;
@@ -197,33 +251,79 @@ ResumenBuffer GeneraAuxiliarComprobantes(QString& TC, const QString& PtoVta, con
         }
     }
 
+    // A voucher whose transaction was lost is left out and the fill begins
+    // again without it, so that the buffer holds the other vouchers whole.
     ResumenBuffer resumen;
-    {
-        TransaccionDelBuffer transaccion(cn);
-        RecordsetPtr seleccion;
-        paso(e, [&] { cn.AbrirRecordset(QStringLiteral("SELECT * FROM V_MV_CPTE ") + condicion, seleccion); });
-        if (!NoBorrar)
-            paso(e, [&] {
-                e.Ejecutar(QStringLiteral("DELETE FROM Aux_MV_Cpte WHERE USUARIO = ?"), {e.usuarioRecortado});
-            });
+    PosicionesLogo logos;
+    const size_t erroresPrevios = e.errores.size();
+    QSet<QString> fallidos;                  // the vouchers left out (their key)
+    std::vector<VbError> erroresDeFallidos;  // and their errors
+    bool confirmado = false;
+    for (bool otraVez = true; otraVez;) {
+        otraVez = false;
+        e.errores.erase(e.errores.begin() + qsizetype(erroresPrevios), e.errores.end());
+        e.avisos.clear();
+        resumen.comprobantes = 0;
+        try {
+            TransaccionDelBuffer transaccion(cn);
+            e.enTransaccion = transaccion.activa();
+            RecordsetPtr seleccion;
+            paso(e, [&] { cn.AbrirRecordset(QStringLiteral("SELECT * FROM V_MV_CPTE ") + condicion, seleccion); });
+            if (!NoBorrar)
+                paso(e, [&] {
+                    e.Ejecutar(QStringLiteral("DELETE FROM Aux_MV_Cpte WHERE USUARIO = ?"), {e.usuarioRecortado});
+                });
 
-        for (; seleccion && !seleccion->Eof(); seleccion->MoveNext()) {
-            e.cpte = ComprobanteEnCurso{};
-            e.cpte.cabecera = seleccion;
-            prepararComprobante(e, TC);
-            EjecutarSeccion(e, SeccionEncabezado);
-            EjecutarSeccion(e, SeccionQR);
-            EjecutarSeccion(e, SeccionTareas);
-            EjecutarSeccion(e, SeccionInsumos);
-            if (MismoTexto(e.cpte.clave.TC, QStringLiteral("RM")) && e.ajustes.retail)
-                EjecutarSeccion(e, SeccionInsumosOrigen);
-            EjecutarSeccion(e, SeccionOtrosConceptos);
-            EjecutarSeccion(e, SeccionPie);
-            EjecutarSeccion(e, SeccionImporteEnLetras);
-            EjecutarSeccion(e, SeccionTextoEncabezado);
-            ++resumen.comprobantes;
+            for (int posicion = 0; seleccion && !seleccion->Eof(); seleccion->MoveNext(), ++posicion) {
+                const QString clave = claveDeFila(*seleccion, posicion);
+                if (fallidos.contains(clave)) continue;
+                const size_t erroresAntes = e.errores.size();
+                try {
+                    e.cpte = ComprobanteEnCurso{};
+                    e.cpte.cabecera = seleccion;
+                    prepararComprobante(e, TC);
+                    e.ajustes.posicionLogo = logos.De(e, e.cpte.clave.TC);
+                    EjecutarSeccion(e, SeccionEncabezado);
+                    EjecutarSeccion(e, SeccionQR);
+                    EjecutarSeccion(e, SeccionTareas);
+                    EjecutarSeccion(e, SeccionInsumos);
+                    if (MismoTexto(e.cpte.clave.TC, QStringLiteral("RM")) && e.ajustes.retail)
+                        EjecutarSeccion(e, SeccionInsumosOrigen);
+                    EjecutarSeccion(e, SeccionOtrosConceptos);
+                    EjecutarSeccion(e, SeccionPie);
+                    EjecutarSeccion(e, SeccionImporteEnLetras);
+                    EjecutarSeccion(e, SeccionTextoEncabezado);
+                } catch (const TransaccionPerdida&) {
+                    fallidos.insert(clave);
+                    const auto suyos = e.errores.begin() + qsizetype(erroresAntes);
+                    erroresDeFallidos.insert(erroresDeFallidos.end(), suyos, e.errores.end());
+                    e.errores.erase(suyos, e.errores.end());
+                    // The caller's transaction is gone with everything in it.
+                    if (!transaccion.propia()) throw;
+                    otraVez = true;
+                    break;
+                }
+                ++resumen.comprobantes;
+            }
+            if (!otraVez) {
+                transaccion.Confirmar();
+                confirmado = true;
+            }
+        } catch (const TransaccionPerdida&) {
+            // Lost outside a voucher (the selection, the deletion) or with
+            // the caller's transaction: nothing of the fill stays.
+            resumen.comprobantes = 0;
+        } catch (...) {
+            // The write lock or the commit refused: nothing was written.
+            e.errores.push_back(AsVbError(std::current_exception()));
+            resumen.comprobantes = 0;
         }
+        e.enTransaccion = false;
     }
+    e.errores.insert(e.errores.end(), erroresDeFallidos.begin(), erroresDeFallidos.end());
+    // What the operator must be told, now that the database is free.
+    if (confirmado)
+        for (const QString& aviso : std::as_const(e.avisos)) ui::MsgBox(aviso);
     gCampos = ListaCampos(1);
     resumen.errores = std::move(e.errores);
     return resumen;

@@ -11,8 +11,19 @@
 
 namespace kv::vouchers {
 
-// What a fill did: the vouchers filled and the errors it passed over (the
-// fill shows none of them to the operator).
+// What a fill did (the fill shows none of its errors to the operator):
+// - comprobantes: the vouchers whose rows are in the buffer, each whole.
+//   A voucher that could not be filled whole (its transaction was lost to
+//   an I/O error or a full disk, the database was locked by another program,
+//   the final commit was refused) is not counted and has no rows at all; a
+//   fill that could not take or keep the database at all counts 0 and may
+//   leave the user's earlier rows as they were.
+// - errores: the errors passed over (a statement refused alone, a missing
+//   picture...) and the errors that failed vouchers; a failed voucher always
+//   leaves at least one.
+// So a caller that asked for one voucher (the mailing) has it whole in the
+// buffer exactly when comprobantes is 1; 0 with errores not empty is a
+// failed fill, 0 without errors a voucher that the selection did not find.
 struct ResumenBuffer {
     int comprobantes = 0;
     std::vector<VbError> errores;
@@ -35,7 +46,8 @@ struct ResumenBuffer {
 // - NoBorrar: true keeps this user's rows; false deletes them first.
 // - Desatendido: true for a caller that no operator watches (the automatic
 //   mailing): the fill shows no message box at all. Otherwise a material row
-//   that the database refuses is told to the operator in a message box.
+//   that the database refuses is told to the operator in a message box,
+//   once the fill has ended and no longer holds the database.
 // A list that holds anything but numbers or quoted codes raises the error
 // kErrInvalidCall (5) before anything is deleted. Nothing else raises:
 // statements that fail are passed over as the fill's rule says.

@@ -3,6 +3,8 @@
 #include "outside/vb/errconv.h"
 #include "startup/formato.h"
 
+#include <algorithm>
+
 namespace kv::vouchers {
 
 namespace {
@@ -29,6 +31,11 @@ QVariantList ComprobanteEnCurso::Clave() const { return {clave.TC, clave.IdCompr
 QVariant ComprobanteEnCurso::Campo(const QString& columna) const { return Obj(cabecera).Field(columna); }
 
 EstadoBuffer::EstadoBuffer(ClsConexion& conexion) : cn(conexion) {}
+
+void EstadoBuffer::Guardar(const VbError& error) {
+    errores.push_back(error);
+    if (enTransaccion && !cn.TransaccionAbierta()) throw TransaccionPerdida{};
+}
 
 RecordsetPtr EstadoBuffer::Leer(const QString& sql, const QVariantList& valores) {
     RecordsetPtr rs;
@@ -68,9 +75,11 @@ bool Seccion::operator()(const std::function<void()>& sentencia) {
     try {
         sentencia();
         return true;
-    } catch (const SeccionDejada&) { throw; } catch (...) {
+    } catch (const SeccionDejada&) { throw; } catch (const TransaccionPerdida&) {
+        throw;
+    } catch (...) {
         VbError e = AsVbError(std::current_exception());
-        estado_.errores.push_back(e);
+        estado_.Guardar(e);
         if (ReglaDelBuffer(e) == Regla::DejarSeccion) throw SeccionDejada{};
         return false;
     }
@@ -81,9 +90,11 @@ bool EjecutarSeccion(EstadoBuffer& estado, const std::function<void(Seccion&)>& 
     try {
         cuerpo(s);
         return true;
-    } catch (const SeccionDejada&) { return false; } catch (...) {
+    } catch (const SeccionDejada&) { return false; } catch (const TransaccionPerdida&) {
+        throw;
+    } catch (...) {
         // An error outside the section's statements ends the section.
-        estado.errores.push_back(AsVbError(std::current_exception()));
+        estado.Guardar(AsVbError(std::current_exception()));
         return false;
     }
 }
@@ -110,7 +121,8 @@ bool EsPresupuestoUOrden(const QString& tc) {
 
 void InsertaTituloSeccion(EstadoBuffer& estado, const QString& titulo) {
     EjecutarSeccion(estado, [&](Seccion& s) {
-        const int medio = estado.lineasTitulo / 2;
+        // 0 or fewer lines: the title row alone.
+        const int medio = std::max(0, estado.lineasTitulo / 2);
         int i = 0;
         do {
             if (i == medio) s([&] { estado.InsertarFila(QStringLiteral("M"), {{QStringLiteral("Seccion"), titulo}}); });

@@ -8,7 +8,9 @@
 // section goes on with the next one; the unspecified failure
 // (kErrNoEspecificadoSql) leaves the section, and the fill goes on with its
 // next section. The fill never shows an error; the errors passed over are
-// kept in EstadoBuffer::errores.
+// kept in EstadoBuffer::errores. On SQLite the fill is one transaction: a
+// failure that ends it (an I/O error, a full disk) raises TransaccionPerdida
+// past every section, and the fill counts the voucher as failed.
 //
 //     void SeccionEjemplo(Seccion& s) {
 //         EstadoBuffer& e = s.estado();
@@ -27,6 +29,7 @@
 
 #include <QPair>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVector>
 #include <cstdint>
@@ -70,8 +73,12 @@ struct ComprobanteEnCurso {
 struct AjustesBuffer {
     bool noMostrarImportesEnOT = false;           // "NoMostrarImportesEnOT" is "SI"
     bool retail = false;                          // "RETAIL" is "SI"
-    QString posicionLogo = QStringLiteral("NO");  // "IZ", "CE" or "NO"
+    QString posicionLogo = QStringLiteral("NO");  // of the current voucher's type: "IZ", "CE" or "NO"
 };
+
+// Raised when the fill's transaction ended under a failing statement: the
+// rows written since it began are gone. No section catches it.
+struct TransaccionPerdida {};
 
 // The state of one fill.
 class EstadoBuffer {
@@ -84,9 +91,19 @@ public:
     int16_t lineasTitulo = 3;
     QString idTarea;           // not empty: only that task is printed
     bool desatendido = false;  // no message box is shown (the errors are still kept)
+    // The statements run inside the fill's transaction (SQLite): an error
+    // after which the engine is no longer inside it raises TransaccionPerdida.
+    bool enTransaccion = false;
     AjustesBuffer ajustes;
     ComprobanteEnCurso cpte;
     std::vector<VbError> errores;  // the errors passed over, in order
+    // Texts for the operator, shown once the fill no longer holds the
+    // database (never to an unattended caller).
+    QStringList avisos;
+
+    // Keeps an error passed over; raises TransaccionPerdida when the
+    // transaction ended with it.
+    void Guardar(const VbError& error);
 
     // Statements with bound values on the main connection; each text is
     // prepared once per fill and connection.

@@ -4,7 +4,6 @@
 // the last row, the batches of all rows ("ZZ").
 #include "insumos.h"
 #include "outside/utilidades.h"
-#include "outside/vb/seams.h"
 #include "secciones.h"
 #include "series_lotes.h"
 #include "startup/cargar_config.h"
@@ -64,10 +63,16 @@ public:
                 });
             });
             texto_ = lotes;
-            // A credit note lists the batches it names, whatever their quantity.
+            // A credit note lists the batches it names, whatever their
+            // quantity, each followed by one blank as in every batch list.
             parte = lotes;
-            if (MismoTexto(e_.cpte.clave.TC, QStringLiteral("nc")))
-                parte = objUtilidades().QuitarCaracter(lote, QString(QChar(0xFF)), QStringLiteral("|"));
+            if (MismoTexto(e_.cpte.clave.TC, QStringLiteral("nc"))) {
+                QStringList nombrados;
+                Cuenta_Series_Y_Lotes(objUtilidades().QuitarCaracter(lote, QString(QChar(0xFF))), nombrados);
+                parte.clear();
+                for (const QString& codigo : std::as_const(nombrados))
+                    if (!Trim(codigo).isEmpty()) parte += Trim(codigo) + QLatin1Char(' ');
+            }
             if (Trim(parte).size() > kAnchoLote) parte = objUtilidades().AlinearIzquierda(Trim(parte), kAnchoLote);
 
             if (Trim(texto_).isEmpty()) {
@@ -217,9 +222,10 @@ void SeccionInsumos(Seccion& s) {
             });
         }
         // A row the database refuses is told to the operator (never to an
-        // unattended caller); the fill goes on.
+        // unattended caller) once the fill has let the database go; the
+        // fill goes on.
         if (!s([&] { e.InsertarFila(QStringLiteral("IN"), fila); }) && !e.desatendido && !e.cn.Errors().isEmpty())
-            ui::MsgBox(e.cn.Errors().first().Description);
+            e.avisos << e.cn.Errors().first().Description;
         lotes.DespachoDeLinea();
     }
     lotes.FilaDeLotes();

@@ -9,6 +9,9 @@
 // print it. The row is keyed by voucher alone: printing a voucher replaces
 // the row whoever printed it before.
 //
+// The agency's voucher type and the receiver's document type are the
+// agency's codes that the voucher keeps (CodCpteAfip, documentotipo).
+//
 // A value that the code can't carry (a tax number with letters, a date that
 // is no date...) leaves QR_AFIP empty; a missing or damaged picture leaves
 // its column empty (the company logo then shows "NO"). The error is kept
@@ -30,6 +33,9 @@
 #include <QHash>
 #include <QImage>
 
+#include <algorithm>
+#include <limits>
+
 namespace kv::vouchers {
 
 namespace {
@@ -37,10 +43,25 @@ namespace {
 constexpr long kErrCampoInexistente = 3265;
 constexpr long kErrImagenNoValida = 481;
 
-// A tax or document number without "-", " " and "/".
+// A tax number without "-", " " and "/".
 QString sinSeparadores(QString t) {
     for (QChar c : {u'-', u' ', u'/'}) t.remove(c);
     return t;
+}
+
+// The receiver's document number as the agency takes it, its digits: the
+// separators and the points of "20.123.456" left out.
+QString numeroDocumento(const QString& t) { return sinSeparadores(t).remove(QLatin1Char('.')); }
+
+// A code of the agency that the voucher keeps (its voucher type, the
+// receiver's document type): its whole number, 0 when the value is no
+// number. The code refuses a number outside its range (one beyond any
+// 16-bit code reaches it as the nearest such code).
+int16_t codigoAgencia(const QVariant& valor) {
+    bool esNumero = false;
+    const qlonglong n = Trim(ValorTexto(valor)).toLongLong(&esNumero);
+    if (!esNumero) return 0;
+    return int16_t(std::clamp<qlonglong>(n, std::numeric_limits<int16_t>::min(), std::numeric_limits<int16_t>::max()));
 }
 
 // The voucher's day: a date, a date and time, or the ISO text that the
@@ -130,21 +151,36 @@ void SeccionQR(Seccion& s) {
     const ComprobanteEnCurso& c = e.cpte;
     const QVariant sinImagen{QMetaType::fromType<QByteArray>()};
 
+    // The code is the voucher's (one row for all its complements): its
+    // values come from the voucher's first complement, whichever complement
+    // is being filled.
+    RecordsetPtr propio = c.cabecera;
+    if (c.complemento != 0)
+        s([&] {
+            RecordsetPtr rs = e.Leer(
+                QStringLiteral("SELECT * FROM V_MV_CPTE WHERE TC = ? AND IDCOMPROBANTE = ? ORDER BY IDCOMPLEMENTO"),
+                {c.clave.TC, c.clave.IdComprobante});
+            if (!rs->BOF()) propio = rs;
+        });
+    auto campo = [&](const char* columna) { return Obj(propio).Field(QLatin1String(columna)); };
+
     // Its values.
     CamposQR q;
     QDate dia;
     s([&] {
-        dia = diaDe(c.Campo(QStringLiteral("fecha")));
+        dia = diaDe(campo("fecha"));
         q.fecha = dia.toString(QStringLiteral("yyyy-MM-dd"));
     });
     s([&] { q.cuit = sinSeparadores(CfgSinDialogo(QStringLiteral("CUIT"))); });
     s([&] { q.ptoVta = CLng(Val(c.clave.PtoVta())); });
-    q.tipoCmp = FuncionSinUso3(c.clave.TC, c.clave.Letra(), c.facturaCredito);
+    s([&] { q.tipoCmp = codigoAgencia(campo("CodCpteAfip")); });
     s([&] { q.nroCmp = CLng(Val(c.clave.Numero())); });
-    s([&] { q.importe = FormateaNroFijo(TextoImporte(ImporteDeCampo(c.Campo(QStringLiteral("Importe")))), 13, 2); });
+    s([&] { q.importe = FormateaNroFijo(TextoImporte(ImporteDeCampo(campo("Importe"))), 13, 2); });
     q.moneda = QStringLiteral("PES");
     q.ctz = FormateaNroFijo(QStringLiteral("1"), 13, 6);
-    const QString codigo = codigoMoneda(c.moneda);
+    QString moneda = c.moneda;
+    if (propio != c.cabecera) s([&] { moneda = ValorTexto(campo("Moneda")); });
+    const QString codigo = codigoMoneda(moneda);
     if (codigo != QLatin1String("1")) {
         q.moneda = QStringLiteral("DOL");
         s([&] {
@@ -152,8 +188,8 @@ void SeccionQR(Seccion& s) {
             if (!ctz.isEmpty()) q.ctz = ctz;
         });
     }
-    s([&] { q.tipoDocRec = FuncionSinUso1(c.Texto(QStringLiteral("documentotipo"))); });
-    s([&] { q.nroDocRec = sinSeparadores(c.Texto(QStringLiteral("DOCUMENTONUMERO"))); });
+    s([&] { q.tipoDocRec = codigoAgencia(campo("documentotipo")); });
+    s([&] { q.nroDocRec = numeroDocumento(ValorTexto(campo("DOCUMENTONUMERO"))); });
     q.tipoCodAut = QStringLiteral("A");
     q.codAut = Trim(c.cae);
 

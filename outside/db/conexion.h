@@ -214,6 +214,10 @@ public:
     // primary key or a unique index of that one column, whole, under the
     // column's own collation). False for views and on other engines.
     bool ColumnaUnica(const QString& tabla, const QString& columna) const;
+    // On SQLite: the engine is inside a transaction (one that a failure such
+    // as an I/O error or a full disk rolled back is no longer). False on
+    // other engines.
+    bool TransaccionAbierta() const { return transaccionAbierta(); }
 
 private:
     friend class Recordset;

@@ -32,11 +32,26 @@ void fallaDeDisco(sqlite3_context* ctx, int, sqlite3_value**) {
     sqlite3_result_error_code(ctx, SQLITE_IOERR);
 }
 
+// The same failure of a locked table: the statement fails, the transaction
+// it ran in stays.
+void tablaBloqueada(sqlite3_context* ctx, int, sqlite3_value**) {
+    sqlite3_result_error(ctx, "database table is locked", -1);
+    sqlite3_result_error_code(ctx, SQLITE_LOCKED);
+}
+
 void registrarFalla(kv::ClsConexion& cn) {
     QVariant h = cn.Db().driver()->handle();
     sqlite3* db = *static_cast<sqlite3* const*>(h.data());
     ASSERT_EQ(sqlite3_create_function(db, "falla_de_disco", 0, SQLITE_UTF8, nullptr, fallaDeDisco, nullptr, nullptr),
               SQLITE_OK);
+    ASSERT_EQ(sqlite3_create_function(db, "tabla_bloqueada", 0, SQLITE_UTF8, nullptr, tablaBloqueada, nullptr, nullptr),
+              SQLITE_OK);
+}
+
+bool hayError(const std::vector<kv::VbError>& errores, long numero) {
+    for (const auto& e : errores)
+        if (e.number() == numero) return true;
+    return false;
 }
 
 long numeroDe(const std::vector<kv::VbError>& errores, size_t i) {
@@ -228,10 +243,10 @@ TEST_F(BufferTest, OneTaskWritesNoHeaderOrFooterButTheWords) {
 
 TEST_F(BufferTest, UnspecifiedFailureLeavesItsSectionAndTheNextSectionRuns) {
     registrarFalla(cn());
-    // The header row's insert fails as a disk does.
+    // The header row's insert fails as a locked table does.
     crudo(
         "CREATE TRIGGER falla_encabezado BEFORE INSERT ON Aux_MV_Cpte WHEN NEW.Encabezado LIKE 'Entrega%' "
-        "BEGIN SELECT falla_de_disco(); END");
+        "BEGIN SELECT tabla_bloqueada(); END");
     QString tc = "FC";
     ResumenBuffer r = llenar(tc, "000100000101A");
     ASSERT_EQ(r.errores.size(), 1u);
@@ -240,6 +255,79 @@ TEST_F(BufferTest, UnspecifiedFailureLeavesItsSectionAndTheNextSectionRuns) {
     EXPECT_EQ(columna("Encabezado || '/' || PieDePagina || '/' || ImporteEnLetras", " AND Tipo = ''"),
               "Entrega en obra: Av. Libertador 4500, Tigre/Pago a 30 días. Transferencia a la cuenta 0110-1234/5/ mil "
               "seiscientos treinta y tres Pesos con 50/100");
+}
+
+TEST_F(BufferTest, AFailureThatEndsTheTransactionFailsItsVoucherWhole) {
+    registrarFalla(cn());
+    const QString factura = "|3|M|3|IN|IN|ZZ|3|M|3|OC|OC|";  // the rows of 0001-00000101A
+    struct Caso {
+        const char* nombre;
+        QString antes;   // the voucher filled before
+        QString cuando;  // the statement that fails as a disk does
+        QString desde, hasta;
+        int comprobantes;
+        QString quedan, tipos;  // the buffer afterwards
+    } casos[] = {
+        {"a reprint", "000100000101A", "BEFORE INSERT ON Aux_MV_Cpte WHEN NEW.Columna2 = 'Descarga con autoelevador'",
+         "000100000101A", "", 0, "", ""},
+        {"after another voucher, at the voucher's last statement", "000100000102B",
+         "BEFORE UPDATE OF Encabezado ON Aux_MV_Cpte WHEN NEW.IdComprobante = '000100000101A'", "000100000101A", "", 0,
+         "", ""},
+        {"the second voucher of a range", "",
+         "BEFORE INSERT ON Aux_MV_Cpte WHEN NEW.IdComprobante = '000100000102B' AND NEW.Tipo = 'IN'", "000100000101A",
+         "000100000102B", 1, "FC:000100000101A", factura},
+        {"the first voucher of a range", "",
+         "BEFORE INSERT ON Aux_MV_Cpte WHEN NEW.IdComprobante = '000100000101A' AND NEW.Tipo = 'M'", "000100000101A",
+         "000100000102B", 1, "FC:000100000102B", "|3|M|3|IN|"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        crudo("DROP TRIGGER IF EXISTS falla");
+        sql("DELETE FROM Aux_MV_Cpte");
+        QString tc = "FC";
+        if (!c.antes.isEmpty()) llenar(tc, c.antes);
+        crudo("CREATE TRIGGER falla " + c.cuando + " BEGIN SELECT falla_de_disco(); END");
+        ResumenBuffer r = llenar(tc, c.desde, c.hasta);
+        EXPECT_EQ(r.comprobantes, c.comprobantes);
+        EXPECT_TRUE(hayError(r.errores, kv::kErrNoEspecificadoSql));
+        EXPECT_FALSE(cn().TransaccionAbierta());
+        // Only whole vouchers: none of the rows of the failed one, none of
+        // the rows that the fill deleted.
+        EXPECT_EQ(comprobantes(), c.quedan);
+        EXPECT_EQ(columna("Tipo"), c.tipos);
+    }
+}
+
+TEST_F(BufferTest, AnotherProgramHoldingTheDatabaseFailsTheFillOnce) {
+    QString tc = "FC";
+    llenar(tc, "000100000102B");
+    const QString antes = columna("Tipo || IdComprobante");
+    cn().SetCommandTimeout(1);
+    struct Caso {
+        const char* nombre;
+        QStringList toma;  // what the other program runs and keeps
+    } casos[] = {
+        {"writing", {"BEGIN IMMEDIATE"}},
+        {"reading when the fill commits", {"BEGIN", "SELECT COUNT(*) FROM Aux_MV_Cpte"}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        ResumenBuffer r;
+        {
+            kvtest::OtroPrograma otro(pf.dbFile());
+            for (const QString& t : c.toma) ASSERT_TRUE(otro.Ejecutar(t));
+            r = llenar(tc, "000100000101A");
+        }
+        // One failure, told once; the buffer as it was.
+        EXPECT_EQ(r.comprobantes, 0);
+        ASSERT_EQ(r.errores.size(), 1u);
+        EXPECT_EQ(r.errores[0].number(), kv::kErrNoEspecificadoSql);
+        EXPECT_FALSE(cn().TransaccionAbierta());
+        EXPECT_EQ(columna("Tipo || IdComprobante"), antes);
+    }
+    // Let go, the same fill is whole.
+    EXPECT_EQ(llenar(tc, "000100000101A").comprobantes, 1);
+    EXPECT_EQ(comprobantes(), "FC:000100000101A");
 }
 
 TEST_F(BufferTest, ARefusedStatementIsPassedOverAndTheVoucherGoesOn) {
@@ -261,7 +349,8 @@ TEST_F(BufferTest, TitleBlockHasTheTitleInTheMiddle) {
     struct Caso {
         int lineas;
         QString tipos;
-    } casos[] = {{-1, "M"}, {0, "M"}, {1, "M"}, {2, "3|M"}, {3, "3|M|3"}, {4, "3|3|M|3"}, {5, "3|3|M|3|3"}};
+    } casos[] = {{-32768, "M"}, {-3, "M"},  {-2, "M"},    {-1, "M"},      {0, "M"},
+                 {1, "M"},      {2, "3|M"}, {3, "3|M|3"}, {4, "3|3|M|3"}, {5, "3|3|M|3|3"}};
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.lineas);
         sql("DELETE FROM Aux_MV_Cpte");

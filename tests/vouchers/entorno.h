@@ -3,15 +3,19 @@
 #pragma once
 
 #include "outside/db/conexion.h"
+#include "outside/db/sql_adapter.h"
 #include "outside/vb/vb.h"
 #include "support/fixtures.h"
 
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
 #include <QStringList>
+#include <QUuid>
 #include <QVariant>
 #include <ostream>
+#include <sqlite3.h>
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
@@ -24,6 +28,40 @@ inline const QString kUsuario = QStringLiteral("PUESTO1|ana");
 struct Coma {
     Coma() { kv::setRegional(kv::Regional::commaDecimal()); }
     ~Coma() { kv::setRegional(kv::Regional::pointDecimal()); }
+};
+
+// Another program on the same database file, through a connection of its
+// own that never waits for a lock: it takes locks (BEGIN IMMEDIATE holds
+// the write lock; BEGIN and a read keep others from committing) and lets
+// them go.
+class OtroPrograma {
+public:
+    explicit OtroPrograma(const QString& archivo) : nombre_(QUuid::createUuid().toString()) {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nombre_);
+        db.setDatabaseName(archivo);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
+        db.open();
+        // The family's collation and functions, as every program has them.
+        QVariant h = db.driver()->handle();
+        kv::sql::RegisterExtensions(*static_cast<sqlite3* const*>(h.data()));
+    }
+    ~OtroPrograma() {
+        Ejecutar(QStringLiteral("ROLLBACK"));
+        QSqlDatabase::database(nombre_, false).close();
+        QSqlDatabase::removeDatabase(nombre_);
+    }
+    OtroPrograma(const OtroPrograma&) = delete;
+    OtroPrograma& operator=(const OtroPrograma&) = delete;
+    // Runs a statement (a query is read to its end); true when it ran.
+    bool Ejecutar(const QString& sql) {
+        QSqlQuery q(QSqlDatabase::database(nombre_, false));
+        if (!q.exec(sql)) return false;
+        while (q.next()) {}
+        return true;
+    }
+
+private:
+    QString nombre_;
 };
 
 class BufferTest : public ::testing::Test {

@@ -97,33 +97,40 @@ TEST_F(ImagenesComprobante, TheCodeCarriesTheVouchersFieldsInEveryCurrency) {
         "('FC', '000300000003A', '2026-03-11', '80', '30-1', 10, '   4'), "
         "('FC', '000300000004A', '2026-03-11', '80', '30-1', 10, '9'), "
         "('FC', '000300000005A', '2026-03-11', '80', '30 1', 10, '   3')");
+    sql("INSERT INTO V_MV_CPTE (TC, IDCOMPROBANTE, FECHA, documentotipo, DOCUMENTONUMERO, Importe) VALUES "
+        "('FC', '000300000006A', '2026-03-11', 'DNI', '20.123.456', 10)");
+    // clang-format off
     struct Caso {
         const char* nombre;
         QString tc, id;
-        QString valores;  // ver fecha cuit ptoVta tipoCmp nroCmp importe moneda ctz tipoDocRec nroDocRec tipoCodAut codAut
+        // ver fecha cuit ptoVta tipoCmp nroCmp importe moneda ctz tipoDocRec nroDocRec tipoCodAut codAut
+        QString valores;
         QString errores;
     } casos[] = {
         {"pesos, electronic", "FC", "000100000101A",
-         R"(1 "2026-03-10" 30712345678 1 0 101 1633.5 "PES" 1 0 30123456789 "A" 76104123456789)", {}},
+         R"(1 "2026-03-10" 30712345678 1 1 101 1633.5 "PES" 1 80 30123456789 "A" 76104123456789)", {}},
         {"no currency code", "FC", "000100000102B",
-         R"(1 "2026-03-10" 30712345678 1 0 102 968 "PES" 1 0 30234567891 "A" 76104123456790)", {}},
+         R"(1 "2026-03-10" 30712345678 1 6 102 968 "PES" 1 80 30234567891 "A" 76104123456790)", {}},
         {"dollars: the day's last rate", "FC", "000100000103A",
-         R"(1 "2026-03-10" 30712345678 1 0 103 2500.5 "DOL" 1050.75 0 30234567891 "A" 76104123456792)", {}},
+         R"(1 "2026-03-10" 30712345678 1 201 103 2500.5 "DOL" 1050.75 80 30234567891 "A" 76104123456792)", {}},
         {"credit note", "NC", "000100000015A",
-         R"(1 "2026-03-11" 30712345678 1 0 15 121 "PES" 1 0 30123456789 "A" 76114123456791)", {}},
+         R"(1 "2026-03-11" 30712345678 1 3 15 121 "PES" 1 80 30123456789 "A" 76114123456791)", {}},
         {"pro-forma without CAE", "FP", "000100000007X",
-         R"(1 "2026-03-11" 30712345678 1 0 7 605 "PES" 1 0 30345678912 "A" "")", {}},
+         R"(1 "2026-03-11" 30712345678 1 0 7 605 "PES" 1 80 30345678912 "A" "")", {}},
         {"currency 0 is pesos; the separators of the document number left out", "FC", "000300000001A",
-         R"(1 "2026-03-11" 30712345678 3 0 1 1234.56 "PES" 1 0 20123456787 "A" "")", {}},
+         R"(1 "2026-03-11" 30712345678 3 0 1 1234.56 "PES" 1 96 20123456787 "A" "")", {}},
         {"a day without rate; decimals cut", "FC", "000300000002A",
-         R"(1 "2026-03-12" 30712345678 3 0 2 99.99 "DOL" 1 0 "" "A" "")", {}},
+         R"(1 "2026-03-12" 30712345678 3 0 2 99.99 "DOL" 1 80 "" "A" "")", {}},
         {"a currency without rate that day", "FC", "000300000003A",
-         R"(1 "2026-03-11" 30712345678 3 0 3 10 "DOL" 1 0 301 "A" "")", {}},
+         R"(1 "2026-03-11" 30712345678 3 0 3 10 "DOL" 1 80 301 "A" "")", {}},
         {"a currency without a rate column", "FC", "000300000004A",
-         R"(1 "2026-03-11" 30712345678 3 0 4 10 "DOL" 1 0 301 "A" "")", "3265"},
+         R"(1 "2026-03-11" 30712345678 3 0 4 10 "DOL" 1 80 301 "A" "")", "3265"},
         {"another currency: its own column", "FC", "000300000005A",
-         R"(1 "2026-03-11" 30712345678 3 0 5 10 "DOL" 1136 0 301 "A" "")", {}},
+         R"(1 "2026-03-11" 30712345678 3 0 5 10 "DOL" 1136 80 301 "A" "")", {}},
+        {"a document type that is no number; a document number with points", "FC", "000300000006A",
+         R"(1 "2026-03-11" 30712345678 3 0 6 10 "PES" 1 0 20123456 "A" "")", {}},
     };
+    // clang-format on
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
         const ResumenBuffer r = llenar(c.tc, c.id);
@@ -220,9 +227,15 @@ INSTANTIATE_TEST_SUITE_P(
                  true, false, "481"},
         Faltante{"a tax number with letters", [](ImagenesComprobante& t) { t.ajuste("cuit", "30-7123456A-8"); },
                  false, true, "5"},
-        Faltante{"a document number with dots",
+        Faltante{"a document number with letters",
                  [](ImagenesComprobante& t) {
-                     t.sql("UPDATE V_MV_CPTE SET DOCUMENTONUMERO = '20.123.456' WHERE IDCOMPROBANTE = '000100000101A'");
+                     t.sql(
+                         "UPDATE V_MV_CPTE SET DOCUMENTONUMERO = '20.123.456-X' WHERE IDCOMPROBANTE = '000100000101A'");
+                 },
+                 false, true, "5"},
+        Faltante{"a voucher type beyond the agency's codes",
+                 [](ImagenesComprobante& t) {
+                     t.sql("UPDATE V_MV_CPTE SET CodCpteAfip = 1000 WHERE IDCOMPROBANTE = '000100000101A'");
                  },
                  false, true, "5"},
         Faltante{"a voucher without date",
@@ -231,6 +244,40 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  false, true, "13 5"}),
     [](const ::testing::TestParamInfo<Faltante>& i) { return std::string("caso") + std::to_string(i.index); });
+
+TEST_F(ImagenesComprobante, TheCodeOfAVoucherWithComplementsCarriesTheVouchersOwnValues) {
+    sql("INSERT INTO V_MV_CPTE (TC, IDCOMPROBANTE, IDCOMPLEMENTO, FECHA, documentotipo, DOCUMENTONUMERO, Importe, "
+        "Moneda, CodCpteAfip) VALUES ('FC', '000100000101A', 1, '2026-03-20', '96', '1', 10, '2', 6)");
+    const QString propios = R"(1 "2026-03-10" 30712345678 1 1 101 1633.5 "PES" 1 80 30123456789 "A" 76104123456789)";
+    struct Caso {
+        const char* nombre;
+        QString desde, hasta;  // complements
+    } casos[] = {{"the complement alone", "1", "1"}, {"both, the complement last", "0", "1"}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        QString tc = "FC";
+        const ResumenBuffer r = GeneraAuxiliarComprobantes(tc, "0001", "00000101", "A", c.desde, 3, "0001", "00000101",
+                                                           "A", c.hasta, "", "", "", false);
+        EXPECT_EQ(numeros(r), "") << textos(r).toStdString();
+        const FilaQR f = fila("FC", "000100000101A");
+        ASSERT_EQ(f.filas, 1);
+        EXPECT_EQ(valores(f.qr), propios);
+    }
+}
+
+TEST_F(ImagenesComprobante, EachVoucherOfAnyTypeShowsTheLogoOfItsOwnType) {
+    ajuste("PrintLogo_Proforma", "NO");
+    ajuste("PrintLogo_Otros", "NO");
+    // The invoice and the pro-forma invoice by their ids, of any type.
+    QString tc = "Todo";
+    const ResumenBuffer r = GeneraAuxiliarComprobantes(tc, "", "", "", "0", 3, "", "", "", "", "1,4", "", "", false);
+    EXPECT_EQ(r.comprobantes, 2);
+    EXPECT_EQ(fila("FC", "000100000101A").muestraLogo, "IZ");
+    EXPECT_EQ(fila("FP", "000100000007X").muestraLogo, "NO");
+    // The invoice the same way as when it is printed by its type.
+    llenar("FC", "000100000101A");
+    EXPECT_EQ(fila("FC", "000100000101A").muestraLogo, "IZ");
+}
 
 TEST_F(ImagenesComprobante, OneRowPerVoucherCarryingTheLastWorkstation) {
     llenar("FC", "000100000101A");

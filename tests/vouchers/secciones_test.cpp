@@ -124,7 +124,7 @@ TEST_F(Secciones, MaterialRowsWithBatchesDispatchesAndTheBatchList) {
         {"delivery note", "RM", "000100000033R", "|3|M|3|IN|XX|IN|IN|ZZ|3|M|3|IN|IN|", "L-2026-010||L-2026-010",
          "L-2026-010 -  Orig.|L-2026-010  L-2026-010"},
         // A credit note lists the batches it names, whatever their quantity.
-        {"credit note", "NC", "000100000015A", "|3|M|3|IN|ZZ", "L-2026-001", "L-2026-001L-2026-002"},
+        {"credit note", "NC", "000100000015A", "|3|M|3|IN|ZZ", "L-2026-001", "L-2026-001 L-2026-002"},
         {"work order", "OT", "000100000005X", "|3|M|3|TA|TA|TA|3|M|3|IN|ZZ|3|M|3|OC|OC", "SER-0001 SER-0002",
          "SER-0001 SER-0002"},
         {"no batches", "FC", "000100000102B", "|3|M|3|IN|", "", ""},
@@ -289,8 +289,16 @@ TEST_F(Secciones, ARefusedMaterialRowIsToldToTheOperatorUnlessUnattended) {
     crudo(
         "CREATE TRIGGER rechaza_cemento BEFORE INSERT ON Aux_MV_Cpte WHEN NEW.Columna1 = 'ART0002' "
         "BEGIN SELECT RAISE(ABORT, 'artículo bloqueado'); END");
-    // Watched: one box with the database's text; the fill goes on.
+    // Watched: one box with the database's text, once the fill has let the
+    // database go (another program can write while the operator reads it);
+    // the fill goes on.
+    kvtest::OtroPrograma otro(pf.dbFile());
+    bool otroEscribe = false;
+    kv::ui::testing::SetBoxObserver([&](const kv::ui::ShownBox&) {
+        otroEscribe = otro.Ejecutar("INSERT INTO TA_CONFIGURACION (Clave, Valor) VALUES ('OTRO', 'SI')");
+    });
     ResumenBuffer r = llenar("FC", "000100000101A");
+    EXPECT_TRUE(otroEscribe);
     ASSERT_EQ(kv::ui::testing::Shown().size(), 1u);
     EXPECT_TRUE(kv::ui::testing::Shown()[0].prompt.contains("artículo bloqueado"));
     EXPECT_EQ(kv::ui::testing::Shown()[0].style, kv::ui::vbOKOnly);
