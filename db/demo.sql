@@ -462,3 +462,106 @@ INSERT INTO ta_clasificaciones (Codigo, Descripcion, Color) VALUES
  ('A', 'Clientes preferenciales', '255'),
  ('B', 'Clientes habituales', '65280'),
  ('C', 'Clientes ocasionales', NULL);
+
+-- ---------------------------------------------------------------------------
+-- A form for every voucher type: the types still without a voucher get one
+-- (a debit note, a pro-forma credit note, a quote and a purchase order), a
+-- salary entry charged to cost centres, a payment order with a social-security
+-- retention, stock vouchers (an inventory adjustment, a transfer and goods
+-- received against purchase orders), the commission of the work order's
+-- seller (its settlement LQ and its third-party movement T3 print from the
+-- work order), and the forms each of them prints with (the stock vouchers'
+-- form is the default one, STK5.rpt, also for any stock type without a row).
+UPDATE V_TA_CPTE SET Descripcion = 'Factura Proforma', SISTEMA = 'Ventas' WHERE Codigo = 'FP';
+-- The supplier's credit note is NCC; no program prints a second code for it.
+DELETE FROM V_TA_CPTE WHERE Codigo = 'NCP';
+INSERT INTO V_TA_CPTE (Codigo, Descripcion, SISTEMA) VALUES
+ ('T3', 'Movimiento de Terceros', 'Ventas'),
+ ('LQ', 'Liquidación de Comisiones', 'Ventas'),
+ ('STK5', 'Ajuste de Inventario', 'STOCK'),
+ ('STK7', 'Transferencia entre Depósitos', 'STOCK'),
+ ('IR', 'Ingreso de Mercadería', 'STOCK'),
+ ('SU', 'Asiento de Sueldos', 'CONTABLE');
+
+INSERT INTO TA_REPORTES (NOMBRE, Archivo) VALUES
+ ('AsientoCCosto', 'AsientoCCosto.rpt'), ('Asientos_80mm', 'Asientos_80mm.rpt'),
+ ('ParteConsumoPE', 'ParteConsumoPE.rpt'), ('AutOT', 'AutOT.rpt'),
+ ('RP_MV_3ros', 'RP_MV_3ros.rpt'), ('RP_Liq_Com', 'RP_Liq_Com.rpt'),
+ ('STK5-X', 'STK5.rpt'), ('STK7-X', 'STK5.rpt'), ('IR-OC', 'IR-OC.rpt'),
+ ('RETIVA', 'RETIVA.rpt'), ('RETIGAN', 'RETIGAN.rpt'), ('RETIBR', 'RETIBR.rpt'), ('RETSUSS', 'RETSUSS.rpt');
+
+-- Debit note ND 0001-00000008A, pro-forma credit note NCFP 0001-00000002X,
+-- quote PR 0001-00000006X, purchase order OC 0010-00000044X and the line of
+-- the supplier's credit note NCC 0010-00000031A.
+INSERT INTO V_MV_CPTE (TC, IDCOMPROBANTE, IDCOMPLEMENTO, FECHA, CUENTA, UNEGOCIO, Nombre, condicionIVA, documentotipo,
+                       DOCUMENTONUMERO, Importe, Importe_S_IVA, Moneda, CodCpteAfip, IdVendedor) VALUES
+ ('ND', '000100000008A', 0, '2026-03-16', 'C001', '   1', 'Construcciones Delta', '1', '80', '30-12345678-9', 242, 200, '   1', 2, '1'),
+ ('NCFP', '000100000002X', 0, '2026-03-16', 'C003', '   1', 'Corralón El Ombú', '1', '80', '30-34567891-2', 121, 100, '   1', NULL, '1'),
+ ('PR', '000100000006X', 0, '2026-03-17', 'C002', '   1', 'Obras y Servicios O''Higgins', '1', '80', '30-23456789-1', 8470, 7000, '   1', NULL, '2');
+INSERT INTO V_MV_CPTEINSUMOS (TC, IDCOMPROBANTE, IDCOMPLEMENTO, IDARTICULO, DESCRIPCION, idUnidad, CANTIDAD,
+                              Cantidadpreparada, CANTIDADAFACTURAR, CANTIDAD_ORIGEN, IMPORTE, IMPORTE_S_IVA, AlicIVA,
+                              Total, Nro_Lote, Nro_Serie, PorcDto, Impuestos, ControladoPor, CantidadUd, IdUnidadBase,
+                              Equiv_UDBase) VALUES
+ ('ND', '000100000008A', 0, 'ART0011', 'Sellador siliconado N° 11 (diferencia de precio)', 'UN', 2, 2, 2, 2, 121, 100, 21, 242, '', '', 0, 0, 0, 2, 'UN', 1),
+ ('NCFP', '000100000002X', 0, 'ART0004', 'Cable unipolar N° 4', 'MT', 1, 1, 1, 1, 121, 100, 21, 121, '', '', 0, 0, 0, 1, 'MT', 1),
+ ('PR', '000100000006X', 0, 'ART0016', 'Llave de paso N° 16', 'UN', 4, 0, 0, 4, 605, 500, 21, 2420, '', '', 0, 0, 0, 4, 'UN', 1),
+ ('OC', '001000000044X', 0, 'ART0019', 'Bulón zincado N° 19', 'KG', 50, 0, 0, 50, 60.5, 50, 21, 3025, '', '', 0, 0, 0, 50, 'KG', 1),
+ ('NCC', '001000000031A', 0, 'ART0006', 'Bonificación por cantidad - caños galvanizados', 'UN', 1, 0, 0, 1, 300, 247.93, 21, 300, '', '', 0, 0, 0, 1, 'UN', 1);
+INSERT INTO V_MV_CPTETAREAS (TC, IDCOMPROBANTE, IDCOMPLEMENTO, IDTAREA, Descripcion, descripcionadicional, Horas,
+                             ValorHora, Total, valorHora_S_Iva) VALUES
+ ('PR', '000100000006X', 0, 'T05', 'Instalación de llaves de paso', '', 300, 7260, 6050, 6000);
+INSERT INTO C_MV_CPTE (TC, IDCOMPROBANTE, IDCOMPLEMENTO, FECHA, CUENTA, IMPORTE) VALUES
+ ('OC', '001000000044X', 0, '2026-03-18', '1003', 3025);
+
+-- Salary entry SU 0001-00000003X of March, charged to two cost centres.
+INSERT INTO TA_CCOSTO (CODIGO, DESCRIPCION) VALUES ('ADM', 'Administración'), ('VTA', 'Ventas y depósito');
+INSERT INTO MA_CUENTAS (Codigo, CodigoOpcional, Descripcion) VALUES
+ ('5.2.01.001', NULL, 'Sueldos y jornales'),
+ ('5.2.01.002', NULL, 'Cargas sociales'),
+ ('2.1.04.001', NULL, 'Sueldos a pagar'),
+ ('2.1.04.002', NULL, 'Cargas sociales a pagar');
+INSERT INTO MV_ASIENTOS (TC, SUCURSAL, NUMERO, LETRA, FECHA, "NUMERO ASIENTO", MES_OPERATIVO, PERIODO, CUENTA,
+                         "DEBE-HABER", IMPORTE, CABIMPORTE, DETALLE, CCOSTO) VALUES
+ ('SU', '0001', '00000003', 'X', '2026-03-31', 1310, 3, 2026, '5.2.01.001', 'D', 1250000, 2497600, 'Sueldos de marzo', 'ADM'),
+ ('SU', '0001', '00000003', 'X', '2026-03-31', 1310, 3, 2026, '5.2.01.001', 'D', 980000.5, 2497600, 'Sueldos de marzo', 'VTA'),
+ ('SU', '0001', '00000003', 'X', '2026-03-31', 1310, 3, 2026, '5.2.01.002', 'D', 150000, 2497600, 'Contribuciones de marzo', 'ADM'),
+ ('SU', '0001', '00000003', 'X', '2026-03-31', 1310, 3, 2026, '5.2.01.002', 'D', 117599.5, 2497600, 'Contribuciones de marzo', 'VTA'),
+ ('SU', '0001', '00000003', 'X', '2026-03-31', 1310, 3, 2026, '2.1.04.001', 'H', 2230000.5, 2497600, 'Sueldos de marzo', NULL),
+ ('SU', '0001', '00000003', 'X', '2026-03-31', 1310, 3, 2026, '2.1.04.002', 'H', 267599.5, 2497600, 'Contribuciones de marzo', NULL);
+
+-- Payment order PG 0002-00000002X to D'Agostino Hnos.: a purchase invoice paid
+-- in cash with a social-security (SUSS) retention.
+INSERT INTO MA_CUENTAS (Codigo, CodigoOpcional, Descripcion, MedioDePago) VALUES
+ ('2.1.03.004', NULL, 'Retenciones SUSS a depositar', 'RO');
+UPDATE TA_CUENTASIVA SET PG_RETSUSS = '2.1.03.004';
+INSERT INTO TA_CONFIGURACION (Clave, Valor, ValorAux, Grupo, PoliticaNegocio) VALUES
+ ('CTA_RET_OTRA_2.1.03.004', 'SU', '', 'PAGOS', 0);
+INSERT INTO C_MV_CPTE (TC, IDCOMPROBANTE, IDCOMPLEMENTO, FECHA, CUENTA, IMPORTE) VALUES
+ ('FCC', '001000000503A', 0, '2026-03-10', '1004', 2420);
+INSERT INTO V_MV_CPTE (TC, IDCOMPROBANTE, IDCOMPLEMENTO, FECHA, CUENTA, UNEGOCIO, Nombre, Importe, Importe_S_IVA, Moneda) VALUES
+ ('PG', '000200000002X', 0, '2026-03-26', '1004', '   1', 'D''Agostino Hnos.', 2420, 2420, '   1');
+INSERT INTO MV_APLICACION (TC, IDCOMPROBANTE, SUCURSAL, NUMERO, LETRA, TCO_ORIGEN, IDCOMPROBANTE_ORIGEN, SUCURSAL_ORIGEN,
+                           NUMERO_ORIGEN, LETRA_ORIGEN, TC_PRINT, IDCOMPROBANTE_PRINT, CUENTA, IMPORTE, FECHA) VALUES
+ ('PG', '000200000002X', '0002', '00000002', 'X', 'FCC', '001000000503A', '0010', '00000503', 'A', 'PG', '000200000002X', '1004', 2420, '2026-03-26');
+INSERT INTO MV_ASIENTOS (TC, SUCURSAL, NUMERO, LETRA, FECHA, "NUMERO ASIENTO", MES_OPERATIVO, PERIODO, CUENTA, "DEBE-HABER",
+                         IMPORTE, CABIMPORTE, DETALLE) VALUES
+ ('PG', '0002', '00000002', 'X', '2026-03-26', 1204, 3, 2026, '1004', 'D', 2420, 2420, 'Pago de la factura 0010-00000503'),
+ ('PG', '0002', '00000002', 'X', '2026-03-26', 1204, 3, 2026, '1.1.01.001', 'H', 2371.6, 2420, NULL),
+ ('PG', '0002', '00000002', 'X', '2026-03-26', 1204, 3, 2026, '2.1.03.004', 'H', 48.4, 2420, NULL);
+INSERT INTO VE_SALDOAPLICACION (TCO_ORIGEN, SUCURSAL_ORIGEN, NUMERO_ORIGEN, LETRA_ORIGEN, CUENTA, SALDO) VALUES
+ ('FCC', '0010', '00000503', 'A', '1004', 0);
+
+-- Stock vouchers: inventory adjustment STK5 0001-00000050X, transfer STK7
+-- 0001-00000070X (out of warehouse 1, into warehouse 2) and goods received
+-- IR 0001-00000080X.
+INSERT INTO V_MV_STOCK (FECHA, TC, IDCOMPROBANTE, IDARTICULO, DEPOSITO, CANTIDAD, COSTO) VALUES
+ ('2026-03-27', 'STK5', '000100000050X', 'ART0021', '1', 12, 135.25),
+ ('2026-03-27', 'STK5', '000100000050X', 'ART0022', '1', -3, 410.5),
+ ('2026-03-28', 'STK7', '000100000070X', 'ART0030', '1', -20, 95.75),
+ ('2026-03-28', 'STK7', '000100000070X', 'ART0030', '2', 20, 95.75),
+ ('2026-03-29', 'IR', '000100000080X', 'ART0019', '1', 50, 50),
+ ('2026-03-29', 'IR', '000100000080X', 'ART0025', '1', 15.5, 1230.4);
+
+-- The work order's seller earns 5 % of its amounts without tax.
+UPDATE V_TA_VENDEDORES SET Comision = 5 WHERE IdVendedor = '1';
+UPDATE V_TA_VENDEDORES SET Comision = 3.5 WHERE IdVendedor = '2';

@@ -613,3 +613,11 @@ CREATE TABLE IF NOT EXISTS ta_clasificaciones (
   Descripcion VARCHAR(100) COLLATE KV,
   Color       VARCHAR(20) COLLATE KV
 );
+
+-- ---------------------------------------------------------------------------
+-- Forms of every voucher type: the cost centre an entry line is charged to,
+-- the social-security (SUSS) retention account of payment orders, and the
+-- commission (per cent) of each seller.
+ALTER TABLE MV_ASIENTOS ADD COLUMN CCOSTO VARCHAR(15) COLLATE KV;
+ALTER TABLE TA_CUENTASIVA ADD COLUMN PG_RETSUSS VARCHAR(15) COLLATE KV;
+ALTER TABLE V_TA_VENDEDORES ADD COLUMN Comision NUMERIC(18,4) DEFAULT 0;

@@ -69,6 +69,27 @@ QString textoImporte(const Moneda& m) { return Str(m.toDouble()); }
 
 bool esRetencion(const QString& f) { return EnLista(f, {"RETIGAN", "RETIBR", "RETIVA", "RETSUSS"}); }
 
+// The retention certificates that the automatic mailing names by their tax
+// print with the certificate form of the payment order of the same id.
+const std::pair<const char*, const char*> kCertificados[] = {
+    {"IBR", "RETIBR"}, {"IVA", "RETIVA"}, {"GAN", "RETIGAN"}, {"SUSS", "RETSUSS"}};
+
+// A certificate asked for by its tax becomes the payment order's
+// certificate; any other request stays as it is.
+void CertificadoPorImpuesto(QString& tc, const QString& id, QString& formulario) {
+    for (const auto& [impuesto, forma] : kCertificados) {
+        if (!Igual(Trim(tc), QLatin1String(impuesto))) continue;
+        RecordsetPtr rs;
+        objConexion().AbrirRecordset(QStringLiteral("SELECT TC FROM V_MV_CPTE WHERE IDCOMPROBANTE = ") +
+                                         literalSql(Trim(id)) +
+                                         QStringLiteral(" AND TC IN ('PG', 'PGFP', 'OPG') ORDER BY ID"),
+                                     rs);
+        tc = Obj(rs).Eof() ? QStringLiteral("PG") : Trim(rs->Text(QStringLiteral("TC")));
+        formulario = QLatin1String(forma);
+        return;
+    }
+}
+
 }  // namespace
 
 bool ImpresionComprobante::ComprobanteExiste(bool& existe) {
@@ -99,6 +120,7 @@ bool ImpresionComprobante::ComprobanteExiste(bool& existe) {
 
 bool ImpresionComprobante::Preparar() {
     ClsConexion& cn = objConexion();
+    if (!paso([&] { CertificadoPorImpuesto(TC, IdComprobante, Formulario); })) return false;
     FormularioPedido = Formulario;
     EsElectronico = false;
     EsStock = false;
@@ -294,7 +316,11 @@ bool ImpresionComprobante::SeleccionPorTipo() {
             form = nombre(tcLetra);
         });
     if (Igual(t, QStringLiteral("PE")))
-        return regla([&](QString&, QStringList& orden, QString& form) {
+        return regla([&](QString& sel, QStringList& orden, QString& form) {
+            // The order asked for, not every order of the caller's selection.
+            if (!SinFiltroComprobante)
+                agregar(sel, QStringLiteral("{V_MV_CPTE.IDCOMPROBANTE} = ") + Lit(id) +
+                                 QStringLiteral(" AND {V_MV_CPTE.TC} = 'PE'"));
             orden0(orden, QString());
             form = nombre(QStringLiteral("ParteConsumoPE"));
         });

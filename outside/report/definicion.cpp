@@ -154,11 +154,14 @@ private:
             if (k == QLatin1String("TITULO")) d.titulo = valor;
             else if (k == QLatin1String("PAPEL")) {
                 QString u = valor.toUpper();
+                // "Rollo 80": a roll 80 mm wide (40 to 120).
+                static const QRegularExpression rollo(QStringLiteral("^ROLLO\\s*(4\\d|[5-9]\\d|1[01]\\d|120)$"));
                 if (u == QLatin1String("A4")) d.papel = QPageSize::A4;
                 else if (u == QLatin1String("CARTA") || u == QLatin1String("LETTER")) d.papel = QPageSize::Letter;
                 else if (u == QLatin1String("OFICIO") || u == QLatin1String("LEGAL")) d.papel = QPageSize::Legal;
                 else if (u == QLatin1String("A5")) d.papel = QPageSize::A5;
-                else error(QStringLiteral("papel desconocido '%1' (A4, A5, Carta, Oficio)").arg(valor));
+                else if (rollo.match(u).hasMatch()) d.papel = kPapelRollo + rollo.match(u).captured(1).toInt();
+                else error(QStringLiteral("papel desconocido '%1' (A4, A5, Carta, Oficio, Rollo 80)").arg(valor));
             } else if (k == QLatin1String("ORIENTACION")) {
                 QString u = valor.toUpper();
                 if (u != QLatin1String("VERTICAL") && u != QLatin1String("HORIZONTAL")) error(QStringLiteral("orientación Vertical u Horizontal"));

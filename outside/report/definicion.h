@@ -77,6 +77,10 @@ struct Orden {
     bool descendente = false;
 };
 
+// Roll paper (tickets): the code is kPapelRollo plus the roll's width in mm;
+// each page is as long as its content.
+constexpr int kPapelRollo = 100000;
+
 struct FormulaDef {
     QString nombre;  // as written
     QString texto;
@@ -89,7 +93,7 @@ struct Definicion {
     QString carpeta;  // its folder, for pictures
     QString nombre;   // subreports: their name
     QString titulo;
-    QPageSize::PageSizeId papel = QPageSize::A4;
+    int papel = QPageSize::A4;  // a QPageSize::PageSizeId, or roll paper (kPapelRollo + width)
     bool horizontal = false;
     QMarginsF margenes{10, 10, 10, 10};  // mm
     Estilo estiloBase;

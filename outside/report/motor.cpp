@@ -16,6 +16,9 @@
 namespace kv::rep {
 
 QSizeF InfoReporte::tamanoPagina() const {
+    // A page of roll paper is as long as its content, up to what a PDF page
+    // can hold (200 inches).
+    if (rollo()) return QSizeF(papel - kPapelRollo, 5080);
     QSizeF s = QPageSize(QPageSize::PageSizeId(papel)).size(QPageSize::Millimeter);
     return horizontal ? s.transposed() : s;
 }

@@ -63,7 +63,8 @@ struct InfoReporte {
     Banda encabezadoPagina, piePagina;  // alto 0: none
     std::vector<double> columnas;       // distinct x of the printed elements (spreadsheets, rich text)
     QDateTime fechaImpresion;
-    QSizeF tamanoPagina() const;        // mm, oriented
+    QSizeF tamanoPagina() const;  // mm, oriented; roll paper: its width and the longest page
+    bool rollo() const { return papel >= kPapelRollo; }
 };
 
 class SalidaBandas {

@@ -16,6 +16,7 @@ namespace kv::rep {
 // A page: its number and its bands with their top (mm from the page's top).
 struct Pagina {
     int numero = 0;
+    double alto = 0;  // mm: the length of a page of roll paper (0: the paper's)
     std::vector<std::pair<double, Banda>> bandas;
 };
 

@@ -34,6 +34,7 @@ void Paginador::abrir(const Repetidas& repetidas) {
 }
 
 void Paginador::cerrar() {
+    if (info_.rollo()) actual_.alto = y_ + info_.piePagina.alto + info_.margenes.bottom();
     destino_.pagina(actual_);
     actual_.bandas.clear();
     deBanda_.clear();
@@ -164,20 +165,31 @@ void PintarPagina(QPainter& p, const InfoReporte& info, const Pagina& pagina, do
     QSizeF t = info.tamanoPagina();
     pintarBanda(p, info.encabezadoPagina, x0, info.margenes.top(), k, pagina.numero);
     for (const auto& [y, b] : pagina.bandas) pintarBanda(p, b, x0, y, k, pagina.numero);
-    pintarBanda(p, info.piePagina, x0, t.height() - info.margenes.bottom() - info.piePagina.alto, k, pagina.numero);
+    const double alto = pagina.alto > 0 ? pagina.alto : t.height();
+    pintarBanda(p, info.piePagina, x0, alto - info.margenes.bottom() - info.piePagina.alto, k, pagina.numero);
 }
 
 SalidaDispositivo::~SalidaDispositivo() = default;
 
+namespace {
+// The page of a report: its paper, or a page of roll paper as long as given.
+QPageLayout disposicion(const InfoReporte& info, double alto) {
+    const QPageSize tamano = info.rollo() ? QPageSize(QSizeF(info.tamanoPagina().width(), alto), QPageSize::Millimeter,
+                                                      QStringLiteral("Rollo"), QPageSize::ExactMatch)
+                                          : QPageSize(QPageSize::PageSizeId(info.papel));
+    return QPageLayout(tamano, info.horizontal && !info.rollo() ? QPageLayout::Landscape : QPageLayout::Portrait,
+                       QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+}
+}  // namespace
+
 void SalidaDispositivo::inicio(const InfoReporte& info) {
     info_ = info;
-    QPageLayout l(QPageSize(QPageSize::PageSizeId(info.papel)),
-                  info.horizontal ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
-                  QPageLayout::Millimeter);
-    dispositivo_.setPageLayout(l);
+    dispositivo_.setPageLayout(disposicion(info, info.rollo() ? 297 : 0));
 }
 
 void SalidaDispositivo::pagina(const Pagina& p) {
+    // Roll paper: each page cut at the end of its content.
+    if (info_.rollo() && p.alto > 0) dispositivo_.setPageLayout(disposicion(info_, p.alto));
     if (!pintor_) {
         pintor_ = std::make_unique<QPainter>();
         if (!pintor_->begin(&dispositivo_))

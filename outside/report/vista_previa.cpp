@@ -22,6 +22,8 @@ public:
     double k() const { return v_.zoom_ * logicalDpiX() / 25.4; }
     void ajustar() {
         QSizeF t = v_.info_.tamanoPagina();
+        if (v_.actual_ >= 1 && v_.actual_ <= int(v_.paginas_.size()) && v_.paginas_[v_.actual_ - 1].alto > 0)
+            t.setHeight(v_.paginas_[v_.actual_ - 1].alto);
         setFixedSize(int(t.width() * k()) + 1, int(t.height() * k()) + 1);
         update();
     }

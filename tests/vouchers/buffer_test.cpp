@@ -131,7 +131,9 @@ TEST_F(BufferTest, ForeignCurrencyWordsUseTheCurrencyName) {
 }
 
 TEST_F(BufferTest, SelectsOneVoucherARangeListsOrTheWholeType) {
-    // A second complement of the first invoice, and debit notes of their own.
+    // A second complement of the first invoice, and debit notes of their own
+    // (the demo's aside).
+    sql("DELETE FROM V_MV_CPTE WHERE TC = 'ND'");
     sql("INSERT INTO V_MV_CPTE (TC, IDCOMPROBANTE, IDCOMPLEMENTO, Importe) VALUES ('FC', '000100000101A', 1, 10), "
         "('ND', '000300000001A', 0, 5), ('ND', '000300000002B', 0, 6), ('ND', '000300000003B', 2, 7)");
     struct Caso {

@@ -11,10 +11,26 @@
 #include "vouchers/imprimir_cpte.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QRegularExpression>
 #include <vector>
 
 namespace kvtest {
+
+// The first amount printed after a label, its last separator the decimal
+// one ("1.512,50", "3515,00" and "3815.00" give 1512.50, 3515 and 3815).
+inline double ImporteTras(const QString& texto, const QString& etiqueta) {
+    const qsizetype i = texto.indexOf(etiqueta);
+    if (i < 0) return -1;
+    static const QRegularExpression re(QStringLiteral("(-?\\d[\\d.,]*)[.,](\\d\\d)\\b"));
+    const auto m = re.match(texto, i + etiqueta.size());
+    if (!m.hasMatch()) return -1;
+    QString entero = m.captured(1);
+    entero.remove(QLatin1Char('.'));
+    entero.remove(QLatin1Char(','));
+    return (entero + QLatin1Char('.') + m.captured(2)).toDouble();
+}
 
 class PedidoTest : public BufferTest {
 protected:
@@ -44,6 +60,14 @@ protected:
         kv::ui::testing::SetActive(true);
     }
 
+    // The program's forms in the program folder.
+    void formulariosDelPrograma() {
+        QDirIterator it(SourcePath(QStringLiteral("reports")), {QStringLiteral("*.rpt")}, QDir::Files);
+        while (it.hasNext()) {
+            const QString f = it.next();
+            QFile::copy(f, pf.path() + QFileInfo(f).fileName());
+        }
+    }
     // An empty form file in the program folder (the recording driver reads
     // none).
     QString forma(const QString& nombre) {

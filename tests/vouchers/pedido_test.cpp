@@ -22,12 +22,7 @@ protected:
     void SetUp() override {
         PedidoTest::SetUp();
         imprimir = true;
-        // The program's forms in the program folder.
-        QDirIterator it(SourcePath(QStringLiteral("reports")), {QStringLiteral("*.rpt")}, QDir::Files);
-        while (it.hasNext()) {
-            const QString f = it.next();
-            QFile::copy(f, pf.path() + QFileInfo(f).fileName());
-        }
+        formulariosDelPrograma();
     }
     // Prints a voucher of the demo to a PDF file through the print request
     // and returns the file's text.
@@ -54,20 +49,6 @@ protected:
             .toDouble();
     }
 };
-
-// The first amount printed after a label, its last separator the decimal
-// one ("1.512,50", "3515,00" and "3815.00" give 1512.50, 3515 and 3815).
-double ImporteTras(const QString& texto, const QString& etiqueta) {
-    const qsizetype i = texto.indexOf(etiqueta);
-    if (i < 0) return -1;
-    static const QRegularExpression re(QStringLiteral("(\\d[\\d.,]*)[.,](\\d\\d)\\b"));
-    const auto m = re.match(texto, i + etiqueta.size());
-    if (!m.hasMatch()) return -1;
-    QString entero = m.captured(1);
-    entero.remove(QLatin1Char('.'));
-    entero.remove(QLatin1Char(','));
-    return (entero + QLatin1Char('.') + m.captured(2)).toDouble();
-}
 
 // The demo's vouchers through their forms: the total printed is the sum of
 // the voucher's lines in the fixture.

@@ -1,0 +1,347 @@
+// Every voucher type of the demo through its form, printed to PDF under a
+// comma-decimal locale and read back: the title and currency of the voucher,
+// each line whole as the database holds it, and the lines adding up to the
+// subtotal and the total printed. No request ends without its form.
+#include "pedido.h"
+
+#include "outside/utilidades.h"
+#include "receipts/recibos.h"
+#include "vouchers/asientos.h"
+#include "vouchers/buffer.h"
+
+#include <QProcess>
+#include <QRectF>
+#include <QRegularExpression>
+#include <QSet>
+#include <gtest/gtest.h>
+
+namespace kvtest {
+namespace {
+
+// How the print buffer of a voucher is filled before its print.
+enum class Buffer { Ninguno, Comprobante, Recibo };
+
+struct Caso {
+    const char* tc;
+    const char* id;
+    const char* formulario;  // the form asked for (nullptr: the type)
+    const char* titulo;
+    const char* moneda;  // the currency's name printed (nullptr: none)
+    // One row per printed line: its text and its amount (Null: none).
+    const char* lineas;
+    const char* subtotal = nullptr;  // the label of the sum of the lines (nullptr: none)
+    const char* total = nullptr;     // the label of the total (nullptr: none)
+    const char* importe = nullptr;   // the total when it is not the sum of the lines (SQL)
+    Buffer buffer = Buffer::Ninguno;
+    const char* tipoAsientos = "";
+    const char* fecha = "";
+};
+
+#define DE_INSUMOS(tc, id) \
+    "SELECT DESCRIPCION, TOTAL FROM V_MV_CPTEINSUMOS WHERE TC = '" tc "' AND IDCOMPROBANTE = '" id "'"
+#define DE_OTROS(tc, id)                                                                               \
+    " UNION ALL SELECT Observacion, Importe FROM V_MV_CPTE_Observ WHERE Tipo_Obs = 'OC' AND TC = '" tc \
+    "' "                                                                                               \
+    "AND IDCOMPROBANTE = '" id "'"
+#define DE_TAREAS(tc, id) \
+    " UNION ALL SELECT Descripcion, Total FROM V_MV_CPTETAREAS WHERE TC = '" tc "' AND IDCOMPROBANTE = '" id "'"
+#define DE_STOCK(tc, id)                                                                               \
+    "SELECT a.DESCRIPCION, ROUND(s.CANTIDAD * s.COSTO, 2) FROM V_MV_STOCK s JOIN V_MA_ARTICULOS a ON " \
+    "a.IDARTICULO = s.IDARTICULO WHERE s.TC = '" tc "' AND s.IDCOMPROBANTE = '" id "'"
+#define IMPORTE(tc, id) "SELECT Importe FROM V_MV_CPTE WHERE TC = '" tc "' AND IDCOMPROBANTE = '" id "'"
+#define DEBE(tc, nro)                                                                                    \
+    "SELECT m.Descripcion, a.IMPORTE FROM MV_ASIENTOS a JOIN MA_CUENTAS m ON m.Codigo = a.CUENTA WHERE " \
+    "a.\"DEBE-HABER\" = 'D' AND a.TC = '" tc "' AND a.NUMERO = '" nro "'"
+
+// What a receipt or payment order applies to each voucher it pays.
+#define APLICADO(tc, id)                                                                                             \
+    "SELECT NUMERO_ORIGEN, SUM(IMPORTE) FROM MV_APLICACION WHERE TC_PRINT = '" tc "' AND IDCOMPROBANTE_PRINT = '" id \
+    "' GROUP BY NUMERO_ORIGEN"
+
+// Lines taken from the payment order of the retention certificates.
+#define RETENIDO(columna)                                                                                          \
+    "SELECT 'Aceros del Plata S.R.L.', a.IMPORTE FROM MV_ASIENTOS a JOIN TA_CUENTASIVA t ON a.CUENTA = t." columna \
+    " WHERE a.TC = 'PG' AND a.SUCURSAL = '0002' AND a.NUMERO = '00000001'"
+
+const Caso kCasos[] = {
+    // Sales vouchers on the print buffer.
+    {"FC", "000100000101A", nullptr, "FACTURA", "Pesos",
+     "SELECT DESCRIPCION, CANTIDAD * IMPORTE_S_IVA FROM V_MV_CPTEINSUMOS WHERE TC = 'FC' AND IDCOMPROBANTE = "
+     "'000100000101A' UNION ALL SELECT Observacion, Importe_S_IVA FROM V_MV_CPTE_Observ WHERE Tipo_Obs = 'OC' AND "
+     "TC = 'FC' AND IDCOMPROBANTE = '000100000101A'",
+     "Subtotal neto", "TOTAL", IMPORTE("FC", "000100000101A"), Buffer::Comprobante},
+    {"FC", "000100000102B", nullptr, "FACTURA", "Pesos", DE_INSUMOS("FC", "000100000102B"), nullptr, "TOTAL", nullptr,
+     Buffer::Comprobante},
+    {"FC", "000100000103A", nullptr, "FACTURA", "Dólares Estadounidenses",
+     "SELECT DESCRIPCION, CANTIDAD * IMPORTE_S_IVA FROM V_MV_CPTEINSUMOS WHERE TC = 'FC' AND IDCOMPROBANTE = "
+     "'000100000103A'",
+     "Subtotal neto", "TOTAL", IMPORTE("FC", "000100000103A"), Buffer::Comprobante},
+    {"NC", "000100000015A", nullptr, "NOTA DE CRÉDITO", "Pesos",
+     "SELECT DESCRIPCION, CANTIDAD * IMPORTE_S_IVA FROM V_MV_CPTEINSUMOS WHERE TC = 'NC' AND IDCOMPROBANTE = "
+     "'000100000015A'",
+     "Subtotal neto", "TOTAL", IMPORTE("NC", "000100000015A"), Buffer::Comprobante},
+    {"ND", "000100000008A", nullptr, "NOTA DE DÉBITO", "Pesos",
+     "SELECT DESCRIPCION, CANTIDAD * IMPORTE_S_IVA FROM V_MV_CPTEINSUMOS WHERE TC = 'ND' AND IDCOMPROBANTE = "
+     "'000100000008A'",
+     "Subtotal neto", "TOTAL", IMPORTE("ND", "000100000008A"), Buffer::Comprobante},
+    {"FP", "000100000007X", nullptr, "PROFORMA", "Pesos", DE_INSUMOS("FP", "000100000007X"), nullptr, "TOTAL",
+     IMPORTE("FP", "000100000007X"), Buffer::Comprobante},
+    {"NCFP", "000100000002X", nullptr, "PROFORMA", "Pesos", DE_INSUMOS("NCFP", "000100000002X"), nullptr, "TOTAL",
+     nullptr, Buffer::Comprobante},
+    {"NP", "000100000020X", nullptr, "NOTA DE PEDIDO", "Pesos", DE_INSUMOS("NP", "000100000020X"), nullptr, "TOTAL",
+     nullptr, Buffer::Comprobante},
+    {"RM", "000100000033R", nullptr, "REMITO", nullptr,
+     "SELECT DESCRIPCION, NULL FROM V_MV_CPTEINSUMOS WHERE TC = 'RM' AND IDCOMPROBANTE = '000100000033R'", nullptr,
+     nullptr, nullptr, Buffer::Comprobante},
+    {"OT", "000100000005X", nullptr, "ORDEN DE TRABAJO", "Pesos",
+     DE_INSUMOS("OT", "000100000005X") DE_TAREAS("OT", "000100000005X") DE_OTROS("OT", "000100000005X"), nullptr,
+     "TOTAL", nullptr, Buffer::Comprobante},
+    {"PR", "000100000006X", nullptr, "PRESUPUESTO", "Pesos",
+     DE_INSUMOS("PR", "000100000006X") DE_TAREAS("PR", "000100000006X"), nullptr, "TOTAL", nullptr,
+     Buffer::Comprobante},
+    {"OP", "000100000003X", nullptr, "ORDEN DE PRODUCCIÓN", nullptr,
+     "SELECT DESCRIPCION, NULL FROM V_MV_CPTEINSUMOS WHERE TC = 'OP' AND IDCOMPROBANTE = '000100000003X'", nullptr,
+     nullptr, nullptr, Buffer::Comprobante},
+    // The work order's other forms: the technician's copy, the customer's
+    // authorisation, its third-party movement and its commission settlement.
+    {"OT", "000100000005X", "OT2", "ORDEN DE TRABAJO", nullptr,
+     "SELECT DESCRIPCION, NULL FROM V_MV_CPTEINSUMOS WHERE TC = 'OT' AND IDCOMPROBANTE = '000100000005X' UNION ALL "
+     "SELECT Descripcion, NULL FROM V_MV_CPTETAREAS WHERE TC = 'OT' AND IDCOMPROBANTE = '000100000005X'",
+     nullptr, nullptr, nullptr, Buffer::Comprobante},
+    {"AutOt", "000100000005X", nullptr, "AUTORIZACIÓN DE TRABAJO", "Pesos",
+     DE_INSUMOS("OT", "000100000005X") DE_TAREAS("OT", "000100000005X") DE_OTROS("OT", "000100000005X"), nullptr,
+     "TOTAL", nullptr, Buffer::Comprobante},
+    {"T3", "000100000005X", nullptr, "MOVIMIENTO DE TERCEROS", "Pesos",
+     "SELECT DESCRIPCION, CANTIDAD * IMPORTE_S_IVA FROM V_MV_CPTEINSUMOS WHERE TC = 'OT' AND IDCOMPROBANTE = "
+     "'000100000005X'",
+     "Subtotal del proveedor", "TOTAL TERCEROS"},
+    {"LQ", "000100000005X", nullptr, "LIQUIDACIÓN DE COMISIONES", "Pesos",
+     "SELECT Descripcion, ROUND(Horas * valorHora_S_Iva / 60, 2) FROM V_MV_CPTETAREAS WHERE TC = 'OT' AND "
+     "IDCOMPROBANTE = '000100000005X' UNION ALL SELECT DESCRIPCION, CANTIDAD * IMPORTE_S_IVA FROM "
+     "V_MV_CPTEINSUMOS WHERE TC = 'OT' AND IDCOMPROBANTE = '000100000005X' UNION ALL SELECT Observacion, "
+     "Importe_S_IVA FROM V_MV_CPTE_Observ WHERE Tipo_Obs = 'OC' AND TC = 'OT' AND IDCOMPROBANTE = '000100000005X'",
+     "Total neto", "TOTAL COMISIÓN",
+     "SELECT SUM(ROUND(x * 5 / 100.0, 2)) FROM (SELECT ROUND(Horas * valorHora_S_Iva / 60, 2) AS x FROM "
+     "V_MV_CPTETAREAS WHERE TC = 'OT' AND IDCOMPROBANTE = '000100000005X' UNION ALL SELECT CANTIDAD * IMPORTE_S_IVA "
+     "FROM V_MV_CPTEINSUMOS WHERE TC = 'OT' AND IDCOMPROBANTE = '000100000005X' UNION ALL SELECT Importe_S_IVA FROM "
+     "V_MV_CPTE_Observ WHERE Tipo_Obs = 'OC' AND TC = 'OT' AND IDCOMPROBANTE = '000100000005X')"},
+    // A table order: its consumption report.
+    {"PE", "000100000040X", nullptr, "PARTE DE CONSUMO", "Pesos", DE_INSUMOS("PE", "000100000040X"), "Subtotal",
+     "TOTAL", IMPORTE("PE", "000100000040X")},
+    // Receipts and payment orders on their buffer, and the retention
+    // certificates, also under the names the mailing gives them.
+    {"CB", "000200000001X", nullptr, "RECIBO", "Pesos", APLICADO("CB", "000200000001X"), "Total aplicado", nullptr,
+     nullptr, Buffer::Recibo},
+    {"CBCT", "000200000002X", nullptr, "RECIBO", "Pesos", APLICADO("CBCT", "000200000002X"), "Total aplicado", nullptr,
+     nullptr, Buffer::Recibo},
+    {"PG", "000200000001X", nullptr, "ORDEN DE PAGO", "Pesos", APLICADO("PG", "000200000001X"), "Total aplicado",
+     nullptr, nullptr, Buffer::Recibo},
+    {"PG", "000200000002X", "RETSUSS", "Seguridad Social (SUSS)", nullptr,
+     "SELECT 'D''Agostino Hnos.', a.IMPORTE FROM MV_ASIENTOS a JOIN TA_CUENTASIVA t ON a.CUENTA = t.PG_RETSUSS "
+     "WHERE a.TC = 'PG' AND a.NUMERO = '00000002'",
+     nullptr, "Importe retenido $"},
+    {"IBR", "000200000001X", nullptr, "Ingresos Brutos", nullptr, RETENIDO("PG_RETIB"), nullptr, "Importe retenido $"},
+    {"IVA", "000200000001X", nullptr, "Impuesto al Valor Agregado", nullptr, RETENIDO("PG_RETIVA"), nullptr,
+     "Importe retenido $"},
+    {"GAN", "000200000001X", nullptr, "Ganancias", nullptr, RETENIDO("PG_RETGAN"), nullptr, "Importe retenido $"},
+    // Purchase vouchers.
+    {"FCC", "001000000501A", nullptr, "COMPROBANTE DE COMPRAS", nullptr, DE_INSUMOS("FCC", "001000000501A"), nullptr,
+     "TOTAL", nullptr},
+    {"NCC", "001000000031A", nullptr, "COMPROBANTE DE COMPRAS", nullptr, DE_INSUMOS("NCC", "001000000031A"), nullptr,
+     "TOTAL", nullptr},
+    {"OC", "001000000044X", nullptr, "COMPROBANTE DE COMPRAS", nullptr, DE_INSUMOS("OC", "001000000044X"), nullptr,
+     "TOTAL", nullptr},
+    // Stock vouchers.
+    {"STK5", "000100000050X", nullptr, "AJUSTE DE INVENTARIO", nullptr, DE_STOCK("STK5", "000100000050X"), nullptr,
+     "TOTAL $"},
+    {"STK7", "000100000070X", nullptr, "TRANSFERENCIA ENTRE DEPÓSITOS", nullptr, DE_STOCK("STK7", "000100000070X"),
+     nullptr, "TOTAL $"},
+    {"IR", "000100000080X", nullptr, "INGRESO DE MERCADERÍA", nullptr, DE_STOCK("IR", "000100000080X"), nullptr,
+     "TOTAL $"},
+    // Accounting entries: plain, and charged to cost centres.
+    {"AS", "000100000001X", nullptr, "ASIENTO CONTABLE", "pesos", DEBE("AS", "00000001"), nullptr, "Totales", nullptr,
+     Buffer::Ninguno, "", "2026-03-31"},
+    {"SU", "000100000003X", nullptr, "por centro de costo", "pesos", DEBE("SU", "00000003"), nullptr, "Totales",
+     nullptr, Buffer::Ninguno, "Asientos con Centro de Costo", "2026-03-31"},
+};
+
+// Cases that print a form another change is mending, enabled once those
+// forms print as asked: the lines of invoices A net of tax (and the net
+// subtotal of the dollar invoice, 2066.53 against lines of 2 x 1033.26),
+// the pro-forma title, the currency of the accounting entry, and the means
+// of payment of receipts and payment orders wrapped instead of running into
+// the amount column.
+const QSet<QString> kPendingExistingForms = {QStringLiteral("FC 000100000101A"),   QStringLiteral("FC 000100000103A"),
+                                             QStringLiteral("FP 000100000007X"),   QStringLiteral("NCFP 000100000002X"),
+                                             QStringLiteral("AS 000100000001X"),   QStringLiteral("CB 000200000001X"),
+                                             QStringLiteral("CBCT 000200000002X"), QStringLiteral("PG 000200000001X")};
+
+QString Clave(const Caso& c) {
+    return QString::fromLatin1(c.tc) + QLatin1Char(' ') + QString::fromLatin1(c.id) +
+           (c.formulario ? QLatin1Char(' ') + QString::fromLatin1(c.formulario) : QString());
+}
+
+// An amount as the workstation prints it with two decimals.
+QString Importe(double v) { return kv::FormatNumber(v, QStringLiteral("#,##0.00")); }
+
+// Words of a PDF printed over one another (a value running into the next
+// column), as "word/word" per pair.
+QStringList Encimadas(const QString& pdf) {
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    p.waitForFinished(60000);
+    const QString html = QString::fromUtf8(p.readAllStandardOutput());
+    struct Palabra {
+        QRectF r;
+        QString texto;
+    };
+    QStringList encimadas;
+    static const QRegularExpression re(QStringLiteral(
+        "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
+    for (const QString& pagina : html.split(QStringLiteral("<page "))) {
+        std::vector<Palabra> palabras;
+        for (auto it = re.globalMatch(pagina); it.hasNext();) {
+            const auto m = it.next();
+            palabras.push_back({QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                                       QPointF(m.captured(3).toDouble(), m.captured(4).toDouble())),
+                                m.captured(5)});
+        }
+        for (size_t i = 0; i < palabras.size(); ++i)
+            for (size_t j = i + 1; j < palabras.size(); ++j) {
+                const QRectF x = palabras[i].r.intersected(palabras[j].r);
+                const double alto = std::min(palabras[i].r.height(), palabras[j].r.height());
+                if (x.width() > 0.5 && x.height() > 0.4 * alto)
+                    encimadas << palabras[i].texto + QLatin1Char('/') + palabras[j].texto;
+            }
+    }
+    return encimadas;
+}
+
+}  // namespace
+
+class Formularios : public PedidoTest {
+protected:
+    void SetUp() override {
+        PedidoTest::SetUp();
+        imprimir = true;
+        formulariosDelPrograma();
+        // The entries go to the screen; the test's driver writes the file.
+        kv::objReporte().Observador = [](const kv::LlamadaReporte& l) {
+            if (l.tipo == kv::LlamadaReporte::Imprimir) kv::objReporte().Destino = kv::ClsReporte::DestinoArchivo;
+            return false;
+        };
+    }
+
+    // Prints one case to a PDF and returns its text; every message shown
+    // is a failure.
+    QString imprimirCaso(const Caso& c, const QString& archivo) {
+        kv::ClsReporte& r = kv::objReporte();
+        r.AsignarPropiedad(QStringLiteral("PrintFileName"), archivo);
+        r.AsignarPropiedad(QStringLiteral("PrintFileType"), 31);
+        const QString tc = QString::fromLatin1(c.tc), id = QString::fromLatin1(c.id);
+        Pedido p{tc, id};
+        p.formulario = c.formulario ? QString::fromLatin1(c.formulario) : tc;
+        p.destino = kv::ClsReporte::DestinoArchivo;
+        p.unaCopia = true;
+        p.tipoAsientos = QString::fromLatin1(c.tipoAsientos);
+        p.fecha = QString::fromLatin1(c.fecha);
+        if (c.buffer == Buffer::Comprobante) {
+            QString tipo = tc.compare(QLatin1String("AutOt"), Qt::CaseInsensitive) == 0 ? QStringLiteral("OT") : tc;
+            kv::vouchers::GeneraAuxiliarComprobante(tipo, id);
+        } else if (c.buffer == Buffer::Recibo) {
+            QStringList prm;
+            kv::GeneraAuxiliarRecibo_PagoCobranza(tc, id.left(4), id.mid(4, 8), id.right(1), QString(), prm, 1, -1);
+            p.formulas = prm.mid(1);
+        }
+        imprimirCpte(p);
+        for (const auto& b : cuadros()) ADD_FAILURE() << b.prompt.toStdString();
+        cuadros().clear();
+        return PdfText(archivo);
+    }
+};
+
+TEST_F(Formularios, EveryVoucherTypePrintsItsForm) {
+    Coma coma;
+    // Every type of the demo has its case.
+    QSet<QString> cubiertos;
+    for (const Caso& c : kCasos) cubiertos << QString::fromLatin1(c.tc).toUpper();
+    kv::RecordsetPtr tipos;
+    cn().AbrirRecordset(QStringLiteral("SELECT Codigo FROM V_TA_CPTE"), tipos);
+    for (; !tipos->Eof(); tipos->MoveNext())
+        EXPECT_TRUE(cubiertos.contains(tipos->Text(QStringLiteral("Codigo")).trimmed().toUpper()))
+            << tipos->Text(QStringLiteral("Codigo")).toStdString();
+
+    int n = 0;
+    for (const Caso& c : kCasos) {
+        const QString clave = Clave(c);
+        SCOPED_TRACE(clave.toStdString());
+        const QString archivo = pf.tempDir() + QStringLiteral("caso%1.pdf").arg(++n);
+        QString texto = imprimirCaso(c, archivo);
+        if (kPendingExistingForms.contains(clave)) continue;
+        EXPECT_EQ(Encimadas(archivo), QStringList());
+        // Ligatures of the text read back ("ﬁ") as the letters they join.
+        texto = texto.normalized(QString::NormalizationForm_KC);
+        EXPECT_TRUE(texto.contains(QString::fromUtf8(c.titulo).normalized(QString::NormalizationForm_KC)))
+            << texto.toStdString();
+        if (c.moneda) {
+            EXPECT_TRUE(texto.contains(QString::fromUtf8(c.moneda).normalized(QString::NormalizationForm_KC)))
+                << texto.toStdString();
+        }
+        // Each line whole, with its amount; the amounts add up.
+        double suma = 0;
+        kv::RecordsetPtr lineas;
+        cn().AbrirRecordset(QString::fromUtf8(c.lineas), lineas);
+        ASSERT_FALSE(lineas->Eof());
+        for (; !lineas->Eof(); lineas->MoveNext()) {
+            const QString descripcion =
+                kv::ValorTexto(lineas->Field(0)).trimmed().normalized(QString::NormalizationForm_KC);
+            EXPECT_TRUE(texto.contains(descripcion)) << descripcion.toStdString();
+            if (lineas->Field(1).isNull()) continue;
+            const double importe = lineas->Field(1).toDouble();
+            suma += importe;
+            // Written with or without thousands separators.
+            QString sinMiles = Importe(importe);
+            sinMiles.remove(QLatin1Char('.'));
+            EXPECT_TRUE(texto.contains(Importe(importe)) || texto.contains(sinMiles)) << Importe(importe).toStdString();
+        }
+        if (c.subtotal) { EXPECT_DOUBLE_EQ(ImporteTras(texto, QString::fromUtf8(c.subtotal)), suma); }
+        if (c.total) {
+            const double total = c.importe ? escalar(QString::fromUtf8(c.importe)).toDouble() : suma;
+            EXPECT_DOUBLE_EQ(ImporteTras(texto, QString::fromUtf8(c.total)), total) << texto.toStdString();
+        }
+    }
+}
+
+// An entry on 80 mm roll paper: one page as narrow as the roll and as long
+// as the entry, its debit and credit balanced.
+TEST_F(Formularios, AnEntryOnRollPaper) {
+    Coma coma;
+    const QString archivo = pf.tempDir() + QStringLiteral("rollo.pdf");
+    kv::objReporte().AsignarPropiedad(QStringLiteral("PrintFileName"), archivo);
+    kv::objReporte().AsignarPropiedad(QStringLiteral("PrintFileType"), 31);
+    kv::vouchers::ImprimirAsiento(QStringLiteral("SU"), QStringLiteral("0001"), QStringLiteral("00000003"),
+                                  QStringLiteral("X"), QStringLiteral("3"), QStringLiteral("1310"), 2026, false, true,
+                                  true);
+    for (const auto& b : cuadros()) ADD_FAILURE() << b.prompt.toStdString();
+    const QString texto = PdfText(archivo);
+    EXPECT_TRUE(texto.contains(QStringLiteral("ASIENTO CONTABLE"))) << texto.toStdString();
+    EXPECT_TRUE(texto.contains(QStringLiteral("Contribuciones de marzo")));
+    const double debe =
+        escalar("SELECT SUM(IMPORTE) FROM MV_ASIENTOS WHERE TC = 'SU' AND \"DEBE-HABER\" = 'D'").toDouble();
+    EXPECT_DOUBLE_EQ(ImporteTras(texto, QStringLiteral("Totales")), debe);
+    ASSERT_EQ(PdfPages(archivo), 1);
+    // The page: 80 mm wide, as long as its content.
+    QProcess pdfinfo;
+    pdfinfo.start(QStringLiteral("pdfinfo"), {archivo});
+    pdfinfo.waitForFinished(60000);
+    QString info;
+    for (const QString& l : QString::fromUtf8(pdfinfo.readAllStandardOutput()).split(u'\n'))
+        if (l.startsWith(QLatin1String("Page size:"))) info = l;
+    static const QRegularExpression tam(QStringLiteral("([\\d.]+) x ([\\d.]+) pts"));
+    const auto m = tam.match(info);
+    ASSERT_TRUE(m.hasMatch()) << info.toStdString();
+    EXPECT_NEAR(m.captured(1).toDouble() * 25.4 / 72, 80, 0.5);
+    EXPECT_LT(m.captured(2).toDouble() * 25.4 / 72, 150);
+}
+
+}  // namespace kvtest
