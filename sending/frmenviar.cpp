@@ -178,6 +178,9 @@ FrmEnviar::FrmEnviar(QWidget* parent) : QDialog(parent) {
     lstStatus->setFixedHeight(Pixeles(kAltoListaEstado));
     lblProgress = new QLabel(frameEstado);
     lblProgress->setObjectName(QStringLiteral("lblProgress"));
+    // A long status wraps within the window's width and never widens it.
+    lblProgress->setWordWrap(true);
+    lblProgress->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     {
         auto* v = new QVBoxLayout(frameEstado);
         v->setContentsMargins(4, 2, 4, 2);
@@ -527,7 +530,9 @@ void FrmEnviar::MostrarModoEmail() {
 
 void FrmEnviar::Estado(const QString& linea) {
     lstStatus->addItem(linea);
+    lstStatus->item(lstStatus->count() - 1)->setToolTip(linea);
     lblProgress->setText(linea);
+    lblProgress->setToolTip(linea);
 }
 
 void FrmEnviar::CursorEspera(bool on) {
@@ -719,14 +724,16 @@ void FrmEnviar::AvisarEnvioCorrecto() {
     });
 }
 
-void FrmEnviar::AvisarEnvioFallido() {
-    InformarFalloEnvio(QStringLiteral("No se pudo enviar el correo, verifique la configuracion de la cuenta"));
+void FrmEnviar::AvisarEnvioFallido(const QString& motivo) {
+    InformarFalloEnvio(QStringLiteral("No se pudo enviar el correo, verifique la configuracion de la cuenta"), motivo);
 }
 
-void FrmEnviar::InformarFalloEnvio(const QString& texto) {
+void FrmEnviar::InformarFalloEnvio(const QString& texto, const QString& motivo) {
+    // The box says the server's reason after the text; the log keeps the text.
     if (MostrarAntes)
-        ui::MsgBox(QStringLiteral("El envío del Email falló por las posibles razones:: \r\n") + texto, ui::vbOKOnly,
-                   QApplication::applicationName());
+        ui::MsgBox(QStringLiteral("El envío del Email falló por las posibles razones:: \r\n") + texto +
+                       (Trim(motivo).isEmpty() ? QString() : QStringLiteral("\r\n") + motivo),
+                   ui::vbOKOnly, QApplication::applicationName());
     lblProgress->clear();
     CursorEspera(false);
     cmdSend->setEnabled(true);

@@ -201,8 +201,9 @@ private:
     void cmdExit_Click();
     void cmdSalir_Click();
     void AvisarEnvioCorrecto();
-    void AvisarEnvioFallido();
-    void InformarFalloEnvio(const QString& texto);
+    // A mail the server did not take: `motivo` is the server's reason.
+    void AvisarEnvioFallido(const QString& motivo = QString());
+    void InformarFalloEnvio(const QString& texto, const QString& motivo = QString());
     void optMetodoEnvio_Click(int Index);
     void cmdEnviarWhatsapp_Click();
     void CmdBuscar_Click();
@@ -213,8 +214,9 @@ private:
     void CargarCuentaCorreo();
     void PrepararVentana();
     void MostrarModoEmail();
-    // One mail for the current "Para": false when the whole sending must end.
-    bool EnviarUno(PyEmail& mail);
+    // One mail for the current "Para": false when the whole sending must
+    // end; `enviado` tells whether the server took it.
+    bool EnviarUno(PyEmail& mail, bool& enviado);
     // A mail that could not be prepared: the message and the log row.
     void FalloPreparacion(const QString& mensaje, const QString& detalle = QString());
     void PublicarParaLink();

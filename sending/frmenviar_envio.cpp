@@ -136,23 +136,40 @@ bool FrmEnviar::EnviarPyMail() {
             return false;
         }
 
+        // A blank sender sends with the account's own address.
+        if (Trim(Texto(QStringLiteral("De"))).isEmpty() && !mime::Direccion(cuenta_.UsuarioCorreo).isEmpty())
+            SetTexto(QStringLiteral("De"), Trim(cuenta_.UsuarioCorreo));
+
         const QString r = Trim(Texto(QStringLiteral("Para")));
+        const bool multiple = r.compare(kSeleccionMultiple, Qt::CaseInsensitive) == 0;
+        QStringList destinos;
+        if (multiple) destinos = gListaDestinatarios;
+        else if (r.contains(QLatin1Char(';'))) destinos = Piezas(r);
+        else destinos = QStringList{Texto(QStringLiteral("Para"))};
+        // The recipients that did not get their mail (and, when the sending
+        // stopped, those not reached).
+        QStringList pendientes;
         bool seguir = true;
-        if (r.compare(kSeleccionMultiple, Qt::CaseInsensitive) != 0) {
-            if (r.contains(QLatin1Char(';'))) {
-                for (const QString& pieza : Piezas(r)) {
-                    SetTexto(QStringLiteral("Para"), pieza);
-                    if (!Trim(pieza).isEmpty() && !(seguir = EnviarUno(*mail))) break;
-                }
+        for (const QString& destino : destinos) {
+            if (!seguir) {
+                if (!Trim(destino).isEmpty()) pendientes << destino;
+                continue;
+            }
+            SetTexto(QStringLiteral("Para"), destino);
+            if (destinos.size() > 1 && Trim(destino).isEmpty()) continue;
+            bool enviado = false;
+            seguir = EnviarUno(*mail, enviado);
+            if (!enviado) pendientes << destino;
+        }
+        if (!pendientes.isEmpty() && MostrarAntes) {
+            // The operator keeps the message, for those who did not get it.
+            if (multiple) {
+                gListaDestinatarios = QStringList{QString()} + pendientes;
+                SetTexto(QStringLiteral("Para"), pendientes.size() > 1 ? kSeleccionMultiple : pendientes.first());
             } else {
-                seguir = EnviarUno(*mail);
+                SetTexto(QStringLiteral("Para"), pendientes.join(QLatin1Char(';')));
             }
-        } else {
-            const QStringList lista = gListaDestinatarios;
-            for (const QString& entrada : lista) {
-                SetTexto(QStringLiteral("Para"), entrada);
-                if (!Trim(entrada).isEmpty() && !(seguir = EnviarUno(*mail))) break;
-            }
+            seguir = false;
         }
         if (!seguir) {
             cmdSend->setEnabled(true);
@@ -179,7 +196,8 @@ bool FrmEnviar::EnviarPyMail() {
     return false;
 }
 
-bool FrmEnviar::EnviarUno(PyEmail& mail) {
+bool FrmEnviar::EnviarUno(PyEmail& mail, bool& enviado) {
+    enviado = false;
     cmdSend->setEnabled(false);
     CursorEspera(true);
     const QString para = Texto(QStringLiteral("Para"));
@@ -236,10 +254,11 @@ bool FrmEnviar::EnviarUno(PyEmail& mail) {
 
     Estado(QStringLiteral("Enviando a ") + para);
     if (mail.Enviar()) {
+        enviado = true;
         AvisarEnvioCorrecto();
     } else {
         Estado(mail.UltimoError());
-        AvisarEnvioFallido();
+        AvisarEnvioFallido(mail.UltimoError());
     }
     return true;
 }
