@@ -608,6 +608,7 @@ void FrmEnviar::Form_Unload() {
             txtParaWhatsapp->clear();
             txtMensajeWhatsapp->clear();
             imglogo = ControlImagen();
+            mLinkImagen.clear();
             PicLogo->Limpiar();
             PicLogo->setToolTip(QString());
             lstStatus->clear();

@@ -236,6 +236,7 @@ private:
     QVector<QWidget*> txtfields_;
     CuentaCorreo cuenta_;
     QString mLinkDocumento;
+    QString mLinkImagen;  // the link of the message's picture
     QString mCuerpoHtml;
     bool cargado_ = false;
     bool cerradoDesdeWhatsapp_ = false;
