@@ -113,7 +113,7 @@ void FrmEnviar::CmdBuscar_Click() {
     dlg.setOption(QFileDialog::DontUseNativeDialog, true);
     dlg.setFileMode(QFileDialog::ExistingFile);
     dlg.setAcceptMode(QFileDialog::AcceptOpen);
-    dlg.setNameFilter(QStringLiteral("Archivos de Imagenes (*.Bmp *.Wmf *.Jpg *.Gif *.ico)"));
+    dlg.setNameFilter(QStringLiteral("Archivos de Imagenes (*.Bmp *.Wmf *.Jpg *.Gif *.ico *.png *.jpeg)"));
     if (ui::ExecDialog(dlg) != QDialog::Accepted) return;  // cancelled: nothing changes
     const QStringList elegidos = dlg.selectedFiles();
     const QString ruta = elegidos.isEmpty() ? QString() : Trim(elegidos.first());

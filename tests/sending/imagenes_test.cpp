@@ -388,6 +388,8 @@ TEST_F(ConImagenes, BuscarFindsImagesInEitherCaseAndAbrirShowsTheUploadedCopy) {
     const QString elegida = Imagen(carpeta + QStringLiteral("FOTO.JPG"), 1000, 2000, "JPG");
     Imagen(carpeta + QStringLiteral("otra.jpg"), 10, 10, "JPG");
     Imagen(carpeta + QStringLiteral("vieja.Bmp"), 10, 10, "BMP");
+    Imagen(carpeta + QStringLiteral("plano.png"), 10, 10, "PNG");
+    Imagen(carpeta + QStringLiteral("Retrato.JPEG"), 10, 10, "JPG");
     kvtest::WriteFile(carpeta + QStringLiteral("nota.txt"), "texto");
 
     QString titulo;
@@ -398,7 +400,7 @@ TEST_F(ConImagenes, BuscarFindsImagesInEitherCaseAndAbrirShowsTheUploadedCopy) {
         titulo = dlg->windowTitle();
         dlg->setDirectory(carpeta);
         auto* lista = dlg->findChild<QListView*>(QStringLiteral("listView"));
-        for (int i = 0; i < 100 && lista->model()->rowCount(lista->rootIndex()) < 3; ++i) QTest::qWait(20);
+        for (int i = 0; i < 100 && lista->model()->rowCount(lista->rootIndex()) < 5; ++i) QTest::qWait(20);
         for (int i = 0; i < lista->model()->rowCount(lista->rootIndex()); ++i)
             listadas << lista->model()->index(i, 0, lista->rootIndex()).data().toString();
         dlg->selectFile(elegida);
@@ -407,7 +409,9 @@ TEST_F(ConImagenes, BuscarFindsImagesInEitherCaseAndAbrirShowsTheUploadedCopy) {
     Pulsar("CmdBuscar");
     EXPECT_EQ(titulo, QStringLiteral("Buscar Archivos"));
     listadas.sort();
-    EXPECT_EQ(listadas, (QStringList{QStringLiteral("FOTO.JPG"), QStringLiteral("otra.jpg"), QStringLiteral("vieja.Bmp")}));
+    EXPECT_EQ(listadas,
+              (QStringList{QStringLiteral("FOTO.JPG"), QStringLiteral("Retrato.JPEG"), QStringLiteral("otra.jpg"),
+                           QStringLiteral("plano.png"), QStringLiteral("vieja.Bmp")}));
 
     Subida(QSize(475, 950));
     const QString link = f.LinkDocumento();

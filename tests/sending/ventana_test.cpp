@@ -6,6 +6,7 @@
 #include "lookup/lib_frmcons3.h"
 #include "lookup/mascaras.h"
 #include "outside/vb/twips.h"
+#include "startup/skin.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -232,6 +233,31 @@ TEST_F(ConVentana, NothingOverlapsAtTheDesignSizeNorResized) {
     // The design size fits a screen of 1024 by 768.
     EXPECT_LE(f.minimumSize().height(), diseno.height());
     EXPECT_LE(f.minimumSize().width(), diseno.width());
+}
+
+// The message boxes are white to write on, as the text fields, in every skin.
+TEST_F(ConVentana, MessageBoxesLookWritableInEverySkin) {
+    FrmEnviar& f = frmEnviar();
+    f.txtfields();
+    f.show();
+    struct Restaurar {
+        ~Restaurar() { qApp->setStyleSheet(QString()); }
+    } restaurar;
+    for (int numero = 0; numero <= 4; ++numero) {
+        const QString skin = SkinDeNumero(numero).archivo;
+        qApp->setStyleSheet(
+            QString::fromUtf8(kvtest::ReadFile(kvtest::SourcePath(QStringLiteral("resources/programa/") + skin))));
+        for (bool whatsapp : {false, true}) {
+            Control<QRadioButton>(f, whatsapp ? "optMetodoEnvio_1" : "optMetodoEnvio_0")->click();
+            QApplication::processEvents();
+            QWidget* caja = whatsapp ? Control<QWidget>(f, "txtMensajeWhatsapp") : f.txtfields()[3];
+            ASSERT_TRUE(caja->isVisible());
+            EXPECT_TRUE(caja->isEnabled());
+            const QImage imagen = caja->grab().toImage();
+            EXPECT_EQ(imagen.pixelColor(imagen.width() / 2, imagen.height() / 2), QColor(Qt::white))
+                << skin.toStdString() << (whatsapp ? " whatsapp" : " email");
+        }
+    }
 }
 
 TEST_F(ConVentana, MessageAndPreviewShareTheMessageFrame) {
