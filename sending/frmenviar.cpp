@@ -198,6 +198,12 @@ FrmEnviar::FrmEnviar(QWidget* parent) : QDialog(parent) {
     cmdEnviarWhatsapp = new QPushButton(QStringLiteral("[F2] Enviar Mensaje"), frameWhatsapp);
     cmdConsultarContacto = new QPushButton(QStringLiteral("[F5] Consultar"), frameWhatsapp);
     cmdSalir = new QPushButton(QStringLiteral("[ESC] Salir"), frameWhatsapp);
+    lblSinDocumento = new QLabel(frameWhatsapp);
+    lblSinDocumento->setObjectName(QStringLiteral("lblSinDocumento"));
+    lblSinDocumento->setWordWrap(true);
+    lblSinDocumento->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    lblSinDocumento->setStyleSheet(QStringLiteral("QLabel { color: #b00000; font-weight: bold; }"));
+    lblSinDocumento->setVisible(false);
     auto* rutaImagen = campoLinea(QStringLiteral("RutaImagen"), frameWhatsapp);
     rutaImagen->setReadOnly(true);
     CmdBuscar = new QPushButton(QStringLiteral("Buscar"), frameWhatsapp);
@@ -215,6 +221,7 @@ FrmEnviar::FrmEnviar(QWidget* parent) : QDialog(parent) {
         g->addWidget(cmdConsultarContacto, 0, 2);
         g->addWidget(Etiqueta(QStringLiteral("Mensaje :"), frameWhatsapp), 1, 0, Qt::AlignTop);
         g->addWidget(txtMensajeWhatsapp, 1, 1, 1, 2);
+        g->addWidget(lblSinDocumento, 7, 1, 1, 2);
         g->addWidget(Etiqueta(QStringLiteral("Si lo desea, puede pegar una imagen."), frameWhatsapp), 2, 1);
         // The image's path and its buttons share one row.
         auto* imagen = new QHBoxLayout;
@@ -609,6 +616,9 @@ void FrmEnviar::Form_Unload() {
             txtMensajeWhatsapp->clear();
             imglogo = ControlImagen();
             mLinkImagen.clear();
+            documentoSinPublicar_ = false;
+            lblSinDocumento->clear();
+            lblSinDocumento->setVisible(false);
             PicLogo->Limpiar();
             PicLogo->setToolTip(QString());
             lstStatus->clear();

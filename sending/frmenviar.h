@@ -183,6 +183,8 @@ private:
     QFrame* frmEspera;
     QListWidget* lstStatus;
     QLabel* lblProgress;
+    // Says that the document is not in the WhatsApp message.
+    QLabel* lblSinDocumento;
     // The message image: the picture the window holds (with its tooltip),
     // shown fitted in PicLogo; its buttons "Buscar", "Pegar imagen", "Abrir".
     struct ControlImagen {
@@ -243,6 +245,8 @@ private:
     bool descargando_ = false;
     bool cursorEspera_ = false;
     bool enEspera_ = false;
+    // The document of the WhatsApp message could not be published.
+    bool documentoSinPublicar_ = false;
 };
 
 // The sending window's height as designed, in twips, in both modes.

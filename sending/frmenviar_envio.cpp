@@ -301,6 +301,7 @@ void FrmEnviar::optMetodoEnvio_Click(int Index) {
     MostrarEspera(true);
     // A link is only ever the one of this document.
     mLinkDocumento.clear();
+    documentoSinPublicar_ = false;
     if (!Trim(archAdjunto).isEmpty()) {
         const QString hoy = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
         QString nombre, ext;
@@ -316,9 +317,17 @@ void FrmEnviar::optMetodoEnvio_Click(int Index) {
             ext = QStringLiteral("PDF");
         }
         uploadAdjuntoWeb(archAdjunto, nombre, ext, false);
-        if (mLinkDocumento.isEmpty())
+        if (mLinkDocumento.isEmpty()) {
+            documentoSinPublicar_ = true;
             RegistrarEnvio(true, QStringLiteral("No se pudo publicar el documento: ") + archAdjunto, QString(), true);
+        }
     }
+    lblSinDocumento->setText(documentoSinPublicar_
+                                 ? QStringLiteral("El documento no está adjunto al mensaje: no se pudo publicar en el "
+                                                  "servidor web (") +
+                                       QFileInfo(archAdjunto).fileName() + QStringLiteral(").")
+                                 : QString());
+    lblSinDocumento->setVisible(documentoSinPublicar_);
     MostrarEspera(false);
     QString texto = Trim(Texto(QStringLiteral("Asunto")));
     if (!mLinkDocumento.isEmpty()) texto += QStringLiteral("\r\nLink del documento : ") + mLinkDocumento;
@@ -368,6 +377,18 @@ void FrmEnviar::cmdEnviarWhatsapp_Click() {
         return;
     }
 
+    // A message whose document could not be published goes only when the
+    // operator says so, and the log says that it went without it.
+    QString estado;
+    if (documentoSinPublicar_) {
+        if (ui::MsgBox(QStringLiteral("El documento ") + QFileInfo(archAdjunto).fileName() +
+                           QStringLiteral(" no está adjunto al mensaje: no se pudo publicar en el servidor web.\r\n"
+                                          "¿Envía el mensaje sin el documento?"),
+                       ui::vbYesNo | ui::vbQuestion, QStringLiteral("Aviso")) != ui::vbYes)
+            return;
+        estado = QStringLiteral("Enviado sin el documento (no se pudo publicar): ") + archAdjunto;
+    }
+
     // Every character arrives as typed: the whole text is percent-encoded,
     // line breaks as one line feed each.
     QString t = texto;
@@ -382,7 +403,7 @@ void FrmEnviar::cmdEnviarWhatsapp_Click() {
         RegistrarEnvio(true, falla, QString(), true);
         return;
     }
-    RegistrarEnvio(false, QString(), QString(), true);
+    RegistrarEnvio(!estado.isEmpty(), estado, QString(), true);
     pSalir = true;
 }
 

@@ -435,4 +435,52 @@ TEST_F(ConDocumentos, FailedUploadGivesNoLink) {
     EXPECT_EQ(Log()->RecordCount(), 1);
 }
 
+// A document that could not be published is said to be missing, and the
+// message goes without it only when the operator says so; the log says so.
+TEST_F(ConDocumentos, AMessageWithoutItsDocumentGoesOnlyWhenConfirmed) {
+    for (const char* causa : {"servidor", "codigo"}) {
+        SCOPED_TRACE(causa);
+        ConVentana::Reiniciar();
+        ui::testing::Shown().clear();
+        Sql(QStringLiteral("DELETE FROM v_ma_emailmov"));
+        if (QByteArray(causa) == "servidor") Ajustar(QStringLiteral("DocumentosClave"), QStringLiteral("equivocada"));
+        else GrabaCfgKV(QStringLiteral("FTP_CODIGOCTA"), QString(), QString(), false, QStringLiteral("DATOS"), true);
+        FrmEnviar& f = frmEnviar();
+        f.archAdjunto = Archivo(pf.tempDir() + QStringLiteral("listado.pdf"));
+        f.SetTexto(QStringLiteral("Asunto"), QStringLiteral("Listado"));
+        f.show();
+        QTest::mouseClick(Control<QRadioButton>(f, "optMetodoEnvio_1"), Qt::LeftButton);
+        QApplication::processEvents();
+        EXPECT_TRUE(f.LinkDocumento().isEmpty());
+        auto* aviso = Control<QLabel>(f, "lblSinDocumento");
+        EXPECT_TRUE(aviso->isVisible());
+        EXPECT_TRUE(aviso->text().startsWith(QStringLiteral("El documento no está adjunto al mensaje")))
+            << aviso->text().toStdString();
+        EXPECT_EQ(Log()->RecordCount(), 1);
+        f.txtParaWhatsapp->setText(QStringLiteral("11 4444 5555"));
+
+        ui::testing::Opened().clear();
+        const size_t antes = ui::testing::Shown().size();
+        for (int respuesta : {int(ui::vbNo), int(ui::vbYes)}) {
+            ui::testing::QueueAnswer(respuesta);
+            QTest::keyClick(f.txtParaWhatsapp, Qt::Key_F2);
+        }
+        ASSERT_EQ(ui::testing::Shown().size(), antes + 2);
+        for (size_t i = antes; i < antes + 2; ++i) {
+            EXPECT_TRUE(ui::testing::Shown()[i].prompt.contains(QStringLiteral("sin el documento")))
+                << ui::testing::Shown()[i].prompt.toStdString();
+            EXPECT_EQ(ui::testing::Shown()[i].style & 0xF, int(ui::vbYesNo));
+        }
+        // Opened once, for the answer yes, and logged as sent without it.
+        ASSERT_EQ(ui::testing::Opened().size(), 1u);
+        RecordsetPtr rs = Log();
+        ASSERT_EQ(rs->RecordCount(), 2);
+        rs->MoveNext();
+        EXPECT_EQ(rs->Text(QStringLiteral("CuentaEmail")), QStringLiteral("Whatsapp"));
+        EXPECT_EQ(rs->Text(QStringLiteral("Status")),
+                  QStringLiteral("Enviado sin el documento (no se pudo publicar): ") + f.archAdjunto);
+        Control<QRadioButton>(f, "optMetodoEnvio_0")->click();
+    }
+}
+
 }  // namespace
