@@ -239,6 +239,9 @@ private:
     CuentaCorreo cuenta_;
     QString mLinkDocumento;
     QString mLinkImagen;  // the link of the message's picture
+    // A message too long in its lines to lay out at once is shown in lines
+    // of its own; while the field shows them, the message is this text.
+    QString mMensajeLargo, mMensajeMostrado;
     QString mCuerpoHtml;
     bool cargado_ = false;
     bool cerradoDesdeWhatsapp_ = false;
@@ -248,6 +251,15 @@ private:
     // The document of the WhatsApp message could not be published.
     bool documentoSinPublicar_ = false;
 };
+
+// The largest body file a message takes (bytes), and the largest page the
+// preview draws (a bigger one is named, not drawn).
+inline constexpr qint64 kMaxCuerpoMensaje = 2 * 1024 * 1024;
+inline constexpr qint64 kMaxVistaPrevia = 256 * 1024;
+// Refuses a body file larger than kMaxCuerpoMensaje (error 7, saying its
+// size and the limit) before anything of it is read. A missing file passes:
+// its reader says so.
+void ComprobarTamanoCuerpo(const QString& ruta);
 
 // The sending window's height as designed, in twips, in both modes.
 inline constexpr int kAltoVentanaEnvio = 10635;
