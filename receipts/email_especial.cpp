@@ -67,6 +67,7 @@ const char* const kDespues[] = {
 // The body file's text: UTF-8 when it is valid UTF-8, else the
 // workstations' single-byte code page; its lines joined without separator.
 QString LeerCuerpo(const QString& ruta) {
+    ComprobarTamanoCuerpo(ruta);
     QFile f(ruta);
     if (!f.open(QIODevice::ReadOnly))
         throw VbError(53, QStringLiteral("No se encontró el archivo: %1 (%2)").arg(ruta, f.errorString()));

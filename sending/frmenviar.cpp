@@ -24,6 +24,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDate>
+#include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
@@ -36,10 +37,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -81,6 +84,53 @@ QStringList Rutas(const QString& texto) {
     }
     return r;
 }
+
+// The longest line the message field shows; a longer one is shown in
+// pieces, broken between tags first.
+constexpr int kLineaMostrada = 2000;
+
+QString EnLineas(const QString& texto) {
+    QString r;
+    r.reserve(texto.size() + texto.size() / 40);
+    int linea = 0;
+    for (int i = 0; i < texto.size(); ++i) {
+        const QChar c = texto[i];
+        r += c;
+        linea = c == u'\n' ? 0 : linea + 1;
+        if ((c == u'>' && i + 1 < texto.size() && texto[i + 1] == u'<') || linea >= kLineaMostrada) {
+            r += u'\n';
+            linea = 0;
+        }
+    }
+    return r;
+}
+
+bool LineaLarga(const QString& texto) {
+    int linea = 0;
+    for (QChar c : texto)
+        if ((linea = c == u'\n' ? 0 : linea + 1) > kLineaMostrada) return true;
+    return false;
+}
+
+// The preview: a page too big to draw without holding the window up is
+// named instead.
+class VistaPreviaWeb : public QTextBrowser {
+public:
+    using QTextBrowser::QTextBrowser;
+    QVariant loadResource(int tipo, const QUrl& nombre) override {
+        if (tipo == QTextDocument::HtmlResource && nombre.isLocalFile()) {
+            const QFileInfo f(nombre.toLocalFile());
+            if (f.isFile() && f.size() > kMaxVistaPrevia)
+                return QStringLiteral(
+                           "<p>La vista previa no se muestra: %1 pesa %2 KB (se muestran hasta %3 KB). El "
+                           "mensaje se envía completo.</p>")
+                    .arg(f.fileName().toHtmlEscaped())
+                    .arg((f.size() + 1023) / 1024)
+                    .arg(kMaxVistaPrevia / 1024);
+        }
+        return QTextBrowser::loadResource(tipo, nombre);
+    }
+};
 
 bool Legible(const QString& ruta) {
     QFileInfo fi(ruta);
@@ -153,7 +203,7 @@ FrmEnviar::FrmEnviar(QWidget* parent) : QDialog(parent) {
     txtAttach->setObjectName(QStringLiteral("txtAttach"));
     cmdBrowse = new QPushButton(QStringLiteral("Agregar"), frameMensaje);
     CmdAbrir = new QPushButton(QStringLiteral("Abrir"), frameMensaje);
-    WebBrowser1 = new QTextBrowser(frameMensaje);
+    WebBrowser1 = new VistaPreviaWeb(frameMensaje);
     WebBrowser1->setVisible(false);
     WebBrowser1->setAcceptDrops(false);
     {
@@ -178,6 +228,11 @@ FrmEnviar::FrmEnviar(QWidget* parent) : QDialog(parent) {
     lstStatus->setFixedHeight(Pixeles(kAltoListaEstado));
     lblProgress = new QLabel(frameEstado);
     lblProgress->setObjectName(QStringLiteral("lblProgress"));
+    // A long status wraps within the window's width, in two lines (the list
+    // and the tooltip hold it whole), and never widens the window.
+    lblProgress->setWordWrap(true);
+    lblProgress->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    lblProgress->setFixedHeight(lblProgress->fontMetrics().lineSpacing() * 5 / 2);
     {
         auto* v = new QVBoxLayout(frameEstado);
         v->setContentsMargins(4, 2, 4, 2);
@@ -195,6 +250,12 @@ FrmEnviar::FrmEnviar(QWidget* parent) : QDialog(parent) {
     cmdEnviarWhatsapp = new QPushButton(QStringLiteral("[F2] Enviar Mensaje"), frameWhatsapp);
     cmdConsultarContacto = new QPushButton(QStringLiteral("[F5] Consultar"), frameWhatsapp);
     cmdSalir = new QPushButton(QStringLiteral("[ESC] Salir"), frameWhatsapp);
+    lblSinDocumento = new QLabel(frameWhatsapp);
+    lblSinDocumento->setObjectName(QStringLiteral("lblSinDocumento"));
+    lblSinDocumento->setWordWrap(true);
+    lblSinDocumento->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    lblSinDocumento->setStyleSheet(QStringLiteral("QLabel { color: #b00000; font-weight: bold; }"));
+    lblSinDocumento->setVisible(false);
     auto* rutaImagen = campoLinea(QStringLiteral("RutaImagen"), frameWhatsapp);
     rutaImagen->setReadOnly(true);
     CmdBuscar = new QPushButton(QStringLiteral("Buscar"), frameWhatsapp);
@@ -212,6 +273,7 @@ FrmEnviar::FrmEnviar(QWidget* parent) : QDialog(parent) {
         g->addWidget(cmdConsultarContacto, 0, 2);
         g->addWidget(Etiqueta(QStringLiteral("Mensaje :"), frameWhatsapp), 1, 0, Qt::AlignTop);
         g->addWidget(txtMensajeWhatsapp, 1, 1, 1, 2);
+        g->addWidget(lblSinDocumento, 7, 1, 1, 2);
         g->addWidget(Etiqueta(QStringLiteral("Si lo desea, puede pegar una imagen."), frameWhatsapp), 2, 1);
         // The image's path and its buttons share one row.
         auto* imagen = new QHBoxLayout;
@@ -332,13 +394,38 @@ QVector<QWidget*>& FrmEnviar::txtfields() {
 QString FrmEnviar::Texto(const QString& campo) {
     QVector<QWidget*>& f = txtfields();
     const int i = objControles().IndiceControl(campo, f);
-    return i < 0 ? QString() : TextoCampo(f[i]);
+    if (i < 0) return QString();
+    const QString texto = TextoCampo(f[i]);
+    if (i == 3 && !mMensajeLargo.isNull() && texto == mMensajeMostrado) return mMensajeLargo;
+    return texto;
 }
 
 void FrmEnviar::SetTexto(const QString& campo, const QString& texto) {
     QVector<QWidget*>& f = txtfields();
     const int i = objControles().IndiceControl(campo, f);
-    if (i >= 0) SetTextoCampo(f[i], texto);
+    if (i < 0) return;
+    if (i == 3) {
+        // A message with very long lines (a body read with its lines run
+        // together) is laid out in lines of its own.
+        mMensajeLargo = LineaLarga(texto) ? texto : QString();
+        mMensajeMostrado = mMensajeLargo.isNull() ? QString() : EnLineas(texto);
+        if (!mMensajeLargo.isNull()) {
+            SetTextoCampo(f[i], mMensajeMostrado);
+            mMensajeMostrado = TextoCampo(f[i]);
+            return;
+        }
+    }
+    SetTextoCampo(f[i], texto);
+}
+
+void ComprobarTamanoCuerpo(const QString& ruta) {
+    const QFileInfo f(ruta);
+    if (!f.isFile() || f.size() <= kMaxCuerpoMensaje) return;
+    throw VbError(7, QStringLiteral("El archivo del cuerpo del mensaje %1 pesa %2 MB: el máximo es %3 MB. No se "
+                                    "carga; envíelo como adjunto o redúzcalo.")
+                         .arg(QDir::toNativeSeparators(ruta))
+                         .arg(QLocale::c().toString(double(f.size()) / (1024 * 1024), 'f', 1))
+                         .arg(kMaxCuerpoMensaje / (1024 * 1024)));
 }
 
 bool FrmEnviar::ModoWhatsapp() const { return optMetodoEnvio[1]->isChecked(); }
@@ -527,7 +614,9 @@ void FrmEnviar::MostrarModoEmail() {
 
 void FrmEnviar::Estado(const QString& linea) {
     lstStatus->addItem(linea);
+    lstStatus->item(lstStatus->count() - 1)->setToolTip(linea);
     lblProgress->setText(linea);
+    lblProgress->setToolTip(linea);
 }
 
 void FrmEnviar::CursorEspera(bool on) {
@@ -603,6 +692,12 @@ void FrmEnviar::Form_Unload() {
             txtParaWhatsapp->clear();
             txtMensajeWhatsapp->clear();
             imglogo = ControlImagen();
+            mLinkImagen.clear();
+            mMensajeLargo.clear();
+            mMensajeMostrado.clear();
+            documentoSinPublicar_ = false;
+            lblSinDocumento->clear();
+            lblSinDocumento->setVisible(false);
             PicLogo->Limpiar();
             PicLogo->setToolTip(QString());
             lstStatus->clear();
@@ -719,14 +814,16 @@ void FrmEnviar::AvisarEnvioCorrecto() {
     });
 }
 
-void FrmEnviar::AvisarEnvioFallido() {
-    InformarFalloEnvio(QStringLiteral("No se pudo enviar el correo, verifique la configuracion de la cuenta"));
+void FrmEnviar::AvisarEnvioFallido(const QString& motivo) {
+    InformarFalloEnvio(QStringLiteral("No se pudo enviar el correo, verifique la configuracion de la cuenta"), motivo);
 }
 
-void FrmEnviar::InformarFalloEnvio(const QString& texto) {
+void FrmEnviar::InformarFalloEnvio(const QString& texto, const QString& motivo) {
+    // The box says the server's reason after the text; the log keeps the text.
     if (MostrarAntes)
-        ui::MsgBox(QStringLiteral("El envío del Email falló por las posibles razones:: \r\n") + texto, ui::vbOKOnly,
-                   QApplication::applicationName());
+        ui::MsgBox(QStringLiteral("El envío del Email falló por las posibles razones:: \r\n") + texto +
+                       (Trim(motivo).isEmpty() ? QString() : QStringLiteral("\r\n") + motivo),
+                   ui::vbOKOnly, QApplication::applicationName());
     lblProgress->clear();
     CursorEspera(false);
     cmdSend->setEnabled(true);

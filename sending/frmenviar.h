@@ -183,6 +183,8 @@ private:
     QFrame* frmEspera;
     QListWidget* lstStatus;
     QLabel* lblProgress;
+    // Says that the document is not in the WhatsApp message.
+    QLabel* lblSinDocumento;
     // The message image: the picture the window holds (with its tooltip),
     // shown fitted in PicLogo; its buttons "Buscar", "Pegar imagen", "Abrir".
     struct ControlImagen {
@@ -201,8 +203,9 @@ private:
     void cmdExit_Click();
     void cmdSalir_Click();
     void AvisarEnvioCorrecto();
-    void AvisarEnvioFallido();
-    void InformarFalloEnvio(const QString& texto);
+    // A mail the server did not take: `motivo` is the server's reason.
+    void AvisarEnvioFallido(const QString& motivo = QString());
+    void InformarFalloEnvio(const QString& texto, const QString& motivo = QString());
     void optMetodoEnvio_Click(int Index);
     void cmdEnviarWhatsapp_Click();
     void CmdBuscar_Click();
@@ -213,8 +216,9 @@ private:
     void CargarCuentaCorreo();
     void PrepararVentana();
     void MostrarModoEmail();
-    // One mail for the current "Para": false when the whole sending must end.
-    bool EnviarUno(PyEmail& mail);
+    // One mail for the current "Para": false when the whole sending must
+    // end; `enviado` tells whether the server took it.
+    bool EnviarUno(PyEmail& mail, bool& enviado);
     // A mail that could not be prepared: the message and the log row.
     void FalloPreparacion(const QString& mensaje, const QString& detalle = QString());
     void PublicarParaLink();
@@ -234,13 +238,28 @@ private:
     QVector<QWidget*> txtfields_;
     CuentaCorreo cuenta_;
     QString mLinkDocumento;
+    QString mLinkImagen;  // the link of the message's picture
+    // A message too long in its lines to lay out at once is shown in lines
+    // of its own; while the field shows them, the message is this text.
+    QString mMensajeLargo, mMensajeMostrado;
     QString mCuerpoHtml;
     bool cargado_ = false;
     bool cerradoDesdeWhatsapp_ = false;
     bool descargando_ = false;
     bool cursorEspera_ = false;
     bool enEspera_ = false;
+    // The document of the WhatsApp message could not be published.
+    bool documentoSinPublicar_ = false;
 };
+
+// The largest body file a message takes (bytes), and the largest page the
+// preview draws (a bigger one is named, not drawn).
+inline constexpr qint64 kMaxCuerpoMensaje = 2 * 1024 * 1024;
+inline constexpr qint64 kMaxVistaPrevia = 256 * 1024;
+// Refuses a body file larger than kMaxCuerpoMensaje (error 7, saying its
+// size and the limit) before anything of it is read. A missing file passes:
+// its reader says so.
+void ComprobarTamanoCuerpo(const QString& ruta);
 
 // The sending window's height as designed, in twips, in both modes.
 inline constexpr int kAltoVentanaEnvio = 10635;

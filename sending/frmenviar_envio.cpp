@@ -136,23 +136,40 @@ bool FrmEnviar::EnviarPyMail() {
             return false;
         }
 
+        // A blank sender sends with the account's own address.
+        if (Trim(Texto(QStringLiteral("De"))).isEmpty() && !mime::Direccion(cuenta_.UsuarioCorreo).isEmpty())
+            SetTexto(QStringLiteral("De"), Trim(cuenta_.UsuarioCorreo));
+
         const QString r = Trim(Texto(QStringLiteral("Para")));
+        const bool multiple = r.compare(kSeleccionMultiple, Qt::CaseInsensitive) == 0;
+        QStringList destinos;
+        if (multiple) destinos = gListaDestinatarios;
+        else if (r.contains(QLatin1Char(';'))) destinos = Piezas(r);
+        else destinos = QStringList{Texto(QStringLiteral("Para"))};
+        // The recipients that did not get their mail (and, when the sending
+        // stopped, those not reached).
+        QStringList pendientes;
         bool seguir = true;
-        if (r.compare(kSeleccionMultiple, Qt::CaseInsensitive) != 0) {
-            if (r.contains(QLatin1Char(';'))) {
-                for (const QString& pieza : Piezas(r)) {
-                    SetTexto(QStringLiteral("Para"), pieza);
-                    if (!Trim(pieza).isEmpty() && !(seguir = EnviarUno(*mail))) break;
-                }
+        for (const QString& destino : destinos) {
+            if (!seguir) {
+                if (!Trim(destino).isEmpty()) pendientes << destino;
+                continue;
+            }
+            SetTexto(QStringLiteral("Para"), destino);
+            if (destinos.size() > 1 && Trim(destino).isEmpty()) continue;
+            bool enviado = false;
+            seguir = EnviarUno(*mail, enviado);
+            if (!enviado) pendientes << destino;
+        }
+        if (!pendientes.isEmpty() && MostrarAntes) {
+            // The operator keeps the message, for those who did not get it.
+            if (multiple) {
+                gListaDestinatarios = QStringList{QString()} + pendientes;
+                SetTexto(QStringLiteral("Para"), pendientes.size() > 1 ? kSeleccionMultiple : pendientes.first());
             } else {
-                seguir = EnviarUno(*mail);
+                SetTexto(QStringLiteral("Para"), pendientes.join(QLatin1Char(';')));
             }
-        } else {
-            const QStringList lista = gListaDestinatarios;
-            for (const QString& entrada : lista) {
-                SetTexto(QStringLiteral("Para"), entrada);
-                if (!Trim(entrada).isEmpty() && !(seguir = EnviarUno(*mail))) break;
-            }
+            seguir = false;
         }
         if (!seguir) {
             cmdSend->setEnabled(true);
@@ -179,7 +196,8 @@ bool FrmEnviar::EnviarPyMail() {
     return false;
 }
 
-bool FrmEnviar::EnviarUno(PyEmail& mail) {
+bool FrmEnviar::EnviarUno(PyEmail& mail, bool& enviado) {
+    enviado = false;
     cmdSend->setEnabled(false);
     CursorEspera(true);
     const QString para = Texto(QStringLiteral("Para"));
@@ -236,10 +254,11 @@ bool FrmEnviar::EnviarUno(PyEmail& mail) {
 
     Estado(QStringLiteral("Enviando a ") + para);
     if (mail.Enviar()) {
+        enviado = true;
         AvisarEnvioCorrecto();
     } else {
         Estado(mail.UltimoError());
-        AvisarEnvioFallido();
+        AvisarEnvioFallido(mail.UltimoError());
     }
     return true;
 }
@@ -282,6 +301,7 @@ void FrmEnviar::optMetodoEnvio_Click(int Index) {
     MostrarEspera(true);
     // A link is only ever the one of this document.
     mLinkDocumento.clear();
+    documentoSinPublicar_ = false;
     if (!Trim(archAdjunto).isEmpty()) {
         const QString hoy = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
         QString nombre, ext;
@@ -297,9 +317,17 @@ void FrmEnviar::optMetodoEnvio_Click(int Index) {
             ext = QStringLiteral("PDF");
         }
         uploadAdjuntoWeb(archAdjunto, nombre, ext, false);
-        if (mLinkDocumento.isEmpty())
+        if (mLinkDocumento.isEmpty()) {
+            documentoSinPublicar_ = true;
             RegistrarEnvio(true, QStringLiteral("No se pudo publicar el documento: ") + archAdjunto, QString(), true);
+        }
     }
+    lblSinDocumento->setText(documentoSinPublicar_
+                                 ? QStringLiteral("El documento no está adjunto al mensaje: no se pudo publicar en el "
+                                                  "servidor web (") +
+                                       QFileInfo(archAdjunto).fileName() + QStringLiteral(").")
+                                 : QString());
+    lblSinDocumento->setVisible(documentoSinPublicar_);
     MostrarEspera(false);
     QString texto = Trim(Texto(QStringLiteral("Asunto")));
     if (!mLinkDocumento.isEmpty()) texto += QStringLiteral("\r\nLink del documento : ") + mLinkDocumento;
@@ -349,6 +377,18 @@ void FrmEnviar::cmdEnviarWhatsapp_Click() {
         return;
     }
 
+    // A message whose document could not be published goes only when the
+    // operator says so, and the log says that it went without it.
+    QString estado;
+    if (documentoSinPublicar_) {
+        if (ui::MsgBox(QStringLiteral("El documento ") + QFileInfo(archAdjunto).fileName() +
+                           QStringLiteral(" no está adjunto al mensaje: no se pudo publicar en el servidor web.\r\n"
+                                          "¿Envía el mensaje sin el documento?"),
+                       ui::vbYesNo | ui::vbQuestion, QStringLiteral("Aviso")) != ui::vbYes)
+            return;
+        estado = QStringLiteral("Enviado sin el documento (no se pudo publicar): ") + archAdjunto;
+    }
+
     // Every character arrives as typed: the whole text is percent-encoded,
     // line breaks as one line feed each.
     QString t = texto;
@@ -363,7 +403,7 @@ void FrmEnviar::cmdEnviarWhatsapp_Click() {
         RegistrarEnvio(true, falla, QString(), true);
         return;
     }
-    RegistrarEnvio(false, QString(), QString(), true);
+    RegistrarEnvio(!estado.isEmpty(), estado, QString(), true);
     pSalir = true;
 }
 

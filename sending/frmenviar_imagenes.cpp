@@ -95,8 +95,15 @@ void FrmEnviar::GuardarImagenTemporal(QString& ID, QString& archivo) {
 
 void FrmEnviar::AgregarLinkImagen() {
     if (mLinkDocumento.isEmpty()) return;
-    SetTextoCampo(txtMensajeWhatsapp,
-                  TextoCampo(txtMensajeWhatsapp) + QStringLiteral("\r\nLink del documento : ") + mLinkDocumento);
+    // The message links the picture it holds: a new one takes the place of
+    // the link of the one before.
+    const QString linea = QStringLiteral("Link del documento : ");
+    QString texto = TextoCampo(txtMensajeWhatsapp);
+    const int donde = mLinkImagen.isEmpty() ? -1 : texto.lastIndexOf(linea + mLinkImagen);
+    if (donde >= 0) texto.replace(donde + linea.size(), mLinkImagen.size(), mLinkDocumento);
+    else texto += QStringLiteral("\r\n") + linea + mLinkDocumento;
+    SetTextoCampo(txtMensajeWhatsapp, texto);
+    mLinkImagen = mLinkDocumento;
 }
 
 void FrmEnviar::CmdBuscar_Click() {
@@ -106,7 +113,7 @@ void FrmEnviar::CmdBuscar_Click() {
     dlg.setOption(QFileDialog::DontUseNativeDialog, true);
     dlg.setFileMode(QFileDialog::ExistingFile);
     dlg.setAcceptMode(QFileDialog::AcceptOpen);
-    dlg.setNameFilter(QStringLiteral("Archivos de Imagenes (*.Bmp *.Wmf *.Jpg *.Gif *.ico)"));
+    dlg.setNameFilter(QStringLiteral("Archivos de Imagenes (*.Bmp *.Wmf *.Jpg *.Gif *.ico *.png *.jpeg)"));
     if (ui::ExecDialog(dlg) != QDialog::Accepted) return;  // cancelled: nothing changes
     const QStringList elegidos = dlg.selectedFiles();
     const QString ruta = elegidos.isEmpty() ? QString() : Trim(elegidos.first());
@@ -172,8 +179,8 @@ void FrmEnviar::GeneraThumb(QString& Tmp, const QString& ID) {
     const QString reducida = CarpetaDatosUsuario() + QStringLiteral("IMAGENES/thumbs5/") + ID + QStringLiteral(".bmp");
     if (ok && VerificaArchivo(reducida)) {
         Tmp = reducida;
-        // Published under the image's own name, which no other image uses.
-        QString nombre = QStringLiteral("DOCUMENTO_IMAGEN_") + ID;
+        // Published under a name that no other image uses on the server.
+        QString nombre = NombreSubidaImagen(FechaServidor(), objEquipo().NombreEquipo());
         QString ext = QStringLiteral("bmp");
         uploadAdjuntoWeb(Tmp, nombre, ext, true);
         SetTexto(QStringLiteral("RutaImagen"), Tmp);

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QRandomGenerator>
 #include <QSaveFile>
 #include <cmath>
 
@@ -106,6 +107,15 @@ QString SelloImagen(const QDateTime& momento) {
     QString s;
     for (int n : {d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second()}) s += QString::number(n);
     return s;
+}
+
+QString NombreSubidaImagen(const QDateTime& momento, const QString& equipo) {
+    QString nombre = equipo.trimmed();
+    for (QChar& c : nombre)
+        if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != u'-') c = u'-';
+    if (nombre.isEmpty()) nombre = QStringLiteral("EQUIPO");
+    return QStringLiteral("DOCUMENTO_IMAGEN_") + momento.toString(QStringLiteral("yyyyMMddHHmmss")) + u'_' + nombre +
+           u'_' + QStringLiteral("%1").arg(QRandomGenerator::system()->generate(), 8, 16, QLatin1Char('0'));
 }
 
 QString NombreImagenLibre(const QString& carpetaImagenes, const QString& sello) {

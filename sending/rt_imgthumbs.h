@@ -57,6 +57,13 @@ QString CarpetaImagenes();
 // "202635947"). Different moments can share a stamp.
 QString SelloImagen(const QDateTime& momento);
 
+// The name an image is published under on the document web server (without
+// extension): "DOCUMENTO_IMAGEN_", the moment with leading zeros
+// (yyyyMMddHHmmss), the workstation's name (letters, digits and "-"; any
+// other character as "-") and eight random hexadecimal digits, joined by
+// "_". No two images share it, from one workstation or several.
+QString NombreSubidaImagen(const QDateTime& momento, const QString& equipo);
+
 // A name for a new image from its stamp that no file of the image folder
 // uses yet ("TMP_" name ".jpg", name ".jpg", "thumbs5/" name ".bmp"): the
 // stamp itself, else the stamp, "_" and 2, 3, ...

@@ -149,9 +149,11 @@ struct PyEmail::Impl {
         curl = curl_easy_init();
         if (!curl) return Fallar(FalloCorreo::Otro, QStringLiteral("No se pudo iniciar el envío de correo."));
         SeguridadSmtp modo = seguridad == SeguridadSmtp::SegunPuerto ? SeguridadPorPuerto(puerto) : seguridad;
-        // A login never goes over a plain connection: with a user the
-        // connection must become secure first.
-        if (!usuario.isEmpty() && modo == SeguridadSmtp::StartTlsSiSeOfrece) modo = SeguridadSmtp::StartTlsObligatorio;
+        // A login never goes over a plain connection: with a login the
+        // connection must become secure first. There is a login only when
+        // there is a password to send (a user alone is a relay's account).
+        const bool login = !usuario.isEmpty() && !password.isEmpty();
+        if (login && modo == SeguridadSmtp::StartTlsSiSeOfrece) modo = SeguridadSmtp::StartTlsObligatorio;
         const QByteArray url =
             (modo == SeguridadSmtp::TlsImplicito ? "smtps://" : "smtp://") + hostUrl + ':' + QByteArray::number(puerto);
         curl_easy_setopt(curl, CURLOPT_URL, url.constData());
@@ -159,7 +161,7 @@ struct PyEmail::Impl {
                          long(modo == SeguridadSmtp::StartTlsSiSeOfrece ? CURLUSESSL_TRY : CURLUSESSL_ALL));
         const QByteArray ca = qgetenv("KV_SMTP_CA_FILE");
         if (!ca.isEmpty()) curl_easy_setopt(curl, CURLOPT_CAINFO, ca.constData());
-        if (!usuario.isEmpty()) {
+        if (login) {
             curl_easy_setopt(curl, CURLOPT_USERNAME, usuario.constData());
             curl_easy_setopt(curl, CURLOPT_PASSWORD, password.constData());
         }
@@ -241,7 +243,7 @@ struct PyEmail::Impl {
             else texto = QStringLiteral("No se pudo conectar con el servidor SMTP %1.").arg(servidor);
             break;
         case FalloCorreo::Seguridad:
-            if (rc == CURLE_USE_SSL_FAILED && !usuario.isEmpty())
+            if (rc == CURLE_USE_SSL_FAILED && !usuario.isEmpty() && !password.isEmpty())
                 texto = QStringLiteral(
                             "El servidor SMTP %1 no ofrece una conexión segura (STARTTLS): el usuario y la "
                             "contraseña de la cuenta no se envían por una conexión sin cifrar.")

@@ -18,9 +18,9 @@
 // connection is opened again, with the same login, when the server dropped
 // it). Transport security follows the port: 465 TLS from the first byte,
 // 587 STARTTLS required, any other port STARTTLS when the server offers it;
-// an account with a user always requires TLS (STARTTLS on those ports), so
-// the login never travels in clear. A relay without login works in plain
-// text.
+// an account with a user and a password logs in and always requires TLS
+// (STARTTLS on those ports), so the login never travels in clear. An
+// account without a password does not log in: a relay works in plain text.
 // Server certificates are always verified, against the system's CA store;
 // the environment value KV_SMTP_CA_FILE names another CA bundle to use
 // instead (a company CA, or the tests' own certificate). No text the
@@ -79,8 +79,8 @@ public:
     PyEmail(const PyEmail&) = delete;
     PyEmail& operator=(const PyEmail&) = delete;
 
-    // Connects and logs in (an empty user: no login). True when the server
-    // accepted the connection and the login.
+    // Connects and logs in (an empty user or password: no login). True when
+    // the server accepted the connection and the login.
     bool Conectar(const QString& host, const QString& usuario, const QString& password, int32_t puerto);
     // Starts a new message: sender, reply-to, subject, bodies, recipients
     // and attachments of the previous one are forgotten.

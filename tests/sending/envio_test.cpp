@@ -14,9 +14,11 @@
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTest>
 #include <QUrl>
 #include <QUrlQuery>
@@ -84,6 +86,7 @@ struct ConCorreo : Base {
 };
 
 using ConReporteYCorreo = ConCorreo<ConReporte>;
+using ConCorreoEnVentana = ConCorreo<ConVentana>;
 
 TEST_F(ConReporteYCorreo, MensajeSendsThePdfToEachRecipient) {
     Servidor(Opciones());
@@ -202,6 +205,15 @@ TEST_P(FalloCorreo, NothingReportedAsSent) {
         EXPECT_FALSE(LogErrores(pf).contains(clave));
         EXPECT_FALSE(rs->Text(QStringLiteral("Status")).contains(clave));
     }
+    // Whatever the status says, the window and its buttons stay on the screen.
+    f.show();
+    QApplication::processEvents();
+    const QRect pantalla = f.screen()->availableGeometry();
+    EXPECT_LE(f.width(), pantalla.width()) << Control<QLabel>(f, "lblProgress")->text().toStdString();
+    for (const char* boton : {"cmdSend", "cmdExit", "CmdAbrir"}) {
+        const QWidget* b = Control<QWidget>(f, boton);
+        EXPECT_TRUE(f.rect().contains(QRect(b->mapTo(&f, QPoint(0, 0)), b->size()))) << boton;
+    }
 }
 
 const char* const kAutenticar = "No se ha podido autenticar en el server SMTP con los parametros indicados, verifiquelo y vuelva a intentarlo";
@@ -223,6 +235,60 @@ INSTANTIATE_TEST_SUITE_P(
                                 "No se pudo enviar el correo, verifique la configuracion de la cuenta", "", ""},
                       CasoFallo{"AttachmentMissing", "", false, "", "a@x.example", true, kAdjuntar, kAdjuntar, "",
                                 ""}));
+
+// A sending that fails keeps the window open with its message, and the box
+// says the server's reason; a blank "De" sends with the account's address.
+TEST_F(ConCorreoEnVentana, AFailedSendKeepsTheMessageAndSaysWhy) {
+    kvtest::OpcionesSmtp o = Opciones();
+    o.rechazar = QStringLiteral("^rechazado@");
+    Servidor(o);
+    Sql(QStringLiteral("UPDATE ta_usuarios SET email_De='' WHERE Nombre='demo'"));
+    FrmEnviar& f = frmEnviar();
+    f.MostrarAntes = true;
+    const QString pdf = Archivo(pf.tempDir() + QStringLiteral("listado.pdf"));
+    f.show();
+    QApplication::processEvents();
+    f.SetTexto(QStringLiteral("Para"), QStringLiteral("rechazado@x.example;bien@x.example"));
+    f.SetTexto(QStringLiteral("Asunto"), QStringLiteral("Listado"));
+    f.SetTexto(QStringLiteral("Mensaje"), QStringLiteral("Adjunto el listado."));
+    f.txtAttach->setText(pdf);
+    QTest::keyClick(f.txtfields()[1], Qt::Key_F2);
+
+    // The one who could get it got it, from the account's address.
+    ASSERT_EQ(smtp->mensajes().size(), 1);
+    EXPECT_EQ(smtp->mensajes()[0][QStringLiteral("rcpt_tos")].toArray(), QJsonArray{QStringLiteral("bien@x.example")});
+    EXPECT_EQ(Q(smtp->mensajes()[0][QStringLiteral("mail_from")]), kLogin);
+    ASSERT_EQ(ui::testing::Shown().size(), 1u);
+    const QString caja = ui::testing::Shown()[0].prompt;
+    EXPECT_TRUE(
+        caja.startsWith(QStringLiteral("El envío del Email falló por las posibles razones:: \r\nNo se pudo "
+                                       "enviar el correo, verifique la configuracion de la cuenta\r\n")))
+        << caja.toStdString();
+    EXPECT_TRUE(caja.contains(QStringLiteral("rechazó el destinatario rechazado@x.example"))) << caja.toStdString();
+    // The window stays with its message, for the recipient that did not get it.
+    EXPECT_TRUE(f.Cargado());
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_FALSE(f.pSalir);
+    EXPECT_EQ(f.Texto(QStringLiteral("Para")), QStringLiteral("rechazado@x.example"));
+    EXPECT_EQ(f.Texto(QStringLiteral("De")), kLogin);
+    EXPECT_EQ(f.Texto(QStringLiteral("Asunto")), QStringLiteral("Listado"));
+    EXPECT_EQ(f.Texto(QStringLiteral("Mensaje")), QStringLiteral("Adjunto el listado."));
+    EXPECT_EQ(f.txtAttach->text(), pdf);
+    EXPECT_TRUE(Control<QPushButton>(f, "cmdSend")->isEnabled());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    RecordsetPtr rs = Log();
+    ASSERT_EQ(rs->RecordCount(), 2);
+    EXPECT_EQ(rs->Text(QStringLiteral("Status")),
+              QStringLiteral("No se pudo enviar el correo, verifique la configuracion de la cuenta"));
+
+    // Mended, it goes, and the window closes.
+    f.SetTexto(QStringLiteral("Para"), QStringLiteral("otro@x.example"));
+    QTest::keyClick(f.txtfields()[1], Qt::Key_F2);
+    ASSERT_EQ(smtp->mensajes().size(), 2);
+    EXPECT_EQ(smtp->mensajes()[1][QStringLiteral("rcpt_tos")].toArray(), QJsonArray{QStringLiteral("otro@x.example")});
+    EXPECT_FALSE(f.Cargado());
+    EXPECT_TRUE(f.pSalir);
+}
 
 // ------------------------------------------------------------ WhatsApp
 
@@ -367,6 +433,54 @@ TEST_F(ConDocumentos, FailedUploadGivesNoLink) {
     EXPECT_TRUE(ui::testing::Opened().empty());
     EXPECT_EQ(ui::testing::Shown().back().prompt, QStringLiteral("Debe informar el número de contacto"));
     EXPECT_EQ(Log()->RecordCount(), 1);
+}
+
+// A document that could not be published is said to be missing, and the
+// message goes without it only when the operator says so; the log says so.
+TEST_F(ConDocumentos, AMessageWithoutItsDocumentGoesOnlyWhenConfirmed) {
+    for (const char* causa : {"servidor", "codigo"}) {
+        SCOPED_TRACE(causa);
+        ConVentana::Reiniciar();
+        ui::testing::Shown().clear();
+        Sql(QStringLiteral("DELETE FROM v_ma_emailmov"));
+        if (QByteArray(causa) == "servidor") Ajustar(QStringLiteral("DocumentosClave"), QStringLiteral("equivocada"));
+        else GrabaCfgKV(QStringLiteral("FTP_CODIGOCTA"), QString(), QString(), false, QStringLiteral("DATOS"), true);
+        FrmEnviar& f = frmEnviar();
+        f.archAdjunto = Archivo(pf.tempDir() + QStringLiteral("listado.pdf"));
+        f.SetTexto(QStringLiteral("Asunto"), QStringLiteral("Listado"));
+        f.show();
+        QTest::mouseClick(Control<QRadioButton>(f, "optMetodoEnvio_1"), Qt::LeftButton);
+        QApplication::processEvents();
+        EXPECT_TRUE(f.LinkDocumento().isEmpty());
+        auto* aviso = Control<QLabel>(f, "lblSinDocumento");
+        EXPECT_TRUE(aviso->isVisible());
+        EXPECT_TRUE(aviso->text().startsWith(QStringLiteral("El documento no está adjunto al mensaje")))
+            << aviso->text().toStdString();
+        EXPECT_EQ(Log()->RecordCount(), 1);
+        f.txtParaWhatsapp->setText(QStringLiteral("11 4444 5555"));
+
+        ui::testing::Opened().clear();
+        const size_t antes = ui::testing::Shown().size();
+        for (int respuesta : {int(ui::vbNo), int(ui::vbYes)}) {
+            ui::testing::QueueAnswer(respuesta);
+            QTest::keyClick(f.txtParaWhatsapp, Qt::Key_F2);
+        }
+        ASSERT_EQ(ui::testing::Shown().size(), antes + 2);
+        for (size_t i = antes; i < antes + 2; ++i) {
+            EXPECT_TRUE(ui::testing::Shown()[i].prompt.contains(QStringLiteral("sin el documento")))
+                << ui::testing::Shown()[i].prompt.toStdString();
+            EXPECT_EQ(ui::testing::Shown()[i].style & 0xF, int(ui::vbYesNo));
+        }
+        // Opened once, for the answer yes, and logged as sent without it.
+        ASSERT_EQ(ui::testing::Opened().size(), 1u);
+        RecordsetPtr rs = Log();
+        ASSERT_EQ(rs->RecordCount(), 2);
+        rs->MoveNext();
+        EXPECT_EQ(rs->Text(QStringLiteral("CuentaEmail")), QStringLiteral("Whatsapp"));
+        EXPECT_EQ(rs->Text(QStringLiteral("Status")),
+                  QStringLiteral("Enviado sin el documento (no se pudo publicar): ") + f.archAdjunto);
+        Control<QRadioButton>(f, "optMetodoEnvio_0")->click();
+    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // server, link line) and the image viewer.
 #include "entorno.h"
 
+#include "outside/utilidades.h"
 #include "outside/vb/twips.h"
 #include "sending/cuadro_imagen.h"
 #include "sending/frmimgnew.h"
@@ -21,6 +22,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTest>
 #include <cmath>
 
@@ -173,6 +176,26 @@ TEST(Sello, RunsThePartsTogetherWithoutLeadingZeros) {
               SelloImagen(QDateTime(QDate(2026, 11, 1), QTime(1, 2, 3))));
 }
 
+// The name an image is published under: moments that share a stamp, and
+// one moment on two workstations or twice on one, never share it.
+TEST(Sello, UploadNamesAreUniqueOnTheServer) {
+    const QDateTime a(QDate(2026, 3, 1), QTime(12, 5, 7)), b(QDate(2026, 3, 11), QTime(2, 5, 7));
+    ASSERT_EQ(SelloImagen(a), SelloImagen(b));
+    const QStringList nombres{
+        NombreSubidaImagen(a, QStringLiteral("CAJA1")), NombreSubidaImagen(b, QStringLiteral("CAJA1")),
+        NombreSubidaImagen(a, QStringLiteral("CAJA1")), NombreSubidaImagen(a, QStringLiteral("caja 2/b"))};
+    EXPECT_EQ(QSet<QString>(nombres.begin(), nombres.end()).size(), nombres.size()) << nombres.join(u' ').toStdString();
+    EXPECT_TRUE(nombres[0].startsWith(QStringLiteral("DOCUMENTO_IMAGEN_20260301120507_CAJA1_")))
+        << nombres[0].toStdString();
+    EXPECT_TRUE(nombres[1].startsWith(QStringLiteral("DOCUMENTO_IMAGEN_20260311020507_CAJA1_")))
+        << nombres[1].toStdString();
+    // Nothing of a workstation's name that could leave the server's folder.
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^DOCUMENTO_IMAGEN_20260301120507_caja-2-b_[0-9a-f]{8}$"))
+                    .match(nombres[3])
+                    .hasMatch())
+        << nombres[3].toStdString();
+}
+
 TEST(Sello, ANewImageNeverTakesTheNameOfAnother) {
     QTemporaryDir d;
     const QString c = d.path() + QStringLiteral("/IMAGENES/");
@@ -260,10 +283,6 @@ struct ConImagenes : ConServidorDocumentos<ConVentana> {
     void Pulsar(const char* boton) { QTest::mouseClick(Control<QPushButton>(f, boton), Qt::LeftButton); }
     QString RutaImagen() { return Control<QLineEdit>(f, "txtfields_RutaImagen")->text(); }
     QString Mensaje() { return Control<QPlainTextEdit>(f, "txtMensajeWhatsapp")->toPlainText(); }
-    QString Link(const QString& id) const {
-        return QStringLiteral("http://127.0.0.1/Clientes/C0042/") + Mes() + QStringLiteral("/DOCUMENTO_IMAGEN_") + id +
-               QStringLiteral(".bmp");
-    }
     // Checks the files and the upload of one image; returns its name.
     QString Subida(QSize tamano) {
         const QString reducida = RutaImagen();
@@ -273,8 +292,17 @@ struct ConImagenes : ConServidorDocumentos<ConVentana> {
         EXPECT_EQ(Tamano(reducida), tamano);
         EXPECT_EQ(Formato(imagenes + id + QStringLiteral(".jpg")), QByteArray("jpeg"));
         EXPECT_FALSE(QFileInfo::exists(imagenes + QStringLiteral("TMP_") + id + QStringLiteral(".jpg")));
-        EXPECT_EQ(kvtest::LeerArchivo(CarpetaMes() + QStringLiteral("/DOCUMENTO_IMAGEN_") + id + QStringLiteral(".bmp")),
-                  kvtest::ReadFile(reducida));
+        // Published under a name of its own: the moment with its leading
+        // zeros, the workstation and a random part.
+        const QString link = f.LinkDocumento();
+        const QString subido = link.section(u'/', -1);
+        EXPECT_EQ(link, QStringLiteral("http://127.0.0.1/Clientes/C0042/") + Mes() + u'/' + subido);
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^DOCUMENTO_IMAGEN_20\\d{12}_") + objEquipo().NombreEquipo() +
+                                       QStringLiteral("_[0-9a-f]{8}\\.bmp$"))
+                        .match(subido)
+                        .hasMatch())
+            << subido.toStdString();
+        EXPECT_EQ(kvtest::LeerArchivo(CarpetaMes() + u'/' + subido), kvtest::ReadFile(reducida));
         return id;
     }
 };
@@ -295,6 +323,7 @@ TEST_F(ConImagenes, PastedImagesAreReducedUploadedAndLinkedOnceEach) {
     EXPECT_GE(espera.veces, 1);  // the wait panel stood while the image was uploaded
     const QString id1 = Subida(QSize(1100, 825));
     EXPECT_TRUE(id1.endsWith(QStringLiteral("_2"))) << id1.toStdString();
+    const QString link1 = f.LinkDocumento();
 
     copiada.fill(QColor(0, 160, 0));
     QGuiApplication::clipboard()->setImage(copiada.scaled(1200, 1300));
@@ -303,8 +332,10 @@ TEST_F(ConImagenes, PastedImagesAreReducedUploadedAndLinkedOnceEach) {
     EXPECT_NE(id1, id2);
 
     EXPECT_TRUE(ui::testing::Shown().empty()) << ui::testing::Shown()[0].prompt.toStdString();
-    EXPECT_EQ(Mensaje(), QStringLiteral("Hola\nLink del documento : ") + Link(id1) + QStringLiteral("\nLink del documento : ") + Link(id2));
-    EXPECT_EQ(f.LinkDocumento(), Link(id2));
+    // The second picture's link takes the place of the first's.
+    EXPECT_NE(f.LinkDocumento(), link1);
+    EXPECT_EQ(Mensaje(), QStringLiteral("Hola\nLink del documento : ") + f.LinkDocumento());
+    EXPECT_EQ(QDir(CarpetaMes()).entryList(QDir::Files).size(), 2);
     // Nothing of the others was touched; the window shows the last image.
     for (int s = 0; s < 30; ++s)
         EXPECT_EQ(kvtest::ReadFile(imagenes + SelloImagen(ahora.addSecs(s)) + QStringLiteral(".jpg")), QByteArray("ajena"));
@@ -357,6 +388,8 @@ TEST_F(ConImagenes, BuscarFindsImagesInEitherCaseAndAbrirShowsTheUploadedCopy) {
     const QString elegida = Imagen(carpeta + QStringLiteral("FOTO.JPG"), 1000, 2000, "JPG");
     Imagen(carpeta + QStringLiteral("otra.jpg"), 10, 10, "JPG");
     Imagen(carpeta + QStringLiteral("vieja.Bmp"), 10, 10, "BMP");
+    Imagen(carpeta + QStringLiteral("plano.png"), 10, 10, "PNG");
+    Imagen(carpeta + QStringLiteral("Retrato.JPEG"), 10, 10, "JPG");
     kvtest::WriteFile(carpeta + QStringLiteral("nota.txt"), "texto");
 
     QString titulo;
@@ -367,7 +400,7 @@ TEST_F(ConImagenes, BuscarFindsImagesInEitherCaseAndAbrirShowsTheUploadedCopy) {
         titulo = dlg->windowTitle();
         dlg->setDirectory(carpeta);
         auto* lista = dlg->findChild<QListView*>(QStringLiteral("listView"));
-        for (int i = 0; i < 100 && lista->model()->rowCount(lista->rootIndex()) < 3; ++i) QTest::qWait(20);
+        for (int i = 0; i < 100 && lista->model()->rowCount(lista->rootIndex()) < 5; ++i) QTest::qWait(20);
         for (int i = 0; i < lista->model()->rowCount(lista->rootIndex()); ++i)
             listadas << lista->model()->index(i, 0, lista->rootIndex()).data().toString();
         dlg->selectFile(elegida);
@@ -376,10 +409,13 @@ TEST_F(ConImagenes, BuscarFindsImagesInEitherCaseAndAbrirShowsTheUploadedCopy) {
     Pulsar("CmdBuscar");
     EXPECT_EQ(titulo, QStringLiteral("Buscar Archivos"));
     listadas.sort();
-    EXPECT_EQ(listadas, (QStringList{QStringLiteral("FOTO.JPG"), QStringLiteral("otra.jpg"), QStringLiteral("vieja.Bmp")}));
+    EXPECT_EQ(listadas,
+              (QStringList{QStringLiteral("FOTO.JPG"), QStringLiteral("Retrato.JPEG"), QStringLiteral("otra.jpg"),
+                           QStringLiteral("plano.png"), QStringLiteral("vieja.Bmp")}));
 
-    const QString id = Subida(QSize(475, 950));
-    EXPECT_EQ(Mensaje(), QStringLiteral("\nLink del documento : ") + Link(id));
+    Subida(QSize(475, 950));
+    const QString link = f.LinkDocumento();
+    EXPECT_EQ(Mensaje(), QStringLiteral("\nLink del documento : ") + link);
     // The window shows the chosen file; its path is the tooltip.
     EXPECT_EQ(Control<CuadroImagen>(f, "PicLogo")->toolTip(), elegida);
     EXPECT_EQ(Control<CuadroImagen>(f, "PicLogo")->Imagen().size(), QSize(1000, 2000));
@@ -405,7 +441,7 @@ TEST_F(ConImagenes, BuscarFindsImagesInEitherCaseAndAbrirShowsTheUploadedCopy) {
     const QString antes = RutaImagen();
     Pulsar("CmdBuscar");
     EXPECT_EQ(RutaImagen(), antes);
-    EXPECT_EQ(Mensaje(), QStringLiteral("\nLink del documento : ") + Link(id));
+    EXPECT_EQ(Mensaje(), QStringLiteral("\nLink del documento : ") + link);
     EXPECT_TRUE(ui::testing::Shown().empty());
 }
 

@@ -6,16 +6,21 @@
 #include "lookup/lib_frmcons3.h"
 #include "lookup/mascaras.h"
 #include "outside/vb/twips.h"
+#include "outside/vb/vb.h"
+#include "receipts/envio_comprobantes.h"
+#include "startup/skin.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextBrowser>
 
 using namespace kv;
@@ -232,6 +237,70 @@ TEST_F(ConVentana, NothingOverlapsAtTheDesignSizeNorResized) {
     // The design size fits a screen of 1024 by 768.
     EXPECT_LE(f.minimumSize().height(), diseno.height());
     EXPECT_LE(f.minimumSize().width(), diseno.width());
+}
+
+// The message boxes are white to write on, as the text fields, in every skin.
+TEST_F(ConVentana, MessageBoxesLookWritableInEverySkin) {
+    FrmEnviar& f = frmEnviar();
+    f.txtfields();
+    f.show();
+    struct Restaurar {
+        ~Restaurar() { qApp->setStyleSheet(QString()); }
+    } restaurar;
+    for (int numero = 0; numero <= 4; ++numero) {
+        const QString skin = SkinDeNumero(numero).archivo;
+        qApp->setStyleSheet(
+            QString::fromUtf8(kvtest::ReadFile(kvtest::SourcePath(QStringLiteral("resources/programa/") + skin))));
+        for (bool whatsapp : {false, true}) {
+            Control<QRadioButton>(f, whatsapp ? "optMetodoEnvio_1" : "optMetodoEnvio_0")->click();
+            QApplication::processEvents();
+            QWidget* caja = whatsapp ? Control<QWidget>(f, "txtMensajeWhatsapp") : f.txtfields()[3];
+            ASSERT_TRUE(caja->isVisible());
+            EXPECT_TRUE(caja->isEnabled());
+            const QImage imagen = caja->grab().toImage();
+            EXPECT_EQ(imagen.pixelColor(imagen.width() / 2, imagen.height() / 2), QColor(Qt::white))
+                << skin.toStdString() << (whatsapp ? " whatsapp" : " email");
+        }
+    }
+}
+
+// A big body shows in the message in lines (the message keeps its text as
+// read) and its page is not drawn in the preview, which says so; a body
+// beyond the size a message takes is refused, saying its size and the limit.
+TEST_F(ConVentana, BigBodiesLoadInLinesAndTooBigOnesAreRefused) {
+    const QString grande = pf.tempDir() + QStringLiteral("grande.htm");
+    QByteArray datos = "<html><body><table>\r\n";
+    while (datos.size() < kMaxCuerpoMensaje - 200)
+        datos += "<tr><td class=TableRow>Cliente 0001</td><td>1.234,56</td><td>Saldo</td></tr>\r\n";
+    datos += "</table></body></html>\r\n";
+    kvtest::WriteFile(grande, datos);
+    EnviarMail_Especial(QStringLiteral("C001"), grande);
+    FrmEnviar& f = frmEnviar();
+    const QString leido = QString::fromLatin1(datos).remove(u'\r').split(u'\n').join(QString());
+    EXPECT_EQ(f.Texto(QStringLiteral("Mensaje")), leido);
+    const QTextDocument* mensaje = qobject_cast<QPlainTextEdit*>(f.txtfields()[3])->document();
+    EXPECT_GT(mensaje->blockCount(), 1000);
+    int largo = 0;
+    for (QTextBlock b = mensaje->begin(); b.isValid(); b = b.next()) largo = std::max(largo, b.length());
+    EXPECT_LE(largo, 2001);
+    EXPECT_TRUE(f.WebBrowser1->toPlainText().contains(QStringLiteral("vista previa")))
+        << f.WebBrowser1->toPlainText().left(200).toStdString();
+    EXPECT_FALSE(f.WebBrowser1->toPlainText().contains(QStringLiteral("Cliente 0001")));
+    // What the operator writes over it is what goes.
+    f.SetTexto(QStringLiteral("Mensaje"), QStringLiteral("Otro texto"));
+    EXPECT_EQ(f.Texto(QStringLiteral("Mensaje")), QStringLiteral("Otro texto"));
+
+    Reiniciar();
+    datos.append(kMaxCuerpoMensaje - datos.size() + 1, ' ');
+    kvtest::WriteFile(grande, datos);
+    try {
+        EnviarMail_Especial(QStringLiteral("C001"), grande);
+        ADD_FAILURE() << "a body beyond the limit was loaded";
+    } catch (const VbError& e) {
+        EXPECT_TRUE(e.description().contains(grande)) << e.description().toStdString();
+        EXPECT_TRUE(e.description().contains(QStringLiteral("2 MB"))) << e.description().toStdString();
+    }
+    EXPECT_FALSE(f.Texto(QStringLiteral("Mensaje")).contains(QStringLiteral("Cliente 0001")));
 }
 
 TEST_F(ConVentana, MessageAndPreviewShareTheMessageFrame) {

@@ -242,13 +242,20 @@ TEST(PyEmail, NoLoginOverAPlainConnection) {
     }
     EXPECT_TRUE(servidor.mensajes().isEmpty());
 
+    // A relay without login takes the mail in plain text, also from an
+    // account that names a user but has no password to send.
     ServidorSmtpPrueba relay;
-    PyEmail mail;
-    ASSERT_TRUE(mail.Conectar(QStringLiteral("127.0.0.1"), QString(), QString(), relay.puerto()))
-        << mail.UltimoError().toStdString();
-    ASSERT_TRUE(EnviarSimple(mail, QStringLiteral("cliente@example.net"))) << mail.UltimoError().toStdString();
-    ASSERT_EQ(relay.mensajes().size(), 1);
-    EXPECT_FALSE(relay.mensajes()[0][QStringLiteral("tls")].toBool());
+    for (const QString& usuario : {QString(), QStringLiteral("ventas@example.com")}) {
+        PyEmail mail;
+        ASSERT_TRUE(mail.Conectar(QStringLiteral("127.0.0.1"), usuario, QString(), relay.puerto()))
+            << usuario.toStdString() << ": " << mail.UltimoError().toStdString();
+        ASSERT_TRUE(EnviarSimple(mail, QStringLiteral("cliente@example.net"))) << mail.UltimoError().toStdString();
+    }
+    ASSERT_EQ(relay.mensajes().size(), 2);
+    for (const QJsonObject& m : relay.mensajes()) {
+        EXPECT_FALSE(m[QStringLiteral("tls")].toBool());
+        EXPECT_TRUE(m[QStringLiteral("login")].toString().isEmpty());
+    }
 }
 
 TEST(PyEmail, RefusedRecipientFailsThatMessageOnly) {
