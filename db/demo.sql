@@ -462,3 +462,8 @@ INSERT INTO ta_clasificaciones (Codigo, Descripcion, Color) VALUES
  ('A', 'Clientes preferenciales', '255'),
  ('B', 'Clientes habituales', '65280'),
  ('C', 'Clientes ocasionales', NULL);
+
+-- ---------------------------------------------------------------------------
+-- Voucher types as the program treats them: FP (with its credit note NCFP) is
+-- the pro-forma invoice of the sales vouchers, not a supplier's invoice.
+UPDATE V_TA_CPTE SET Descripcion = 'Factura Proforma', SISTEMA = 'Ventas' WHERE Codigo = 'FP';
