@@ -143,7 +143,7 @@ INSERT INTO V_MV_CPTE (TC, IDCOMPROBANTE, IDCOMPLEMENTO, FECHA, CUENTA, UNEGOCIO
  ('NP', '000100000020X', 0, '2026-03-09', 'C003', '   1', 'Corralón El Ombú', '1', '80', '30-34567891-2', 2662, 2200, '   1', NULL, NULL, NULL, '12', '2'),
  ('RM', '000100000033R', 0, '2026-03-12', 'C003', '   1', 'Corralón El Ombú', '1', '80', '30-34567891-2', 1452, 1200, '   1', NULL, 'NP', '000100000020X', NULL, '2'),
  ('OT', '000100000005X', 0, '2026-03-12', 'C001', '   1', 'Construcciones Delta', '1', '80', '30-12345678-9', 52635, 43500, '   1', NULL, NULL, NULL, NULL, '1'),
- ('FC', '000100000103A', 0, '2026-03-10', 'C002', '   1', 'Obras y Servicios O''Higgins', '1', '80', '30-23456789-1', 2500.5, 2066.53, '   2', 201, NULL, NULL, NULL, '2');
+ ('FC', '000100000103A', 0, '2026-03-10', 'C002', '   1', 'Obras y Servicios O''Higgins', '1', '80', '30-23456789-1', 2499.86, 2066, '   2', 201, NULL, NULL, NULL, '2');
 
 INSERT INTO V_MV_CPTE_ELECTRONICOS (TC, IDCOMPROBANTE, fecha_CPTE, CAE) VALUES
  ('FC', '000100000101A', '2026-03-10', '76104123456789'),
@@ -179,7 +179,7 @@ INSERT INTO V_MV_CPTEINSUMOS (TC, IDCOMPROBANTE, IDCOMPLEMENTO, IDARTICULO, DESC
  ('RM', '000100000033R', 0, 'ART0001', 'Bulón zincado N° 1', 'KG', 5, 5, 5, 10, 121, 100, 21, 605, 'L-2026-010', '5', 0, 0, 0, 5, 'KG', 1),
  ('RM', '000100000033R', 0, 'ART0003', 'Cable unipolar N° 3', 'UN', 5, 5, 5, 10, 121, 100, 21, 605, '', '', 0, 0, 0, 5, 'UN', 1),
  ('OT', '000100000005X', 0, 'ART0009', 'Cable unipolar N° 9', 'MT', 25, 0, 0, 25, 242, 200, 21, 6050, 'SER-0001|SER-0002|SER-0003', '1|1|0', 0, 0, 0, 25, 'MT', 1),
- ('FC', '000100000103A', 0, 'ART0007', 'Grifería Andina N° 7', 'UN', 2, 2, 2, 2, 1250.25, 1033.26, 21, 2500.5, '', '', 0, 0, 0, 2, 'UN', 1);
+ ('FC', '000100000103A', 0, 'ART0007', 'Grifería Andina N° 7', 'UN', 2, 2, 2, 2, 1249.93, 1033, 21, 2499.86, '', '', 0, 0, 0, 2, 'UN', 1);
 
 INSERT INTO VT_V_MV_Insumos_NPPendiente (TC, IDCOMPROBANTE, IDCOMPLEMENTO, IDARTICULO, Cantidad, Pendiente) VALUES
  ('NP', '000100000020X', 0, 'ART0001', 10, 5);

@@ -358,6 +358,7 @@ FormatoAdjunto FormatoDeAdjunto(const QString& configurado) {
     } else if (Igual(f.configurado, "RTF")) {
         f.tipoImpreso = 15;
     } else if (Igual(f.configurado, "XLS")) {
+        f.extensionImpreso = QStringLiteral("xlsx");  // the spreadsheet written is an Excel 2007 workbook
         f.tipoImpreso = 25;
     } else if (Igual(f.configurado, "RPT")) {
         f.tipoImpreso = 7;

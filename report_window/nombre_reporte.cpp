@@ -9,8 +9,10 @@
 #include "startup/config.h"
 #include "startup/errores.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 
 namespace kv {
 
@@ -96,6 +98,34 @@ QDate FechaDeTexto(const QString& texto) {
     return d;
 }
 
+namespace {
+QSet<QString>* gAvisados = nullptr;  // the missing files told in the current request
+QSet<QString> gAvisadosPropios;
+}  // namespace
+
+AvisosDeArchivo::AvisosDeArchivo() {
+    if (gAvisados) return;
+    gAvisadosPropios.clear();
+    gAvisados = &gAvisadosPropios;
+    propio_ = true;
+}
+
+AvisosDeArchivo::~AvisosDeArchivo() {
+    if (!propio_) return;
+    gAvisados = nullptr;
+    gAvisadosPropios.clear();
+}
+
+bool AvisarArchivoFaltante(const QString& archivo) {
+    if (!gAvisados) return true;
+    QString clave = archivo;
+    clave.remove(QLatin1Char('"'));
+    clave = QDir::cleanPath(clave.replace(QLatin1Char('\\'), QLatin1Char('/')).trimmed()).toLower();
+    if (gAvisados->contains(clave)) return false;
+    gAvisados->insert(clave);
+    return true;
+}
+
 QString VerificarArchivoReporte(QString& archivo, const QString& tipoCpte) {
     const QString F = carpetaProgramaNormalizada();
     archivo.replace(QLatin1Char('\\'), QLatin1Char('/'));
@@ -134,12 +164,17 @@ QString VerificarArchivoReporte(QString& archivo, const QString& tipoCpte) {
     QString legible;
     IgnoreError([&] { legible = archivoLegible(archivo); });
     if (legible.isEmpty()) {
-        ui::MsgBox(QStringLiteral("No se encuentra el Archivo ") + archivo + QStringLiteral(" (") + tipoCpte +
-                       QStringLiteral(")") + QStringLiteral(" por favor verifique la configuración de Reportes") +
-                       QStringLiteral("\r\n") + QStringLiteral(" Se tomara en su lugar el formulario ") + F +
-                       tipoCpte + kRpt,
-                   ui::vbCritical | ui::vbOKOnly, QStringLiteral("Aviso al Operador"));
-        archivo = F + tipoCpte + kRpt;
+        // The type's default form is offered only when it is there.
+        QString defecto;
+        IgnoreError([&] { defecto = archivoLegible(F + tipoCpte + kRpt); });
+        QString aviso = QStringLiteral("No se encuentra el Archivo ") + archivo + QStringLiteral(" (") + tipoCpte +
+                        QStringLiteral(")") + QStringLiteral(" por favor verifique la configuración de Reportes");
+        if (!defecto.isEmpty())
+            aviso +=
+                QStringLiteral("\r\n") + QStringLiteral(" Se tomara en su lugar el formulario ") + F + tipoCpte + kRpt;
+        if (AvisarArchivoFaltante(archivo))
+            ui::MsgBox(aviso, ui::vbCritical | ui::vbOKOnly, QStringLiteral("Aviso al Operador"));
+        if (!defecto.isEmpty()) archivo = defecto;
     } else {
         archivo = legible;
     }
@@ -219,6 +254,7 @@ void ReglaFormulariosElectronicos(const DatosElectronico& datos, const QString& 
 QString NombreReporte(const QString& tipoCpte, const QString& dato, ArchivosCopias* archivos,
                       const QString& idComprobante) {
     QString resultado;
+    const AvisosDeArchivo avisos;  // the copies that name the same missing file tell it once
     const ErrorReporter reportar = ManejaErrorEn(QStringLiteral("NombreReporte$"));
     auto paso = [&](const Step& s) { return RunStep(s, reportar); };
 

@@ -24,11 +24,30 @@ using ArchivosCopias = std::array<QString, 4>;
 QString NombreReporte(const QString& tipoCpte, const QString& dato = QString(), ArchivosCopias* archivos = nullptr,
                       const QString& idComprobante = QString());
 
+// While one lives (one request), each missing report file is told to the
+// operator once: the first check that misses it tells, later ones of the
+// same file stay silent. Nested ones share the outermost's memory; without
+// one, every missing file is told.
+class AvisosDeArchivo {
+public:
+    AvisosDeArchivo();
+    ~AvisosDeArchivo();
+    AvisosDeArchivo(const AvisosDeArchivo&) = delete;
+    AvisosDeArchivo& operator=(const AvisosDeArchivo&) = delete;
+
+private:
+    bool propio_ = false;
+};
+// True when the operator is to be told that this report file is missing
+// (files compared without regard to case); the request remembers it.
+bool AvisarArchivoFaltante(const QString& archivo);
+
 // Makes sure that a report file can be used: an empty name becomes the
 // default form of the type (or a shorter type code's form, or the purchase
 // form), a name without ".rpt" is placed in the program folder, and a file
-// that doesn't exist is reported and replaced by the default form. archivo
-// is set to the result too.
+// that doesn't exist is reported and replaced by the default form when that
+// one exists (else it stays as named, missing). archivo is set to the result
+// too.
 QString VerificarArchivoReporte(QString& archivo, const QString& tipoCpte);
 
 // The form rules of vouchers, in the order NombreReporte runs them.

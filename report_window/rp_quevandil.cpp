@@ -210,6 +210,8 @@ void Rp_Quevandil::ImprimirReporte() {
     for (QRadioButton* o : opt_)
         if (o->isChecked()) { nombre = o->property("tag").toString(); break; }
     const QString archivo = NombreReporte(nombre, QString(), nullptr, QString());
+    // A missing form has been told by the resolution: nothing to print.
+    if (archivo.trimmed().isEmpty() || rep.ResolverArchivo(archivo).isEmpty()) return;
     const QString resumido = QStringLiteral("Resumido = ") + (opt_[0]->isChecked() ? QStringLiteral("0") : QStringLiteral("1"));
     const QString empresa = QStringLiteral("empresa = '") + Cfg(QStringLiteral("NOMBRE")) + QStringLiteral("'");
     rep.Imprimir(archivo, QStringList{QString()}, seleccion, gConexionReporte, parametros, resumido, empresa);

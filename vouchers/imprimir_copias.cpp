@@ -8,6 +8,7 @@
 #include "outside/reporte.h"
 #include "outside/utilidades.h"
 #include "outside/vb/seams.h"
+#include "report_window/nombre_reporte.h"
 #include "startup/config.h"
 #include "startup/errores.h"
 #include "startup/inicio.h"
@@ -41,6 +42,7 @@ bool ImpresionComprobante::ExisteFormulario(const QString& archivo) {
     QString ruta = archivo;
     ruta.remove(QLatin1Char('"'));
     if (!ruta.trimmed().isEmpty() && !objReporte().ResolverArchivo(ruta).isEmpty()) return true;
+    if (!AvisarArchivoFaltante(archivo)) return false;  // the request has told it already
     ui::MsgBox(QStringLiteral("No se encuentra el Formulario ") + archivo, ui::vbInformation,
                QStringLiteral("Atención"));
     return false;

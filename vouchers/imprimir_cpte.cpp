@@ -444,6 +444,7 @@ void ImprimirComprobante(const QString& TC, const QString& IdComprobante, const 
                          const QString& Formulario, QStringList& CamposOrden, QString& FormulaSeleccion,
                          const QStringList& FormulasAdicionales, int16_t& Destino, bool SinFiltroComprobante,
                          const QString& Fecha, const QString& TipoAsientos, bool& EsContable, bool UnaCopia) {
+    const AvisosDeArchivo avisos;  // a missing form is told once in the request
     detalle::ImpresionComprobante p(CamposOrden, FormulaSeleccion, FormulasAdicionales, Destino, EsContable);
     p.TC = TC;
     p.IdComprobante = IdComprobante;

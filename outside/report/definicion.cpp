@@ -341,6 +341,7 @@ private:
             else if (k == QLatin1String("subrayado")) e.estilo.subrayado = true;
             else if (k == QLatin1String("multilinea")) e.estilo.multilinea = true;
             else if (k == QLatin1String("borde")) e.estilo.borde = true;
+            else if (k == QLatin1String("crece")) e.estilo.crece = true;
             else if (k == QLatin1String("izquierda")) e.estilo.alineacion = 0x0001;
             else if (k == QLatin1String("derecha")) e.estilo.alineacion = 0x0002;
             else if (k == QLatin1String("centro")) e.estilo.alineacion = 0x0004;

@@ -34,6 +34,7 @@ struct Estilo {
     QString fuente = QStringLiteral("DejaVu Sans");
     double tam = 8;
     bool negrita = false, cursiva = false, subrayado = false, multilinea = false, borde = false;
+    bool crece = false;       // the box (and its band) grows to hold the whole text
     int alineacion = 0x0001;  // Qt::AlignLeft
     QString formato;          // number or date mask
     QColor color = Qt::black;

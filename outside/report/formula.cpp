@@ -393,7 +393,7 @@ private:
                                {"LOWERCASE", 1, 1}, {"LCASE", 1, 1},  {"TOTEXT", 1, 2},    {"CSTR", 1, 2},
                                {"ISNULL", 1, 1},    {"LEN", 1, 1},    {"LENGTH", 1, 1},    {"LEFT", 2, 2},
                                {"RIGHT", 2, 2},     {"MID", 2, 3},    {"ROUND", 1, 2},     {"ABS", 1, 1},
-                               {"INREPEATEDGROUPHEADER", 0, 0}};
+                               {"TONUMBER", 1, 1},  {"VAL", 1, 1},    {"INREPEATEDGROUPHEADER", 0, 0}};
         for (const F& f : fs)
             if (n.nombre == QLatin1String(f.nombre)) {
                 int c = int(n.hijos.size());
@@ -670,6 +670,24 @@ Valor Evaluar(const Nodo& n, const Contexto& ctx) {
             Valor v = aNumero(a[0], n.pos);
             int dec = a.size() == 2 ? int(aNumero(a[1], n.pos).num.raw() / Moneda::kScale) : 0;
             return Valor::numero(v.num.rounded(std::clamp(dec, 0, 4)));
+        }
+        if (f == QLatin1String("TONUMBER")) {
+            // A number written in the user's regional notation (as the program writes amounts into texts).
+            if (a[0].tipo == Valor::Numero) return a[0];
+            const QString t = aTexto(a[0]).trimmed();
+            Moneda m;
+            if (t.isEmpty()) return Valor();
+            if (!Moneda::parseRegional(t, m)) falloEval(n.pos, QStringLiteral("se esperaba un número"));
+            return Valor::numero(m);
+        }
+        if (f == QLatin1String("VAL")) {
+            // The number a text begins with, the point its decimal separator whatever the regional settings.
+            if (a[0].tipo == Valor::Numero) return a[0];
+            static const QRegularExpression re(QStringLiteral("^[+-]?(\\d+(\\.\\d+)?|\\.\\d+)"));
+            const auto m = re.match(aTexto(a[0]).trimmed());
+            Moneda v;
+            if (m.hasMatch()) Moneda::parseInvariant(m.captured(0), v);
+            return Valor::numero(v);
         }
         if (f == QLatin1String("ABS")) {
             Valor v = aNumero(a[0], n.pos);

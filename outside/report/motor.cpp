@@ -7,6 +7,8 @@
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QHash>
 #include <QImage>
 #include <algorithm>
@@ -26,6 +28,25 @@ QSizeF InfoReporte::tamanoPagina() const {
 namespace {
 
 const QString kOrigen = QStringLiteral("ClsReporte");
+
+// The height (mm) that a text needs in its box, laid out as the pages draw
+// it: wrapped at the box's width when multi-line, else one line. Without a
+// graphical application there are no fonts to measure: the box's own height.
+double AltoNecesario(const Item& it) {
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()) || it.texto.isEmpty()) return it.r.height();
+    constexpr double kPxPorMm = 10;
+    QImage lienzo(1, 1, QImage::Format_RGB32);
+    lienzo.setDotsPerMeterX(int(kPxPorMm * 1000));
+    lienzo.setDotsPerMeterY(int(kPxPorMm * 1000));
+    QFont f(it.fuente);
+    f.setPointSizeF(std::max(0.5, double(it.tam)));
+    f.setBold(it.tiene(Item::Negrita));
+    f.setItalic(it.tiene(Item::Cursiva));
+    const QFontMetricsF m(f, &lienzo);
+    const int flags = it.alineacion | (it.tiene(Item::Multilinea) ? int(Qt::TextWordWrap) : int(Qt::TextSingleLine));
+    const QRectF r = m.boundingRect(QRectF(0, 0, it.r.width() * kPxPorMm, 1e6), flags, it.texto);
+    return std::max(it.r.height(), r.height() / kPxPorMm + 0.3);
+}
 
 struct Acumulador {
     Moneda suma;
@@ -266,6 +287,10 @@ Banda Generador::construir(const Seccion& s) {
             break;
         }
         case TipoElemento::Subreporte: break;
+        }
+        if (e.estilo.crece && it.clase == Item::Texto) {
+            it.r.setHeight(AltoNecesario(it));
+            b.alto = std::max(b.alto, it.r.bottom());
         }
         b.items.push_back(std::move(it));
     }

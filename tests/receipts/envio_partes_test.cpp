@@ -99,10 +99,10 @@ TEST(FormatoDeAdjunto, FollowsTheFormatTable) {
         int tipo;
         bool pdf, conocido;
     };
-    const Caso casos[] = {{"", "RPT", 7, true, true},      {" pdf ", "RPT", 7, true, true},
-                          {"RPT", "RPT", 7, false, true},  {"html", "html", 22, false, true},
-                          {"HTM", "HTM", 22, false, true}, {"Rtf", "Rtf", 15, false, true},
-                          {"XLS", "XLS", 25, false, true}, {"DOC", "DOC", 0, false, false}};
+    const Caso casos[] = {{"", "RPT", 7, true, true},       {" pdf ", "RPT", 7, true, true},
+                          {"RPT", "RPT", 7, false, true},   {"html", "html", 22, false, true},
+                          {"HTM", "HTM", 22, false, true},  {"Rtf", "Rtf", 15, false, true},
+                          {"XLS", "xlsx", 25, false, true}, {"DOC", "DOC", 0, false, false}};
     for (const Caso& c : casos) {
         const FormatoAdjunto f = FormatoDeAdjunto(QString::fromUtf8(c.dado));
         EXPECT_EQ(f.extensionImpreso, QString::fromUtf8(c.impreso)) << c.dado;

@@ -42,10 +42,11 @@ protected:
         sql("INSERT INTO TA_CONFIGURACION (Clave, Valor) VALUES ('" + clave + "', '" + valor + "')");
     }
     std::vector<kv::ui::ShownBox>& shown() { return uit::Shown(); }
-    QString aviso(const QString& archivo, const QString& tipo) {
+    // The missing-file warning; it offers the type's default form only when that one is there.
+    QString aviso(const QString& archivo, const QString& tipo, bool conDefecto = true) {
         return "No se encuentra el Archivo " + archivo + " (" + tipo + ")" +
-               " por favor verifique la configuración de Reportes\r\n Se tomara en su lugar el formulario " + F() +
-               tipo + ".rpt";
+               " por favor verifique la configuración de Reportes" +
+               (conDefecto ? "\r\n Se tomara en su lugar el formulario " + F() + tipo + ".rpt" : QString());
     }
 
     kvtest::ProgramFolder pf{true};
@@ -78,22 +79,27 @@ TEST_F(Resolucion, EmptyNameTakesDefaultOrShorterOrPurchaseForm) {
 
 TEST_F(Resolucion, MissingFileIsReportedAndReplacedByDefault) {
     crear("STK.RPT");
+    crear("Out_Quevandil.rpt");
     struct Caso {
         QString archivo, tipo, nombrado;
+        bool defecto;  // the type's default form is there
     } casos[] = {
-        {"", "ZZ-Q", F() + ".rpt"},                                  // no alternative: empty name completed
-        {"", "STK5", F() + ".rpt"},                                  // no shorter code for "STK5"
-        {"Falta", "Out_Quevandil", F() + "Falta.rpt"},               // bare name placed in the program folder
-        {"C:\\Formularios\\X.rpt", "FC-A", "C:/Formularios/X.rpt"},  // stored "\" read as "/"
-        {"", "", F() + ".rpt"},                                      // empty type
-        {"", "ABCDEFG-X-Y", F() + ".rpt"},                           // odd length
+        {"", "ZZ-Q", F() + ".rpt", false},                                  // no alternative: empty name completed
+        {"", "STK5", F() + ".rpt", false},                                  // no shorter code for "STK5"
+        {"Falta", "Out_Quevandil", F() + "Falta.rpt", true},                // bare name placed in the program folder
+        {"C:\\Formularios\\X.rpt", "FC-A", "C:/Formularios/X.rpt", false},  // stored "\" read as "/"
+        {"", "", F() + ".rpt", false},                                      // empty type
+        {"", "ABCDEFG-X-Y", F() + ".rpt", false},                           // odd length
+        {"Otro.rpt", "STK", "Otro.rpt", true},                              // the default found without regard to case
     };
     for (const Caso& c : casos) {
         shown().clear();
         QString archivo = c.archivo;
-        EXPECT_EQ(VerificarArchivoReporte(archivo, c.tipo), F() + c.tipo + ".rpt");
+        // Without a default form the missing file stays: no fallback that isn't there.
+        const QString esperado = !c.defecto ? c.nombrado : c.tipo == "STK" ? F() + "STK.RPT" : F() + c.tipo + ".rpt";
+        EXPECT_EQ(VerificarArchivoReporte(archivo, c.tipo), esperado);
         ASSERT_EQ(shown().size(), 1u) << c.tipo.toStdString();
-        EXPECT_EQ(shown()[0].prompt, aviso(c.nombrado, c.tipo));
+        EXPECT_EQ(shown()[0].prompt, aviso(c.nombrado, c.tipo, c.defecto));
         EXPECT_EQ(shown()[0].title, "Aviso al Operador");
         EXPECT_EQ(shown()[0].style, kv::ui::vbCritical);
     }
@@ -120,9 +126,9 @@ TEST_F(Resolucion, DatabaseErrorInTypeLookupIsSkipped) {
     crear("CpteCompras.RPT");
     sql("DROP TABLE V_TA_CPTE");
     QString archivo;
-    EXPECT_EQ(VerificarArchivoReporte(archivo, "ABCD-X"), F() + "ABCD-X.rpt");
+    EXPECT_EQ(VerificarArchivoReporte(archivo, "ABCD-X"), F() + ".rpt");
     ASSERT_EQ(shown().size(), 1u);  // the missing-file message only, no error dialog
-    EXPECT_EQ(shown()[0].prompt, aviso(F() + ".rpt", "ABCD-X"));
+    EXPECT_EQ(shown()[0].prompt, aviso(F() + ".rpt", "ABCD-X", false));
 }
 
 // ------------------------------------------------------------ table look-up
@@ -191,11 +197,20 @@ TEST_F(Resolucion, FallbacksWhenNoRow) {
     EXPECT_EQ(l, (ArchivosCopias{sinFila, sinFila, sinFila, sinFila}));
     EXPECT_TRUE(shown().empty());
 
-    // Nothing at all: each check reports, the default is returned.
+    // Nothing at all: the missing form is told once, with no fallback.
     l = {};
-    EXPECT_EQ(NombreReporte("NADA", "", &l), F() + "NADA.rpt");
-    EXPECT_EQ(shown().size(), 5u);
-    EXPECT_EQ(shown()[0].prompt, aviso(F() + ".rpt", "NADA"));
+    EXPECT_EQ(NombreReporte("NADA", "", &l), F() + ".rpt");
+    ASSERT_EQ(shown().size(), 1u);
+    EXPECT_EQ(shown()[0].prompt, aviso(F() + ".rpt", "NADA", false));
+
+    // A table row whose four copies name one missing file: one warning.
+    shown().clear();
+    fila("RP_FALTA", "Falta.rpt", "Falta.rpt", "Falta.rpt", "Falta.rpt");
+    l = {};
+    EXPECT_EQ(NombreReporte("RP_FALTA", "", &l), "Falta.rpt");
+    EXPECT_EQ(l, (ArchivosCopias{"Falta.rpt", "Falta.rpt", "Falta.rpt", "Falta.rpt"}));
+    ASSERT_EQ(shown().size(), 1u);
+    EXPECT_EQ(shown()[0].prompt, aviso("Falta.rpt", "RP_FALTA", false));
 }
 
 TEST_F(Resolucion, DatabaseErrorGoesToTheErrorDialog) {

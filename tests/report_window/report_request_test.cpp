@@ -163,6 +163,25 @@ TEST_F(ReportRequest, ToolbarErrorsRetryOrCancelAndTheLogSaysWhich) {
     EXPECT_EQ(previews, 1);
 }
 
+// A report whose form is missing is told once, in the operator's words,
+// with no fallback that isn't there either; nothing is shown.
+TEST_F(ReportRequest, AMissingFormIsToldOnce) {
+    QFile::remove(pf.path() + QStringLiteral("Out_Quevandil.rpt"));
+    rangos(QString(), QString(), QStringLiteral("1005"), QStringLiteral("1005"));
+    int previews = 0;
+    ui::testing::SetDialogHandler([&](QDialog&) {
+        ++previews;
+        return int(QDialog::Accepted);
+    });
+    w.TBarRep1_ButtonClick(QStringLiteral("PANTALLA"));
+    EXPECT_EQ(previews, 0);
+    ASSERT_EQ(ui::testing::Shown().size(), 1u);
+    const ui::ShownBox& b = ui::testing::Shown()[0];
+    EXPECT_EQ(b.title, QStringLiteral("Aviso al Operador"));
+    EXPECT_TRUE(b.prompt.startsWith(QStringLiteral("No se encuentra el Archivo "))) << b.prompt.toStdString();
+    EXPECT_FALSE(b.prompt.contains(QStringLiteral("Se tomara en su lugar"))) << b.prompt.toStdString();
+}
+
 TEST_F(ReportRequest, NoDefaultPrinterIsToldInPlainWords) {
     if (!QPrinterInfo::defaultPrinter().isNull()) GTEST_SKIP() << "this machine has a default printer";
     rangos(QString(), QString(), QStringLiteral("1005"), QStringLiteral("1005"));

@@ -31,27 +31,25 @@ void WriteFile(const QString& path, const QByteArray& data) {
     f.write(data);
 }
 
-namespace {
-QString salidaDe(const QString& programa, const QStringList& argumentos) {
+QString ProgramOutput(const QString& programa, const QStringList& argumentos) {
     QProcess p;
     p.start(programa, argumentos);
     p.waitForFinished(20000);
     return QString::fromUtf8(p.readAllStandardOutput());
 }
-}  // namespace
 
 QString PdfText(const QString& pdf) {
-    return salidaDe(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    return ProgramOutput(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
 }
 
 QString PdfPageText(const QString& pdf, int page) {
     const QString n = QString::number(page);
-    return salidaDe(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-f"), n,
-                                                  QStringLiteral("-l"), n, pdf, QStringLiteral("-")});
+    return ProgramOutput(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-f"), n,
+                                                       QStringLiteral("-l"), n, pdf, QStringLiteral("-")});
 }
 
 int PdfPages(const QString& pdf) {
-    for (const QString& linea : salidaDe(QStringLiteral("pdfinfo"), {pdf}).split(u'\n'))
+    for (const QString& linea : ProgramOutput(QStringLiteral("pdfinfo"), {pdf}).split(u'\n'))
         if (linea.startsWith(QLatin1String("Pages:"))) return linea.mid(6).trimmed().toInt();
     return 0;
 }

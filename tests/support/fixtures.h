@@ -3,6 +3,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
@@ -17,6 +18,8 @@ QString SourcePath(const QString& relative);
 QByteArray ReadFile(const QString& path);
 QString ReadText(const QString& path);  // UTF-8
 void WriteFile(const QString& path, const QByteArray& data);
+// What a program writes to its standard output (UTF-8), waited for.
+QString ProgramOutput(const QString& program, const QStringList& arguments);
 // The text of a PDF file, laid out (pdftotext -layout); of one page (from 1).
 QString PdfText(const QString& pdf);
 QString PdfPageText(const QString& pdf, int page);

@@ -165,16 +165,6 @@ const Caso kCasos[] = {
      nullptr, Buffer::Ninguno, "Asientos con Centro de Costo", "2026-03-31"},
 };
 
-// Cases that print a form another change is mending, enabled once those
-// forms print as asked: the lines of invoices A net of tax (and the net
-// subtotal of the dollar invoice, 2066.53 against lines of 2 x 1033.26),
-// the pro-forma title, the currency of the accounting entry, and the means
-// of payment of receipts and payment orders wrapped instead of running into
-// the amount column.
-const QSet<QString> kPendingExistingForms = {QStringLiteral("FC 000100000101A"),   QStringLiteral("FC 000100000103A"),
-                                             QStringLiteral("FP 000100000007X"),   QStringLiteral("NCFP 000100000002X"),
-                                             QStringLiteral("AS 000100000001X"),   QStringLiteral("CB 000200000001X"),
-                                             QStringLiteral("CBCT 000200000002X"), QStringLiteral("PG 000200000001X")};
 
 QString Clave(const Caso& c) {
     return QString::fromLatin1(c.tc) + QLatin1Char(' ') + QString::fromLatin1(c.id) +
@@ -277,7 +267,6 @@ TEST_F(Formularios, EveryVoucherTypePrintsItsForm) {
         SCOPED_TRACE(clave.toStdString());
         const QString archivo = pf.tempDir() + QStringLiteral("caso%1.pdf").arg(++n);
         QString texto = imprimirCaso(c, archivo);
-        if (kPendingExistingForms.contains(clave)) continue;
         EXPECT_EQ(Encimadas(archivo), QStringList());
         // Ligatures of the text read back ("ﬁ") as the letters they join.
         texto = texto.normalized(QString::NormalizationForm_KC);

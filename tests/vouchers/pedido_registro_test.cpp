@@ -281,10 +281,29 @@ TEST_F(PedidoRegistro, BadInputIsToldAndPrintsNothing) {
     q.unaCopia = true;
     imprimirCpte(q);
     EXPECT_TRUE(impresiones().empty());
-    // The report table's warning first, then the request's own message.
-    ASSERT_FALSE(cuadros().empty());
-    EXPECT_TRUE(cuadros().back().prompt.startsWith(QStringLiteral("No se encuentra el Formulario ")));
-    EXPECT_EQ(cuadros().back().title, QStringLiteral("Atención"));
+    // The missing form is told once, without a fallback that isn't there.
+    ASSERT_EQ(cuadros().size(), 1u);
+    EXPECT_TRUE(cuadros()[0].prompt.startsWith(QStringLiteral("No se encuentra el Archivo NotaPedido.rpt (NP-X)")))
+        << cuadros()[0].prompt.toStdString();
+    EXPECT_FALSE(cuadros()[0].prompt.contains(QStringLiteral("Se tomara en su lugar")));
+    EXPECT_EQ(cuadros()[0].title, QStringLiteral("Aviso al Operador"));
+    cuadros().clear();
+
+    // Two copies of an invoice whose form is missing: one warning, which
+    // offers the type's own form when there is one.
+    QFile::remove(pf.path() + QStringLiteral("Factura.rpt"));
+    for (const bool defecto : {false, true}) {
+        if (defecto) forma(QStringLiteral("FC-A.rpt"));
+        cuadros().clear();
+        Pedido f{QStringLiteral("FC"), QStringLiteral("000100000101A")};
+        imprimirCpte(f);
+        ASSERT_EQ(cuadros().size(), 1u) << defecto;
+        EXPECT_EQ(cuadros()[0].prompt.contains(QStringLiteral(" Se tomara en su lugar el formulario ") + pf.path() +
+                                               QStringLiteral("FC-A.rpt")),
+                  defecto);
+        EXPECT_EQ(archivos(), defecto ? QStringList{"FC-A.rpt"} : QStringList{});  // on the screen once
+        llamadas.clear();
+    }
 }
 
 // Accounting vouchers print their entries and nothing else.

@@ -1,6 +1,6 @@
 // The voucher print request printed for real: the demo vouchers through
 // the program's own forms to PDF, their totals read back from the pages.
-#include "pedido.h"
+#include "pedido_pdf.h"
 
 #include "outside/utilidades.h"
 #include "servidor_impresion.h"
@@ -16,39 +16,6 @@
 #include <gtest/gtest.h>
 
 namespace kvtest {
-
-class PedidoPdf : public PedidoTest {
-protected:
-    void SetUp() override {
-        PedidoTest::SetUp();
-        imprimir = true;
-        formulariosDelPrograma();
-    }
-    // Prints a voucher of the demo to a PDF file through the print request
-    // and returns the file's text.
-    QString pdf(const QString& tc, const QString& id, QStringList formulas = {}) {
-        const QString archivo = pf.tempDir() + tc + id + QStringLiteral(".pdf");
-        kv::ClsReporte& r = kv::objReporte();
-        r.AsignarPropiedad(QStringLiteral("PrintFileName"), archivo);
-        r.AsignarPropiedad(QStringLiteral("PrintFileType"), 31);
-        Pedido p{tc, id};
-        p.destino = kv::ClsReporte::DestinoArchivo;
-        p.formulas = formulas;
-        p.unaCopia = true;
-        imprimirCpte(p);
-        for (const auto& c : cuadros()) ADD_FAILURE() << c.prompt.toStdString();
-        return PdfText(archivo);
-    }
-    // What a voucher's lines add up to with their tax, summed apart from its
-    // header: its tasks, its materials and its other concepts.
-    double sumaDeLineas(const QString& tc, const QString& id) {
-        const QString de = " WHERE TC = '" + tc + "' AND IDCOMPROBANTE = '" + id + "'";
-        return escalar("SELECT (SELECT COALESCE(SUM(Total), 0) FROM V_MV_CPTETAREAS" + de +
-                       ") + (SELECT COALESCE(SUM(Total), 0) FROM V_MV_CPTEINSUMOS" + de +
-                       ") + (SELECT COALESCE(SUM(Importe), 0) FROM V_MV_CPTE_Observ" + de + " AND Tipo_Obs = 'OC')")
-            .toDouble();
-    }
-};
 
 // The demo's vouchers through their forms: the total printed is the sum of
 // the voucher's lines in the fixture.
@@ -280,7 +247,8 @@ TEST_F(PedidoPdf, MailedCopiesKeepTheirOwnFiles) {
     }
 }
 
-// An accounting voucher prints its entry, debit and credit balanced.
+// An accounting voucher prints its entry, debit and credit balanced, under
+// its number and period.
 TEST_F(PedidoPdf, AccountingEntriesPrint) {
     Coma coma;
     const QString archivo = pf.tempDir() + QStringLiteral("asiento.pdf");
@@ -298,6 +266,9 @@ TEST_F(PedidoPdf, AccountingEntriesPrint) {
     const QString texto = PdfText(archivo);
     EXPECT_TRUE(texto.contains(QStringLiteral("ASIENTO CONTABLE"))) << texto.toStdString();
     EXPECT_TRUE(texto.contains(QStringLiteral("Depósito de la recaudación")));
+    // Numbers that name the entry are written without thousands separators.
+    EXPECT_TRUE(texto.contains(QStringLiteral("Nº 1300 - 31/03/2026")));
+    EXPECT_TRUE(texto.contains(QStringLiteral("Período 2026 - mes 3")));
     EXPECT_DOUBLE_EQ(ImporteTras(texto, QStringLiteral("Totales")), 25000);
 }
 

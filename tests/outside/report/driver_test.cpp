@@ -626,6 +626,34 @@ TEST_F(ReportDriver, SavedReportsOfEarlierVersionsStillRead) {
     EXPECT_FALSE(rep::EsReporteGuardado(futuro));
 }
 
+// A field that can grow is as tall as its wrapped text, and its band with it;
+// a short value keeps the height written, as does a field that can't grow.
+TEST_F(ReportDriver, FieldsThatGrowHoldTheirWholeText) {
+    struct Bandas : rep::SalidaBandas {
+        std::vector<rep::Banda> detalle;
+        void inicio(const rep::InfoReporte&) override {}
+        void banda(const rep::Banda& b) override {
+            if (b.tipo == rep::TipoSeccion::Detalle) detalle.push_back(b);
+        }
+        void fin() override {}
+    } salida;
+    rep::GenerarReporte(
+        *rep::AnalizarDefinicion(
+            QStringLiteral("[Datos]\nConsulta = SELECT 1 AS N, 'Cheques propios del Banco de la Nación Argentina, "
+                           "sucursal Plaza de Mayo, vencimiento 30/04/2026' AS T UNION ALL SELECT 2, 'Caja'\n"
+                           "Orden = {Q.N}\n[Detalle]\nAlto = 5\nCampo 0 0 30 5 | {Q.T} | multilinea crece tam=7\n"
+                           "Campo 30 0 30 5 | {Q.T} | multilinea tam=7\n"),
+            QStringLiteral("prueba.rpt")),
+        rep::Pedido(), salida);
+    ASSERT_EQ(salida.detalle.size(), 2u);
+    const rep::Banda& larga = salida.detalle[0];
+    EXPECT_GT(larga.alto, 10);
+    EXPECT_DOUBLE_EQ(larga.items[0].r.bottom(), larga.alto);
+    EXPECT_DOUBLE_EQ(larga.items[1].r.height(), 5);
+    EXPECT_DOUBLE_EQ(salida.detalle[1].alto, 5);
+    EXPECT_DOUBLE_EQ(salida.detalle[1].items[0].r.height(), 5);
+}
+
 // Descriptions of a table joined by its unique key on a group field are read
 // once per group; a table whose key repeats stays joined row by row (each
 // movement counted once per matching row, in the summary as in the detail).

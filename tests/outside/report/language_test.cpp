@@ -102,6 +102,25 @@ TEST(ReportLanguage, ArithmeticIsExactAndDivisionByZeroFails) {
     EXPECT_THROW(val("1 / 0"), VbError);
 }
 
+// Numbers held in texts: ToNumber reads the user's regional notation (the
+// print buffers write amounts and quantities so), Val the point-decimal
+// notation of the program's parameters whatever the settings.
+TEST(ReportLanguage, NumbersReadFromTexts) {
+    Fila f;
+    auto val = [&](const char* t) { return Evaluar(*Analizar(QString::fromUtf8(t), QStringLiteral("prueba")), f); };
+    setRegional(Regional::commaDecimal());
+    EXPECT_EQ(val("ToNumber('1.210,50') * 2").num, Moneda::fromRaw(24210000));
+    EXPECT_EQ(val("ToNumber(' 2,5 ')").num, Moneda::fromRaw(25000));
+    EXPECT_TRUE(val("ToNumber('')").esNulo());
+    EXPECT_THROW(val("ToNumber('abc')"), VbError);
+    EXPECT_EQ(val("Val('3815.00')").num, Moneda::fromInt(3815));
+    EXPECT_EQ(val("Val('12.5 kg')").num, Moneda::fromRaw(125000));
+    EXPECT_EQ(val("Val('abc')").num, Moneda());
+    setRegional(Regional::pointDecimal());
+    EXPECT_EQ(val("ToNumber('1,210.50')").num, Moneda::fromRaw(12105000));
+    EXPECT_EQ(val("Val('3815.00')").num, Moneda::fromInt(3815));
+}
+
 TEST(ReportLanguage, FormulaAssignmentsReadQuotedTextsUpToTheLastQuote) {
     struct Caso {
         const char* asignacion;
