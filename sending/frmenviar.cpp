@@ -719,8 +719,10 @@ void FrmEnviar::AvisarEnvioCorrecto() {
     });
 }
 
-void FrmEnviar::AvisarEnvioFallido() {
-    InformarFalloEnvio(QStringLiteral("No se pudo enviar el correo, verifique la configuracion de la cuenta"));
+void FrmEnviar::AvisarEnvioFallido(const QString& respuesta) {
+    // The server's reply tells why (a refused recipient, a full mailbox...).
+    InformarFalloEnvio(QStringLiteral("No se pudo enviar el correo, verifique la configuracion de la cuenta") +
+                       (Trim(respuesta).isEmpty() ? QString() : QStringLiteral(": ") + Trim(respuesta)));
 }
 
 void FrmEnviar::InformarFalloEnvio(const QString& texto) {
@@ -735,9 +737,11 @@ void FrmEnviar::InformarFalloEnvio(const QString& texto) {
 
 void FrmEnviar::FalloPreparacion(const QString& mensaje, const QString& detalle) {
     CursorEspera(false);
-    ui::MsgBox(detalle.isEmpty() ? mensaje : mensaje + QStringLiteral("\r\n") + detalle, ui::vbCritical, kAvisoOperador);
+    if (!SinOperador::Activo())
+        ui::MsgBox(detalle.isEmpty() ? mensaje : mensaje + QStringLiteral("\r\n") + detalle, ui::vbCritical,
+                   kAvisoOperador);
     if (!detalle.isEmpty()) Estado(detalle);
-    RegistrarEnvio(true, mensaje, QString(), false);
+    RegistrarEnvio(true, detalle.isEmpty() ? mensaje : mensaje + QStringLiteral(": ") + detalle, QString(), false);
 }
 
 // ------------------------------------------------------------ utilities

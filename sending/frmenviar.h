@@ -201,7 +201,7 @@ private:
     void cmdExit_Click();
     void cmdSalir_Click();
     void AvisarEnvioCorrecto();
-    void AvisarEnvioFallido();
+    void AvisarEnvioFallido(const QString& respuesta = QString());
     void InformarFalloEnvio(const QString& texto);
     void optMetodoEnvio_Click(int Index);
     void cmdEnviarWhatsapp_Click();

@@ -43,8 +43,13 @@ const QString kSeleccionMultiple = QStringLiteral("Seleccion Multiple");
 
 bool Igual(const QString& a, const char* b) { return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0; }
 
-// The message of a run-time error of the sending.
+// The message of a run-time error of the sending (kept, not shown, when
+// nobody watches).
 void MostrarErrorEnvio(const VbError& e) {
+    if (SinOperador::Activo()) {
+        SinOperador::Anotar(e);
+        return;
+    }
     QString texto, titulo = QStringLiteral("Error al enviar correo");
     switch (e.number()) {
     case 3749:
@@ -122,6 +127,8 @@ bool FrmEnviar::EnviarPyMail() {
 
         std::unique_ptr<PyEmail> mail = getPyMail();
         if (!mail) {
+            if (SinOperador::Activo())
+                throw VbError(429, QStringLiteral("No se encuentra la biblioteca PyEmail.DLL"));
             ui::MsgBox(QStringLiteral("No se encuentra la biblioteca PyEmail.DLL o la misma no esta registrada "
                                       "correctamente, verifiquelo y vuelva a intentarlo"),
                        ui::vbCritical, kAvisoOperador);
@@ -140,9 +147,10 @@ bool FrmEnviar::EnviarPyMail() {
         bool seguir = true;
         if (r.compare(kSeleccionMultiple, Qt::CaseInsensitive) != 0) {
             if (r.contains(QLatin1Char(';'))) {
+                // Each recipient is tried, whatever happened to the one before.
                 for (const QString& pieza : Piezas(r)) {
                     SetTexto(QStringLiteral("Para"), pieza);
-                    if (!Trim(pieza).isEmpty() && !(seguir = EnviarUno(*mail))) break;
+                    if (!Trim(pieza).isEmpty()) seguir = EnviarUno(*mail) && seguir;
                 }
             } else {
                 seguir = EnviarUno(*mail);
@@ -151,7 +159,7 @@ bool FrmEnviar::EnviarPyMail() {
             const QStringList lista = gListaDestinatarios;
             for (const QString& entrada : lista) {
                 SetTexto(QStringLiteral("Para"), entrada);
-                if (!Trim(entrada).isEmpty() && !(seguir = EnviarUno(*mail))) break;
+                if (!Trim(entrada).isEmpty()) seguir = EnviarUno(*mail) && seguir;
             }
         }
         if (!seguir) {
@@ -239,7 +247,7 @@ bool FrmEnviar::EnviarUno(PyEmail& mail) {
         AvisarEnvioCorrecto();
     } else {
         Estado(mail.UltimoError());
-        AvisarEnvioFallido();
+        AvisarEnvioFallido(mail.UltimoError());
     }
     return true;
 }

@@ -134,6 +134,14 @@ protected:
     }
 };
 
+// An unattended run asks nobody: a message box fails the test.
+inline void NadieDebePreguntar() {
+    kv::ui::testing::SetBoxHandler([](const kv::ui::ShownBox& b) {
+        ADD_FAILURE() << "an unattended mailing asked: " << b.title.toStdString() << ": " << b.prompt.toStdString();
+        return int(kv::ui::vbAbort);
+    });
+}
+
 inline QString Q(const QJsonValue& v) { return v.toString(); }
 
 // The attachments of a received message: file name and SHA-256.
