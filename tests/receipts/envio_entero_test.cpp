@@ -259,3 +259,21 @@ TEST_F(EnvioTest, AReceiptWhoseFillFailsIsNotSent) {
             << rs->Text(QStringLiteral("Status")).toStdString();
     }
 }
+
+// A receipt whose header is missing is not printed: unattended, nobody is
+// told, and its failure row says why.
+TEST_F(EnvioTest, AnUnattendedReceiptWithoutItsHeaderTellsNobody) {
+    Servidor();
+    Regla(QStringLiteral("CB"), true);
+    NadieDebePreguntar();
+    Sql("DELETE FROM V_MV_CPTE WHERE TC = 'CB' AND IDCOMPROBANTE = '000200000001X'");
+    QString cuenta = QStringLiteral("C001");
+    bool porPantalla = false;
+    VerificaeMail(cuenta, QStringLiteral("CB"), QStringLiteral("000200000001X"), porPantalla);
+    EXPECT_TRUE(smtp->mensajes().isEmpty());
+    RecordsetPtr rs = Log();
+    ASSERT_EQ(rs->RecordCount(), 1);
+    EXPECT_TRUE(
+        rs->Text(QStringLiteral("Status")).contains(QStringLiteral("No se encuentra el comprobante CB 000200000001X")))
+        << rs->Text(QStringLiteral("Status")).toStdString();
+}
