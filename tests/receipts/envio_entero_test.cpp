@@ -75,12 +75,7 @@ protected:
             "VALUES ('1001', 'Caja', 'caja@acerosdelplata.example', 1)");
         NadieDebePreguntar();
     }
-    void Enviar() {
-        const CasoEntero& c = GetParam();
-        QString cuenta = QString::fromUtf8(c.cuenta);
-        bool porPantalla = false;
-        VerificaeMail(cuenta, QString::fromUtf8(c.tc), QString::fromUtf8(c.id), porPantalla);
-    }
+    void Enviar() { EnvioTest::Enviar(GetParam().tc, GetParam().id, GetParam().cuenta); }
 };
 
 }  // namespace
@@ -161,9 +156,7 @@ TEST_F(EnvioTest, ARuleOfAnotherTypeIsNotUsed) {
     Regla(QStringLiteral("fc;CB"), true, QStringLiteral("ventas@delta.example"));
     Sql("DELETE FROM ma_contactos WHERE cuentarel = 'C001'");
     Sql("DELETE FROM ma_cuentasadic WHERE Codigo = 'C001'");
-    QString cuenta = QStringLiteral("C001");
-    bool porPantalla = false;
-    VerificaeMail(cuenta, QStringLiteral("FC"), QStringLiteral("000100000101A"), porPantalla);
+    Enviar("FC", "000100000101A", "C001");
     const auto recibidos = smtp->mensajes();
     ASSERT_EQ(recibidos.size(), 1);
     EXPECT_EQ(recibidos[0][QStringLiteral("rcpt_tos")].toArray(), QJsonArray{QStringLiteral("ventas@delta.example")});
@@ -199,9 +192,7 @@ TEST_F(EnvioTest, AnOpenWindowIsNotTakenOver) {
         if (i.especial) {
             EnviarMail_Especial(QStringLiteral("C002"), cuerpo);
         } else {
-            QString cuenta = QStringLiteral("C002");
-            bool porPantalla = false;
-            VerificaeMail(cuenta, QStringLiteral("FC"), QStringLiteral("000100000102B"), porPantalla);
+            Enviar("FC", "000100000102B", "C002");
         }
         EXPECT_EQ(ui::testing::Shown().size(), i.avisos);
         EXPECT_TRUE(f.isVisible());
@@ -244,9 +235,7 @@ TEST_F(EnvioTest, AReceiptWhoseFillFailsIsNotSent) {
                 return c.respuesta;
             });
         }
-        QString cuenta = QStringLiteral("C001");
-        bool porPantalla = false;
-        VerificaeMail(cuenta, QStringLiteral("CB"), QStringLiteral("000200000001X"), porPantalla);
+        Enviar("CB", "000200000001X", "C001");
         EXPECT_EQ(preguntas > 0, !c.sinConfirmacion);
         EXPECT_EQ(ventanas, 0);
         EXPECT_TRUE(smtp->mensajes().isEmpty());
@@ -267,9 +256,7 @@ TEST_F(EnvioTest, AnUnattendedReceiptWithoutItsHeaderTellsNobody) {
     Regla(QStringLiteral("CB"), true);
     NadieDebePreguntar();
     Sql("DELETE FROM V_MV_CPTE WHERE TC = 'CB' AND IDCOMPROBANTE = '000200000001X'");
-    QString cuenta = QStringLiteral("C001");
-    bool porPantalla = false;
-    VerificaeMail(cuenta, QStringLiteral("CB"), QStringLiteral("000200000001X"), porPantalla);
+    Enviar("CB", "000200000001X", "C001");
     EXPECT_TRUE(smtp->mensajes().isEmpty());
     RecordsetPtr rs = Log();
     ASSERT_EQ(rs->RecordCount(), 1);
