@@ -109,8 +109,12 @@ void GenerarEstiloCtrlDiff(const QString& carpeta) {
 
 void EnviarMail_Especial(const QString& Cuenta, const QString& Arch) {
     FrmEnviar& f = frmEnviar();
-    if (f.EnEspera()) {
+    // A window that a caller waits on, or that the operator has open, is
+    // not taken over.
+    if (VentanaEnvioEnUso()) {
         FrmEnviar::AvisarOcupada();
+        RegistrarEnvioFallido(QString(), QString(), Cuenta,
+                              QStringLiteral("La ventana de envío está en uso: el correo especial no se preparó"));
         return;
     }
     const QString carpeta = CarpetaTemporal();

@@ -12,6 +12,7 @@
 #include "sending/frmenviar.h"
 #include "startup/archivos.h"
 #include "startup/config.h"
+#include "startup/consultas_comunes.h"
 #include "startup/errores.h"
 #include "vouchers/buffer.h"
 #include "vouchers/imprimir_cpte.h"
@@ -21,8 +22,11 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QTextBrowser>
 #include <QUrl>
+#include <algorithm>
+#include <optional>
 
 namespace kv {
 
@@ -49,6 +53,15 @@ bool ArchivoHecho(const QString& ruta) {
     return !ruta.isEmpty() && f.isFile() && f.size() > 0;
 }
 
+// The voucher types a rule's codigoactivador lists (separated by blanks,
+// commas, semicolons or bars).
+bool ReglaCubre(const QString& codigos, const QString& tc) {
+    static const QRegularExpression separadores(QStringLiteral("[\\s,;|]+"));
+    const QStringList lista = codigos.split(separadores, Qt::SkipEmptyParts);
+    return std::any_of(lista.cbegin(), lista.cend(),
+                       [&](const QString& c) { return c.compare(tc, Qt::CaseInsensitive) == 0; });
+}
+
 // The mailing rule read from v_ma_email.
 struct Regla {
     bool sinConfirmacion = false;
@@ -73,20 +86,40 @@ private:
 
     Regla regla;
     bool hayRegla = false;
+    bool tomada = false;                     // the run filled the sending window
+    std::optional<SinOperador> sinOperador;  // an unattended run
     QStringList parametros{QString()};
     QString carpeta, copiaHtml, adjunto, pie;
     QString falla;  // why nothing is sent (the sending log's row)
 
-    // One step under the routine's error trap: false when the operator
-    // abandons the routine.
-    static bool paso(const Step& s) { return RunStep(s, ManejaErrorEn(QStringLiteral("Aceptar"))); }
+    // One step under the routine's error trap: false (with the reason of the
+    // log row) when the operator, or the unattended run, leaves the routine.
+    bool paso(const Step& s) {
+        QString motivo;
+        const bool sigue = RunStep(s, [&](const VbError& e) {
+            motivo = e.description();
+            return ManejaError(e, 18, QStringLiteral("Aceptar"));
+        });
+        if (!sigue && falla.isEmpty()) falla = QStringLiteral("Envío interrumpido por un error: ") + motivo;
+        return sigue;
+    }
+    // False, with the reason of the log row, when an unattended run met an
+    // error that only an operator could have answered.
+    bool SinErroresDesatendidos() {
+        if (!sinOperador || sinOperador->errores().empty()) return true;
+        if (falla.isEmpty())
+            falla = QStringLiteral("Envío sin operador interrumpido por un error: ") +
+                    sinOperador->errores().front().description();
+        return false;
+    }
 
     bool LeerRegla();
+    bool LlenarBuffer(bool cobranza, bool pago);
     bool ImprimirYAdjuntar();
     bool Imprimir(const QString& seleccion, const QString& tipoAsientos);
-    bool Entregar();
-    void RegistrarFalla();
-    void Descargar();
+    bool Convertir(const FormatoAdjunto& formato, const QString& stem);
+    void Entregar();
+    void Terminar();
 };
 
 bool EnvioComprobante::LeerRegla() {
@@ -94,14 +127,15 @@ bool EnvioComprobante::LeerRegla() {
         RecordsetPtr rs;
         ClsConexion& cn = objConexion();
         cn.AbrirRecordset(QStringLiteral("select * from v_ma_email where codigoactivador like ") +
-                              cn.FormatoSQL(QLatin1Char('%') + TC + QLatin1Char('%'), QStringLiteral("'")) +
+                              cn.FormatoSQL(QLatin1Char('%') + Trim(TC) + QLatin1Char('%'), QStringLiteral("'")) +
                               QStringLiteral(" and baja = 0"),
                           rs);
-        hayRegla = !Obj(rs).Eof();
+        // The type is one of the codes the rule lists, not a part of one.
+        Recordset& r = Obj(rs);
+        while (!r.Eof() && !ReglaCubre(r.Text(QStringLiteral("codigoactivador")), Trim(TC))) r.MoveNext();
+        hayRegla = !r.Eof();
         if (hayRegla) {
-            Recordset& r = Obj(rs);
-            const QVariant sc = r.Field(QStringLiteral("SinConfirmacion"));
-            regla.sinConfirmacion = Marcado(sc);
+            regla.sinConfirmacion = Marcado(r.Field(QStringLiteral("SinConfirmacion")));
             regla.de = r.Text(QStringLiteral("De"));
             regla.para = r.Text(QStringLiteral("Para"));
             regla.asunto = r.Text(QStringLiteral("Asunto"));
@@ -115,13 +149,61 @@ bool EnvioComprobante::Imprimir(const QString& seleccion, const QString& tipoAsi
     // The same arguments for both prints: the request's changes to the
     // selection and sort lists are its own.
     return paso([&] {
-        QStringList orden{QString()};
-        QString sel = seleccion;
-        int16_t destino = objReporte().Destino;
-        bool contable = false;
-        vouchers::ImprimirComprobante(TC, Id, QStringLiteral("0"), TC, orden, sel, parametros, destino, false,
-                                      QString(), tipoAsientos, contable, true);
-    });
+               QStringList orden{QString()};
+               QString sel = seleccion;
+               int16_t destino = objReporte().Destino;
+               bool contable = false;
+               vouchers::ImprimirComprobante(TC, Id, QStringLiteral("0"), TC, orden, sel, parametros, destino, false,
+                                             QString(), tipoAsientos, contable, true);
+           }) &&
+           SinErroresDesatendidos();
+}
+
+// Fills the print buffer; false, with the reason, when it does not hold the
+// whole voucher.
+bool EnvioComprobante::LlenarBuffer(bool cobranza, bool pago) {
+    QString motivo;
+    if (!paso([&] {
+            if (cobranza || pago) {
+                const long copias = objUtilidades().ValorEntero(Cfg(QStringLiteral("CobranzasCopiasPorPagina")));
+                const long items = objUtilidades().ValorEntero(Cfg(QStringLiteral("CobranzasItems")));
+                const ResumenRecibo r =
+                    GeneraAuxiliarRecibo_PagoCobranza(TC, Id.mid(0, 4), Id.mid(4, 8), Id.mid(12, 1),
+                                                      cobranza ? QString() : Cuenta, parametros, copias, items);
+                if (r.sinMovimientos) motivo = QStringLiteral("no tiene aplicaciones ni asientos");
+                else if (!r.errores.empty()) motivo = r.errores.front().description();
+                else if (!r.terminado) motivo = QStringLiteral("el operador abandonó la preparación");
+            } else {
+                QString tc = TC;
+                const vouchers::ResumenBuffer r = vouchers::GeneraAuxiliarComprobantes(
+                    tc, Id.mid(0, 4), Id.mid(4, 8), Id.mid(12, 1), QStringLiteral("0"), 3, QString(), QString(),
+                    QString(), QString(), QString(), QString(), QString(), false, sinOperador.has_value());
+                if (!r.errores.empty()) motivo = r.errores.front().description();
+                else if (r.comprobantes == 0) motivo = QStringLiteral("no se encontró el comprobante");
+            }
+        }))
+        return false;
+    if (!motivo.isEmpty()) {
+        falla = QStringLiteral("No se pudo preparar el comprobante %1 %2 para enviar: ").arg(Trim(TC), Id) + motivo;
+        return false;
+    }
+    return SinErroresDesatendidos();
+}
+
+// Makes the attachment a PDF when the format asks for one.
+bool EnvioComprobante::Convertir(const FormatoAdjunto& formato, const QString& stem) {
+    if (formato.pdf) {
+        const QString salida = carpeta + stem + QStringLiteral("1.") + formato.configurado;
+        if (!paso([&] { ExportarArchivo(adjunto, salida, 31); }) || !SinErroresDesatendidos()) return false;
+        adjunto = salida;
+    }
+    // Only a file that was made is mailed.
+    if (!ArchivoHecho(adjunto)) {
+        falla = QStringLiteral("No se generó el archivo adjunto: ") + QDir::toNativeSeparators(adjunto);
+        adjunto.clear();
+        return false;
+    }
+    return true;
 }
 
 bool EnvioComprobante::ImprimirYAdjuntar() {
@@ -133,14 +215,15 @@ bool EnvioComprobante::ImprimirYAdjuntar() {
             formato = FormatoDeAdjunto(Cfg(QStringLiteral("eMail_formatoadjunto")));
         }))
         return false;
-    if (!formato.conocido) {
+    // On screen the format does not matter: the voucher is shown.
+    if (!formato.conocido && !PorPantalla) {
         falla = QStringLiteral("Formato de adjunto no admitido: \"") + formato.configurado +
                 QStringLiteral("\" (eMail_formatoadjunto: PDF, RPT, HTML, HTM, RTF o XLS)");
-        return true;
+        return false;
     }
     if (Igual(Trim(TC), "@CJA")) {
         falla = QStringLiteral("Los cierres de caja no tienen formulario para enviar por correo");
-        return true;
+        return false;
     }
     if (!paso([&] { carpeta = CrearCarpetaEnvio(); }) || !paso([&] {
             stem = NombreArchivoEnvio(Cuenta);
@@ -159,21 +242,12 @@ bool EnvioComprobante::ImprimirYAdjuntar() {
         seleccion = QStringLiteral("{C_MV_CPTE.CUENTA}= ") + ClsReporte::TextoFormula(Trim(Cuenta));
     const bool cobranza = EnLista(t, {"CB", "CBCT", "CBFP"});
     const bool pago = EnLista(t, {"PG", "PGFP", "OPG", "IBR", "IVA", "GAN"});
-    if (!paso([&] {
-            if (cobranza || pago) {
-                tipoAsientos.clear();
-                const long copias = objUtilidades().ValorEntero(Cfg(QStringLiteral("CobranzasCopiasPorPagina")));
-                const long items = objUtilidades().ValorEntero(Cfg(QStringLiteral("CobranzasItems")));
-                GeneraAuxiliarRecibo_PagoCobranza(TC, Id.mid(0, 4), Id.mid(4, 8), Id.mid(12, 1),
-                                                  cobranza ? QString() : Cuenta, parametros, copias, items);
-            } else {
-                QString tc = TC;
-                vouchers::GeneraAuxiliarComprobantes(tc, Id.mid(0, 4), Id.mid(4, 8), Id.mid(12, 1), QStringLiteral("0"),
-                                                     3, QString(), QString(), QString(), QString(), QString(),
-                                                     QString(), QString(), false);
-            }
-        }))
+    if (cobranza || pago) tipoAsientos.clear();
+    if (!LlenarBuffer(cobranza, pago)) {
+        // The operator watching the screen is told why nothing is shown.
+        if (PorPantalla) ui::MsgBox(falla, ui::vbExclamation, QStringLiteral("Aviso al operador"));
         return false;
+    }
 
     // The HTML copy (or the screen).
     if (!Imprimir(seleccion, tipoAsientos)) return false;
@@ -186,20 +260,10 @@ bool EnvioComprobante::ImprimirYAdjuntar() {
         return false;
     if (!Imprimir(seleccion, tipoAsientos)) return false;
     if (PorPantalla) return true;  // nothing was written to convert
-
-    if (formato.pdf) {
-        const QString salida = carpeta + stem + QStringLiteral("1.") + formato.configurado;
-        if (!paso([&] { ExportarArchivo(adjunto, salida, 31); })) return false;
-        adjunto = salida;
-    }
-    // Only a file that was made is mailed.
-    if (!ArchivoHecho(adjunto)) {
-        falla = QStringLiteral("No se generó el archivo adjunto: ") + QDir::toNativeSeparators(adjunto);
-        adjunto.clear();
-        return true;
-    }
+    if (!Convertir(formato, stem)) return false;
 
     // The footer page in the window's preview.
+    tomada = true;
     return paso([&] {
         parametros = QStringList{QString()};
         GeneraPiePagina(pie);
@@ -208,7 +272,7 @@ bool EnvioComprobante::ImprimirYAdjuntar() {
     });
 }
 
-bool EnvioComprobante::Entregar() {
+void EnvioComprobante::Entregar() {
     const bool sinConfirmacion = !Forzar && regla.sinConfirmacion;
     if (!paso([&] {
             GeneraPiePagina(pie);
@@ -223,14 +287,14 @@ bool EnvioComprobante::Entregar() {
             f.txtAttach->setText(adjunto);
             f.archAdjunto = adjunto;
         }))
-        return false;
+        return;
     if (!paso([&] {
             if (Trim(Cuenta).isEmpty()) return;
             f.txtParaWhatsapp->setText(ValorTexto(objConexion().ObtenerValorCampo(
                 QStringLiteral("vt_clientes"), Cuenta, QStringLiteral("fax"), QStringLiteral("Codigo"), 8)));
             f.LblMailWSapp->setText(f.txtParaWhatsapp->text());
         }))
-        return false;
+        return;
     const QString de = QStringLiteral("De"), para = QStringLiteral("Para"), asunto = QStringLiteral("Asunto"),
                   mensaje = QStringLiteral("Mensaje");
     if (!paso([&] {
@@ -249,67 +313,71 @@ bool EnvioComprobante::Entregar() {
                 f.SetTexto(mensaje, regla.mensaje);
             }
         }))
-        return false;
+        return;
     if (!paso([&] {
             f.VistaPrevia(false);
             f.CargaMensaje();
             f.MostrarAntes = false;
-        }))
-        return false;
+        }) ||
+        !SinErroresDesatendidos())
+        return;
 
     if (sinConfirmacion) {
-        if (Trim(f.Texto(para)).isEmpty()) {
+        if (Trim(f.Texto(para)).isEmpty())
             falla = QStringLiteral("La cuenta ") + Cuenta +
                     QStringLiteral(" no tiene dirección de correo (contactos, cuenta ni regla de envío)");
-            RegistrarFalla();
-        } else {
+        else {
             f.cmdSend_Click();
+            SinErroresDesatendidos();
         }
     } else {
         f.MostrarAntes = true;
         f.MostrarYEsperar();
     }
+}
+
+// The failure row, the HTML copy deleted, and the window unloaded unless
+// the operator or another caller has it.
+void EnvioComprobante::Terminar() {
+    if (!falla.isEmpty())
+        RegistrarEnvioFallido(TC, Id, Cuenta, falla, regla.de,
+                              regla.asunto + QLatin1Char('(') + TC + QLatin1Char(' ') + Id + QLatin1Char(')'));
     IgnoreError([&] {
         if (!copiaHtml.isEmpty()) QFile::remove(copiaHtml);
     });
-    return true;
-}
-
-void EnvioComprobante::RegistrarFalla() {
-    f.TC = TC;
-    f.IdComprobante = Id;
-    f.Cuenta = Cuenta;
-    f.RegistrarEnvio(true, falla, TC, false);
-}
-
-void EnvioComprobante::Descargar() {
-    if (f.Cargado()) f.Form_Unload();
-    f.hide();
+    if (tomada || !VentanaEnvioEnUso()) {
+        if (f.Cargado()) f.Form_Unload();
+        f.hide();
+    }
 }
 
 void EnvioComprobante::Ejecutar() {
-    if (Forzar) {
-        PorPantalla = false;
-    } else {
-        if (!LeerRegla()) return;
-        if (!hayRegla) {
-            falla = QStringLiteral("No hay una regla de envío activa para el tipo de comprobante ") + Trim(TC);
-            RegistrarFalla();
-            Descargar();
+    if (Forzar) PorPantalla = false;
+    if (!Forzar) {
+        if (!LeerRegla()) {
+            if (!PorPantalla) Terminar();
             return;
         }
+        if (!hayRegla) {
+            // On screen no mail was asked for: nothing to log.
+            if (PorPantalla) return;
+            falla = QStringLiteral("No hay una regla de envío activa para el tipo de comprobante ") + Trim(TC);
+            Terminar();
+            return;
+        }
+        if (regla.sinConfirmacion && !PorPantalla) sinOperador.emplace();
     }
-    if (!ImprimirYAdjuntar()) return;
-    if (PorPantalla) return;
-    if (!falla.isEmpty()) {
-        RegistrarFalla();
-        IgnoreError([&] {
-            if (!copiaHtml.isEmpty()) QFile::remove(copiaHtml);
-        });
-    } else if (!Entregar()) {
+    // The window of a caller or of the operator is never taken over.
+    if (!PorPantalla && VentanaEnvioEnUso()) {
+        falla = QStringLiteral("La ventana de envío está en uso: el comprobante no se envió");
+        if (!sinOperador) FrmEnviar::AvisarOcupada();
+        Terminar();
         return;
     }
-    Descargar();
+    const bool listo = ImprimirYAdjuntar();
+    if (PorPantalla) return;
+    if (listo && falla.isEmpty()) Entregar();
+    Terminar();
 }
 
 }  // namespace
@@ -396,6 +464,19 @@ QString NombreArchivoEnvio(const QString& cuenta) {
 }
 
 void ExportarArchivo(const QString& ArchivoReporte, const QString& ArchivoDestino, int32_t TipoFormato) {
+    if (SinOperador::Activo()) {
+        // Nobody to tell or ask: the reason is kept and the export given up.
+        if (!QFileInfo(ArchivoReporte).isFile()) {
+            SinOperador::Anotar(VbError(kErrFileNotFound, QStringLiteral("No se encontró el Reporte: ") +
+                                                              QDir::toNativeSeparators(ArchivoReporte)));
+            return;
+        }
+        ExportarReporte(ArchivoReporte, ArchivoDestino, TipoFormato, [](const VbError& e) {
+            SinOperador::Anotar(e);
+            return int(ui::vbAbort);
+        });
+        return;
+    }
     ExportarReporte(ArchivoReporte, ArchivoDestino, TipoFormato, [](const VbError& e) {
         return ui::MsgBox(QStringLiteral("Ha ocurrido el siguiente error al intentar exportar el Archivo ") +
                               QString::number(e.number()) + QLatin1Char(' ') + e.description(),
@@ -405,12 +486,26 @@ void ExportarArchivo(const QString& ArchivoReporte, const QString& ArchivoDestin
 
 // ------------------------------------------------------------ the automatic mailing
 
+bool VentanaEnvioEnUso() {
+    const FrmEnviar& f = frmEnviar();
+    return f.EnEspera() || f.isVisible();
+}
+
+void RegistrarEnvioFallido(const QString& TC, const QString& IdComprobante, const QString& Cuenta,
+                           const QString& motivo, const QString& de, const QString& asunto) {
+    RunStep(
+        [&] {
+            objConexion().EjecutarConValores(
+                QStringLiteral("INSERT INTO v_ma_emailmov (De, Para, Asunto, adjunto, CodigoActivador, FechaHora, "
+                               "Usuario, TC, IdComprobante, Status, Cuenta, CuentaEmail, Tipo) "
+                               "VALUES (?, '', ?, '', ?, ?, ?, ?, ?, ?, ?, '', 'E')"),
+                {de, asunto, TC, FechaServidor(), gUsuarioLogeado, TC, IdComprobante, motivo, Cuenta});
+        },
+        ManejaErrorEn(QStringLiteral("RegistrarEnvio"), ui::vbAbortIgnore | ui::vbCritical));
+}
+
 void VerificaeMail(QString& Cuenta, const QString& TC, const QString& IdComprobante, bool& PorPantalla,
                    bool ForzarEnvio) {
-    if (frmEnviar().EnEspera()) {
-        FrmEnviar::AvisarOcupada();
-        return;
-    }
     EnvioComprobante(Cuenta, TC, IdComprobante, PorPantalla, ForzarEnvio).Ejecutar();
 }
 

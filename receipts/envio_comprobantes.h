@@ -49,13 +49,25 @@ QString NombreArchivoEnvio(const QString& cuenta);
 // Exports a printed report file to another format (31 PDF) as the report
 // window's export does, asking the operator on each error: Retry exports
 // again, Ignore and Abort give up (the output is then not written). A
-// missing report file is told without a question.
+// missing report file is told without a question. Without an operator
+// (SinOperador) nothing is asked or told: the error is kept and the export
+// given up.
 void ExportarArchivo(const QString& ArchivoReporte, const QString& ArchivoDestino, int32_t TipoFormato);
 
 // ---- The automatic mailing.
 
-// Mails one voucher by the active mailing rule of v_ma_email whose
-// codigoactivador holds TC:
+// The sending window is in use: a caller waits on it or it is open (the
+// operator's). No mailing takes it over then.
+bool VentanaEnvioEnUso();
+
+// Writes a failure row to the sending log v_ma_emailmov without the sending
+// window: the voucher, the reason (Status), the sender and the subject.
+void RegistrarEnvioFallido(const QString& TC, const QString& IdComprobante, const QString& Cuenta,
+                           const QString& motivo, const QString& de = QString(), const QString& asunto = QString());
+
+// Mails one voucher by the first active mailing rule of v_ma_email whose
+// codigoactivador lists TC as one of its codes (separated by blanks, ",",
+// ";" or "|"):
 // - fills the print buffer (receipts and payment orders through the receipt
 //   buffer, every other voucher through the voucher buffer) and prints the
 //   voucher twice through the print request into a new sending folder: an
@@ -71,10 +83,17 @@ void ExportarArchivo(const QString& ArchivoReporte, const QString& ArchivoDestin
 // the voucher is shown on screen and nothing is mailed. ForzarEnvio: no rule
 // is read; the window is filled from the configuration and the contacts and
 // always shown (PorPantalla is cleared, written back).
-// Nothing is sent, and one failure row is written to the sending log, when
-// there is no active rule, the configured format is not known, the
-// attachment was not made, or (without the window) there is no recipient.
-// Errors of its own steps go to the error dialog (titled "Aceptar").
+// Only a whole voucher is mailed. Nothing is sent, and one failure row is
+// written to the sending log, when there is no active rule, the sending
+// window is in use (the operator is told when the run is attended), the
+// configured format is not known, the print buffer does not hold the whole
+// voucher (a failed or abandoned fill), the attachment was not made, an
+// error left the run, or (without the window) there is no recipient.
+// A rule marked SinConfirmacion runs unattended: nothing asks or tells the
+// operator (SinOperador); the first error met ends the run and is the
+// reason of its failure row. Other runs take their errors to the error
+// dialog (titled "Aceptar"). On screen (PorPantalla) the voucher is shown
+// whatever the format, and nothing is logged.
 void VerificaeMail(QString& Cuenta, const QString& TC, const QString& IdComprobante, bool& PorPantalla,
                    bool ForzarEnvio = false);
 
@@ -94,7 +113,8 @@ void GenerarEstiloCtrlDiff(const QString& carpeta);
 // (ta_usuarios), the body file's lines joined make the message, the file is
 // attached and previewed, the style sheet is written to the temporary
 // folder, and the window is shown without waiting. An empty Arch sets the
-// sender and shows nothing. Errors raise.
+// sender and shows nothing. A window in use (VentanaEnvioEnUso) is left
+// as it is: the operator is told and a failure row is logged. Errors raise.
 void EnviarMail_Especial(const QString& Cuenta, const QString& Arch);
 
 }  // namespace kv

@@ -49,11 +49,16 @@ public:
           items_(items) {}
 
     void Generar();
+    ResumenRecibo resumen;
 
 private:
-    // One statement under the routine's error trap.
+    // One statement under the routine's error trap; every error is kept.
     void S(const Step& paso) {
-        if (!RunStep(paso, Reportar)) throw Salir{};
+        const bool sigue = RunStep(paso, [this](const VbError& e) {
+            resumen.errores.push_back(e);
+            return Reportar(e);
+        });
+        if (!sigue) throw Salir{};
     }
     // A condition under the trap; one that fails and is passed over is false.
     bool Si(const std::function<bool()>& condicion) {
@@ -143,7 +148,10 @@ void Recibo::Generar() {
 
     if (rsApl_) rsApl_->MoveFirst();
     if (rsAst_) rsAst_->MoveFirst();
-    if (nApl_ == 0 && nAst_ == 0) return;
+    if (nApl_ == 0 && nAst_ == 0) {
+        resumen.sinMovimientos = true;
+        return;
+    }
     aplicacionesMandan_ = nApl_ >= nAst_;
     principal_ = aplicacionesMandan_ ? rsApl_ : rsAst_;
     companero_ = aplicacionesMandan_ ? rsAst_ : rsApl_;
@@ -514,15 +522,17 @@ void Recibo::Parametros() {
 bool EsTipoCobranza(const QString& tc) { return TextoEsUnoDe(tc, {"CB", "CBFP", "CBCT"}); }
 bool EsTipoOrdenDePago(const QString& tc) { return TextoEsUnoDe(tc, {"PG", "OPG", "PGFP"}); }
 
-void GeneraAuxiliarRecibo_PagoCobranza(const QString& tc, const QString& sucursal, const QString& numero,
-                                       const QString& letra, const QString& cuenta, QStringList& parametros,
-                                       long copiasPorPagina, long cantidadItems) {
+ResumenRecibo GeneraAuxiliarRecibo_PagoCobranza(const QString& tc, const QString& sucursal, const QString& numero,
+                                                const QString& letra, const QString& cuenta, QStringList& parametros,
+                                                long copiasPorPagina, long cantidadItems) {
     Recibo recibo(tc, sucursal, numero, letra, cuenta, parametros, copiasPorPagina, cantidadItems);
     try {
         recibo.Generar();
+        recibo.resumen.terminado = true;
     } catch (const Salir&) {
         // Left at the operator's word: the rows written so far stay.
     }
+    return recibo.resumen;
 }
 
 }  // namespace kv

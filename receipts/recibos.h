@@ -3,8 +3,11 @@
 // Aux_MV_Cpte, and the report parameters with its totals.
 #pragma once
 
+#include "outside/vb/vb.h"
+
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 namespace kv {
 
@@ -12,6 +15,15 @@ namespace kv {
 // "PGFP" (without regard to case).
 bool EsTipoCobranza(const QString& tc);
 bool EsTipoOrdenDePago(const QString& tc);
+
+// What a fill of the receipt buffer did.
+struct ResumenRecibo {
+    bool terminado = false;        // it ran to its end (not left at the error dialog)
+    bool sinMovimientos = false;   // the voucher has neither applications nor entries
+    std::vector<VbError> errores;  // the errors passed over, and the one it was left on
+    // The buffer holds the whole voucher.
+    bool Completo() const { return terminado && !sinMovimientos && errores.empty(); }
+};
 
 // Prepares one receipt or payment order (type tc, point of sale, number and
 // letter of its id) for printing. The workstation's rows of the print buffer
@@ -31,9 +43,10 @@ bool EsTipoOrdenDePago(const QString& tc);
 // entries nothing is written and parametros is untouched.
 // Errors: 401 and a refused statement are passed over; any other goes to the
 // error dialog (Retry, Ignore, or leave with the rows written so far and the
-// parameters not produced).
-void GeneraAuxiliarRecibo_PagoCobranza(const QString& tc, const QString& sucursal, const QString& numero,
-                                       const QString& letra, const QString& cuenta, QStringList& parametros,
-                                       long copiasPorPagina, long cantidadItems);
+// parameters not produced). The result tells its caller whether the buffer
+// holds the whole voucher: a caller that mails it sends nothing otherwise.
+ResumenRecibo GeneraAuxiliarRecibo_PagoCobranza(const QString& tc, const QString& sucursal, const QString& numero,
+                                                const QString& letra, const QString& cuenta, QStringList& parametros,
+                                                long copiasPorPagina, long cantidadItems);
 
 }  // namespace kv

@@ -819,7 +819,8 @@ void FrmEnviar::AvisarEnvioFallido(const QString& motivo) {
 }
 
 void FrmEnviar::InformarFalloEnvio(const QString& texto, const QString& motivo) {
-    // The box says the server's reason after the text; the log keeps the text.
+    // The server's reason (a refused recipient, a full mailbox...) follows the
+    // text, in the box and in the log.
     if (MostrarAntes)
         ui::MsgBox(QStringLiteral("El envío del Email falló por las posibles razones:: \r\n") + texto +
                        (Trim(motivo).isEmpty() ? QString() : QStringLiteral("\r\n") + motivo),
@@ -827,14 +828,16 @@ void FrmEnviar::InformarFalloEnvio(const QString& texto, const QString& motivo) 
     lblProgress->clear();
     CursorEspera(false);
     cmdSend->setEnabled(true);
-    RegistrarEnvio(true, texto, QString(), false);
+    RegistrarEnvio(true, Trim(motivo).isEmpty() ? texto : texto + QStringLiteral(": ") + Trim(motivo), QString(), false);
 }
 
 void FrmEnviar::FalloPreparacion(const QString& mensaje, const QString& detalle) {
     CursorEspera(false);
-    ui::MsgBox(detalle.isEmpty() ? mensaje : mensaje + QStringLiteral("\r\n") + detalle, ui::vbCritical, kAvisoOperador);
+    if (!SinOperador::Activo())
+        ui::MsgBox(detalle.isEmpty() ? mensaje : mensaje + QStringLiteral("\r\n") + detalle, ui::vbCritical,
+                   kAvisoOperador);
     if (!detalle.isEmpty()) Estado(detalle);
-    RegistrarEnvio(true, mensaje, QString(), false);
+    RegistrarEnvio(true, detalle.isEmpty() ? mensaje : mensaje + QStringLiteral(": ") + detalle, QString(), false);
 }
 
 // ------------------------------------------------------------ utilities

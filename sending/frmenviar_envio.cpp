@@ -43,8 +43,13 @@ const QString kSeleccionMultiple = QStringLiteral("Seleccion Multiple");
 
 bool Igual(const QString& a, const char* b) { return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0; }
 
-// The message of a run-time error of the sending.
+// The message of a run-time error of the sending (kept, not shown, when
+// nobody watches).
 void MostrarErrorEnvio(const VbError& e) {
+    if (SinOperador::Activo()) {
+        SinOperador::Anotar(e);
+        return;
+    }
     QString texto, titulo = QStringLiteral("Error al enviar correo");
     switch (e.number()) {
     case 3749:
@@ -122,6 +127,8 @@ bool FrmEnviar::EnviarPyMail() {
 
         std::unique_ptr<PyEmail> mail = getPyMail();
         if (!mail) {
+            if (SinOperador::Activo())
+                throw VbError(429, QStringLiteral("No se encuentra la biblioteca PyEmail.DLL"));
             ui::MsgBox(QStringLiteral("No se encuentra la biblioteca PyEmail.DLL o la misma no esta registrada "
                                       "correctamente, verifiquelo y vuelva a intentarlo"),
                        ui::vbCritical, kAvisoOperador);
@@ -146,19 +153,15 @@ bool FrmEnviar::EnviarPyMail() {
         if (multiple) destinos = gListaDestinatarios;
         else if (r.contains(QLatin1Char(';'))) destinos = Piezas(r);
         else destinos = QStringList{Texto(QStringLiteral("Para"))};
-        // The recipients that did not get their mail (and, when the sending
-        // stopped, those not reached).
+        // The recipients that did not get their mail.
         QStringList pendientes;
         bool seguir = true;
+        // Each recipient is tried, whatever happened to the one before.
         for (const QString& destino : destinos) {
-            if (!seguir) {
-                if (!Trim(destino).isEmpty()) pendientes << destino;
-                continue;
-            }
             SetTexto(QStringLiteral("Para"), destino);
             if (destinos.size() > 1 && Trim(destino).isEmpty()) continue;
             bool enviado = false;
-            seguir = EnviarUno(*mail, enviado);
+            seguir = EnviarUno(*mail, enviado) && seguir;
             if (!enviado) pendientes << destino;
         }
         if (!pendientes.isEmpty() && MostrarAntes) {

@@ -37,7 +37,27 @@ QString palabraRespuesta(int r) {
     default: return QString();
     }
 }
+
+SinOperador* gSinOperador = nullptr;
+
+// The answer that leaves, among the buttons of a box.
+int RespuestaQueSale(int botones) {
+    switch (botones & 7) {
+    case ui::vbOKOnly: return ui::vbOK;
+    case ui::vbAbortRetryIgnore:
+    case ui::vbAbortIgnore: return ui::vbAbort;
+    case ui::vbYesNo: return ui::vbNo;
+    default: return ui::vbCancel;
+    }
+}
 }  // namespace
+
+SinOperador::SinOperador() : anterior_(gSinOperador) { gSinOperador = this; }
+SinOperador::~SinOperador() { gSinOperador = anterior_; }
+bool SinOperador::Activo() { return gSinOperador != nullptr; }
+void SinOperador::Anotar(const VbError& error) {
+    if (gSinOperador) gSinOperador->errores_.push_back(error);
+}
 
 int ManejaError(const VbError& error, int botones, const QString& rutina) {
     // Every step runs with errors ignored: the handler never raises.
@@ -57,7 +77,13 @@ int ManejaError(const VbError& error, int botones, const QString& rutina) {
         rutinaLog =
             QStringLiteral(" - ") + (Trim(error.source()).isEmpty() ? NombreEjecutable() : Trim(error.source()));
     if (error.number() == 0) return 0;
-    int answer = ui::MsgBox(prompt, botones, titulo);
+    int answer;
+    if (SinOperador::Activo()) {
+        SinOperador::Anotar(error);
+        answer = RespuestaQueSale(botones);
+    } else {
+        answer = ui::MsgBox(prompt, botones, titulo);
+    }
     IgnoreError([&] {
         if (!log.isOpen()) return;
         QDateTime now = QDateTime::currentDateTime();

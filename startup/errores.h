@@ -6,6 +6,7 @@
 #include "outside/vb/vb.h"
 
 #include <QString>
+#include <vector>
 
 namespace kv {
 
@@ -22,6 +23,29 @@ inline int ManejaError(const VbError& error, const QString& rutina) { return Man
 // An ErrorReporter for RunSteps that reports through ManejaError (with the
 // buttons given: a routine that cannot repeat its step offers no Retry).
 ErrorReporter ManejaErrorEn(const QString& rutina, int botones = 18);
+
+// A run that nobody watches (the unattended mailing of a voucher). While one
+// lives, ManejaError asks nobody: it writes its log line, keeps the error here
+// and answers with the button that leaves (Abort, Cancel, No or OK); routines
+// that would show a notice keep their reason here instead (Anotar). Scopes
+// nest; the innermost one keeps the errors.
+class SinOperador {
+public:
+    SinOperador();
+    ~SinOperador();
+    SinOperador(const SinOperador&) = delete;
+    SinOperador& operator=(const SinOperador&) = delete;
+    // Whether a run without an operator is going on.
+    static bool Activo();
+    // Keeps an error of the current run (nothing when none is going on).
+    static void Anotar(const VbError& error);
+    // The errors kept so far, oldest first.
+    const std::vector<VbError>& errores() const { return errores_; }
+
+private:
+    SinOperador* anterior_;
+    std::vector<VbError> errores_;
+};
 
 // Writes one AUX_ERR row (errors ignored).
 void GrabarError(const QString& sentencia, QString& proceso, long numeroError, const QString& descripcion);

@@ -149,9 +149,11 @@ bool ImpresionComprobante::Preparar() {
     bool existe = true;
     if (!ComprobanteExiste(existe)) return false;
     if (!existe) {
-        ui::MsgBox(QStringLiteral("No se encuentra el comprobante ") + Trim(TC) + QLatin1Char(' ') +
-                       Trim(IdComprobante) + QStringLiteral(": no se imprime."),
-                   ui::vbInformation, QStringLiteral("Atención"));
+        const QString aviso = QStringLiteral("No se encuentra el comprobante ") + Trim(TC) + QLatin1Char(' ') +
+                              Trim(IdComprobante) + QStringLiteral(": no se imprime.");
+        // An unattended run keeps the reason instead of telling it.
+        if (SinOperador::Activo()) SinOperador::Anotar(VbError(3021, aviso));
+        else ui::MsgBox(aviso, ui::vbInformation, QStringLiteral("Atención"));
         return false;
     }
 

@@ -103,6 +103,13 @@ protected:
                 .arg(tipos, sinConfirmacion ? QStringLiteral("1") : QStringLiteral("0"), para));
     }
 
+    // Mails one voucher by its rule, as the program does (not on screen).
+    static void Enviar(const char* tc, const char* id, const char* cuenta) {
+        QString c = QString::fromUtf8(cuenta);
+        bool porPantalla = false;
+        kv::VerificaeMail(c, QString::fromUtf8(tc), QString::fromUtf8(id), porPantalla);
+    }
+
     // The demo user's account on a fresh loopback server.
     void Servidor(const QString& rechazar = QString()) {
         qputenv("KV_SMTP_CA_FILE", CertificadoPrueba().cert.toLocal8Bit());
@@ -133,6 +140,14 @@ protected:
         return r;
     }
 };
+
+// An unattended run asks nobody: a message box fails the test.
+inline void NadieDebePreguntar() {
+    kv::ui::testing::SetBoxHandler([](const kv::ui::ShownBox& b) {
+        ADD_FAILURE() << "an unattended mailing asked: " << b.title.toStdString() << ": " << b.prompt.toStdString();
+        return int(kv::ui::vbAbort);
+    });
+}
 
 inline QString Q(const QJsonValue& v) { return v.toString(); }
 

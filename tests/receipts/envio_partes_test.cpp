@@ -5,6 +5,7 @@
 
 #include "outside/vb/paginacodigos.h"
 #include "report_window/exportar.h"
+#include "startup/errores.h"
 
 #include <QLineEdit>
 #include <QTextBrowser>
@@ -163,6 +164,21 @@ INSTANTIATE_TEST_SUITE_P(
                       CasoExportar{"RotoReintentado", true, true, ui::vbRetry, true, 1, "ExportarArchivo", true},
                       CasoExportar{"GemeloSilencioso", true, true, ui::vbRetry, false, 0, "", false}),
     [](const ::testing::TestParamInfo<CasoExportar>& i) { return std::string(i.param.nombre); });
+
+// Without an operator the export asks and tells nothing: a report that is
+// missing or can't be exported leaves its error with the run, and no PDF.
+TEST_F(EnvioTest, WithoutAnOperatorTheExportAsksNothing) {
+    NadieDebePreguntar();
+    Forma(QStringLiteral("Prueba.rpt"), ReadFile(pf.path() + QStringLiteral("Roto.rpt")).constData());
+    const QString pdf = pf.tempDir() + QStringLiteral("salida.pdf");
+    for (const char* nombre : {"Prueba.rpt", "Falta.rpt"}) {
+        SinOperador sinOperador;
+        ExportarArchivo(pf.path() + QString::fromUtf8(nombre), pdf, 31);
+        EXPECT_EQ(sinOperador.errores().size(), 1u) << nombre;
+        EXPECT_FALSE(QFileInfo::exists(pdf)) << nombre;
+    }
+    EXPECT_TRUE(ui::testing::Shown().empty());
+}
 
 // ---------------------------------------------------------------- the special mail
 

@@ -150,8 +150,9 @@ TEST_F(EnvioTest, TheOperatorSendsFromTheShownWindow) {
 }
 
 // While a mailing waits on the window, neither another mailing nor the
-// report window's hand-off may take it: the operator is told, nothing else
-// happens; closing the window (Esc) ends the wait without a mail.
+// report window's hand-off may take it: the operator is told, the refused
+// mailing leaves its failure row; closing the window (Esc) ends the wait
+// without a mail.
 TEST_F(EnvioTest, TheWaitingWindowCannotBeReentered) {
     Servidor();
     Regla(QStringLiteral("FC"), false);
@@ -181,25 +182,40 @@ TEST_F(EnvioTest, TheWaitingWindowCannotBeReentered) {
         EXPECT_TRUE(b.prompt.contains(QStringLiteral("esperando"))) << b.prompt.toStdString();
     EXPECT_EQ(paraDuranteEspera, QStringLiteral("administracion@delta.example;jquiroga@delta.example"));
     EXPECT_TRUE(smtp->mensajes().isEmpty());
-    EXPECT_EQ(Log()->RecordCount(), 0);
+    RecordsetPtr rs = Log();
+    ASSERT_EQ(rs->RecordCount(), 1);
+    EXPECT_TRUE(rs->Text(QStringLiteral("Status")).contains(QStringLiteral("en uso")));
+    EXPECT_EQ(rs->Text(QStringLiteral("IdComprobante")), QStringLiteral("000100000102B"));
     EXPECT_FALSE(f.Cargado());
     EXPECT_FALSE(f.EnEspera());
 }
 
-// On screen: the voucher is shown (twice, one per print) and nothing is
-// written, mailed or logged.
+// On screen: the voucher is shown (twice, one per print) whatever the
+// attachment format, and nothing is written, mailed or logged; without a
+// rule nothing is shown, and no mail was asked for: nothing is logged.
 TEST_F(EnvioTest, OnScreenPrintsAndSendsNothing) {
+    struct Caso {
+        const char* formato;
+        bool regla;
+        int ventanas;
+    };
     Servidor();
-    Regla(QStringLiteral("FC"), true);
-    QString cuenta = QStringLiteral("C001");
-    bool porPantalla = true;
-    VerificaeMail(cuenta, QStringLiteral("FC"), QStringLiteral("000100000101A"), porPantalla);
-    EXPECT_EQ(ventanas, 2);
-    EXPECT_TRUE(ui::testing::Shown().empty());
-    EXPECT_TRUE(ArchivosEnviados().isEmpty());
-    EXPECT_TRUE(smtp->mensajes().isEmpty());
-    EXPECT_EQ(Log()->RecordCount(), 0);
-    EXPECT_FALSE(frmEnviar().isVisible());
+    for (const Caso& c : {Caso{"", true, 2}, Caso{"DOC", true, 2}, Caso{"", false, 0}}) {
+        SCOPED_TRACE(std::string(c.formato) + (c.regla ? " with a rule" : " without a rule"));
+        Sql("DELETE FROM v_ma_email");
+        if (c.regla) Regla(QStringLiteral("FC"), true);
+        Cfg(QStringLiteral("eMail_formatoadjunto"), QString::fromUtf8(c.formato));
+        ventanas = 0;
+        QString cuenta = QStringLiteral("C001");
+        bool porPantalla = true;
+        VerificaeMail(cuenta, QStringLiteral("FC"), QStringLiteral("000100000101A"), porPantalla);
+        EXPECT_EQ(ventanas, c.ventanas);
+        EXPECT_TRUE(ui::testing::Shown().empty());
+        EXPECT_TRUE(ArchivosEnviados().isEmpty());
+        EXPECT_TRUE(smtp->mensajes().isEmpty());
+        EXPECT_EQ(Log()->RecordCount(), 0);
+        EXPECT_FALSE(frmEnviar().isVisible());
+    }
 }
 
 // Forced: no rule is read; the window is filled from the configuration and
@@ -260,6 +276,7 @@ TEST_P(EnvioFallido, LogsOneFailureAndSendsNothing) {
     for (const QString& s : QString::fromUtf8(c.preparar).split(QLatin1Char(';'), Qt::SkipEmptyParts)) Sql(s);
     Cfg(QStringLiteral("eMail_formatoadjunto"), QString::fromUtf8(c.formato));
     if (c.regla) Regla(QStringLiteral("FC"), true);
+    NadieDebePreguntar();
     QString cuenta = QStringLiteral("C001");
     bool porPantalla = false;
     VerificaeMail(cuenta, QStringLiteral("FC"), QStringLiteral("000100000101A"), porPantalla);
@@ -295,7 +312,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "",
                  "delta",
                  true,
-                 "",
+                 "550 5.1.1 <administracion@delta.example>: Recipient address rejected",
                  {"C0011.PDF", "C0011.RPT"}},
         // A form that can't be printed: the attachment is never made.
         CasoMalo{"FormularioRoto",
@@ -303,7 +320,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "",
                  "",
                  true,
-                 "No se generó el archivo adjunto",
+                 "no pertenece a los datos del reporte Roto.rpt",
                  {}}),
     [](const ::testing::TestParamInfo<CasoMalo>& i) { return std::string(i.param.nombre); });
 

@@ -138,7 +138,7 @@ INSERT INTO Aux_MV_Cpte (TC, Usuario, Tipo, IdComprobante, Columna4) VALUES ('CB
 INSERT INTO Aux_MV_Cpte (TC, Usuario, Tipo, IdComprobante, Columna4) VALUES ('CB', 'puesto1|ana  ', '1', '000100000101X', 'vieja');
 )sql"));
     QStringList parametros{QStringLiteral("cero")};
-    GeneraAuxiliarRecibo_PagoCobranza("CB", "0001", "00000101", "X", "", parametros, 2, 15);
+    EXPECT_TRUE(GeneraAuxiliarRecibo_PagoCobranza("CB", "0001", "00000101", "X", "", parametros, 2, 15).Completo());
 
     const QString uno = QStringLiteral("   1");
     const Fila vacia(11, QStringLiteral("~"));
@@ -339,7 +339,10 @@ TEST_F(Recibos, NothingToPrintLeavesTheParametersAlone) {
     Sql(QStringLiteral(
         "INSERT INTO Aux_MV_Cpte (TC, Usuario, Tipo, IdComprobante) VALUES ('CB', 'OTRO|PUESTO', '1', 'x')"));
     QStringList parametros{QStringLiteral("a"), QStringLiteral("b")};
-    GeneraAuxiliarRecibo_PagoCobranza("CB", "0001", "00009999", "X", "", parametros, 3, 10);
+    const ResumenRecibo r = GeneraAuxiliarRecibo_PagoCobranza("CB", "0001", "00009999", "X", "", parametros, 3, 10);
+    // Nothing to print is no whole receipt.
+    EXPECT_TRUE(r.sinMovimientos);
+    EXPECT_FALSE(r.Completo());
     EXPECT_EQ(parametros, (QStringList{"a", "b"}));
     EXPECT_EQ(Cuenta(QStringLiteral("USUARIO = '%1'").arg(kPuesto)), 0);
     EXPECT_EQ(Cuenta("USUARIO = 'OTRO|PUESTO'"), 1);
@@ -453,7 +456,11 @@ DROP TABLE VE_SALDOAPLICACION;
     uit::QueueAnswer(ui::vbIgnore);
     uit::QueueAnswer(ui::vbIgnore);
     QStringList parametros;
-    GeneraAuxiliarRecibo_PagoCobranza("CB", "0001", "00000401", "X", "", parametros, 1, -1);
+    const ResumenRecibo r = GeneraAuxiliarRecibo_PagoCobranza("CB", "0001", "00000401", "X", "", parametros, 1, -1);
+    // It ran to its end, but the errors it passed over are told to its caller.
+    EXPECT_TRUE(r.terminado);
+    EXPECT_FALSE(r.Completo());
+    EXPECT_GE(r.errores.size(), 4u);
     ASSERT_EQ(uit::Shown().size(), 3u);
     for (const ui::ShownBox& b : uit::Shown())
         EXPECT_TRUE(b.title.contains(QStringLiteral("GeneraAuxiliarRecibo_PagoCobranza")));
@@ -471,7 +478,7 @@ DROP TABLE VE_SALDOAPLICACION;
     uit::QueueAnswer(ui::vbIgnore);
     uit::QueueAnswer(ui::vbAbort);
     QStringList intactos{QStringLiteral("x")};
-    GeneraAuxiliarRecibo_PagoCobranza("CB", "0001", "00000401", "X", "", intactos, 2, 10);
+    EXPECT_FALSE(GeneraAuxiliarRecibo_PagoCobranza("CB", "0001", "00000401", "X", "", intactos, 2, 10).terminado);
     EXPECT_EQ(uit::Shown().size(), 2u);
     EXPECT_EQ(intactos, QStringList{QStringLiteral("x")});
     EXPECT_EQ(Filas().size(), 1);

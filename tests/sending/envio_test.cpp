@@ -195,7 +195,11 @@ TEST_P(FalloCorreo, NothingReportedAsSent) {
         << ui::testing::Shown()[0].prompt.toStdString();
     RecordsetPtr rs = Log();
     ASSERT_EQ(rs->RecordCount(), 1);
-    EXPECT_EQ(rs->Text(QStringLiteral("Status")), QString::fromUtf8(c.estado));
+    // The log row says what failed and why (the server's own words).
+    EXPECT_TRUE(rs->Text(QStringLiteral("Status")).startsWith(QString::fromUtf8(c.estado)))
+        << rs->Text(QStringLiteral("Status")).toStdString();
+    EXPECT_TRUE(rs->Text(QStringLiteral("Status")).contains(QString::fromUtf8(c.detalle)))
+        << rs->Text(QStringLiteral("Status")).toStdString();
     EXPECT_TRUE(Control<QPushButton>(f, "cmdSend")->isEnabled());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     // No password anywhere the operator or the log can see.
@@ -232,7 +236,8 @@ INSTANTIATE_TEST_SUITE_P(
                                 "", "rechazó el usuario o la contraseña"},
                       CasoFallo{"RecipientRefused", "rechazado", false, "", "rechazado@x.example", false,
                                 "El envío del Email falló por las posibles razones:: \r\nNo se pudo enviar el correo",
-                                "No se pudo enviar el correo, verifique la configuracion de la cuenta", "", ""},
+                                "No se pudo enviar el correo, verifique la configuracion de la cuenta", "",
+                                "550 5.1.1 <rechazado@x.example>: Recipient address rejected"},
                       CasoFallo{"AttachmentMissing", "", false, "", "a@x.example", true, kAdjuntar, kAdjuntar, "",
                                 ""}));
 
@@ -278,8 +283,12 @@ TEST_F(ConCorreoEnVentana, AFailedSendKeepsTheMessageAndSaysWhy) {
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     RecordsetPtr rs = Log();
     ASSERT_EQ(rs->RecordCount(), 2);
-    EXPECT_EQ(rs->Text(QStringLiteral("Status")),
-              QStringLiteral("No se pudo enviar el correo, verifique la configuracion de la cuenta"));
+    // The log says it too, after the same text.
+    const QString estado = rs->Text(QStringLiteral("Status"));
+    EXPECT_TRUE(estado.startsWith(
+        QStringLiteral("No se pudo enviar el correo, verifique la configuracion de la cuenta: ")))
+        << estado.toStdString();
+    EXPECT_TRUE(estado.contains(QStringLiteral("rechazado@x.example"))) << estado.toStdString();
 
     // Mended, it goes, and the window closes.
     f.SetTexto(QStringLiteral("Para"), QStringLiteral("otro@x.example"));
