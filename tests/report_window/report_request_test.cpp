@@ -4,6 +4,7 @@
 #include "outside/db/conexion.h"
 #include "outside/reporte.h"
 #include "outside/vb/seams.h"
+#include "outside/widgets/aplicacion.h"
 #include "outside/widgets/controles.h"
 #include "report_window/exportar.h"
 #include "report_window/rp_quevandil.h"
@@ -12,8 +13,10 @@
 #include <QDialog>
 #include <QFile>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPrinterInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 using namespace kv;
@@ -246,6 +249,27 @@ TEST_F(ReportRequest, EveryPageSaysWhatItContinues) {
     EXPECT_TRUE(ultima.last().startsWith(QLatin1String("Total general "))) << ultima.last().toStdString();
     const QString total = totalCantidad(QStringLiteral("S.FECHA BETWEEN '2026-01-01' AND '2026-12-31'"));
     EXPECT_EQ(ultima.last().split(u' ').value(2), total);
+}
+
+// On a system without regional settings (ctest runs the tests under
+// C.UTF-8) the program speaks as in Argentina; the test main pins the point.
+TEST_F(ReportRequest, WithoutRegionalSettingsTheReportIsWrittenAsInArgentina) {
+    ASSERT_EQ(QLocale::system().language(), QLocale::C);
+    AdoptarRegionalDelSistema();
+    const QString pdf = pf.tempDir() + QStringLiteral("regional.pdf");
+    objReporte().NombreImpresora = QStringLiteral("PDF:") + pdf;
+    w.OptTipoRep(1)->setChecked(true);
+    w.TBarRep1_ButtonClick(QStringLiteral("impresora"));
+    objReporte().NombreImpresora.clear();
+    const QString total = totalCantidad(QStringLiteral("1 = 1"));
+    const QString mes = QLocale().monthName(3);
+    setRegional(Regional::pointDecimal());
+    QLocale::setDefault(QLocale::c());
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{1,3}(\\.\\d{3})+,\\d\\d$")).match(total).hasMatch())
+        << total.toStdString();
+    const QString t = kvtest::PdfText(pdf).simplified();
+    EXPECT_TRUE(t.contains(QStringLiteral("Total general ") + total)) << t.toStdString();
+    EXPECT_EQ(mes, QStringLiteral("marzo"));  // the date picker's months
 }
 
 // The summary leaves out the column it doesn't fill; the detail has it.
