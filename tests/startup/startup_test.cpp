@@ -13,6 +13,7 @@
 #include <QDate>
 #include <QDialog>
 #include <QFile>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QSettings>
@@ -114,6 +115,11 @@ TEST(Startup, EmptyCommandLineAsksForTheLogin) {
     int dialogs = 0;
     ui::testing::SetDialogHandler([&](QDialog& d) {
         ++dialogs;
+        // As wide as its title, with room for the title bar's icon and buttons.
+        d.show();
+        QFont negrita = d.font();
+        negrita.setBold(true);
+        EXPECT_GE(d.width(), QFontMetrics(negrita).horizontalAdvance(d.windowTitle()) + 120) << d.width();
         d.findChild<QLineEdit*>(QStringLiteral("servidor"))->setText(QStringLiteral("SQLITE"));
         d.findChild<QLineEdit*>(QStringLiteral("base"))->setText(QStringLiteral("DEMO"));
         d.findChild<QLineEdit*>(QStringLiteral("usuario"))->setText(QStringLiteral("demo"));
