@@ -1,12 +1,14 @@
 #include "enlaces.h"
 
 #include "lookup/lib_clscons3.h"
+#include "outside/db/conexion.h"
 #include "outside/reporte.h"
 #include "outside/widgets/aplicacion.h"
 #include "receipts/envio_comprobantes.h"
 #include "report_window/exportar.h"
 #include "report_window/rp_quevandil.h"
 #include "sending/frmenviar.h"
+#include "startup/errores.h"
 #include "startup/inicio.h"
 
 namespace kv {
@@ -21,6 +23,8 @@ void EnlazarSubsistemas() {
     // The sending window's automatic mailing and special mail live with the receipts.
     FrmEnviar::gVerificaeMail = VerificaeMail;
     FrmEnviar::gEnviarMailEspecial = EnviarMail_Especial;
+    // A failed connection told to the operator goes to the error log too.
+    ClsConexion::AnotarAviso = AnotarEnLog;
 }
 
 void PrepararVentanas() {

@@ -16,6 +16,7 @@
 #include <QFontMetrics>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -108,6 +109,12 @@ TEST(Startup, NoConnectionEndsTheProgram) {
     EXPECT_EQ(ended, 0);
     ASSERT_EQ(ui::testing::Shown().size(), 1u);  // the reason, once
     EXPECT_TRUE(ui::testing::Shown()[0].prompt.contains(QStringLiteral("NOEXISTE")));
+    // and in the error log, on one line
+    const QString log = kvtest::ReadText(pf.tempDir() + QStringLiteral("KVERR.LOG"));
+    const QRegularExpression linea(QStringLiteral("^\\d\\d-\\d\\d-\\d{4} \\d\\d:\\d\\d:\\d\\d Rutina: - Conectar "
+                                                 "Mensaje No se pudo conectar con la base de datos\\. "
+                                                 "[^\\r\\n]*NOEXISTE[^\\r\\n]* Respondió : \\r\\n$"));
+    EXPECT_TRUE(linea.match(log).hasMatch()) << log.toStdString();
 }
 
 TEST(Startup, EmptyCommandLineAsksForTheLogin) {
@@ -132,6 +139,11 @@ TEST(Startup, EmptyCommandLineAsksForTheLogin) {
     EXPECT_EQ(dialogs, 2);  // a refused login is told and the dialog offered again
     EXPECT_TRUE(objConexion().Conectado());
     EXPECT_EQ(objConexion().Usuario, QStringLiteral("demo"));
+    // The refusal is in the error log too, without the password.
+    const QString log = kvtest::ReadText(pf.tempDir() + QStringLiteral("KVERR.LOG"));
+    EXPECT_EQ(log.count(QStringLiteral(" Rutina: - Conectar Mensaje No se pudo conectar con la base de datos. ")), 1)
+        << log.toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("mala")));
 }
 
 TEST(Startup, IniPathDeciphersTheLogin) {
