@@ -16,8 +16,15 @@ namespace kv {
 void EnlazarSubsistemas() {
     // The start-up starts the lookup dispatcher on the main connection.
     gIniciarConsultas = IniciarConsultas;
-    // The report window hands its exported file to the sending window.
-    gEnviarArchivo = EnviarArchivo;
+    // The report window hands its exported file to the sending window, and
+    // learns the PDF that the window's load made of it (none when the window
+    // was busy with another caller, whose attachment it still holds).
+    gEnviarArchivo = [](const QString& archivo, const QString& asunto) {
+        FrmEnviar& enviar = frmEnviar();
+        const bool ocupada = enviar.EnEspera();
+        EnviarArchivo(archivo, asunto);
+        return ocupada || enviar.archAdjunto == archivo ? QString() : enviar.archAdjunto;
+    };
     // The report driver names its temporary files as the report window does.
     ClsReporte::ArchivoTemporal = [](const QString& extension) { return ObtenerArchivoTemporal(QString(), extension); };
     // The sending window's automatic mailing and special mail live with the receipts.
