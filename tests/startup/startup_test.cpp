@@ -20,6 +20,8 @@
 #include <QSettings>
 #include <QWidget>
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <unistd.h>
 
 using namespace kv;
 
@@ -276,6 +278,29 @@ TEST(Skins, ChosenByTheIniKey) {
     EXPECT_TRUE(qApp->styleSheet().contains(QStringLiteral("Vista")));
     QFile::remove(pf.path() + QStringLiteral("Styles/Vista.qss"));
     EXPECT_THROW(AplicarSkin(&w), VbError);
+}
+
+// Without a user name in the environment the skin keys on the login user.
+TEST(Skins, WithoutUserInTheEnvironmentTheLoginUserChooses) {
+    kvtest::ProgramFolder pf(true);
+    pf.connect();
+    const struct passwd* pw = ::getpwuid(::getuid());
+    ASSERT_NE(pw, nullptr);
+    const QString login = QString::fromLocal8Bit(pw->pw_name);
+    QFile ini(pf.path() + QStringLiteral("rm407ts.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write((QStringLiteral("[%1_DEMOStyles]\nStyles=1\n").arg(login.toUpper())).toUtf8());
+    ini.close();
+    const QByteArray user = qgetenv("USER"), logname = qgetenv("LOGNAME");
+    for (const char* v : {"KV_USUARIO", "USER", "LOGNAME"}) qunsetenv(v);
+    const QString nombre = objEquipo().NombreUsuario();
+    QWidget w;
+    AplicarSkin(&w);
+    if (!user.isNull()) qputenv("USER", user);
+    if (!logname.isNull()) qputenv("LOGNAME", logname);
+    qputenv("KV_USUARIO", "ana");
+    EXPECT_EQ(nombre, login);
+    EXPECT_TRUE(qApp->styleSheet().contains(QStringLiteral("Vista")));
 }
 
 TEST(Skins, EveryWindowTakesTheSkin) {
