@@ -235,6 +235,9 @@ Lib_FrmCons3::Lib_FrmCons3(QWidget* parent) : VentanaConsulta(parent) {
     });
     auto* f12 = new QShortcut(QKeySequence(Qt::Key_F12), this);
     connect(f12, &QShortcut::activated, this, [this] { Form_KeyDown(123); });
+    // Small enough for any screen, large enough for the three buttons of the
+    // frame side by side and a few rows of the list.
+    setMinimumSize(anchos::APixeles(6000), anchos::APixeles(4000));
     resize(anchos::APixeles(9000), anchos::APixeles(6000));
 }
 

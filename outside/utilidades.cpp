@@ -11,6 +11,7 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QTextStream>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -132,6 +133,9 @@ QString ClsEquipo::NombreUsuario() const {
     if (!qEnvironmentVariableIsEmpty("KV_USUARIO")) return qEnvironmentVariable("KV_USUARIO");
     QString u = qEnvironmentVariable("USER");
     if (u.isEmpty()) u = qEnvironmentVariable("LOGNAME");
+    // Without them (a service, a cron job): the login user of the process.
+    if (u.isEmpty())
+        if (const struct passwd* pw = ::getpwuid(::getuid())) u = QString::fromLocal8Bit(pw->pw_name);
     return u;
 }
 

@@ -50,7 +50,7 @@ public:
 class ClsEquipo {
 public:
     QString NombreEquipo() const;   // KV_EQUIPO overrides (tests)
-    QString NombreUsuario() const;  // KV_USUARIO overrides (tests)
+    QString NombreUsuario() const;  // KV_USUARIO (tests), USER, LOGNAME, else the login user
     QString CarpetaTemporal() const;
     // Opens a document with the desktop's handler; result > 32 on success.
     long AbrirArchivo(const QString& archivo) const;

@@ -16,6 +16,7 @@
 #include "startup/skin.h"
 
 #include <QCloseEvent>
+#include <QFile>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -23,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 namespace kv {
@@ -152,7 +154,7 @@ ErrorReporter Rp_Quevandil::reportador(const QString& rutina) {
 }
 
 QString gArchivoExportado;
-std::function<void(const QString& archivo, const QString& asunto)> gEnviarArchivo;
+std::function<QString(const QString& archivo, const QString& asunto)> gEnviarArchivo;
 
 void Rp_Quevandil::TBarRep1_ButtonClick(const QString& keyDada) {
     const QString key = keyDada.toUpper();
@@ -215,8 +217,16 @@ void Rp_Quevandil::ImprimirReporte() {
     const QString resumido = QStringLiteral("Resumido = ") + (opt_[0]->isChecked() ? QStringLiteral("0") : QStringLiteral("1"));
     const QString empresa = QStringLiteral("empresa = '") + Cfg(QStringLiteral("NOMBRE")) + QStringLiteral("'");
     rep.Imprimir(archivo, QStringList{QString()}, seleccion, gConexionReporte, parametros, resumido, empresa);
-    // The export goes on to the sending window, the window's title as subject.
-    if (rep.Destino == ClsReporte::DestinoArchivo && gEnviarArchivo) gEnviarArchivo(gArchivoExportado, windowTitle());
+    // The export goes on to the sending window, the window's title as subject;
+    // when it is done with them, the temporary files made for it go.
+    if (rep.Destino == ClsReporte::DestinoArchivo && gEnviarArchivo) {
+        QString adjunto;
+        const auto quitar = qScopeGuard([&] {
+            for (const QString& f : {gArchivoExportado, adjunto})
+                if (!f.isEmpty()) QFile::remove(f);
+        });
+        adjunto = gEnviarArchivo(gArchivoExportado, windowTitle());
+    }
     rep.AjusteNumerico(30);
 }
 

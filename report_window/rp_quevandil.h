@@ -21,9 +21,11 @@ class TBarRep;
 extern QString gArchivoExportado;
 
 // Where the report file of a "MENSAJE" request goes on to, with the
-// window's title as subject (wired by the program to the sending window;
-// unset: the file stays in the temporary folder).
-extern std::function<void(const QString& archivo, const QString& asunto)> gEnviarArchivo;
+// window's title as subject (wired by the program to the sending window,
+// shown modally); it returns the file it made of the report file (the PDF
+// attached), or an empty text. Once it returns both temporary files are
+// removed. Unset: the report file stays in the temporary folder.
+extern std::function<QString(const QString& archivo, const QString& asunto)> gEnviarArchivo;
 
 class Rp_Quevandil : public QWidget {
     Q_OBJECT

@@ -50,6 +50,14 @@ int RespuestaQueSale(int botones) {
     default: return ui::vbCancel;
     }
 }
+
+// One line of the log: date, time, routine part, message, answer word.
+QString lineaLog(const QString& parteRutina, const QString& mensaje, int respuesta) {
+    const QDateTime now = QDateTime::currentDateTime();
+    return now.toString(QStringLiteral("MM-dd-yyyy")) + QLatin1Char(' ') + now.toString(QStringLiteral("HH:mm:ss")) +
+           QStringLiteral(" Rutina: ") + Trim(parteRutina) + QStringLiteral(" Mensaje ") + Trim(mensaje) +
+           QStringLiteral(" Respondió : ") + palabraRespuesta(respuesta) + QStringLiteral("\r\n");
+}
 }  // namespace
 
 SinOperador::SinOperador() : anterior_(gSinOperador) { gSinOperador = this; }
@@ -85,15 +93,20 @@ int ManejaError(const VbError& error, int botones, const QString& rutina) {
         answer = ui::MsgBox(prompt, botones, titulo);
     }
     IgnoreError([&] {
-        if (!log.isOpen()) return;
-        QDateTime now = QDateTime::currentDateTime();
-        QString line = now.toString(QStringLiteral("MM-dd-yyyy")) + QLatin1Char(' ') +
-                       now.toString(QStringLiteral("HH:mm:ss")) + QStringLiteral(" Rutina: ") + Trim(rutinaLog) +
-                       QStringLiteral(" Mensaje ") + Trim(prompt) + QStringLiteral(" Respondió : ") +
-                       palabraRespuesta(answer) + QStringLiteral("\r\n");
-        log.write(line.toUtf8());
+        if (log.isOpen()) log.write(lineaLog(rutinaLog, prompt, answer).toUtf8());
     });
     return answer;
+}
+
+void AnotarEnLog(const QString& rutina, const QString& mensaje, int respuesta) {
+    IgnoreError([&] {
+        QFile log(CarpetaTemporal() + QStringLiteral("KVERR.LOG"));
+        QString enUnaLinea = mensaje;
+        enUnaLinea.replace(QLatin1String("\r\n"), QLatin1String(" "));
+        enUnaLinea.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+        if (log.open(QIODevice::Append))
+            log.write(lineaLog(QStringLiteral(" - ") + rutina, enUnaLinea, respuesta).toUtf8());
+    });
 }
 
 ErrorReporter ManejaErrorEn(const QString& rutina, int botones) {

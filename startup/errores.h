@@ -20,6 +20,10 @@ QString CarpetaTemporal();
 // without one, the program or component that raised the error.
 int ManejaError(const VbError& error, int botones = 18, const QString& rutina = QString());
 inline int ManejaError(const VbError& error, const QString& rutina) { return ManejaError(error, 18, rutina); }
+// Appends one line to KVERR.LOG, as ManejaError does, for a message that was
+// told to the operator some other way (the line is one line: breaks become
+// blanks). Never raises.
+void AnotarEnLog(const QString& rutina, const QString& mensaje, int respuesta);
 // An ErrorReporter for RunSteps that reports through ManejaError (with the
 // buttons given: a routine that cannot repeat its step offers no Retry).
 ErrorReporter ManejaErrorEn(const QString& rutina, int botones = 18);

@@ -480,9 +480,7 @@ void ClsConexion::Conectar(bool mostrarLogin, int opcion, const QString& cadena,
         QString motivo;
         if (!abrir(&motivo)) {
             errores_ = {DbError{-1, motivo}};
-            if (informar)
-                ui::MsgBox(QStringLiteral("No se pudo conectar con la base de datos.\n") + motivo, ui::vbCritical,
-                           QStringLiteral("Conexión"));
+            if (informar) informarFallo(motivo);
         }
         return;
     }
@@ -500,9 +498,14 @@ void ClsConexion::Conectar(bool mostrarLogin, int opcion, const QString& cadena,
         QString motivo;
         if (abrir(&motivo)) return;
         errores_ = {DbError{-1, motivo}};
-        ui::MsgBox(QStringLiteral("No se pudo conectar con la base de datos.\n") + motivo, ui::vbCritical,
-                   QStringLiteral("Conexión"));
+        informarFallo(motivo);
     }
+}
+
+void ClsConexion::informarFallo(const QString& motivo) {
+    const QString mensaje = QStringLiteral("No se pudo conectar con la base de datos.\n") + motivo;
+    const int respuesta = ui::MsgBox(mensaje, ui::vbCritical, QStringLiteral("Conexión"));
+    if (AnotarAviso) AnotarAviso(QStringLiteral("Conectar"), mensaje, respuesta);
 }
 
 QString ClsConexion::Adaptar(const QString& sql) const {

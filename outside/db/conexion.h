@@ -29,6 +29,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
+#include <functional>
 #include <memory>
 
 namespace kv {
@@ -135,6 +136,10 @@ public:
     // True. informar: a failure is told to the operator (and, with the
     // dialog, the dialog is offered again). Success is read from Conectado.
     void Conectar(bool mostrarLogin, int opcion, const QString& cadena, bool reservado, bool informar);
+    // Where a failed connection told to the operator is also written (the
+    // routine, the message and the operator's answer): the program's error
+    // log, wired by the program. Unset: nowhere.
+    static inline std::function<void(const QString& rutina, const QString& mensaje, int respuesta)> AnotarAviso;
     bool Conectado() const;
     void Cerrar();
     QString CadenaConexion() const { return cadena_; }
@@ -222,6 +227,8 @@ public:
 private:
     friend class Recordset;
     bool abrir(QString* motivo);
+    // A failed connection: told to the operator and written to the log.
+    void informarFallo(const QString& motivo);
     void failFrom(const QSqlError& e, const QString& sql);
     DbError convertError(const QSqlError& e) const;
     bool ejecutarUno(const QString& sql, long* afectados, RecordsetPtr* rs);

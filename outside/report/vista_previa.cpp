@@ -11,8 +11,10 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QScrollArea>
+#include <QSignalBlocker>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <cmath>
 
 namespace kv::rep {
 
@@ -50,11 +52,14 @@ VistaPrevia::VistaPrevia(QWidget* parent) : QDialog(parent) {
     barra->addAction(QStringLiteral(">|"), this, [this] { irA(paginas()); })->setToolTip(QStringLiteral("Última página"));
     barra->addSeparator();
     zoomCombo_ = new QComboBox(this);
-    for (int z : {50, 75, 100, 125, 150, 200}) zoomCombo_->addItem(QStringLiteral("%1%").arg(z), z / 100.0);
-    zoomCombo_->setCurrentIndex(2);
+    zoomCombo_->setObjectName(QStringLiteral("zoom"));
+    for (int z : {25, 50, 75, 100, 125, 150, 200, 300, 400})
+        zoomCombo_->addItem(QStringLiteral("%1%").arg(z), z / 100.0);
+    zoomCombo_->setCurrentIndex(zoomCombo_->findData(1.0));
     connect(zoomCombo_, &QComboBox::currentIndexChanged, this, [this](int i) { setZoom(zoomCombo_->itemData(i).toDouble()); });
-    // The zoom is chosen with the mouse or "+" and "-": the keys stay with
-    // the page, where Page Down and Page Up turn the pages.
+    // The zoom is chosen with the mouse or "+" and "-" (the next step of the
+    // box): the keys stay with the page, where Page Down and Page Up turn the
+    // pages.
     zoomCombo_->setFocusPolicy(Qt::NoFocus);
     barra->addWidget(zoomCombo_);
     barra->addSeparator();
@@ -122,7 +127,19 @@ void VistaPrevia::irA(int pagina) {
 
 void VistaPrevia::setZoom(double z) {
     zoom_ = std::clamp(z, 0.1, 4.0);
+    // The box shows the zoom; one that is none of its steps joins them.
+    int i = 0;
+    while (i < zoomCombo_->count() && zoomCombo_->itemData(i).toDouble() < zoom_ - 1e-9) ++i;
+    if (i == zoomCombo_->count() || std::abs(zoomCombo_->itemData(i).toDouble() - zoom_) > 1e-9)
+        zoomCombo_->insertItem(i, QStringLiteral("%1%").arg(qRound(zoom_ * 100)), zoom_);
+    const QSignalBlocker sinAviso(zoomCombo_);
+    zoomCombo_->setCurrentIndex(i);
     actualizar();
+}
+
+void VistaPrevia::pasoDeZoom(int paso) {
+    const int i = std::clamp(zoomCombo_->currentIndex() + paso, 0, zoomCombo_->count() - 1);
+    setZoom(zoomCombo_->itemData(i).toDouble());
 }
 
 void VistaPrevia::actualizar() {
@@ -146,8 +163,8 @@ bool VistaPrevia::teclaDePagina(QKeyEvent* e) {
             return true;
         }
         break;
-    case Qt::Key_Plus: setZoom(zoom_ * 1.25); return true;
-    case Qt::Key_Minus: setZoom(zoom_ / 1.25); return true;
+    case Qt::Key_Plus: pasoDeZoom(1); return true;
+    case Qt::Key_Minus: pasoDeZoom(-1); return true;
     default: break;
     }
     return false;

@@ -43,6 +43,8 @@ protected:
 private:
     // Page Down, Page Up, Ctrl+Home, Ctrl+End, "+" and "-": true when handled.
     bool teclaDePagina(QKeyEvent* e);
+    // The zoom of the box's next (1) or previous (-1) step.
+    void pasoDeZoom(int paso);
     friend class HojaPrevia;
     void actualizar();
     InfoReporte info_;

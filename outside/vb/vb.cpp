@@ -16,8 +16,14 @@ VbError::VbError(long number, const QString& description, const QString& source)
 
 // ---------------------------------------------------------------- regional
 
-Regional Regional::fromSystem() {
-    QLocale loc = QLocale::system();
+QLocale Regional::localeDe(const QLocale& sistema) {
+    if (sistema.language() == QLocale::C) return QLocale(QLocale::Spanish, QLocale::Argentina);
+    return sistema;
+}
+
+Regional Regional::fromSystem() { return fromLocale(localeDe(QLocale::system())); }
+
+Regional Regional::fromLocale(const QLocale& loc) {
     Regional r;
     r.decimalSep = loc.decimalPoint().isEmpty() ? QLatin1Char('.') : loc.decimalPoint().at(0);
     r.groupSep = loc.groupSeparator().isEmpty() ? QLatin1Char(',') : loc.groupSeparator().at(0);

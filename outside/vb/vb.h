@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <stdexcept>
 
+class QLocale;
+
 namespace kv {
 
 // A run-time error: number, description and the source that raised it.
@@ -37,6 +39,9 @@ enum : long {
 };
 
 // The user's regional settings. One object for the whole program; tests pin it.
+// A system without regional settings (the C or POSIX locale, C.UTF-8 too)
+// counts as Spanish (Argentina), the family's own; any other system locale
+// is taken as it is.
 struct Regional {
     QChar decimalSep = QLatin1Char('.');
     QChar groupSep = QLatin1Char(',');
@@ -47,6 +52,9 @@ struct Regional {
     QString dateOrder = QStringLiteral("dmy");
 
     static Regional fromSystem();
+    static Regional fromLocale(const QLocale& loc);
+    // The locale whose settings the program uses, given the system's.
+    static QLocale localeDe(const QLocale& sistema);
     static Regional commaDecimal();  // 1.234,56 - dd/mm/yyyy
     static Regional pointDecimal();  // 1,234.56 - dd/mm/yyyy
 };

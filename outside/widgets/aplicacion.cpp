@@ -1,5 +1,7 @@
 #include "aplicacion.h"
 
+#include "outside/vb/vb.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QLibraryInfo>
@@ -25,6 +27,11 @@ bool CargarTraduccionesQt() {
     QCoreApplication::installTranslator(t);
     qtbase = t;
     return true;
+}
+
+void AdoptarRegionalDelSistema() {
+    QLocale::setDefault(Regional::localeDe(QLocale::system()));
+    setRegional(Regional::fromSystem());
 }
 
 QRect DentroDePantalla(const QRect& marco, const QRect& disponible, const QSize& minimo) {

@@ -1,5 +1,6 @@
-// What the program sets once for all of its windows: Qt's own texts in
-// Spanish, and every window kept inside the available part of its screen.
+// What the program sets once for all of its windows: the regional settings,
+// Qt's own texts in Spanish, and every window kept inside the available part
+// of its screen.
 #pragma once
 
 #include <QRect>
@@ -10,6 +11,11 @@ namespace kv {
 // texts of Qt's own dialogs and buttons (file, print and date dialogs,
 // OK/Cancel). False when they are not installed (Qt's English stays).
 bool CargarTraduccionesQt();
+
+// The program's regional settings (numbers, dates, and what Qt's own
+// widgets show, such as the date picker's month names) from the system's,
+// Spanish (Argentina) when the system gives none (see kv::Regional).
+void AdoptarRegionalDelSistema();
 
 // A window's outer rectangle moved, and made smaller when it does not fit,
 // so that it lies inside the available rectangle of its screen; a window

@@ -96,6 +96,10 @@ TBarRep::TBarRep(QWidget* parent) : QToolBar(parent) {
         a->setObjectName(QString::fromLatin1(b.key));
         a->setToolTip(QString::fromUtf8(b.ayuda));
         const QString key = QString::fromLatin1(b.key);
+        // The shortcut key and the Alt+letter of the caption work wherever
+        // the focus is in the window.
+        a->setShortcuts({QKeySequence(b.atajo), QKeySequence::mnemonic(a->text())});
+        a->setShortcutContext(Qt::WindowShortcut);
         connect(a, &QAction::triggered, this, [this, key] { emit ButtonClick(key); });
         if (QWidget* w = widgetForAction(a)) w->setObjectName(QStringLiteral("btn") + key);
     }

@@ -35,7 +35,7 @@ QString TextoCampo(const QWidget* w);
 void SetTextoCampo(QWidget* w, const QString& texto);
 
 // The family's report toolbar: buttons by key, the lookup button, its
-// shortcut keys and its style.
+// shortcut keys (working anywhere in its window) and its style.
 class TBarRep : public QToolBar {
     Q_OBJECT
 public:

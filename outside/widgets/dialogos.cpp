@@ -5,6 +5,7 @@
 
 #include <QCalendarWidget>
 #include <QDialogButtonBox>
+#include <QFontMetrics>
 #include <QFormLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -39,6 +40,11 @@ DlgLogin::DlgLogin(const DatosLogin& d, QWidget* parent) : QDialog(parent) {
     auto* lay = new QVBoxLayout(this);
     lay->addLayout(form);
     lay->addWidget(buttons);
+    // At least as wide as its title (in the bold face title bars use), with
+    // room for the title bar's icon and buttons.
+    QFont negrita = font();
+    negrita.setBold(true);
+    setMinimumWidth(QFontMetrics(negrita).horizontalAdvance(windowTitle()) + 160);
     if (d.servidor.trimmed().isEmpty()) servidor_->setFocus();
     else if (d.usuario.trimmed().isEmpty()) usuario_->setFocus();
     else clave_->setFocus();

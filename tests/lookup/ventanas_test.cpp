@@ -201,6 +201,25 @@ TEST_F(Ventanas, AWideLookupStaysInsideTheScreen) {
         << g->frameGeometry().height() << " in " << pantalla.width() << "x" << pantalla.height();
 }
 
+TEST_F(Ventanas, ASmallLookupKeepsItsButtonsApartAndItsRowsInSight) {
+    auto g = Grilla(kProv);
+    for (const QSize pedido : {QSize(300, 200), QSize(120, 90)}) {
+        g->resize(pedido);
+        QApplication::processEvents();
+        QVector<QRect> botones;
+        for (QPushButton* b : g->findChildren<QPushButton*>()) {
+            if (!b->isVisible()) continue;
+            const QRect r(b->mapTo(g.get(), QPoint(0, 0)), b->size());
+            EXPECT_TRUE(g->rect().contains(r)) << b->objectName().toStdString() << " at " << pedido.width();
+            for (const QRect& otro : botones)
+                EXPECT_FALSE(r.intersects(otro)) << b->objectName().toStdString() << " at " << pedido.width();
+            botones << r;
+        }
+        EXPECT_GE(botones.size(), 4);
+        EXPECT_GE(g->lista()->height(), 3 * g->lista()->verticalHeader()->defaultSectionSize());
+    }
+}
+
 TEST(DentroDePantalla, MovedAndMadeSmallerToFit) {
     const QRect disp(0, 0, 800, 600);
     struct Caso {

@@ -4,16 +4,20 @@
 #include "outside/db/conexion.h"
 #include "outside/reporte.h"
 #include "outside/vb/seams.h"
+#include "outside/widgets/aplicacion.h"
 #include "outside/widgets/controles.h"
 #include "report_window/exportar.h"
 #include "report_window/rp_quevandil.h"
 #include "startup/inicio.h"
 
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPrinterInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 using namespace kv;
@@ -44,6 +48,20 @@ protected:
             rs);
         return FormatNumber(CCur(rs->Text(QStringLiteral("SUM(CANTIDAD)"))), QStringLiteral("#,##0.00"));
     }
+    // "MENSAJE": the report file as the sending window got it (a copy made
+    // while the window is shown; the window closes unanswered).
+    QString mensaje() {
+        const QString copia = pf.tempDir() + QStringLiteral("copia/enviado.RPT");
+        QDir().mkpath(pf.tempDir() + QStringLiteral("copia"));
+        QFile::remove(copia);
+        ui::testing::SetDialogHandler([&](QDialog&) {
+            QFile::copy(gArchivoExportado, copia);
+            return int(QDialog::Rejected);
+        });
+        w.TBarRep1_ButtonClick(QStringLiteral("MENSAJE"));
+        ui::testing::SetDialogHandler(nullptr);
+        return copia;
+    }
     kvtest::ProgramFolder pf{true};
     Rp_Quevandil w;
 };
@@ -52,14 +70,14 @@ TEST_F(ReportRequest, MensajeWritesTheReportFileThatExportsToPdf) {
     rangos(QStringLiteral("01/03/2026"), QStringLiteral("31/03/2026"), QStringLiteral("1001 "),
            QStringLiteral("  1003"));
     w.OptTipoRep(1)->setChecked(true);
-    w.TBarRep1_ButtonClick(QStringLiteral("MENSAJE"));
+    const QString rpt = mensaje();
     ASSERT_TRUE(gArchivoExportado.endsWith(QStringLiteral(".RPT")));
     EXPECT_TRUE(ui::testing::Shown().empty());
-    ASSERT_TRUE(QFile::exists(gArchivoExportado)) << gArchivoExportado.toStdString();
+    ASSERT_TRUE(QFile::exists(rpt)) << gArchivoExportado.toStdString();
     // The saved report exports again without the database.
     objConexion().Cerrar();
     QString pdf = pf.tempDir() + QStringLiteral("salida.pdf");
-    ExportarReporte(gArchivoExportado, pdf, 31);
+    ExportarReporte(rpt, pdf, 31);
     QString t = kvtest::PdfText(pdf);
     EXPECT_TRUE(t.contains(QStringLiteral("Distribuidora Kestrova S.A."))) << t.toStdString();
     EXPECT_TRUE(t.contains(QStringLiteral("Fechas: Desde 01/03/2026 al 31/03/2026, Proveedores: 1001 al 1003")));
@@ -80,6 +98,28 @@ TEST_F(ReportRequest, MensajeWritesTheReportFileThatExportsToPdf) {
     }
     EXPECT_FALSE(simple.contains(QStringLiteral("Proveedor: 1004")));  // outside the supplier range
     EXPECT_FALSE(simple.contains(QStringLiteral("Total del proveedor 1004")));
+}
+
+// The report file and the PDF made for the sending window are there while
+// it is shown, and gone once it closes, whichever way it closes.
+TEST_F(ReportRequest, MensajeLeavesNoTemporaryFilesOnceTheSendingWindowCloses) {
+    rangos(QStringLiteral("01/03/2026"), QStringLiteral("31/03/2026"), QStringLiteral("1001"), QStringLiteral("1002"));
+    const QDir temporal(pf.tempDir());
+    const QStringList antes = temporal.entryList(QDir::Files);
+    for (int respuesta : {int(QDialog::Rejected), int(QDialog::Accepted)}) {
+        QString adjunto;
+        ui::testing::SetDialogHandler([&](QDialog& d) {
+            EXPECT_TRUE(QFile::exists(gArchivoExportado));
+            if (auto* campo = d.findChild<QLineEdit*>(QStringLiteral("txtAttach"))) adjunto = campo->text();
+            return respuesta;
+        });
+        w.TBarRep1_ButtonClick(QStringLiteral("MENSAJE"));
+        ui::testing::SetDialogHandler(nullptr);
+        EXPECT_TRUE(adjunto.endsWith(QStringLiteral(".PDF"))) << adjunto.toStdString();
+        EXPECT_FALSE(QFile::exists(gArchivoExportado));
+        EXPECT_FALSE(QFile::exists(adjunto));
+        EXPECT_EQ(temporal.entryList(QDir::Files), antes);
+    }
 }
 
 TEST_F(ReportRequest, PrinterAndScreen) {
@@ -106,9 +146,9 @@ TEST_F(ReportRequest, PrinterAndScreen) {
 TEST_F(ReportRequest, SupplierTotalsNameTheirSupplierAndAnEmptyRangeSaysSo) {
     auto exportar = [&](const QString& p1, const QString& p2) {
         rangos(QStringLiteral("01/03/2026"), QStringLiteral("31/03/2026"), p1, p2);
-        w.TBarRep1_ButtonClick(QStringLiteral("MENSAJE"));
+        const QString rpt = mensaje();
         const QString pdf = pf.tempDir() + QStringLiteral("salida.pdf");
-        ExportarReporte(gArchivoExportado, pdf, 31);
+        ExportarReporte(rpt, pdf, 31);
         return kvtest::PdfText(pdf);
     };
     for (int resumido : {0, 1}) {
@@ -240,10 +280,10 @@ QStringList Contenido(const QString& pagina) {
 // the last page under the last supplier's total.
 TEST_F(ReportRequest, EveryPageSaysWhatItContinues) {
     rangos(QStringLiteral("01/01/2026"), QStringLiteral("31/12/2026"), QString(), QString());
-    w.TBarRep1_ButtonClick(QStringLiteral("MENSAJE"));
-    ASSERT_TRUE(QFile::exists(gArchivoExportado));
+    const QString rpt = mensaje();
+    ASSERT_TRUE(QFile::exists(rpt));
     const QString pdf = pf.tempDir() + QStringLiteral("anual.pdf");
-    ExportarReporte(gArchivoExportado, pdf, 31);
+    ExportarReporte(rpt, pdf, 31);
     const int paginas = kvtest::PdfPages(pdf);
     ASSERT_GT(paginas, 60);
 
@@ -265,6 +305,27 @@ TEST_F(ReportRequest, EveryPageSaysWhatItContinues) {
     EXPECT_TRUE(ultima.last().startsWith(QLatin1String("Total general "))) << ultima.last().toStdString();
     const QString total = totalCantidad(QStringLiteral("S.FECHA BETWEEN '2026-01-01' AND '2026-12-31'"));
     EXPECT_EQ(ultima.last().split(u' ').value(2), total);
+}
+
+// On a system without regional settings (ctest runs the tests under
+// C.UTF-8) the program speaks as in Argentina; the test main pins the point.
+TEST_F(ReportRequest, WithoutRegionalSettingsTheReportIsWrittenAsInArgentina) {
+    ASSERT_EQ(QLocale::system().language(), QLocale::C);
+    AdoptarRegionalDelSistema();
+    const QString pdf = pf.tempDir() + QStringLiteral("regional.pdf");
+    objReporte().NombreImpresora = QStringLiteral("PDF:") + pdf;
+    w.OptTipoRep(1)->setChecked(true);
+    w.TBarRep1_ButtonClick(QStringLiteral("impresora"));
+    objReporte().NombreImpresora.clear();
+    const QString total = totalCantidad(QStringLiteral("1 = 1"));
+    const QString mes = QLocale().monthName(3);
+    setRegional(Regional::pointDecimal());
+    QLocale::setDefault(QLocale::c());
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{1,3}(\\.\\d{3})+,\\d\\d$")).match(total).hasMatch())
+        << total.toStdString();
+    const QString t = kvtest::PdfText(pdf).simplified();
+    EXPECT_TRUE(t.contains(QStringLiteral("Total general ") + total)) << t.toStdString();
+    EXPECT_EQ(mes, QStringLiteral("marzo"));  // the date picker's months
 }
 
 // The summary leaves out the column it doesn't fill; the detail has it.

@@ -56,6 +56,36 @@ TEST_F(WindowTest, FocusColoursKeysAndTheLookupButton) {
     EXPECT_EQ(campo(1)->text().size(), 10);
 }
 
+TEST_F(WindowTest, ToolbarKeysWorkWhereverTheFocusIs) {
+    QStringList pulsados;
+    QObject::disconnect(w.toolbar(), &TBarRep::ButtonClick, &w, nullptr);
+    QObject::connect(w.toolbar(), &TBarRep::ButtonClick, [&](const QString& key) { pulsados << key; });
+    QTest::mouseClick(campo(2), Qt::LeftButton);  // a field with a lookup enables the lookup button
+    QTest::mouseClick(w.OptTipoRep(1), Qt::LeftButton);
+    ASSERT_TRUE(w.OptTipoRep(1)->isChecked());
+    ASSERT_FALSE(campo(2)->hasFocus());
+    const struct {
+        Qt::Key tecla;
+        Qt::KeyboardModifiers mod;
+        const char* boton;
+    } casos[] = {
+        {Qt::Key_F5, Qt::NoModifier, "PANTALLA"},  {Qt::Key_F6, Qt::NoModifier, "IMPRESORA"},
+        {Qt::Key_F7, Qt::NoModifier, "MENSAJE"},   {Qt::Key_F3, Qt::NoModifier, "CONSULTAR"},
+        {Qt::Key_F10, Qt::NoModifier, "CERRAR"},   {Qt::Key_P, Qt::AltModifier, "PANTALLA"},
+        {Qt::Key_I, Qt::AltModifier, "IMPRESORA"}, {Qt::Key_M, Qt::AltModifier, "MENSAJE"},
+        {Qt::Key_O, Qt::AltModifier, "CONSULTAR"}, {Qt::Key_R, Qt::AltModifier, "CERRAR"},
+    };
+    for (QWidget* foco : {static_cast<QWidget*>(w.OptTipoRep(1)), static_cast<QWidget*>(campo(3))}) {
+        foco->setFocus();
+        for (const auto& c : casos) {
+            pulsados.clear();
+            QTest::keyClick(QApplication::focusWidget(), c.tecla, c.mod);
+            EXPECT_EQ(pulsados.join(QLatin1Char(',')).toStdString(), c.boton)
+                << foco->objectName().toStdString() << " " << QKeySequence(c.tecla | c.mod).toString().toStdString();
+        }
+    }
+}
+
 TEST_F(WindowTest, RightClickOnADateOpensThePicker) {
     int shown = 0;
     ui::testing::SetDialogHandler([&](QDialog& d) {

@@ -90,7 +90,7 @@ using ConCorreoEnVentana = ConCorreo<ConVentana>;
 
 TEST_F(ConReporteYCorreo, MensajeSendsThePdfToEachRecipient) {
     Servidor(Opciones());
-    QString pdf;
+    QString pdf, shaPdf;
     int avisos = 0;
     ui::testing::SetDialogHandler([&](QDialog& d) {
         if (qobject_cast<FrmMsgBox*>(&d)) {
@@ -102,6 +102,7 @@ TEST_F(ConReporteYCorreo, MensajeSendsThePdfToEachRecipient) {
         f->show();
         QApplication::processEvents();
         pdf = f->txtAttach->text();
+        shaPdf = Sha(pdf);  // the temporary PDF goes once the window closes
         EXPECT_EQ(f->Texto(QStringLiteral("De")), kLogin);
         f->SetTexto(QStringLiteral("Para"), QStringLiteral("compras@delta.example;;obras@ohiggins.example;"));
         f->SetTexto(QStringLiteral("Mensaje"), QStringLiteral("Adjunto el listado.\r\nSaludos"));
@@ -127,7 +128,7 @@ TEST_F(ConReporteYCorreo, MensajeSendsThePdfToEachRecipient) {
             if (Q(o[QStringLiteral("disposition")]) == QLatin1String("attachment")) {
                 adjuntos << Q(o[QStringLiteral("filename")]);
                 EXPECT_EQ(Q(o[QStringLiteral("content_type")]), QStringLiteral("application/pdf"));
-                EXPECT_EQ(Q(o[QStringLiteral("sha256")]), Sha(pdf));
+                EXPECT_EQ(Q(o[QStringLiteral("sha256")]), shaPdf);
             } else if (o.contains(QStringLiteral("text"))) {
                 textos << Q(o[QStringLiteral("text")]);
             }
@@ -305,6 +306,7 @@ using ConDocumentos = ConServidorDocumentos<ConReporte>;
 
 TEST_F(ConDocumentos, MensajeSendsAWhatsappLinkToTheUploadedPdf) {
     QString pdf, mensajeInicial, link, caption;
+    QByteArray contenidoPdf;
     bool esperaDuranteSubida = false;
     ui::testing::SetDialogHandler([&](QDialog& d) {
         auto* f = qobject_cast<FrmEnviar*>(&d);
@@ -312,6 +314,7 @@ TEST_F(ConDocumentos, MensajeSendsAWhatsappLinkToTheUploadedPdf) {
         f->show();
         QApplication::processEvents();
         pdf = f->txtAttach->text();
+        contenidoPdf = kvtest::LeerArchivo(pdf);  // the temporary PDF goes once the window closes
         // The transfer's notification window shows while the upload runs:
         // the wait panel then stands in the WhatsApp frame's place.
         auto* espera = Control<QWidget>(*f, "frmEspera");
@@ -340,7 +343,7 @@ TEST_F(ConDocumentos, MensajeSendsAWhatsappLinkToTheUploadedPdf) {
     ASSERT_EQ(subidos.size(), 1) << CarpetaMes().toStdString();
     const QString nombre = subidos[0];
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{8}_\\d{9,14}\\.PDF$")).match(nombre).hasMatch()) << nombre.toStdString();
-    EXPECT_EQ(kvtest::LeerArchivo(CarpetaMes() + u'/' + nombre), kvtest::LeerArchivo(pdf));
+    EXPECT_EQ(kvtest::LeerArchivo(CarpetaMes() + u'/' + nombre), contenidoPdf);
     EXPECT_EQ(link, QStringLiteral("http://127.0.0.1/Clientes/C0042/") + QDate::currentDate().toString(QStringLiteral("yyyyMM")) +
                         u'/' + nombre);
     EXPECT_EQ(mensajeInicial, QStringLiteral("Control de Quevandil por Proveedor\nLink del documento : ") + link);

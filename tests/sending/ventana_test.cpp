@@ -30,6 +30,7 @@ namespace {
 TEST_F(ConReporte, MensajeOpensTheWindowWithThePdfAndTheCaption) {
     int vistas = 0;
     QString adjunto, asunto, caption;
+    QByteArray cabecera;
     bool mostrarAntes = false;
     ui::testing::SetDialogHandler([&](QDialog& d) {
         auto* f = qobject_cast<FrmEnviar*>(&d);
@@ -38,6 +39,8 @@ TEST_F(ConReporte, MensajeOpensTheWindowWithThePdfAndTheCaption) {
         f->show();
         QApplication::processEvents();
         adjunto = f->txtAttach->text();
+        QFile pdf(adjunto);  // there while the window is shown
+        if (pdf.open(QIODevice::ReadOnly)) cabecera = pdf.read(5);
         asunto = f->Texto(QStringLiteral("Asunto"));
         caption = f->windowTitle();
         mostrarAntes = f->MostrarAntes;
@@ -48,9 +51,8 @@ TEST_F(ConReporte, MensajeOpensTheWindowWithThePdfAndTheCaption) {
     ASSERT_EQ(vistas, 1);
     EXPECT_TRUE(adjunto.endsWith(QStringLiteral(".PDF"))) << adjunto.toStdString();
     EXPECT_TRUE(adjunto.startsWith(pf.tempDir())) << adjunto.toStdString();
-    QFile pdf(adjunto);
-    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(pdf.read(5) == "%PDF-");
+    EXPECT_TRUE(cabecera == "%PDF-");
+    EXPECT_FALSE(QFile::exists(adjunto));  // removed once the window closed
     EXPECT_EQ(asunto, w->windowTitle());
     EXPECT_EQ(asunto, QStringLiteral("Control de Quevandil por Proveedor"));
     EXPECT_EQ(caption, QStringLiteral("Formulario Envio de eMail"));

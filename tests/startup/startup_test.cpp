@@ -13,11 +13,15 @@
 #include <QDate>
 #include <QDialog>
 #include <QFile>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QWidget>
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <unistd.h>
 
 using namespace kv;
 
@@ -107,6 +111,12 @@ TEST(Startup, NoConnectionEndsTheProgram) {
     EXPECT_EQ(ended, 0);
     ASSERT_EQ(ui::testing::Shown().size(), 1u);  // the reason, once
     EXPECT_TRUE(ui::testing::Shown()[0].prompt.contains(QStringLiteral("NOEXISTE")));
+    // and in the error log, on one line
+    const QString log = kvtest::ReadText(pf.tempDir() + QStringLiteral("KVERR.LOG"));
+    const QRegularExpression linea(QStringLiteral("^\\d\\d-\\d\\d-\\d{4} \\d\\d:\\d\\d:\\d\\d Rutina: - Conectar "
+                                                 "Mensaje No se pudo conectar con la base de datos\\. "
+                                                 "[^\\r\\n]*NOEXISTE[^\\r\\n]* Respondió : \\r\\n$"));
+    EXPECT_TRUE(linea.match(log).hasMatch()) << log.toStdString();
 }
 
 TEST(Startup, EmptyCommandLineAsksForTheLogin) {
@@ -114,6 +124,11 @@ TEST(Startup, EmptyCommandLineAsksForTheLogin) {
     int dialogs = 0;
     ui::testing::SetDialogHandler([&](QDialog& d) {
         ++dialogs;
+        // As wide as its title, with room for the title bar's icon and buttons.
+        d.show();
+        QFont negrita = d.font();
+        negrita.setBold(true);
+        EXPECT_GE(d.width(), QFontMetrics(negrita).horizontalAdvance(d.windowTitle()) + 120) << d.width();
         d.findChild<QLineEdit*>(QStringLiteral("servidor"))->setText(QStringLiteral("SQLITE"));
         d.findChild<QLineEdit*>(QStringLiteral("base"))->setText(QStringLiteral("DEMO"));
         d.findChild<QLineEdit*>(QStringLiteral("usuario"))->setText(QStringLiteral("demo"));
@@ -126,6 +141,11 @@ TEST(Startup, EmptyCommandLineAsksForTheLogin) {
     EXPECT_EQ(dialogs, 2);  // a refused login is told and the dialog offered again
     EXPECT_TRUE(objConexion().Conectado());
     EXPECT_EQ(objConexion().Usuario, QStringLiteral("demo"));
+    // The refusal is in the error log too, without the password.
+    const QString log = kvtest::ReadText(pf.tempDir() + QStringLiteral("KVERR.LOG"));
+    EXPECT_EQ(log.count(QStringLiteral(" Rutina: - Conectar Mensaje No se pudo conectar con la base de datos. ")), 1)
+        << log.toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("mala")));
 }
 
 TEST(Startup, IniPathDeciphersTheLogin) {
@@ -258,6 +278,29 @@ TEST(Skins, ChosenByTheIniKey) {
     EXPECT_TRUE(qApp->styleSheet().contains(QStringLiteral("Vista")));
     QFile::remove(pf.path() + QStringLiteral("Styles/Vista.qss"));
     EXPECT_THROW(AplicarSkin(&w), VbError);
+}
+
+// Without a user name in the environment the skin keys on the login user.
+TEST(Skins, WithoutUserInTheEnvironmentTheLoginUserChooses) {
+    kvtest::ProgramFolder pf(true);
+    pf.connect();
+    const struct passwd* pw = ::getpwuid(::getuid());
+    ASSERT_NE(pw, nullptr);
+    const QString login = QString::fromLocal8Bit(pw->pw_name);
+    QFile ini(pf.path() + QStringLiteral("rm407ts.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write((QStringLiteral("[%1_DEMOStyles]\nStyles=1\n").arg(login.toUpper())).toUtf8());
+    ini.close();
+    const QByteArray user = qgetenv("USER"), logname = qgetenv("LOGNAME");
+    for (const char* v : {"KV_USUARIO", "USER", "LOGNAME"}) qunsetenv(v);
+    const QString nombre = objEquipo().NombreUsuario();
+    QWidget w;
+    AplicarSkin(&w);
+    if (!user.isNull()) qputenv("USER", user);
+    if (!logname.isNull()) qputenv("LOGNAME", logname);
+    qputenv("KV_USUARIO", "ana");
+    EXPECT_EQ(nombre, login);
+    EXPECT_TRUE(qApp->styleSheet().contains(QStringLiteral("Vista")));
 }
 
 TEST(Skins, EveryWindowTakesTheSkin) {

@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QComboBox>
 #include <QTest>
 #include <QXmlStreamReader>
 #include <gtest/gtest.h>
@@ -462,6 +463,29 @@ TEST(VistaPrevia, OpensWithThePageInFocusAndPageKeysTurnPages) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Home, Qt::ControlModifier);
     EXPECT_EQ(vista.actual(), 1);
     EXPECT_EQ(vista.zoom(), zoom);  // the page keys never touched the zoom
+}
+
+TEST(VistaPrevia, TheZoomBoxShowsTheZoomThatPlusAndMinusChoose) {
+    rep::VistaPrevia vista;
+    vista.inicio(rep::InfoReporte{});
+    vista.pagina(rep::Pagina{});
+    vista.fin();
+    vista.show();
+    QApplication::setActiveWindow(&vista);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&vista));
+    auto* caja = vista.findChild<QComboBox*>();
+    ASSERT_NE(caja, nullptr);
+    EXPECT_EQ(caja->currentText(), QStringLiteral("100%"));
+    const struct {
+        Qt::Key tecla;
+        const char* caja;
+    } pasos[] = {{Qt::Key_Plus, "125%"},  {Qt::Key_Plus, "150%"}, {Qt::Key_Minus, "125%"},
+                 {Qt::Key_Minus, "100%"}, {Qt::Key_Minus, "75%"}, {Qt::Key_Plus, "100%"}};
+    for (const auto& p : pasos) {
+        QTest::keyClick(QApplication::focusWidget(), p.tecla);
+        EXPECT_EQ(caja->currentText().toStdString(), p.caja);
+        EXPECT_DOUBLE_EQ(vista.zoom(), caja->currentData().toDouble());
+    }
 }
 
 TEST_F(ReportDriver, ErrorsReachTheCaller) {

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <deque>
 #include <functional>
 #include <gtest/gtest.h>
@@ -22,6 +23,29 @@ TEST(Conversions, LeadingNumber) {
         {"12abc", 12}, {"2.5", 2.5}, {"abc", 0}, {"", 0}, {" ", 0}, {" 1 2 3", 123}, {"-4.5x", -4.5}, {"1e3", 1000},
     };
     for (auto& c : cases) EXPECT_DOUBLE_EQ(Val(QString::fromUtf8(c.first)), c.second) << c.first;
+}
+
+// A system without regional settings counts as Argentina; a real one wins.
+TEST(Conversions, RegionalSettingsFromTheSystemLocale) {
+    const struct {
+        const char* sistema;
+        const char* usado;
+        char decimal, grupo;
+        const char* orden;
+    } casos[] = {
+        {"C", "es_AR", ',', '.', "dmy"},
+        {"en_US", "en_US", '.', ',', "mdy"},
+        {"es_AR", "es_AR", ',', '.', "dmy"},
+        {"de_DE", "de_DE", ',', '.', "dmy"},
+    };
+    for (const auto& c : casos) {
+        const QLocale usado = Regional::localeDe(QLocale(QString::fromLatin1(c.sistema)));
+        EXPECT_EQ(usado.name().toStdString(), c.usado);
+        const Regional r = Regional::fromLocale(usado);
+        EXPECT_EQ(r.decimalSep, QLatin1Char(c.decimal)) << c.sistema;
+        EXPECT_EQ(r.groupSep, QLatin1Char(c.grupo)) << c.sistema;
+        EXPECT_EQ(r.dateOrder.toStdString(), c.orden) << c.sistema;
+    }
 }
 
 TEST(Conversions, HalfToEvenAndOverflow) {
