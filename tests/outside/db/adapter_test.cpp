@@ -379,6 +379,70 @@ TEST_F(ConexionTest, LoginsAreChecked) {
     EXPECT_TRUE(cn().Conectado());
 }
 
+// Both stored forms open with the right password only; the old one, and a
+// cheaper slow one, are rewritten in the current slow form at the login. The
+// cost is the row's own.
+TEST_F(ConexionTest, StoredPasswordsOfBothFormsAndTheirUpgrade) {
+    const QString viejo = QString::fromLatin1(QCryptographicHash::hash("s:clave1", QCryptographicHash::Sha256).toHex());
+    const QString barato = claves::Hash(QStringLiteral("clave2"), QStringLiteral("sal2"), 1000);
+    ASSERT_TRUE(barato.startsWith(QStringLiteral("pbkdf2-sha256$1000$")));
+    QString otraCuenta = barato;
+    otraCuenta.replace(QStringLiteral("$1000$"), QStringLiteral("$999$"));
+    cn().Ejecutar(QStringLiteral("INSERT INTO KV_LOGINS VALUES ('viejo', 's', '%1'), ('lento', 'sal2', '%2'), "
+                                 "('otro', 'sal2', '%3')")
+                      .arg(viejo, barato, otraCuenta));
+    auto fila = [&](const char* usuario) {
+        sqlite3* db = nullptr;
+        sqlite3_open(QFile::encodeName(pf.dbFile()).constData(), &db);
+        sql::RegisterExtensions(db);
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, "SELECT SAL || ' ' || CLAVE_HASH FROM KV_LOGINS WHERE USUARIO = ?", -1, &st, nullptr);
+        sqlite3_bind_text(st, 1, usuario, -1, SQLITE_TRANSIENT);
+        QString r;
+        if (sqlite3_step(st) == SQLITE_ROW)
+            r = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+        return r;
+    };
+    struct Caso {
+        const char *usuario, *clave;
+        bool entra;
+        const char* guardado;  // how the row starts afterwards
+    } casos[] = {
+        {"viejo", "mal", false, "s "},
+        {"viejo", "clave1 ", false, "s "},
+        {"viejo", "clave1", true, ""},
+        {"viejo", "mal", false, ""},
+        {"viejo", "clave1", true, ""},
+        {"lento", "mal", false, "sal2 pbkdf2-sha256$1000$"},
+        {"lento", "clave2", true, ""},
+        {"lento", "clave2", true, ""},
+        {"otro", "clave2", false, "sal2 pbkdf2-sha256$999$"},
+    };
+    for (const Caso& c : casos) {
+        cn().Cerrar();
+        cn().Usuario = QString::fromUtf8(c.usuario);
+        cn().Password = QString::fromUtf8(c.clave);
+        cn().Conectar(false, 3, QString(), true, false);
+        EXPECT_EQ(cn().Conectado(), c.entra) << c.usuario << " / " << c.clave;
+        const QString f = fila(c.usuario);
+        if (*c.guardado) {
+            EXPECT_TRUE(f.startsWith(QString::fromUtf8(c.guardado))) << f.toStdString();
+        } else {
+            // The current slow form with a salt of its own (the logins that
+            // follow tell that it is the password's).
+            const QStringList partes = f.split(QLatin1Char(' '));
+            ASSERT_EQ(partes.size(), 2) << f.toStdString();
+            EXPECT_NE(partes[0], QStringLiteral("s"));
+            EXPECT_NE(partes[0], QStringLiteral("sal2"));
+            EXPECT_TRUE(partes[1].startsWith(QStringLiteral("pbkdf2-sha256$%1$").arg(claves::kIteracionesClave)))
+                << f.toStdString();
+            if (c.entra) { EXPECT_EQ(partes[1], claves::Hash(QString::fromUtf8(c.clave), partes[0])); }
+        }
+    }
+}
+
 TEST_F(ConexionTest, RecordByKeyAndThePickList) {
     cn().Ejecutar(QStringLiteral("INSERT INTO T (Id, A, N) VALUES (1, 'O''Brien', 10), (2, 'dos', 20)"));
     RecordsetPtr rs;
