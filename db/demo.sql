@@ -1,7 +1,7 @@
 -- Demo data: a small wholesaler with ten suppliers, sixty articles and a
 -- year of stock movements.
 
-INSERT INTO KV_LOGINS (USUARIO, SAL, CLAVE_HASH) VALUES ('demo', 'kv-demo-salt', 'f190a520a20fee67f6cf018bd7c1e71560186737f01d92fbc5ac30abcc5e3580');
+INSERT INTO KV_LOGINS (USUARIO, SAL, CLAVE_HASH) VALUES ('demo', 'kv-demo-salt', 'pbkdf2-sha256$200000$Uzk0M0UUb0tHmPjHVPHDotOxO1mZXx2pHQSFqkAX06c');
 
 INSERT INTO TA_CONFIGURACION (Clave, Valor, ValorAux, Grupo, PoliticaNegocio) VALUES
  ('NOMBRE', 'Distribuidora Kestrova S.A.', '', 'DATOS', 0),

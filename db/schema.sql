@@ -57,11 +57,14 @@ CREATE TABLE IF NOT EXISTS ta_usuarios (
   email_De         VARCHAR(200) COLLATE KV
 );
 
--- Logins checked by the embedded engine (salted SHA-256).
+-- Logins checked by the embedded engine: PBKDF2-HMAC-SHA256 of the password
+-- with SAL as its salt, kept as "pbkdf2-sha256$<iterations>$<hash in base64>"
+-- (an older row's hexadecimal SHA-256 of SAL, ":" and the password is
+-- rewritten so at its next login).
 CREATE TABLE IF NOT EXISTS KV_LOGINS (
   USUARIO    VARCHAR(50) COLLATE KV NOT NULL PRIMARY KEY,
   SAL        VARCHAR(64) COLLATE KV NOT NULL,
-  CLAVE_HASH VARCHAR(64) COLLATE KV NOT NULL
+  CLAVE_HASH VARCHAR(100) COLLATE KV NOT NULL
 );
 
 CREATE TABLE IF NOT EXISTS TA_REPORTES (

@@ -124,17 +124,37 @@ QString EscribirLinea(const QString& tabla, const QVector<double>& anchos) {
     return QLatin1Char('"') + tabla + QStringLiteral("\",\"") + w + QLatin1Char('"');
 }
 
+namespace {
+// A line of the file and its own end: CR LF, LF or a CR alone (none for a
+// last line without one).
+struct LineaCruda {
+    QByteArray texto, fin;
+};
+QVector<LineaCruda> LineasCrudas(const QByteArray& datos) {
+    QVector<LineaCruda> r;
+    const qsizetype n = datos.size();
+    qsizetype p = 0;
+    while (p < n) {
+        qsizetype q = p;
+        while (q < n && datos[q] != '\r' && datos[q] != '\n') ++q;
+        qsizetype f = q;
+        if (f < n) f += datos[f] == '\r' && f + 1 < n && datos[f + 1] == '\n' ? 2 : 1;
+        r.push_back({datos.mid(p, q - p), datos.mid(q, f - q)});
+        p = f;
+    }
+    return r;
+}
+}  // namespace
+
 QVector<Linea> LeerArchivo(const QString& ruta, bool* danada) {
     QVector<Linea> lineas;
     if (danada) *danada = false;
     QFile f(ruta);
     if (!f.open(QIODevice::ReadOnly)) return lineas;
-    const QByteArray datos = f.readAll();
-    for (QByteArray l : datos.split('\n')) {
-        if (l.endsWith('\r')) l.chop(1);
-        if (l.trimmed().isEmpty()) continue;
+    for (const LineaCruda& l : LineasCrudas(f.readAll())) {
+        if (l.texto.trimmed().isEmpty()) continue;
         Linea linea;
-        if (LeerLinea(mascaras::DeCp1252(l), linea)) lineas.push_back(linea);
+        if (LeerLinea(mascaras::DeCp1252(l.texto), linea)) lineas.push_back(linea);
         else if (danada) *danada = true;
     }
     return lineas;
@@ -167,18 +187,22 @@ void GrabarArchivo(const QString& ruta, const QString& tabla, const QVector<doub
         datos = actual.readAll();
         actual.close();
     }
-    QByteArray contenido;
-    qsizetype p = 0;
-    while (p < datos.size()) {
-        const qsizetype nl = datos.indexOf('\n', p);
-        const qsizetype fin = nl < 0 ? datos.size() : nl + 1;
-        const QByteArray linea = datos.mid(p, fin - p);
-        const QString suya = Trim(TablaDeLinea(linea));
-        if (suya.isEmpty() || suya.compare(Trim(tabla), Qt::CaseInsensitive) != 0) contenido += linea;
-        p = fin;
+    // Lines end as the file's lines do (its first line end), CR LF in a file
+    // without one.
+    const QVector<LineaCruda> lineas = LineasCrudas(datos);
+    QByteArray fin = "\r\n";
+    for (const LineaCruda& l : lineas) {
+        if (l.fin.isEmpty()) continue;
+        fin = l.fin;
+        break;
     }
-    if (!contenido.isEmpty() && !contenido.endsWith('\n')) contenido += "\r\n";
-    contenido += mascaras::ACp1252(EscribirLinea(tabla, anchos)) + "\r\n";
+    QByteArray contenido;
+    for (const LineaCruda& l : lineas) {
+        const QString suya = Trim(TablaDeLinea(l.texto));
+        if (!suya.isEmpty() && suya.compare(Trim(tabla), Qt::CaseInsensitive) == 0) continue;
+        contenido += l.texto + (l.fin.isEmpty() ? fin : l.fin);
+    }
+    contenido += mascaras::ACp1252(EscribirLinea(tabla, anchos)) + fin;
     QFile f(aux);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(contenido) != contenido.size() || !f.flush() ||
         ::fsync(f.handle()) != 0) {

@@ -21,6 +21,9 @@
 #include <sqlite3.h>
 
 #include <climits>
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/rand.h>
 
 namespace kv {
 
@@ -111,6 +114,63 @@ QString CarpetaPrograma() {
 }
 
 void SetCarpetaPrograma(const QString& folder) { carpetaProgramaStore() = folder; }
+
+namespace claves {
+namespace {
+const QLatin1String kMetodo("pbkdf2-sha256");
+constexpr int kMaximoIteraciones = 100000000;  // a row that asks more is no login
+
+QByteArray pbkdf2(const QString& clave, const QString& sal, int iteraciones) {
+    const QByteArray c = clave.toUtf8(), s = sal.toUtf8();
+    QByteArray out(32, '\0');
+    if (PKCS5_PBKDF2_HMAC(c.constData(), int(c.size()), reinterpret_cast<const unsigned char*>(s.constData()),
+                          int(s.size()), iteraciones, EVP_sha256(), int(out.size()),
+                          reinterpret_cast<unsigned char*>(out.data())) != 1)
+        return {};
+    return out;
+}
+
+bool iguales(const QByteArray& a, const QByteArray& b) {
+    return !a.isEmpty() && a.size() == b.size() && CRYPTO_memcmp(a.constData(), b.constData(), size_t(a.size())) == 0;
+}
+}  // namespace
+
+QString SalNueva() {
+    QByteArray s(16, '\0');
+    if (RAND_bytes(reinterpret_cast<unsigned char*>(s.data()), int(s.size())) != 1) return {};
+    return QString::fromLatin1(s.toBase64(QByteArray::OmitTrailingEquals));
+}
+
+QString Hash(const QString& clave, const QString& sal, int iteraciones) {
+    return QStringLiteral("%1$%2$%3")
+        .arg(kMetodo)
+        .arg(iteraciones)
+        .arg(QString::fromLatin1(pbkdf2(clave, sal, iteraciones).toBase64(QByteArray::OmitTrailingEquals)));
+}
+
+bool Coincide(const QString& clave, const QString& sal, const QString& guardado, bool* rehacer) {
+    if (rehacer) *rehacer = false;
+    const QStringList partes = guardado.trimmed().split(QLatin1Char('$'));
+    if (partes.size() == 1) {
+        // The older form: SHA-256 of salt, ":" and password, in hexadecimal.
+        const QByteArray esperado = QByteArray::fromHex(partes[0].toLatin1());
+        const QByteArray dado =
+            QCryptographicHash::hash((sal + QLatin1Char(':') + clave).toUtf8(), QCryptographicHash::Sha256);
+        const bool ok = partes[0].size() == 64 && iguales(dado, esperado);
+        if (ok && rehacer) *rehacer = true;
+        return ok;
+    }
+    bool numero = false;
+    const int iteraciones = partes.size() == 3 ? partes[1].toInt(&numero) : 0;
+    if (!numero || partes[0].compare(kMetodo, Qt::CaseInsensitive) != 0 || iteraciones < 1 ||
+        iteraciones > kMaximoIteraciones)
+        return false;
+    const QByteArray esperado = QByteArray::fromBase64(partes[2].toLatin1());
+    const bool ok = iguales(pbkdf2(clave, sal, iteraciones), esperado);
+    if (ok && rehacer) *rehacer = iteraciones < kIteracionesClave;
+    return ok;
+}
+}  // namespace claves
 
 // ------------------------------------------------------------ Recordset
 
@@ -365,11 +425,6 @@ bool esSqlite(const QString& servidor, const QString& base) {
     return false;
 }
 
-QString hashClave(const QString& sal, const QString& clave) {
-    return QString::fromLatin1(
-        QCryptographicHash::hash((sal + QLatin1Char(':') + clave).toUtf8(), QCryptographicHash::Sha256).toHex());
-}
-
 QString textoError(const QSqlError& e) { return e.databaseText().isEmpty() ? e.text() : e.databaseText(); }
 
 // A database without the table KV_LOGINS, or with an empty one, takes any
@@ -388,7 +443,21 @@ QString comprobarLogin(const QSqlDatabase& db, const QString& usuarioLiteral, co
                               t.next() && t.value(0).toInt() == 0;
         return sinTabla ? QString() : sinComprobar + motivo;
     }
-    if (q.next()) return hashClave(q.value(0).toString(), clave) == q.value(1).toString() ? QString() : incorrecto;
+    if (q.next()) {
+        bool rehacer = false;
+        if (!claves::Coincide(clave, q.value(0).toString(), q.value(1).toString(), &rehacer)) return incorrecto;
+        q.finish();
+        if (const QString sal = rehacer ? claves::SalNueva() : QString(); !sal.isEmpty()) {
+            // Kept in the slow form from now on; a database that cannot be
+            // written keeps the old one and the login stands.
+            QSqlQuery u(db);
+            u.prepare(QStringLiteral("UPDATE KV_LOGINS SET SAL = ?, CLAVE_HASH = ? WHERE USUARIO = ") + usuarioLiteral);
+            u.addBindValue(sal);
+            u.addBindValue(claves::Hash(clave, sal));
+            u.exec();
+        }
+        return QString();
+    }
     QSqlQuery c(db);
     if (!c.exec(QStringLiteral("SELECT COUNT(*) FROM KV_LOGINS")) || !c.next())
         return sinComprobar + textoError(c.lastError());

@@ -260,4 +260,24 @@ ClsConexion& objConexionConsulta();
 QString CarpetaPrograma();
 void SetCarpetaPrograma(const QString& folder);
 
+// The passwords of the table KV_LOGINS (USUARIO, SAL, CLAVE_HASH) of a
+// SQLite database: a slow salted hash, PBKDF2-HMAC-SHA256 of the password
+// with the text of SAL as its salt, kept in CLAVE_HASH as
+// "pbkdf2-sha256$<iterations>$<hash, base64 without padding>". The older form
+// (the SHA-256 of SAL, ":" and the password, in hexadecimal) still opens, and
+// a successful login rewrites it, or a hash of fewer iterations than
+// kIteracionesClave, in the slow form with a new salt.
+namespace claves {
+inline constexpr int kIteracionesClave = 200000;
+// A new random salt (16 bytes, base64); empty when the system gives no
+// random bytes.
+QString SalNueva();
+// The stored form of a password.
+QString Hash(const QString& clave, const QString& sal, int iteraciones = kIteracionesClave);
+// True when the password gives the stored hash, in either form (compared in
+// constant time); *rehacer tells that the stored form is older or cheaper
+// than the current one.
+bool Coincide(const QString& clave, const QString& sal, const QString& guardado, bool* rehacer = nullptr);
+}  // namespace claves
+
 }  // namespace kv

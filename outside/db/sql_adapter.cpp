@@ -3,6 +3,8 @@
 #include <QDateTime>
 #include <QRegularExpression>
 #include <cstring>
+#include <initializer_list>
+#include <map>
 #include <sqlite3.h>
 #include <vector>
 
@@ -99,6 +101,354 @@ int nextSolid(const std::vector<Tok>& v, int i) {
     return -1;
 }
 
+int prevSolid(const std::vector<Tok>& v, int i) {
+    for (--i; i >= 0; --i)
+        if (v[i].type != T::Space) return i;
+    return -1;
+}
+
+bool isAnyWord(const Tok& t, std::initializer_list<const char*> words) {
+    if (t.type != T::Word) return false;
+    for (const char* w : words)
+        if (is(t, w)) return true;
+    return false;
+}
+
+bool isAnyP(const Tok& t, const char* chars) {
+    if (t.type != T::Punct || t.text.size() != 1) return false;
+    const char16_t c = t.text[0].unicode();
+    return c > 0 && c < 0x80 && std::strchr(chars, char(c)) != nullptr;
+}
+
+QString withLimits(const std::vector<Tok>& w, int from, int to);
+
+// ---- Text compared as the server compares it
+//
+// SQLite compares two texts with the collation of an operand that names one
+// (COLLATE), else with that of an operand that is a column, else byte for
+// byte. Our columns carry the server's collation; the results of text
+// functions, concatenations and CASE, and the literals, carry none. So that
+// every text compares as on the server, those operands are given it here:
+// after a literal that is compared with anything but a column (a column
+// keeps its own: an index on a number or date column stays usable), after a
+// text function's call, after the right-hand side of "||", after a CASE's
+// END and after a parenthesised left operand of IN. Numbers still compare as
+// numbers: COLLATE changes no value's type. Definitions of tables and
+// indexes are left alone. A result column whose text changes keeps its old
+// name.
+
+// Words after which an operand starts.
+bool startsOperand(const Tok& t) {
+    if (t.type == T::Punct) return isAnyP(t, "=<>!(,+-*/%|&~");
+    return isAnyWord(t, {"select", "distinct", "all", "where", "and", "or", "not", "on", "having", "when", "then",
+                         "else", "case", "by", "is", "like", "glob", "between"});
+}
+
+bool isTextFunction(const Tok& t) {
+    return isAnyWord(t,
+                     {"upper", "lower", "ltrim", "rtrim", "trim", "substr", "substring", "replace", "left", "right"});
+}
+
+bool isNameToken(const Tok& t) {
+    if (t.type == T::Quoted) return true;
+    return t.type == T::Word &&
+           !isAnyWord(t, {"end", "null", "true", "false", "current_date", "current_time", "current_timestamp"});
+}
+
+class TextCollation {
+public:
+    explicit TextCollation(const std::vector<Tok>& v) : v_(v), n_(int(v.size())), match_(n_, -1), after_(n_, 0) {
+        std::vector<int> open;
+        for (int i = 0; i < n_; ++i) {
+            if (isP(v_[i], '(')) {
+                open.push_back(i);
+            } else if (isP(v_[i], ')') && !open.empty()) {
+                match_[open.back()] = i;
+                match_[i] = open.back();
+                open.pop_back();
+            }
+        }
+    }
+
+    // The tokens with the collation given; false (out untouched) when no
+    // operand needed it.
+    bool run(std::vector<Tok>& out) {
+        int s = 0, depth = 0;
+        for (int i = 0; i <= n_; ++i) {
+            if (i < n_ && isP(v_[i], '(')) ++depth;
+            if (i < n_ && isP(v_[i], ')')) --depth;
+            if (i == n_ || (depth <= 0 && isP(v_[i], ';'))) {
+                statement(s, i);
+                s = i + 1;
+            }
+        }
+        if (!changed_) return false;
+        out.clear();
+        out.reserve(v_.size() + 8);
+        for (int i = 0; i < n_; ++i) {
+            out.push_back(v_[i]);
+            if (after_[i]) {
+                out.push_back({T::Space, QStringLiteral(" ")});
+                out.push_back({T::Word, QStringLiteral("COLLATE")});
+                out.push_back({T::Space, QStringLiteral(" ")});
+                out.push_back({T::Word, QLatin1String(kCollation)});
+            }
+            if (auto it = alias_.find(i); it != alias_.end()) {
+                out.push_back({T::Space, QStringLiteral(" ")});
+                out.push_back({T::Word, QStringLiteral("AS")});
+                out.push_back({T::Space, QStringLiteral(" ")});
+                out.push_back({T::Quoted, it->second});
+            }
+        }
+        return true;
+    }
+
+private:
+    int next(int i) const {
+        const int j = nextSolid(v_, i);
+        return j < end_ ? j : -1;
+    }
+    int prev(int i) const {
+        const int j = prevSolid(v_, i);
+        return j >= begin_ ? j : -1;
+    }
+    bool followedByCollate(int i) const {
+        const int j = next(i);
+        return j >= 0 && is(v_[j], "collate");
+    }
+    void mark(int i) {
+        if (i < 0 || followedByCollate(i)) return;
+        after_[i] = 1;
+        changed_ = true;
+    }
+
+    // The first token of the column name ("A", "T.A", "[T].[A]") that ends
+    // at e and stands alone as an operand; -1 when there is none.
+    int bareColumnEndingAt(int e) const {
+        if (e < 0 || !isNameToken(v_[e])) return -1;
+        int k = e;
+        for (;;) {
+            const int dot = prev(k);
+            if (dot < 0 || !isP(v_[dot], '.')) break;
+            const int name = prev(dot);
+            if (name < 0 || !isNameToken(v_[name])) return -1;
+            k = name;
+        }
+        const int b = prev(k);
+        if (b < 0) return k;
+        if (v_[b].type == T::Punct) return isAnyP(v_[b], "|+-*/%&~.") ? -1 : k;
+        return v_[b].type == T::Word ? k : -1;  // WHERE, AND, NOT, ...; not after a literal or a name
+    }
+
+    // The last token of the column name that starts at s and stands alone as
+    // an operand; -1 when there is none.
+    int bareColumnStartingAt(int s) const {
+        if (s < 0 || !isNameToken(v_[s])) return -1;
+        int k = s;
+        for (;;) {
+            const int dot = next(k);
+            if (dot < 0) return k;
+            if (isP(v_[dot], '.')) {
+                const int name = next(dot);
+                if (name < 0 || !isNameToken(v_[name])) return -1;
+                k = name;
+                continue;
+            }
+            if (isAnyP(v_[dot], "(|+-*/%&") || is(v_[dot], "collate")) return -1;
+            return k;
+        }
+    }
+
+    // True when the literal at i is compared with a column standing alone.
+    bool comparedWithColumn(int i) const {
+        const int p = prev(i);
+        const int q = next(i);
+        if (p >= 0 && isAnyP(v_[p], "=<>") && !(q >= 0 && isAnyP(v_[q], "|+-*/%&"))) {
+            int op = p;
+            while (op - 1 >= begin_ && isAnyP(v_[op - 1], "<>!=")) --op;
+            if (bareColumnEndingAt(prev(op)) >= 0) return true;
+        }
+        if (q >= 0 && isAnyP(v_[q], "=<>!") && !(p >= 0 && isAnyP(v_[p], "|+-*/%&~"))) {
+            int op = q;
+            while (op + 1 < end_ && isAnyP(v_[op + 1], "<>=")) ++op;
+            if (bareColumnStartingAt(next(op)) >= 0) return true;
+        }
+        // x [NOT] BETWEEN 'a' AND 'b'
+        int b = -1;
+        if (p >= 0 && is(v_[p], "between")) b = p;
+        else if (p >= 0 && is(v_[p], "and")) {
+            const int lo = prev(p);
+            const int bw = lo >= 0 && v_[lo].type == T::String ? prev(lo) : -1;
+            if (bw >= 0 && is(v_[bw], "between")) b = bw;
+        }
+        if (b >= 0) {
+            int x = prev(b);
+            if (x >= 0 && is(v_[x], "not")) x = prev(x);
+            return bareColumnEndingAt(x) >= 0;
+        }
+        return false;
+    }
+
+    enum class Group { Other, In, Values };
+    Group groupOf(int open) const {
+        const int p = prev(open);
+        if (p < 0) return Group::Other;
+        if (is(v_[p], "in")) return Group::In;
+        if (is(v_[p], "values")) return Group::Values;
+        if (isP(v_[p], ',')) {
+            const int c = prev(p);
+            if (c >= 0 && isP(v_[c], ')') && match_[c] >= 0 && groupOf(match_[c]) == Group::Values)
+                return Group::Values;
+        }
+        return Group::Other;
+    }
+
+    void literal(int i, const std::vector<int>& open) {
+        const int p = prev(i);
+        if (p < 0 || !startsOperand(v_[p])) return;      // a name ('alias', a table) or DEFAULT 'x'
+        if (isAnyWord(v_[p], {"like", "glob"})) return;  // a pattern: no collation applies
+        if ((isP(v_[p], '(') || isP(v_[p], ',')) && !open.empty() && groupOf(open.back()) != Group::Other)
+            return;  // an item of IN (...), whose left operand decides, or of VALUES
+        if (comparedWithColumn(i)) return;
+        mark(i);
+    }
+
+    void statement(int s, int e) {
+        begin_ = s;
+        end_ = e;
+        int first = s < e && v_[s].type == T::Space ? next(s) : (s < e ? s : -1);
+        if (first < 0) return;
+        if (isAnyWord(v_[first], {"pragma", "alter", "drop", "attach", "detach", "vacuum", "reindex", "analyze"}))
+            return;
+        if (is(v_[first], "create")) {
+            int k = next(first);
+            while (k >= 0 && isAnyWord(v_[k], {"unique", "temp", "temporary", "virtual"})) k = next(k);
+            if (k >= 0 && isAnyWord(v_[k], {"table", "index"})) return;
+        }
+        std::vector<int> open, cases, selects;
+        for (int i = s; i < e; ++i) {
+            const Tok& t = v_[i];
+            if (t.type == T::Space) continue;
+            if (isP(t, '(')) {
+                open.push_back(i);
+            } else if (isP(t, ')')) {
+                if (!open.empty()) open.pop_back();
+            } else if (t.type == T::String) {
+                literal(i, open);
+            } else if (isP(t, '|') && i + 1 < e && isP(v_[i + 1], '|')) {
+                ++i;
+                concatenated(i);
+            } else if (t.type == T::Word) {
+                if (is(t, "case")) {
+                    cases.push_back(i);
+                } else if (is(t, "end") && !cases.empty()) {
+                    cases.pop_back();
+                    mark(i);
+                } else if (is(t, "select")) {
+                    selects.push_back(i);
+                } else if (is(t, "in")) {
+                    const int o = next(i);
+                    int x = prev(i);
+                    if (x >= 0 && is(v_[x], "not")) x = prev(x);
+                    if (o >= 0 && isP(v_[o], '(') && x >= 0 && isP(v_[x], ')') && !rowValue(x)) mark(x);
+                } else if (isTextFunction(t)) {
+                    const int o = next(i);
+                    const int d = prev(i);
+                    if (o >= 0 && isP(v_[o], '(') && match_[o] >= 0 && !(d >= 0 && isP(v_[d], '.'))) mark(match_[o]);
+                }
+            }
+        }
+        for (int sel : selects) keepNames(sel);
+    }
+
+    // True when the parenthesis that closes at c holds a row value, (a, b).
+    bool rowValue(int c) const {
+        for (int k = match_[c] + 1; k > 0 && k < c; ++k) {
+            if (isP(v_[k], ',')) return true;
+            if (isP(v_[k], '(') && match_[k] > k) k = match_[k];
+        }
+        return false;
+    }
+
+    // The right-hand operand of "||" (the second bar at i).
+    void concatenated(int i) {
+        const int r = next(i);
+        if (r < 0) return;
+        if (isP(v_[r], '(')) {
+            mark(match_[r]);
+        } else if (v_[r].type == T::Word && next(r) >= 0 && isP(v_[next(r)], '(')) {
+            mark(match_[next(r)]);
+        } else if (isNameToken(v_[r])) {
+            int k = r;
+            while (next(k) >= 0 && isP(v_[next(k)], '.') && next(next(k)) >= 0) k = next(next(k));
+            mark(k);
+        }
+    }
+
+    // Result columns of the SELECT at sel whose text changed and that have no
+    // name of their own are named by their old text, as SQLite named them.
+    void keepNames(int sel) {
+        int i = next(sel);
+        while (i >= 0 && isAnyWord(v_[i], {"distinct", "all"})) i = next(i);
+        if (i >= 0 && is(v_[i], "top")) {
+            int a = next(i);
+            if (a >= 0 && isP(v_[a], '(') && match_[a] >= 0) a = match_[a];
+            i = a >= 0 ? next(a) : -1;
+            if (i >= 0 && is(v_[i], "percent")) i = next(i);
+        }
+        int a = i;
+        for (int j = i; j >= 0 && j < end_;) {
+            const Tok& t = v_[j];
+            const bool last = isP(t, ')') || isP(t, ';') ||
+                              isAnyWord(t, {"from", "where", "group", "having", "order", "limit", "union", "intersect",
+                                            "except", "window", "into"});
+            if (last || isP(t, ',')) {
+                item(a, j);
+                if (last) return;
+                a = next(j);
+                j = a;
+                continue;
+            }
+            if (isP(t, '(') && match_[j] >= 0) j = match_[j];
+            const int k = next(j);
+            if (k < 0) {
+                item(a, end_);
+                return;
+            }
+            j = k;
+        }
+    }
+
+    void item(int a, int b) {
+        if (a < 0 || a >= b) return;
+        bool marked = false;
+        for (int k = a; k < b && !marked; ++k) marked = after_[k];
+        if (!marked) return;
+        const int l = prevSolid(v_, b);
+        if (l < a) return;
+        const int p = prevSolid(v_, l);
+        const Tok& L = v_[l];
+        const bool nameAtEnd = (L.type == T::Quoted || L.type == T::String || (L.type == T::Word && !is(L, "end"))) &&
+                               p >= a &&
+                               (is(v_[p], "as") || isP(v_[p], ')') || v_[p].type == T::Quoted ||
+                                v_[p].type == T::String || v_[p].type == T::Number ||
+                                (v_[p].type == T::Word && !startsOperand(v_[p]) &&
+                                 !isAnyWord(v_[p], {"collate", "escape", "in", "null"})));
+        if (nameAtEnd) return;
+        QString text = withLimits(v_, a, l + 1).trimmed();
+        text.replace(QLatin1Char('"'), QLatin1String("\"\""));
+        alias_[l] = QLatin1Char('"') + text + QLatin1Char('"');
+    }
+
+    const std::vector<Tok>& v_;
+    const int n_;
+    std::vector<int> match_;
+    std::vector<char> after_;
+    std::map<int, QString> alias_;
+    int begin_ = 0, end_ = 0;
+    bool changed_ = false;
+};
+
 }  // namespace
 
 QString ToSqlite(const QString& text) {
@@ -153,8 +503,15 @@ QString ToSqlite(const QString& text) {
         w.push_back(t);
     }
 
-    // Pass 2: TOP n after SELECT [DISTINCT|ALL] becomes LIMIT n at the end of
-    // its own scope (the closing parenthesis of a subquery, or the end).
+    // Texts compare as on the server.
+    if (std::vector<Tok> x; TextCollation(w).run(x)) w.swap(x);
+    return withLimits(w, 0, int(w.size()));
+}
+
+namespace {
+// Pass 2: TOP n after SELECT [DISTINCT|ALL] becomes LIMIT n at the end of
+// its own scope (the closing parenthesis of a subquery, or the end).
+QString withLimits(const std::vector<Tok>& w, int from, int to) {
     struct Pending {
         int depth;
         QString limit;
@@ -173,7 +530,7 @@ QString ToSqlite(const QString& text) {
             }
         }
     };
-    for (int i = 0; i < int(w.size()); ++i) {
+    for (int i = from; i < to; ++i) {
         const Tok& t = w[i];
         if (isP(t, '(')) {
             ++depth;
@@ -232,6 +589,7 @@ QString ToSqlite(const QString& text) {
     }
     return out;
 }
+}  // namespace
 
 int SkipQuoted(const QString& s, int i) {
     const int n = int(s.size());

@@ -198,3 +198,29 @@ TEST(Widths, FileLinesAndRewrite) {
     EXPECT_EQ(kvtest::ReadFile(ruta), "\"A\",\"1|\"\r\n\"Ma\xF1" "ana\",\"5|\"\r\n");
     EXPECT_EQ(anchos::LeerArchivo(ruta).value(1).tabla, QString::fromUtf8("Mañana"));
 }
+
+// A line ends with CR LF, LF or a CR alone; the new line ends as the file's
+// lines do, and every table keeps its widths.
+TEST(Widths, EveryLineEndIsALineEnd) {
+    kvtest::ProgramFolder pf;
+    const QString ruta = anchos::RutaArchivo();
+    struct Caso {
+        QByteArray antes, despues;
+    } casos[] = {
+        {"\"A\",\"1|\"\r\n\"B\",\"2|\"\r", "\"A\",\"1|\"\r\n\"B\",\"2|\"\r\"C\",\"3|\"\r\n"},
+        {"\"A\",\"1|\"\r\"B\",\"2|\"\r", "\"A\",\"1|\"\r\"B\",\"2|\"\r\"C\",\"3|\"\r"},
+        {"\"A\",\"1|\"\n\"B\",\"2|\"", "\"A\",\"1|\"\n\"B\",\"2|\"\n\"C\",\"3|\"\n"},
+        {"\"A\",\"1|\"\r\"C\",\"9|\"\r\n\"B\",\"2|\"\r\r\n", "\"A\",\"1|\"\r\"B\",\"2|\"\r\r\n\"C\",\"3|\"\r"},
+    };
+    for (const Caso& c : casos) {
+        kvtest::WriteFile(ruta, c.antes);
+        anchos::GrabarArchivo(ruta, "C", {3});
+        EXPECT_EQ(kvtest::ReadFile(ruta), c.despues) << c.antes.toStdString();
+        bool danada = true;
+        const QVector<anchos::Linea> lineas = anchos::LeerArchivo(ruta, &danada);
+        EXPECT_FALSE(danada) << c.antes.toStdString();
+        QStringList tablas;
+        for (const anchos::Linea& l : lineas) tablas << l.tabla + "=" + QString::number(l.anchos.value(0));
+        EXPECT_EQ(tablas, (QStringList{"A=1", "B=2", "C=3"})) << c.antes.toStdString();
+    }
+}

@@ -41,10 +41,32 @@ TEST(Adapter, RewritesSqlServerConstructs) {
         {"SELECT * FROM @Admin_v_ta_familias", "SELECT * FROM v_ta_familias"},
         {"SELECT * FROM @ADMIN_X", "SELECT * FROM X"},
         {"SELECT [Nro Cpte] FROM [Mi Tabla]", "SELECT \"Nro Cpte\" FROM \"Mi Tabla\""},
-        {"SELECT 'top 5 with(nolock) [x] dbo.y' FROM T", "SELECT 'top 5 with(nolock) [x] dbo.y' FROM T"},
-        {"SELECT 'O''Brien top 3' FROM T", "SELECT 'O''Brien top 3' FROM T"},
+        {"SELECT 'top 5 with(nolock) [x] dbo.y' FROM T",
+         "SELECT 'top 5 with(nolock) [x] dbo.y' COLLATE KV AS \"'top 5 with(nolock) [x] dbo.y'\" FROM T"},
+        {"SELECT 'O''Brien top 3' FROM T", "SELECT 'O''Brien top 3' COLLATE KV AS \"'O''Brien top 3'\" FROM T"},
         // Comments are passed over as the server reads them.
-        {"SELECT /* it's */ 'dbo.x', '[y]' FROM dbo.T", "SELECT 'dbo.x', '[y]' FROM T"},
+        {"SELECT /* it's */ 'dbo.x', '[y]' FROM dbo.T",
+         "SELECT 'dbo.x' COLLATE KV AS \"'dbo.x'\", '[y]' COLLATE KV AS \"'[y]'\" FROM T"},
+        // Texts that are no column compare as the server compares them; a
+        // column keeps its own collation, and so does an explicit one.
+        {"SELECT * FROM T WHERE LTRIM(RTRIM(A)) = '1001 ' AND B = 'x' AND 'y' = C AND N IN ('1', '2')",
+         "SELECT * FROM T WHERE LTRIM(RTRIM(A) COLLATE KV) COLLATE KV = '1001 ' COLLATE KV AND B = 'x' AND 'y' = C "
+         "AND N IN ('1', '2')"},
+        {"SELECT * FROM T WHERE A || B IN ('x') AND (SELECT MAX(C) FROM U) NOT IN ('y') AND D BETWEEN 'a' AND 'b'",
+         "SELECT * FROM T WHERE A || B COLLATE KV IN ('x') AND (SELECT MAX(C) FROM U) COLLATE KV NOT IN ('y') AND D "
+         "BETWEEN 'a' AND 'b'"},
+        {"SELECT CASE A WHEN 'x' THEN 'y' END Z FROM T ORDER BY UPPER(A) COLLATE NOCASE, 'a' || B",
+         "SELECT CASE A WHEN 'x' COLLATE KV THEN 'y' COLLATE KV END COLLATE KV Z FROM T ORDER BY UPPER(A) COLLATE "
+         "NOCASE, 'a' COLLATE KV || B COLLATE KV"},
+        {"SELECT * FROM T WHERE (A, B) IN (SELECT C, D FROM U) AND UPPER(A) LIKE 'x%'",
+         "SELECT * FROM T WHERE (A, B) IN (SELECT C, D FROM U) AND UPPER(A) COLLATE KV LIKE 'x%'"},
+        {"SELECT (SELECT TOP 1 UPPER(A) FROM T) FROM U",
+         "SELECT (SELECT UPPER(A) COLLATE KV AS \"UPPER(A)\" FROM T LIMIT 1) AS \"(SELECT UPPER(A) FROM T LIMIT 1)\" "
+         "FROM U"},
+        {"INSERT INTO T VALUES ('a', 1), ('b', 2)", "INSERT INTO T VALUES ('a', 1), ('b', 2)"},
+        {"UPDATE T SET A = 'x' WHERE B > 'y' COLLATE KV", "UPDATE T SET A = 'x' WHERE B > 'y' COLLATE KV"},
+        {"CREATE TABLE X (A VARCHAR(3) DEFAULT 'x' CHECK (A IN ('x', 'y')))",
+         "CREATE TABLE X (A VARCHAR(3) DEFAULT 'x' CHECK (A IN ('x', 'y')))"},
         {"SELECT A FROM T -- the family's\rWHERE B = 'dbo.x'", "SELECT A FROM T WHERE B = 'dbo.x'"},
         {"SELECT A /* open", "SELECT A"},
     };
@@ -145,6 +167,95 @@ TEST_F(ConexionTest, ComparesTextAsTheServer) {
         EXPECT_EQ((r > 0) - (r < 0), c.signo) << c.a << " / " << c.b;
         EXPECT_EQ(sql::CompareText(QString::fromUtf8(c.b), QString::fromUtf8(c.a)), -r) << c.a << " / " << c.b;
     }
+}
+
+// Every text compares as on the server, whatever the operand: a column, a
+// function's result, a concatenation, a literal, a CASE; in comparisons, IN,
+// BETWEEN, CASE ... WHEN, ORDER BY, GROUP BY and DISTINCT. Numbers and dates
+// compare as before, and result columns keep their names.
+TEST(TextoComoServidor, EveryTextComparesAsTheServer) {
+    kvtest::ProgramFolder pf(true);
+    pf.connect();
+    ClsConexion& cn = objConexion();
+    cn.Ejecutar(
+        QStringLiteral("INSERT INTO VT_PROVEEDORES (CODIGO, RAZON_SOCIAL) VALUES ('2001', 'beta'), "
+                       "('2002', 'Gamma '), ('2003', 'ALFA'), ('2004', 'BETA  ')"));
+    auto uno = [&](const QString& sql) {
+        RecordsetPtr rs;
+        cn.AbrirRecordset(sql, rs);
+        return rs->BOF() ? QStringLiteral("<none>") : ValorTexto(rs->Field(0));
+    };
+    const QString codigo = QStringLiteral("SELECT CODIGO FROM VT_PROVEEDORES WHERE ");
+    const QString cuantos = QStringLiteral("SELECT COUNT(*) FROM VT_PROVEEDORES WHERE ");
+    const QString nuevos = QStringLiteral(" FROM VT_PROVEEDORES WHERE CODIGO > '2'");
+    struct Caso {
+        QString sql, resultado;
+    } casos[] = {
+        {codigo + "CODIGO = '1001 '", "1001"},
+        {codigo + "LTRIM(RTRIM(CODIGO)) = '1001 '", "1001"},
+        {codigo + "UPPER(RAZON_SOCIAL) = 'aceros del plata s.r.l.'", "1001"},
+        {codigo + "'ACEROS DEL PLATA S.R.L.  ' = LOWER(RAZON_SOCIAL)", "1001"},
+        {codigo + "CODIGO || '-' || LOCALIDAD = '1001-AVELLANEDA'", "1001"},
+        {codigo + "'1001-avellaneda' = CODIGO || '-' || LOCALIDAD", "1001"},
+        {codigo + "SUBSTR(RAZON_SOCIAL, 1, 6) = 'ACEROS'", "1001"},
+        {codigo + "UPPER(LOCALIDAD) IN ('avellaneda', 'nada')", "1001"},
+        {codigo + "CODIGO = '1001' AND UPPER(LOCALIDAD) NOT IN ('avellaneda ', 'nada')", "<none>"},
+        {codigo + "UPPER(RAZON_SOCIAL) BETWEEN 'aceros' AND 'aceros z'", "1001"},
+        {codigo + "RTRIM(LOCALIDAD) = UPPER(LOCALIDAD) AND CODIGO = '1001'", "1001"},
+        {"SELECT CASE UPPER(LOCALIDAD) WHEN 'avellaneda' THEN 'sí' ELSE 'no' END FROM VT_PROVEEDORES WHERE CODIGO = "
+         "'1001'",
+         "sí"},
+        {"SELECT CASE WHEN LTRIM(LOCALIDAD) = 'AVELLANEDA' THEN 'sí' ELSE 'no' END = 'SÍ ' FROM VT_PROVEEDORES "
+         "WHERE CODIGO = '1001'",
+         "1"},
+        {cuantos + "UPPER(RAZON_SOCIAL) < 'b' AND CODIGO < '2'", "1"},
+        {cuantos + "RTRIM(CODIGO) <> '1001 ' AND CODIGO < '2'", "9"},
+        {cuantos + "LOWER(RAZON_SOCIAL) > 'ALFA' AND LOWER(RAZON_SOCIAL) <= 'BETA' AND CODIGO > '2'", "2"},
+        {"SELECT GROUP_CONCAT(CODIGO, ',') FROM (SELECT CODIGO" + nuevos + " ORDER BY LTRIM(RAZON_SOCIAL), CODIGO)",
+         "2003,2001,2004,2002"},
+        {"SELECT GROUP_CONCAT(CODIGO, ',') FROM (SELECT CODIGO" + nuevos + " ORDER BY '' || RAZON_SOCIAL DESC, CODIGO)",
+         "2002,2001,2004,2003"},
+        {"SELECT COUNT(*) FROM (SELECT DISTINCT RTRIM(RAZON_SOCIAL)" + nuevos + ")", "3"},
+        {"SELECT COUNT(*) FROM (SELECT LOWER(RAZON_SOCIAL), COUNT(*)" + nuevos + " GROUP BY LOWER(RAZON_SOCIAL))", "3"},
+        // Numbers stay numbers.
+        {cuantos + "CAST(CODIGO AS INTEGER) > '999' AND CODIGO < '2'", "10"},
+        {cuantos + "Dada_De_Baja = '0' AND CODIGO < '2'", "10"},
+        {"SELECT GROUP_CONCAT(X, ',') FROM (SELECT X FROM (SELECT 10 AS X UNION ALL SELECT 9 UNION ALL SELECT 100) "
+         "ORDER BY IFNULL(X, 0))",
+         "9,10,100"},
+    };
+    for (const Caso& c : casos) EXPECT_EQ(uno(c.sql), c.resultado) << c.sql.toStdString();
+
+    // Dates and numbers give what SQLite gives on its own.
+    QSqlDatabase db = cn.Db();
+    const QString fechas[] = {
+        "SELECT COUNT(*) FROM V_MV_STOCK WHERE FECHA >= '2026-03-01' AND FECHA < '2026-04-01'",
+        "SELECT COUNT(*) FROM V_MV_STOCK WHERE fn_solo_fecha(FECHA) BETWEEN '2026-03-01' AND '2026-03-31'",
+        "SELECT COUNT(*) FROM V_MV_STOCK WHERE SUBSTR(FECHA, 1, 7) = '2026-03'",
+        "SELECT GROUP_CONCAT(CANTIDAD, ',') FROM (SELECT CANTIDAD FROM V_MV_STOCK ORDER BY IFNULL(CANTIDAD, 0), ROWID)",
+        "SELECT COUNT(*) FROM V_MV_STOCK WHERE CANTIDAD * 1 > '5'",
+    };
+    for (const QString& sql : fechas) {
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec(sql) && q.next()) << sql.toStdString();
+        EXPECT_EQ(uno(sql), ValorTexto(q.value(0))) << sql.toStdString();
+    }
+    // An index on a date column still serves a range of dates.
+    QSqlQuery plan = cn.Consulta(QStringLiteral(
+        "EXPLAIN QUERY PLAN SELECT * FROM V_MV_STOCK WHERE FECHA >= '2026-03-01' AND FECHA < '2026-04-01'"));
+    ASSERT_TRUE(plan.next());
+    EXPECT_TRUE(plan.value(3).toString().contains(QStringLiteral("IX_STOCK_FECHA")))
+        << plan.value(3).toString().toStdString();
+
+    // Result columns keep their names.
+    RecordsetPtr rs;
+    cn.AbrirRecordset(QStringLiteral("SELECT UPPER(RAZON_SOCIAL), 'x', CODIGO || '-', LOWER(CODIGO) AS C, "
+                                     "CASE WHEN CODIGO = '1' THEN 'a' END FROM VT_PROVEEDORES"),
+                      rs);
+    const QStringList nombres = {"UPPER(RAZON_SOCIAL)", "'x'", "CODIGO || '-'", "C",
+                                 "CASE WHEN CODIGO = '1' THEN 'a' END"};
+    ASSERT_EQ(rs->FieldCount(), nombres.size());
+    for (int i = 0; i < rs->FieldCount(); ++i) EXPECT_EQ(rs->FieldName(i), nombres[i]);
 }
 
 TEST_F(ConexionTest, LikeIgnoresCaseForEveryLetterWithSqlitesEscapeRules) {
@@ -266,6 +377,70 @@ TEST_F(ConexionTest, LoginsAreChecked) {
     cn().Password = QStringLiteral("demo");
     cn().Conectar(false, 3, QString(), true, false);
     EXPECT_TRUE(cn().Conectado());
+}
+
+// Both stored forms open with the right password only; the old one, and a
+// cheaper slow one, are rewritten in the current slow form at the login. The
+// cost is the row's own.
+TEST_F(ConexionTest, StoredPasswordsOfBothFormsAndTheirUpgrade) {
+    const QString viejo = QString::fromLatin1(QCryptographicHash::hash("s:clave1", QCryptographicHash::Sha256).toHex());
+    const QString barato = claves::Hash(QStringLiteral("clave2"), QStringLiteral("sal2"), 1000);
+    ASSERT_TRUE(barato.startsWith(QStringLiteral("pbkdf2-sha256$1000$")));
+    QString otraCuenta = barato;
+    otraCuenta.replace(QStringLiteral("$1000$"), QStringLiteral("$999$"));
+    cn().Ejecutar(QStringLiteral("INSERT INTO KV_LOGINS VALUES ('viejo', 's', '%1'), ('lento', 'sal2', '%2'), "
+                                 "('otro', 'sal2', '%3')")
+                      .arg(viejo, barato, otraCuenta));
+    auto fila = [&](const char* usuario) {
+        sqlite3* db = nullptr;
+        sqlite3_open(QFile::encodeName(pf.dbFile()).constData(), &db);
+        sql::RegisterExtensions(db);
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, "SELECT SAL || ' ' || CLAVE_HASH FROM KV_LOGINS WHERE USUARIO = ?", -1, &st, nullptr);
+        sqlite3_bind_text(st, 1, usuario, -1, SQLITE_TRANSIENT);
+        QString r;
+        if (sqlite3_step(st) == SQLITE_ROW)
+            r = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+        return r;
+    };
+    struct Caso {
+        const char *usuario, *clave;
+        bool entra;
+        const char* guardado;  // how the row starts afterwards
+    } casos[] = {
+        {"viejo", "mal", false, "s "},
+        {"viejo", "clave1 ", false, "s "},
+        {"viejo", "clave1", true, ""},
+        {"viejo", "mal", false, ""},
+        {"viejo", "clave1", true, ""},
+        {"lento", "mal", false, "sal2 pbkdf2-sha256$1000$"},
+        {"lento", "clave2", true, ""},
+        {"lento", "clave2", true, ""},
+        {"otro", "clave2", false, "sal2 pbkdf2-sha256$999$"},
+    };
+    for (const Caso& c : casos) {
+        cn().Cerrar();
+        cn().Usuario = QString::fromUtf8(c.usuario);
+        cn().Password = QString::fromUtf8(c.clave);
+        cn().Conectar(false, 3, QString(), true, false);
+        EXPECT_EQ(cn().Conectado(), c.entra) << c.usuario << " / " << c.clave;
+        const QString f = fila(c.usuario);
+        if (*c.guardado) {
+            EXPECT_TRUE(f.startsWith(QString::fromUtf8(c.guardado))) << f.toStdString();
+        } else {
+            // The current slow form with a salt of its own (the logins that
+            // follow tell that it is the password's).
+            const QStringList partes = f.split(QLatin1Char(' '));
+            ASSERT_EQ(partes.size(), 2) << f.toStdString();
+            EXPECT_NE(partes[0], QStringLiteral("s"));
+            EXPECT_NE(partes[0], QStringLiteral("sal2"));
+            EXPECT_TRUE(partes[1].startsWith(QStringLiteral("pbkdf2-sha256$%1$").arg(claves::kIteracionesClave)))
+                << f.toStdString();
+            if (c.entra) { EXPECT_EQ(partes[1], claves::Hash(QString::fromUtf8(c.clave), partes[0])); }
+        }
+    }
 }
 
 TEST_F(ConexionTest, RecordByKeyAndThePickList) {
