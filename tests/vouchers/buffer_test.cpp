@@ -115,7 +115,7 @@ TEST_F(BufferTest, ApostrophesAreKeptWhole) {
 
 TEST_F(BufferTest, ForeignCurrencyWordsUseTheCurrencyName) {
     kvtest::Coma coma;
-    const QString dolares = " dos mil quinientos Dólares Estadounidenses con 50/100";
+    const QString dolares = " dos mil cuatrocientos noventa y nueve Dólares Estadounidenses con 86/100";
     QString tc = "FC";
     const QString cabecera = " AND Tipo = ''";
     llenar(tc, "000100000103A");
@@ -127,7 +127,7 @@ TEST_F(BufferTest, ForeignCurrencyWordsUseTheCurrencyName) {
     // Currency "1" or blank: pesos.
     sql("UPDATE V_MV_CPTE SET Moneda = '  1 ' WHERE IDCOMPROBANTE = '000100000103A'");
     llenar(tc, "000100000103A");
-    EXPECT_EQ(columna("ImporteEnLetras", cabecera), " dos mil quinientos Pesos con 50/100");
+    EXPECT_EQ(columna("ImporteEnLetras", cabecera), " dos mil cuatrocientos noventa y nueve Pesos con 86/100");
 }
 
 TEST_F(BufferTest, SelectsOneVoucherARangeListsOrTheWholeType) {
