@@ -92,11 +92,13 @@ int ImprimirPdf(const QString& tc, const QString& id, const QString& archivo) {
             QString(), QString(), QString(), QString(), false, true);
         for (const kv::VbError& e : r.errores)
             Decir(QStringLiteral("Error %1: %2").arg(e.number()).arg(e.description()));
+        // Counted means whole in the buffer; the errors of a counted voucher
+        // were passed over (a missing picture...) and are only told.
         if (r.comprobantes == 0 && r.errores.empty()) {
             Decir(QStringLiteral("No existe el comprobante ") + tc + QLatin1Char(' ') + id + QLatin1Char('.'));
             return 1;
         }
-        if (r.comprobantes == 0 || !r.errores.empty()) {
+        if (r.comprobantes == 0) {
             Decir(QStringLiteral("No se pudo preparar el comprobante para imprimir."));
             return 1;
         }
