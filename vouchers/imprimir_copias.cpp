@@ -11,6 +11,7 @@
 #include "startup/config.h"
 #include "startup/errores.h"
 #include "startup/inicio.h"
+#include "tipos.h"
 
 namespace kv::vouchers::detalle {
 
@@ -82,10 +83,9 @@ void ImpresionComprobante::Imprimir() {
         const QString t = TC;
         const bool pe = Igual(t.left(2), QStringLiteral("PE"));
         const bool cocina = Igual(t, QStringLiteral("PECO"));
-        const bool barra = Igual(t, QStringLiteral("PEBA")) || Igual(t, QStringLiteral("PEBR"));
-        seguir = paso([&] {
-            ImprimeEnComandera(pe ? QStringLiteral("PE") : TC, IdComprobante, DestinoDefault, cocina, barra);
-        });
+        const bool barra = EsTipoDe(kTiposComandaBarra, t);
+        seguir = paso(
+            [&] { ImprimeEnComandera(pe ? QStringLiteral("PE") : TC, IdComprobante, DestinoDefault, cocina, barra); });
     } else if (Trim(TipoAsientos).isEmpty() || Igual(Trim(TipoAsientos), QStringLiteral("Todos"))) {
         seguir = Copias();
     } else {
@@ -112,9 +112,8 @@ bool ImpresionComprobante::Copias() {
 
         // The retention certificates and the customer's stock form print
         // the form asked for, which is the one that must be there.
-        const bool compras = EnLista(TC, {"RMC", "OC", "FCC", "NCCP", "NCC", "LNCC", "NDC", "LNDC", "FPC"});
-        const bool propio =
-            !compras && EnLista(FormularioPedido, {"RETIGAN", "RETIBR", "RETIVA", "RETSUSS", "STK5CLIENTE"});
+        const bool compras = EsTipoDe(kTiposCompras, TC);
+        const bool propio = !compras && EsTipoDe(kFormulariosPropios, FormularioPedido);
         if (EnLista(TC, {"T3", "LQ"})) {
             if (ExisteFormulario(archivo) && !paso([&] {
                     r.Imprimir(archivo, CamposOrden, FormulaSeleccion, gConexionReporte,
@@ -123,8 +122,8 @@ bool ImpresionComprobante::Copias() {
                 }))
                 return false;
         } else if (ExisteFormulario(propio ? Formulario : archivo)) {
-            const bool repetida = r.Destino == ClsReporte::DestinoPantalla && !UltimoArchivo.isEmpty() &&
-                                  Igual(UltimoArchivo, archivo);
+            const bool repetida =
+                r.Destino == ClsReporte::DestinoPantalla && !UltimoArchivo.isEmpty() && Igual(UltimoArchivo, archivo);
             if (!repetida) {
                 bool ok = true;
                 if (compras) {
@@ -136,7 +135,9 @@ bool ImpresionComprobante::Copias() {
                     ok = paso([&] { r.Imprimir(Formulario, CamposOrden, FormulaSeleccion, gConexionReporte); });
                 } else if (EnLista(Trim(TC), {"OPG", "PG"})) {
                     bool conSub = false;
-                    ok = paso([&] { conSub = Igual(Cfg(QStringLiteral("ImpresionPagosConSubReporte")), QStringLiteral("SI")); }) &&
+                    ok = paso([&] {
+                             conSub = Igual(Cfg(QStringLiteral("ImpresionPagosConSubReporte")), QStringLiteral("SI"));
+                         }) &&
                          paso([&] {
                              r.Imprimir(archivo, CamposOrden, FormulaSeleccion, gConexionReporte, {}, {}, {}, {}, {},
                                         conSub ? QStringLiteral("OPGSR") : QString());
@@ -164,19 +165,20 @@ bool ImpresionComprobante::ImprimirCopiaComun(const QString& archivo) {
         QString ib, inicio, linea;
         auto T = [](const char* clave) { return cfgRecortado(clave); };
         return paso([&] {
-            linea = T("CALLE") + QLatin1Char(' ') + T("NUMERO") + QStringLiteral(" (") + T("CPOSTAL") +
-                    QStringLiteral(") ") + T("Localidad") + QStringLiteral(" - ") + T("PROVINCIA") +
-                    QStringLiteral(" Tel:") + T("TELEFONO");
-            ib = QStringLiteral("Ingresos Brutos: ") + T("NROINGRESOSBRUTOS");
-            inicio = QStringLiteral("Inicio de Actividades: ") + T("INICIOACTIVIDADES");
-        }) && paso([&] {
-            r.Imprimir(archivo, CamposOrden, FormulaSeleccion, gConexionReporte,
-                       QStringLiteral("NombreEmpresa='") + NombreEmpresa + QLatin1Char('\''),
-                       QStringLiteral("Localidad='") + ib + QLatin1Char('\''),
-                       QStringLiteral("Direccion='") + inicio + QLatin1Char('\''),
-                       QStringLiteral("Encabezado='") + linea + QLatin1Char('\''),
-                       QStringLiteral("CodigoPostal='") + LeyendaCopia + QLatin1Char('\''));
-        });
+                   linea = T("CALLE") + QLatin1Char(' ') + T("NUMERO") + QStringLiteral(" (") + T("CPOSTAL") +
+                           QStringLiteral(") ") + T("Localidad") + QStringLiteral(" - ") + T("PROVINCIA") +
+                           QStringLiteral(" Tel:") + T("TELEFONO");
+                   ib = QStringLiteral("Ingresos Brutos: ") + T("NROINGRESOSBRUTOS");
+                   inicio = QStringLiteral("Inicio de Actividades: ") + T("INICIOACTIVIDADES");
+               }) &&
+               paso([&] {
+                   r.Imprimir(archivo, CamposOrden, FormulaSeleccion, gConexionReporte,
+                              QStringLiteral("NombreEmpresa='") + NombreEmpresa + QLatin1Char('\''),
+                              QStringLiteral("Localidad='") + ib + QLatin1Char('\''),
+                              QStringLiteral("Direccion='") + inicio + QLatin1Char('\''),
+                              QStringLiteral("Encabezado='") + linea + QLatin1Char('\''),
+                              QStringLiteral("CodigoPostal='") + LeyendaCopia + QLatin1Char('\''));
+               });
     }
     return paso([&] {
         r.Imprimir(archivo, CamposOrden, FormulaSeleccion, gConexionReporte, {}, {}, {},
@@ -196,12 +198,12 @@ bool ImpresionComprobante::UnReporte() {
         });
     }
     if (!ExisteFormulario(archivo)) return true;
-    if (EnLista(TC, {"RMC", "OC", "FCC", "NCC", "LNCC", "LNDC", "NDC", "FPC"}))
+    if (EsTipoDe(kTiposComprasSinNCCP, TC))
         return paso([&] {
             r.Imprimir(archivo, CamposOrden, FormulaSeleccion, gConexionReporte, {}, {}, {}, {}, {},
                        QStringLiteral("RP_CPTESER"), QString(), QStringLiteral("RP_CpteObs"));
         });
-    if (EnLista(FormularioPedido, {"RETIGAN", "RETIBR", "RETIVA", "STK5CLIENTE"}))
+    if (EsTipoDe(kFormulariosPropiosSinSUSS, FormularioPedido))
         return paso([&] { r.Imprimir(Formulario, CamposOrden, FormulaSeleccion, gConexionReporte); });
     return paso([&] { r.Imprimir(archivo, CamposOrden, FormulaSeleccion, gConexionReporte); });
 }
@@ -263,10 +265,10 @@ bool ImpresionComprobante::ImprimeNPSeparado() {
             return false;
         if (terminos.isEmpty()) continue;
         const QString articulos = terminos.join(QStringLiteral(" OR "));
-        const QString seleccion = Trim(FormulaSeleccion).isEmpty()
-                                      ? QStringLiteral("(") + articulos + QLatin1Char(')')
-                                      : QStringLiteral("(") + FormulaSeleccion + QStringLiteral(") AND (") + articulos +
-                                            QLatin1Char(')');
+        const QString seleccion =
+            Trim(FormulaSeleccion).isEmpty()
+                ? QStringLiteral("(") + articulos + QLatin1Char(')')
+                : QStringLiteral("(") + FormulaSeleccion + QStringLiteral(") AND (") + articulos + QLatin1Char(')');
         const QString valor = filas->Text(QStringLiteral("Valor"));
         const QString archivo = ArchivosCopias[NroCopia - 1];
         // The split print goes to the row's printer (also from the screen),

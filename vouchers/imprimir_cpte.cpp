@@ -16,6 +16,7 @@
 #include "startup/config.h"
 #include "startup/consultas_comunes.h"
 #include "startup/errores.h"
+#include "tipos.h"
 
 #include <QRegularExpression>
 
@@ -41,7 +42,9 @@ bool EsDestinoArchivo(int16_t destino) {
     return destino == ClsReporte::DestinoArchivo || destino == ClsReporte::DestinoMail;
 }
 
-bool ImpresionComprobante::paso(const Step& s) { return RunStep(s, ManejaErrorEn(QStringLiteral("ImprimirComprobante"))); }
+bool ImpresionComprobante::paso(const Step& s) {
+    return RunStep(s, ManejaErrorEn(QStringLiteral("ImprimirComprobante")));
+}
 
 void ImpresionComprobante::AgregaFormula(const QString& formula) {
     // The list always ends with one empty element.
@@ -67,17 +70,14 @@ QString complementoFormula(const QString& t) {
 // Amounts of the payment footer as the workstation writes a currency value.
 QString textoImporte(const Moneda& m) { return Str(m.toDouble()); }
 
-bool esRetencion(const QString& f) { return EnLista(f, {"RETIGAN", "RETIBR", "RETIVA", "RETSUSS"}); }
-
-// The retention certificates that the automatic mailing names by their tax
-// print with the certificate form of the payment order of the same id.
-const std::pair<const char*, const char*> kCertificados[] = {
-    {"IBR", "RETIBR"}, {"IVA", "RETIVA"}, {"GAN", "RETIGAN"}, {"SUSS", "RETSUSS"}};
+bool esRetencion(const QString& f) { return EsTipoDe(kFormulariosRetencion, f); }
 
 // A certificate asked for by its tax becomes the payment order's
 // certificate; any other request stays as it is.
 void CertificadoPorImpuesto(QString& tc, const QString& id, QString& formulario) {
-    for (const auto& [impuesto, forma] : kCertificados) {
+    // The certificate prints with the certificate form of the payment order
+    // of the same id.
+    for (const auto& [impuesto, forma] : kCertificadosPorImpuesto) {
         if (!Igual(Trim(tc), QLatin1String(impuesto))) continue;
         RecordsetPtr rs;
         objConexion().AbrirRecordset(QStringLiteral("SELECT TC FROM V_MV_CPTE WHERE IDCOMPROBANTE = ") +
@@ -98,15 +98,16 @@ bool ImpresionComprobante::ComprobanteExiste(bool& existe) {
     const QString t = Trim(TC);
     QString sql;
     if (EsStock || Igual(t, QStringLiteral("IR")))
-        sql = QStringLiteral("SELECT COUNT(*) FROM V_MV_STOCK WHERE IDCOMPROBANTE = ") + literalSql(Trim(IdComprobante));
-    else if (EnLista(t, {"RMC", "OC", "FCC", "NCC", "LNCC", "NCCP", "NDC", "LNDC", "FPC", "LQCO"}))
+        sql =
+            QStringLiteral("SELECT COUNT(*) FROM V_MV_STOCK WHERE IDCOMPROBANTE = ") + literalSql(Trim(IdComprobante));
+    else if (EsTipoDe(kTiposComprasConLiquidacion, t))
         sql = QStringLiteral("SELECT COUNT(*) FROM C_MV_CPTE WHERE TC = ") + literalSql(t) +
               QStringLiteral(" AND IDCOMPROBANTE = ") + literalSql(Trim(IdComprobante));
-    else if (EnLista(t, {"OT", "PR", "RM", "FC", "NC", "NCFP", "ND", "FP", "NP", "GF", "TK", "TKFC", "REC", "OP", "OPG",
-                         "PG", "PGFP", "CB", "CBCT", "CBFP"}))
+    else if (EsTipoDe(kTiposVentas, t) || MismoTexto(t, QStringLiteral("OP")) || EsTipoDe(kTiposPagos, t) ||
+             EsTipoDe(kTiposCobranza, t))
         sql = QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTE WHERE TC = ") + literalSql(t) +
               QStringLiteral(" AND IDCOMPROBANTE = ") + literalSql(Trim(IdComprobante));
-    else if (EnLista(t, {"PEC", "PECO", "PEBA", "PEBR"}))
+    else if (EsTipoDe(kTiposComanda, t))
         sql = QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTE WHERE TC = 'PE' AND IDCOMPROBANTE = ") +
               literalSql(Trim(IdComprobante));
     existe = true;
@@ -129,9 +130,9 @@ bool ImpresionComprobante::Preparar() {
     auto delSistema = [&](const QString& sistema, bool& es) {
         return paso([&] {
             RecordsetPtr rs;
-            es = cn.BuscarRegistro(QStringLiteral("V_TA_CPTE"), TC, QStringLiteral("CODIGO"), rs, 8,
-                                   QStringLiteral("CODIGO=") + literalSql(TC) + QStringLiteral(" AND SISTEMA=") +
-                                       literalSql(sistema));
+            es = cn.BuscarRegistro(
+                QStringLiteral("V_TA_CPTE"), TC, QStringLiteral("CODIGO"), rs, 8,
+                QStringLiteral("CODIGO=") + literalSql(TC) + QStringLiteral(" AND SISTEMA=") + literalSql(sistema));
         });
     };
     bool contable = false;
@@ -158,8 +159,7 @@ bool ImpresionComprobante::Preparar() {
     // Business unit and company.
     if (!paso([&] {
             UNegocio.clear();
-            if (!EnLista(TC, {"OT", "PR", "RM", "FC", "NC", "NCFP", "ND", "FP", "NP", "GF", "TK", "TKFC", "CB", "CBFP",
-                              "CBCT", "OPG", "PG", "REC"}))
+            if (!EsTipoDe(kTiposVentas, TC) && !EsTipoDe(kTiposCobranza, TC) && !EsTipoDe(kTiposPagosConUnidad, TC))
                 return;
             RecordsetPtr rs;
             cn.AbrirRecordset(QStringLiteral("Select UNegocio from v_mv_cpte WHERE TC = ") + literalSql(TC) +
@@ -194,7 +194,7 @@ bool ImpresionComprobante::Preparar() {
             !paso([&] { TextoCodigoPostal = codigoPostal(); }) || !paso([&] { TextoTelefono = telefono(); }))
             return false;
     }
-    if (!EnLista(Trim(Formulario), {"STK5", "STK7", "RMC", "STK5CLIENTE"}) && !Igual(TC, QStringLiteral("T3")) &&
+    if (!EsTipoDe(kFormulariosSinDatosFiscales, Trim(Formulario)) && !Igual(TC, QStringLiteral("T3")) &&
         !Igual(TC, QStringLiteral("IR")) && comun) {
         if (!paso([&] {
                 const QString condicion =
@@ -256,7 +256,7 @@ bool ImpresionComprobante::SeleccionPorTipo() {
 
     // Each rule works on copies, handed back whole when it ran through: a
     // step repeated after an error starts from the same values.
-    auto regla = [&](const std::function<void(QString& sel, QStringList& orden, QString& form)>& cuerpo) {
+    auto regla = [&](const std::function<void(QString & sel, QStringList & orden, QString & form)>& cuerpo) {
         return paso([&] {
             QString sel = FormulaSeleccion, form = Formulario;
             QStringList orden = CamposOrden;
@@ -282,16 +282,16 @@ bool ImpresionComprobante::SeleccionPorTipo() {
     };
     const QString tcLetra = TC + QLatin1Char('-') + Letra;
 
-    if (EsStock &&
-        !regla([&](QString& sel, QStringList& orden, QString& form) {
+    if (EsStock && !regla([&](QString& sel, QStringList& orden, QString& form) {
             agregar(sel, QStringLiteral(" {V_MV_STOCK.TC} = ") + Lit(TC));
-            if (!SinFiltroComprobante) agregar(sel, QStringLiteral("{V_MV_STOCK.IDCOMPROBANTE} = ") + Lit(id) + QLatin1Char(' '));
+            if (!SinFiltroComprobante)
+                agregar(sel, QStringLiteral("{V_MV_STOCK.IDCOMPROBANTE} = ") + Lit(id) + QLatin1Char(' '));
             orden0(orden, QString());
             form = nombre(QStringLiteral("STK5"));
         }))
         return false;
 
-    if (EnLista(t, {"OT", "PR", "RM", "FC", "NC", "NCFP", "ND", "FP", "NP", "GF", "TK", "TKFC", "REC"}))
+    if (EsTipoDe(kTiposVentas, t))
         return regla([&](QString& sel, QStringList&, QString& form) {
             agregar(sel, QStringLiteral(" {V_MV_CPTE.TC} = ") + Lit(tipo4));
             if (!SinFiltroComprobante)
@@ -311,7 +311,8 @@ bool ImpresionComprobante::SeleccionPorTipo() {
     if (Igual(t, QStringLiteral("OP")))
         return regla([&](QString& sel, QStringList& orden, QString& form) {
             agregar(sel, QStringLiteral(" {V_MV_CPTE.TC} = ") + Lit(tipo4));
-            if (!SinFiltroComprobante) agregar(sel, QStringLiteral("{V_MV_CPTE.IDCOMPROBANTE} = ") + Lit(id) + QLatin1Char(' '));
+            if (!SinFiltroComprobante)
+                agregar(sel, QStringLiteral("{V_MV_CPTE.IDCOMPROBANTE} = ") + Lit(id) + QLatin1Char(' '));
             orden0(orden, QStringLiteral("+{V_Mv_CpteInsumos.Id}"));
             form = nombre(tcLetra);
         });
@@ -327,11 +328,12 @@ bool ImpresionComprobante::SeleccionPorTipo() {
     if (Igual(t, QStringLiteral("IR")))
         return regla([&](QString& sel, QStringList& orden, QString& form) {
             agregar(sel, QStringLiteral(" {V_MV_STOCK.TC} = 'IR'"));
-            if (!SinFiltroComprobante) agregar(sel, QStringLiteral("{V_MV_STOCK.IDCOMPROBANTE} = ") + Lit(id) + QLatin1Char(' '));
+            if (!SinFiltroComprobante)
+                agregar(sel, QStringLiteral("{V_MV_STOCK.IDCOMPROBANTE} = ") + Lit(id) + QLatin1Char(' '));
             orden0(orden, QString());
             form = nombre(QStringLiteral("IR-OC"));
         });
-    if (EnLista(t, {"PEC", "PECO", "PEBA", "PEBR"})) {
+    if (EsTipoDe(kTiposComanda, t)) {
         // A file the caller asked for (the mailing) stays a file.
         if (Igual(t, QStringLiteral("PEC")) && !EsDestinoArchivo(Destino)) {
             ClsReporte& r = objReporte();
@@ -347,7 +349,8 @@ bool ImpresionComprobante::SeleccionPorTipo() {
                                 : Igual(t, QStringLiteral("PEBA")) ? QStringLiteral("COMANDA_BAR")
                                                                    : QStringLiteral("COMANDA_BAR2");
         return regla([&](QString& sel, QStringList&, QString& form) {
-            agregar(sel, QStringLiteral("{V_MV_CPTE.IDCOMPROBANTE} = ") + Lit(id) + QStringLiteral(" AND {V_MV_CPTE.TC} = 'PE'"));
+            agregar(sel, QStringLiteral("{V_MV_CPTE.IDCOMPROBANTE} = ") + Lit(id) +
+                             QStringLiteral(" AND {V_MV_CPTE.TC} = 'PE'"));
             form = nombre(reporte);
         });
     }
@@ -360,10 +363,11 @@ bool ImpresionComprobante::SeleccionPorTipo() {
         });
     if (Igual(t, QStringLiteral("LQ")))
         return regla([&](QString& sel, QStringList&, QString& form) {
-            sel = QStringLiteral("{V_MV_CPTE.IDCOMPROBANTE} = ") + Lit(id) + QStringLiteral(" AND {V_MV_CPTE.TC} = 'OT'");
+            sel =
+                QStringLiteral("{V_MV_CPTE.IDCOMPROBANTE} = ") + Lit(id) + QStringLiteral(" AND {V_MV_CPTE.TC} = 'OT'");
             form = nombre(QStringLiteral("RP_Liq_Com"), gSeccionIni);
         });
-    if (EnLista(t, {"STK5", "STK7"}))
+    if (EsTipoDe(kTiposStock, t))
         return regla([&](QString&, QStringList&, QString& form) {
             if (!Igual(form, QStringLiteral("STK5CLIENTE"))) form = nombre(tcLetra);
         });
@@ -376,8 +380,7 @@ bool ImpresionComprobante::SeleccionPorTipo() {
                 if (!retencion)
                     agregar(sel, QStringLiteral(" {V_MV_CPTE.IDCOMPROBANTE} = ") + Lit(id) +
                                      QStringLiteral(" and {AUX_MV_CPTE.USUARIO} = ") + Lit(gSeccionIni));
-                else
-                    agregar(sel, QStringLiteral(" {V_MV_CPTE.IDCOMPROBANTE} = ") + Lit(id));
+                else agregar(sel, QStringLiteral(" {V_MV_CPTE.IDCOMPROBANTE} = ") + Lit(id));
             }
             if (!retencion) form = nombre(tcLetra);
         });
@@ -398,7 +401,7 @@ bool ImpresionComprobante::SeleccionPorTipo() {
             form = nombre(QStringLiteral("LiqOPG"));
         });
     }
-    if (EnLista(t, {"CB", "CBCT", "CBFP"}))
+    if (EsTipoDe(kTiposCobranza, t))
         return regla([&](QString& sel, QStringList& orden, QString& form) {
             agregar(sel, QStringLiteral(" {AUX_MV_CPTE.TC} = ") + Lit(tipo4));
             agregar(sel, QStringLiteral(" {AUX_MV_CPTE.IDCOMPROBANTE} = ") + Lit(id) +
@@ -418,10 +421,10 @@ bool ImpresionComprobante::SeleccionPorTipo() {
             form = nombre(QStringLiteral("AutOT"));
             ArchivosCopias.fill(form);
         });
-    if (EnLista(t, {"RMC", "OC", "FCC", "NCC", "LNCC", "NCCP", "NDC", "LNDC", "FPC", "LQCO"}))
+    if (EsTipoDe(kTiposComprasConLiquidacion, t))
         return regla([&](QString& sel, QStringList&, QString& form) {
-            agregar(sel, QStringLiteral("{C_MV_CPTE.IDCOMPROBANTE} = ") + Lit(id) + QStringLiteral(" AND {C_MV_CPTE.TC} = ") +
-                             Lit(t));
+            agregar(sel, QStringLiteral("{C_MV_CPTE.IDCOMPROBANTE} = ") + Lit(id) +
+                             QStringLiteral(" AND {C_MV_CPTE.TC} = ") + Lit(t));
             form = nombre(tcLetra);
         });
     return true;

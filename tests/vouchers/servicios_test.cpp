@@ -5,6 +5,7 @@
 #include "vouchers/clave.h"
 #include "vouchers/nro_fijo.h"
 #include "vouchers/series_lotes.h"
+#include "vouchers/tipos.h"
 
 #include <gtest/gtest.h>
 
@@ -30,6 +31,24 @@ TEST(ClaveComprobante, TypeCodesAreFourWideAndCompareAsTheServerDoes) {
     } casos[] = {{"SI", true},  {"si", true}, {"SI        ", true}, {" SI", false},
                  {"NO", false}, {" ", false}, {"SIN", false}};
     for (const Caso& k : casos) EXPECT_EQ(EsSI(k.valor), k.si) << k.valor;
+}
+
+TEST(TiposComprobante, AFamilyKnowsItsCodesAsTheServerComparesThem) {
+    struct Caso {
+        FamiliaTipos familia;
+        const char* tc;
+        bool es;
+    } casos[] = {{kTiposVentas, "FC", true},
+                 {kTiposVentas, "fc  ", true},
+                 {kTiposVentas, "FCC", false},
+                 {kTiposCompras, "NCCP", true},
+                 {kTiposCompras, "LQCO", false},
+                 {kTiposComprasConLiquidacion, "lqco", true},
+                 {kTiposComprasSinNCCP, "NCCP", false},
+                 {kTiposCobranza, "CBCT    ", true},
+                 {kTiposComanda, " PEC", false},
+                 {kFormulariosRetencion, "RetSuss", true}};
+    for (const Caso& c : casos) EXPECT_EQ(EsTipoDe(c.familia, QString::fromLatin1(c.tc)), c.es) << c.tc;
 }
 
 TEST(SeriesLotes, SplitsBarLists) {
