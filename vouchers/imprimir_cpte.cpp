@@ -12,6 +12,7 @@
 #include "outside/reporte.h"
 #include "outside/utilidades.h"
 #include "outside/vb/seams.h"
+#include "reglas_impresion.h"
 #include "report_window/nombre_reporte.h"
 #include "startup/config.h"
 #include "startup/consultas_comunes.h"
@@ -69,8 +70,6 @@ QString complementoFormula(const QString& t) {
 
 // Amounts of the payment footer as the workstation writes a currency value.
 QString textoImporte(const Moneda& m) { return Str(m.toDouble()); }
-
-bool esRetencion(const QString& f) { return EsTipoDe(kFormulariosRetencion, f); }
 
 // A certificate asked for by its tax becomes the payment order's
 // certificate; any other request stays as it is.
@@ -250,184 +249,89 @@ bool ImpresionComprobante::Preparar() {
 bool ImpresionComprobante::SeleccionPorTipo() {
     const QString t = Trim(TC);
     const QString id = Trim(IdComprobante);
-    const QString tipo4 = TipoComprobante4(TC);
-    const QString complemento = complementoFormula(IdComplemento);
-    const QString puesto = objEquipo().NombreEquipo() + QLatin1Char('|') + objEquipo().NombreUsuario();
-
-    // Each rule works on copies, handed back whole when it ran through: a
-    // step repeated after an error starts from the same values.
-    auto regla = [&](const std::function<void(QString & sel, QStringList & orden, QString & form)>& cuerpo) {
-        return paso([&] {
-            QString sel = FormulaSeleccion, form = Formulario;
-            QStringList orden = CamposOrden;
-            cuerpo(sel, orden, form);
-            FormulaSeleccion = sel;
-            CamposOrden = orden;
-            Formulario = form;
-        });
-    };
-    auto agregar = [](QString& sel, const QString& condicion) {
-        if (!Trim(sel).isEmpty()) sel += QStringLiteral(" AND ");
-        sel += condicion;
-    };
-    auto orden0 = [](QStringList& orden, const QString& campo) {
-        if (orden.isEmpty()) orden.append(QString());
-        orden[0] = campo;
-    };
+    const ValoresRegla valores{t,
+                               TipoComprobante4(TC),
+                               id,
+                               complementoFormula(IdComplemento),
+                               objEquipo().NombreEquipo() + QLatin1Char('|') + objEquipo().NombreUsuario(),
+                               gSeccionIni};
+    const QString tcLetra = TC + QLatin1Char('-') + Letra;
     auto nombre = [&](const QString& reporte, const QString& dato = QString(), const QString& idc = QString()) {
         kv::ArchivosCopias copias;
         const QString r = NombreReporte(reporte, dato, &copias, idc);
         for (int k = 0; k < 4; ++k) ArchivosCopias[k] = copias[k];
         return r;
     };
-    const QString tcLetra = TC + QLatin1Char('-') + Letra;
 
-    if (EsStock && !regla([&](QString& sel, QStringList& orden, QString& form) {
-            agregar(sel, QStringLiteral(" {V_MV_STOCK.TC} = ") + Lit(TC));
-            if (!SinFiltroComprobante)
-                agregar(sel, QStringLiteral("{V_MV_STOCK.IDCOMPROBANTE} = ") + Lit(id) + QLatin1Char(' '));
-            orden0(orden, QString());
-            form = nombre(QStringLiteral("STK5"));
-        }))
-        return false;
+    // A rule works on copies, handed back whole when it ran through: a step
+    // repeated after an error starts from the same values.
+    auto aplicar = [&](const ReglaImpresion& regla) {
+        return paso([&] {
+            QString sel = FormulaSeleccion, form = Formulario;
+            QStringList orden = CamposOrden;
+            auto poner = [&](const char* plantilla) {
+                const QString fragmento = Fragmento(plantilla, valores);
+                if (regla.inicio == InicioSeleccion::Reemplaza) {
+                    sel = fragmento;
+                    return;
+                }
+                if (!Trim(sel).isEmpty()) sel += QStringLiteral(" AND ");
+                sel += fragmento;
+            };
+            if (regla.inicio == InicioSeleccion::Vacia) sel.clear();
+            if (regla.fragmento) poner(regla.fragmento);
+            if (regla.fragmentoComprobante && !SinFiltroComprobante) poner(regla.fragmentoComprobante);
 
-    if (EsTipoDe(kTiposVentas, t))
-        return regla([&](QString& sel, QStringList&, QString& form) {
-            agregar(sel, QStringLiteral(" {V_MV_CPTE.TC} = ") + Lit(tipo4));
-            if (!SinFiltroComprobante)
-                agregar(sel, QStringLiteral("{V_MV_CPTE.IDCOMPROBANTE} = ") + Lit(id) +
-                                 QStringLiteral(" AND {V_MV_CPTE.IDCOMPLEMENTO} = ") + complemento +
-                                 QStringLiteral(" AND {Aux_MV_CPte.USUARIO} = ") + Lit(puesto));
-            const bool ot2 = Igual(Trim(form), QStringLiteral("OT2"));
-            form = nombre(tcLetra, QString(), id);
-            if (ot2) {
-                auto segunda = [](const QString& f) {
-                    return f.isEmpty() ? f : f.left(f.size() - 4) + QStringLiteral("2.rpt");
-                };
-                form = segunda(form);
-                for (QString& a : ArchivosCopias) a = segunda(a);
+            if (regla.orden == OrdenRegla::SoloVacio) orden = QStringList{QString()};
+            if (regla.orden == OrdenRegla::Primero) {
+                if (orden.isEmpty()) orden.append(QString());
+                orden[0] = QLatin1String(regla.campoOrden);
             }
-        });
-    if (Igual(t, QStringLiteral("OP")))
-        return regla([&](QString& sel, QStringList& orden, QString& form) {
-            agregar(sel, QStringLiteral(" {V_MV_CPTE.TC} = ") + Lit(tipo4));
-            if (!SinFiltroComprobante)
-                agregar(sel, QStringLiteral("{V_MV_CPTE.IDCOMPROBANTE} = ") + Lit(id) + QLatin1Char(' '));
-            orden0(orden, QStringLiteral("+{V_Mv_CpteInsumos.Id}"));
-            form = nombre(tcLetra);
-        });
-    if (Igual(t, QStringLiteral("PE")))
-        return regla([&](QString& sel, QStringList& orden, QString& form) {
-            // The order asked for, not every order of the caller's selection.
-            if (!SinFiltroComprobante)
-                agregar(sel, QStringLiteral("{V_MV_CPTE.IDCOMPROBANTE} = ") + Lit(id) +
-                                 QStringLiteral(" AND {V_MV_CPTE.TC} = 'PE'"));
-            orden0(orden, QString());
-            form = nombre(QStringLiteral("ParteConsumoPE"));
-        });
-    if (Igual(t, QStringLiteral("IR")))
-        return regla([&](QString& sel, QStringList& orden, QString& form) {
-            agregar(sel, QStringLiteral(" {V_MV_STOCK.TC} = 'IR'"));
-            if (!SinFiltroComprobante)
-                agregar(sel, QStringLiteral("{V_MV_STOCK.IDCOMPROBANTE} = ") + Lit(id) + QLatin1Char(' '));
-            orden0(orden, QString());
-            form = nombre(QStringLiteral("IR-OC"));
-        });
-    if (EsTipoDe(kTiposComanda, t)) {
-        // A file the caller asked for (the mailing) stays a file.
-        if (Igual(t, QStringLiteral("PEC")) && !EsDestinoArchivo(Destino)) {
-            ClsReporte& r = objReporte();
-            if (Igual(DestinoDefault, QStringLiteral("Impresora"))) {
-                Destino = ClsReporte::DestinoImpresora;
-                r.Destino = Destino;
-            } else {
-                r.Destino = ClsReporte::DestinoPantalla;
+
+            const QString formulario = QLatin1String(regla.formulario);
+            switch (regla.forma) {
+            case FormaRegla::TipoYLetra: form = nombre(tcLetra); break;
+            case FormaRegla::TipoYLetraDelComprobante: {
+                const bool ot2 = MismoTexto(Trim(form), QStringLiteral("OT2"));
+                form = nombre(tcLetra, QString(), id);
+                if (ot2) {
+                    auto segunda = [](const QString& f) {
+                        return f.isEmpty() ? f : f.left(f.size() - 4) + QStringLiteral("2.rpt");
+                    };
+                    form = segunda(form);
+                    for (QString& a : ArchivosCopias) a = segunda(a);
+                }
+                break;
             }
+            case FormaRegla::Nombrada: form = nombre(formulario); break;
+            case FormaRegla::NombradaDelUsuario: form = nombre(formulario, gSeccionIni); break;
+            case FormaRegla::NombradaEnTodasLasCopias:
+                form = nombre(formulario);
+                ArchivosCopias.fill(form);
+                break;
+            case FormaRegla::Comanda: form = nombre(FormularioComanda(t)); break;
+            case FormaRegla::LaPedida: break;
+            }
+            FormulaSeleccion = sel;
+            CamposOrden = orden;
+            Formulario = form;
+        });
+    };
+
+    if (EsStock && !aplicar(ReglaStock())) return false;
+    // A kitchen order for the counter goes to the default destination; a
+    // file the caller asked for (the mailing) stays a file.
+    if (MismoTexto(t, QStringLiteral("PEC")) && !EsDestinoArchivo(Destino)) {
+        ClsReporte& r = objReporte();
+        if (Igual(DestinoDefault, QStringLiteral("Impresora"))) {
+            Destino = ClsReporte::DestinoImpresora;
+            r.Destino = Destino;
+        } else {
+            r.Destino = ClsReporte::DestinoPantalla;
         }
-        const QString reporte = Igual(t, QStringLiteral("PEC"))    ? QStringLiteral("COMANDA")
-                                : Igual(t, QStringLiteral("PECO")) ? QStringLiteral("COMANDA_COCINA")
-                                : Igual(t, QStringLiteral("PEBA")) ? QStringLiteral("COMANDA_BAR")
-                                                                   : QStringLiteral("COMANDA_BAR2");
-        return regla([&](QString& sel, QStringList&, QString& form) {
-            agregar(sel, QStringLiteral("{V_MV_CPTE.IDCOMPROBANTE} = ") + Lit(id) +
-                             QStringLiteral(" AND {V_MV_CPTE.TC} = 'PE'"));
-            form = nombre(reporte);
-        });
     }
-    if (Igual(t, QStringLiteral("T3")))
-        return regla([&](QString& sel, QStringList&, QString& form) {
-            if (!SinFiltroComprobante)
-                sel = QStringLiteral("({v_mv_cpte.tc} = 'OT') and ({V_MV_CPTE.IDCOMPROBANTE} = ") + Lit(id) +
-                      QStringLiteral(" )");
-            form = nombre(QStringLiteral("RP_MV_3ros"), gSeccionIni);
-        });
-    if (Igual(t, QStringLiteral("LQ")))
-        return regla([&](QString& sel, QStringList&, QString& form) {
-            sel =
-                QStringLiteral("{V_MV_CPTE.IDCOMPROBANTE} = ") + Lit(id) + QStringLiteral(" AND {V_MV_CPTE.TC} = 'OT'");
-            form = nombre(QStringLiteral("RP_Liq_Com"), gSeccionIni);
-        });
-    if (EsTipoDe(kTiposStock, t))
-        return regla([&](QString&, QStringList&, QString& form) {
-            if (!Igual(form, QStringLiteral("STK5CLIENTE"))) form = nombre(tcLetra);
-        });
-    if (Igual(t, QStringLiteral("OPG")))
-        return regla([&](QString& sel, QStringList&, QString& form) {
-            sel.clear();
-            agregar(sel, QStringLiteral("{V_MV_CPTE.TC} = ") + Lit(tipo4));
-            const bool retencion = esRetencion(form);
-            if (!SinFiltroComprobante) {
-                if (!retencion)
-                    agregar(sel, QStringLiteral(" {V_MV_CPTE.IDCOMPROBANTE} = ") + Lit(id) +
-                                     QStringLiteral(" and {AUX_MV_CPTE.USUARIO} = ") + Lit(gSeccionIni));
-                else agregar(sel, QStringLiteral(" {V_MV_CPTE.IDCOMPROBANTE} = ") + Lit(id));
-            }
-            if (!retencion) form = nombre(tcLetra);
-        });
-    if (EnLista(t, {"PG", "PGFP"})) {
-        if (esRetencion(Formulario))
-            return regla([&](QString& sel, QStringList&, QString&) {
-                sel.clear();
-                agregar(sel, QStringLiteral("{V_MV_CPTE.TC} = ") + Lit(tipo4));
-                if (!SinFiltroComprobante) agregar(sel, QStringLiteral(" {V_MV_CPTE.IDCOMPROBANTE} = ") + Lit(id));
-            });
-        return regla([&](QString& sel, QStringList&, QString& form) {
-            sel.clear();
-            agregar(sel, QStringLiteral("{AUX_MV_CPTE.TC} = ") + Lit(tipo4));
-            agregar(sel, QStringLiteral("{AUX_MV_CPTE.USUARIO} = ") + Lit(gSeccionIni));
-            if (!SinFiltroComprobante)
-                agregar(sel, QStringLiteral(" {AUX_MV_CPTE.IDCOMPROBANTE} = ") + Lit(id) +
-                                 QStringLiteral(" AND {AUX_MV_CPTE.IDCOMPLEMENTO} = ") + complemento);
-            form = nombre(QStringLiteral("LiqOPG"));
-        });
-    }
-    if (EsTipoDe(kTiposCobranza, t))
-        return regla([&](QString& sel, QStringList& orden, QString& form) {
-            agregar(sel, QStringLiteral(" {AUX_MV_CPTE.TC} = ") + Lit(tipo4));
-            agregar(sel, QStringLiteral(" {AUX_MV_CPTE.IDCOMPROBANTE} = ") + Lit(id) +
-                             QStringLiteral(" AND {AUX_MV_CPTE.IDCOMPLEMENTO} = ") + complemento);
-            agregar(sel, QStringLiteral(" {AUX_MV_CPTE.USUARIO} = ") + Lit(gSeccionIni));
-            orden = QStringList{QString()};
-            form = nombre(tcLetra);
-        });
-    if (Igual(t, QStringLiteral("AutOt")))
-        return regla([&](QString& sel, QStringList& orden, QString& form) {
-            agregar(sel, QStringLiteral(" {V_MV_CPTE.TC} = ") + Lit(TipoComprobante4(QStringLiteral("OT"))));
-            if (!SinFiltroComprobante)
-                agregar(sel, QStringLiteral("{V_MV_CPTE.IDCOMPROBANTE} = ") + Lit(id) +
-                                 QStringLiteral(" AND {V_MV_CPTE.IDCOMPLEMENTO} = ") + complemento +
-                                 QStringLiteral(" AND {Aux_MV_CPte.USUARIO} = ") + Lit(puesto));
-            orden0(orden, QStringLiteral("+{Aux_Mv_Cpte.ID}"));
-            form = nombre(QStringLiteral("AutOT"));
-            ArchivosCopias.fill(form);
-        });
-    if (EsTipoDe(kTiposComprasConLiquidacion, t))
-        return regla([&](QString& sel, QStringList&, QString& form) {
-            agregar(sel, QStringLiteral("{C_MV_CPTE.IDCOMPROBANTE} = ") + Lit(id) +
-                             QStringLiteral(" AND {C_MV_CPTE.TC} = ") + Lit(t));
-            form = nombre(tcLetra);
-        });
-    return true;
+    const ReglaImpresion* regla = ReglaDe(t, Formulario);
+    return !regla || aplicar(*regla);
 }
 
 }  // namespace detalle

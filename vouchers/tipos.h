@@ -4,7 +4,7 @@
 // A family is a list of codes; a list that deliberately differs from its
 // family (one code more or less) is a variant of its own, named here with
 // the reason. Adding a voucher type: its code goes into its family here and
-// its print rule into imprimir_cpte.cpp.
+// its print rule into reglas_impresion.cpp.
 #pragma once
 
 #include <QString>
