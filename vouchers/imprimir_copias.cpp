@@ -13,6 +13,8 @@
 #include "startup/inicio.h"
 #include "tipos.h"
 
+#include <algorithm>
+
 namespace kv::vouchers::detalle {
 
 namespace {
@@ -98,17 +100,19 @@ void ImpresionComprobante::Imprimir() {
 bool ImpresionComprobante::Copias() {
     ClsReporte& r = objReporte();
     const int16_t copias = CopiasCpte;
-    NroCopia = 0;
+    // The form of the copy before: a screen shows one form once.
+    QString anterior;
     for (int i = 1; i <= copias; ++i) {
         if (!paso([&] {
                 if (r.Destino == ClsReporte::DestinoImpresora) PonerImpresora(ImpresoraCpte);
             }))
             return false;
-        if (NroCopia < 4) ++NroCopia;
-        const QString archivo = ArchivosCopias[NroCopia - 1];
-        if (i == 1) LeyendaCopia = QStringLiteral("ORIGINAL");
-        else if (i == 2) LeyendaCopia = QStringLiteral("DUPLICADO");
-        else if (i == 3) LeyendaCopia = QStringLiteral("TRIPLICADO");
+        // Copies after the fourth print the fourth's form, after the third
+        // the third's caption.
+        const CopiaComprobante copia{ArchivosCopias[std::min(i, 4) - 1], i == 1   ? QStringLiteral("ORIGINAL")
+                                                                         : i == 2 ? QStringLiteral("DUPLICADO")
+                                                                                  : QStringLiteral("TRIPLICADO")};
+        const QString& archivo = copia.archivo;
 
         // The retention certificates and the customer's stock form print
         // the form asked for, which is the one that must be there.
@@ -123,7 +127,7 @@ bool ImpresionComprobante::Copias() {
                 return false;
         } else if (ExisteFormulario(propio ? Formulario : archivo)) {
             const bool repetida =
-                r.Destino == ClsReporte::DestinoPantalla && !UltimoArchivo.isEmpty() && Igual(UltimoArchivo, archivo);
+                r.Destino == ClsReporte::DestinoPantalla && !anterior.isEmpty() && Igual(anterior, archivo);
             if (!repetida) {
                 bool ok = true;
                 if (compras) {
@@ -148,19 +152,20 @@ bool ImpresionComprobante::Copias() {
                                    QStringLiteral("opSub"));
                     });
                 } else {
-                    ok = ImprimirCopiaComun(archivo);
-                    if (ok && Igual(TC, QStringLiteral("NP"))) ok = ImprimeNPSeparado();
+                    ok = ImprimirCopiaComun(copia);
+                    if (ok && Igual(TC, QStringLiteral("NP"))) ok = ImprimeNPSeparado(copia);
                 }
                 if (!ok) return false;
             }
         }
-        UltimoArchivo = archivo;
+        anterior = archivo;
     }
     return true;
 }
 
-bool ImpresionComprobante::ImprimirCopiaComun(const QString& archivo) {
+bool ImpresionComprobante::ImprimirCopiaComun(const CopiaComprobante& copia) {
     ClsReporte& r = objReporte();
+    const QString& archivo = copia.archivo;
     if (EsElectronico) {
         QString ib, inicio, linea;
         auto T = [](const char* clave) { return cfgRecortado(clave); };
@@ -177,12 +182,12 @@ bool ImpresionComprobante::ImprimirCopiaComun(const QString& archivo) {
                               QStringLiteral("Localidad='") + ib + QLatin1Char('\''),
                               QStringLiteral("Direccion='") + inicio + QLatin1Char('\''),
                               QStringLiteral("Encabezado='") + linea + QLatin1Char('\''),
-                              QStringLiteral("CodigoPostal='") + LeyendaCopia + QLatin1Char('\''));
+                              QStringLiteral("CodigoPostal='") + copia.leyenda + QLatin1Char('\''));
                });
     }
     return paso([&] {
         r.Imprimir(archivo, CamposOrden, FormulaSeleccion, gConexionReporte, {}, {}, {},
-                   QStringLiteral("Encabezado = '") + LeyendaCopia + QLatin1Char('\''));
+                   QStringLiteral("Encabezado = '") + copia.leyenda + QLatin1Char('\''));
     });
 }
 
@@ -208,7 +213,7 @@ bool ImpresionComprobante::UnReporte() {
     return paso([&] { r.Imprimir(archivo, CamposOrden, FormulaSeleccion, gConexionReporte); });
 }
 
-bool ImpresionComprobante::ImprimeNPSeparado() {
+bool ImpresionComprobante::ImprimeNPSeparado(const CopiaComprobante& copia) {
     ClsConexion& cn = objConexion();
     ClsReporte& r = objReporte();
     // A file (the mailing) holds the whole order; its parts go to paper
@@ -270,15 +275,14 @@ bool ImpresionComprobante::ImprimeNPSeparado() {
                 ? QStringLiteral("(") + articulos + QLatin1Char(')')
                 : QStringLiteral("(") + FormulaSeleccion + QStringLiteral(") AND (") + articulos + QLatin1Char(')');
         const QString valor = filas->Text(QStringLiteral("Valor"));
-        const QString archivo = ArchivosCopias[NroCopia - 1];
         // The split print goes to the row's printer (also from the screen),
         // and the request's destination is given back afterwards.
         const int16_t destino = r.Destino;
         if (!paso([&] { PonerImpresora(valor); })) return false;
         r.Destino = ClsReporte::DestinoImpresora;
         const bool ok = paso([&] {
-            r.Imprimir(archivo, CamposOrden, seleccion, gConexionReporte, {}, {}, {},
-                       QStringLiteral("Encabezado = '") + LeyendaCopia + QLatin1Char('\''));
+            r.Imprimir(copia.archivo, CamposOrden, seleccion, gConexionReporte, {}, {}, {},
+                       QStringLiteral("Encabezado = '") + copia.leyenda + QLatin1Char('\''));
         });
         r.Destino = destino;
         if (!ok) return false;

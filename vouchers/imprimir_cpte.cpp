@@ -351,15 +351,19 @@ void ImprimirComprobante(const QString& TC, const QString& IdComprobante, const 
                          const QString& Formulario, QStringList& CamposOrden, QString& FormulaSeleccion,
                          const QStringList& FormulasAdicionales, int16_t& Destino, bool SinFiltroComprobante,
                          const QString& Fecha, const QString& TipoAsientos, bool& EsContable, bool UnaCopia) {
-    detalle::ImpresionComprobante p(CamposOrden, FormulaSeleccion, FormulasAdicionales, Destino, EsContable);
-    p.TC = TC;
-    p.IdComprobante = IdComprobante;
-    p.IdComplemento = IdComplemento;
-    p.Formulario = Formulario;
-    p.SinFiltroComprobante = SinFiltroComprobante;
-    p.Fecha = Fecha;
-    p.TipoAsientos = TipoAsientos;
-    p.UnaCopia = UnaCopia;
+    detalle::ImpresionComprobante p({.TC = TC,
+                                     .IdComprobante = IdComprobante,
+                                     .IdComplemento = IdComplemento,
+                                     .Formulario = Formulario,
+                                     .CamposOrden = CamposOrden,
+                                     .FormulaSeleccion = FormulaSeleccion,
+                                     .FormulasAdicionales = FormulasAdicionales,
+                                     .Destino = Destino,
+                                     .SinFiltroComprobante = SinFiltroComprobante,
+                                     .Fecha = Fecha,
+                                     .TipoAsientos = TipoAsientos,
+                                     .EsContable = EsContable,
+                                     .UnaCopia = UnaCopia});
     // A request starts from a clean driver and leaves it clean, also when
     // it is left midway: no formula list or setting of an earlier request
     // reaches this one (the accounting entries hand over no formula list).

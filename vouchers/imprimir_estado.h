@@ -13,14 +13,10 @@
 
 namespace kv::vouchers::detalle {
 
-class ImpresionComprobante {
-public:
-    ImpresionComprobante(QStringList& camposOrden, QString& formulaSeleccion, const QStringList& formulasAdicionales,
-                         int16_t& destino, bool& esContable)
-        : CamposOrden(camposOrden), FormulaSeleccion(formulaSeleccion), FormulasAdicionales(formulasAdicionales),
-          Destino(destino), EsContable(esContable) {}
-
-    // Parameters.
+// The request as the caller made it (ImprimirComprobante's parameters).
+// TC and Formulario are worked on: a certificate asked for by its tax
+// becomes the payment order's, and most types replace the form.
+struct PedidoComprobante {
     QString TC, IdComprobante, IdComplemento, Formulario;
     QStringList& CamposOrden;
     QString& FormulaSeleccion;
@@ -30,6 +26,16 @@ public:
     QString Fecha, TipoAsientos;
     bool& EsContable;
     bool UnaCopia = false;
+};
+
+// One copy of the voucher: its form and its caption.
+struct CopiaComprobante {
+    QString archivo, leyenda;
+};
+
+class ImpresionComprobante : public PedidoComprobante {
+public:
+    explicit ImpresionComprobante(const PedidoComprobante& pedido) : PedidoComprobante(pedido) {}
 
     // First half.
     QString FormularioPedido;
@@ -41,10 +47,6 @@ public:
     QString ImpresoraCpte, DestinoDefault;
     int16_t CopiasCpte = 0, LineasCpte = 0;
     QString TextoDireccion, TextoLocalidad, TextoCodigoPostal, TextoTelefono;
-
-    // Second half.
-    int16_t NroCopia = 0;
-    QString UltimoArchivo, LeyendaCopia;
 
     // Runs one step under the error convention; false: leave the request.
     bool paso(const Step& s);
@@ -62,8 +64,8 @@ private:
     void PonerImpresora(const QString& valor);
     bool Copias();
     bool UnReporte();
-    bool ImprimeNPSeparado();
-    bool ImprimirCopiaComun(const QString& archivo);
+    bool ImprimeNPSeparado(const CopiaComprobante& copia);
+    bool ImprimirCopiaComun(const CopiaComprobante& copia);
     bool ExisteFormulario(const QString& archivo);
 };
 
