@@ -27,7 +27,27 @@ QString programaControladorFiscal() {
     return Ajuste(QStringLiteral("ProgramaControladorFiscal"), QStringLiteral("RpControladorFiscal"));
 }
 
+// The purchase forms' subreports: serial numbers and remarks.
+const std::array<QString, 3> kSubreportesCompras{QStringLiteral("RP_CPTESER"), QString(), QStringLiteral("RP_CpteObs")};
+
+// The caption of a copy, in the header field of the form.
+std::array<QString, 5> FormulasDeCopia(const CopiaComprobante& copia) {
+    return {QString(), QString(), QString(), QStringLiteral("Encabezado = '") + copia.leyenda + QLatin1Char('\'')};
+}
+
 }  // namespace
+
+ClsReporte::Pedido ImpresionComprobante::DelComprobante(ClsReporte::Pedido pedido) const {
+    pedido.camposOrden = CamposOrden;
+    pedido.seleccion = FormulaSeleccion;
+    pedido.conexion = gConexionReporte;
+    return pedido;
+}
+
+std::array<QString, 5> ImpresionComprobante::FormulasDeEmpresa() const {
+    return {QStringLiteral("Empresa='") + Cfg(QStringLiteral("Nombre")) + QLatin1Char('\''), TextoDireccion,
+            TextoLocalidad, TextoCodigoPostal, TextoTelefono};
+}
 
 void ImpresionComprobante::PonerImpresora(const QString& valor) {
     QString nombre, puerto;
@@ -119,11 +139,8 @@ bool ImpresionComprobante::Copias() {
         const bool compras = EsTipoDe(kTiposCompras, TC);
         const bool propio = !compras && EsTipoDe(kFormulariosPropios, FormularioPedido);
         if (EnLista(TC, {"T3", "LQ"})) {
-            if (ExisteFormulario(archivo) && !paso([&] {
-                    r.Imprimir(archivo, CamposOrden, FormulaSeleccion, gConexionReporte,
-                               QStringLiteral("Empresa='") + Cfg(QStringLiteral("Nombre")) + QLatin1Char('\''),
-                               TextoDireccion, TextoLocalidad, TextoCodigoPostal, TextoTelefono);
-                }))
+            if (ExisteFormulario(archivo) &&
+                !paso([&] { r.Imprimir(DelComprobante({.reporte = archivo, .formulas = FormulasDeEmpresa()})); }))
                 return false;
         } else if (ExisteFormulario(propio ? Formulario : archivo)) {
             const bool repetida =
@@ -131,25 +148,22 @@ bool ImpresionComprobante::Copias() {
             if (!repetida) {
                 bool ok = true;
                 if (compras) {
-                    ok = paso([&] {
-                        r.Imprimir(archivo, CamposOrden, FormulaSeleccion, gConexionReporte, {}, {}, {}, {}, {},
-                                   QStringLiteral("RP_CPTESER"), QString(), QStringLiteral("RP_CpteObs"));
-                    });
+                    ok = paso(
+                        [&] { r.Imprimir(DelComprobante({.reporte = archivo, .subreportes = kSubreportesCompras})); });
                 } else if (propio) {
-                    ok = paso([&] { r.Imprimir(Formulario, CamposOrden, FormulaSeleccion, gConexionReporte); });
+                    ok = paso([&] { r.Imprimir(DelComprobante({.reporte = Formulario})); });
                 } else if (EnLista(Trim(TC), {"OPG", "PG"})) {
                     bool conSub = false;
                     ok = paso([&] {
                              conSub = Igual(Cfg(QStringLiteral("ImpresionPagosConSubReporte")), QStringLiteral("SI"));
                          }) &&
                          paso([&] {
-                             r.Imprimir(archivo, CamposOrden, FormulaSeleccion, gConexionReporte, {}, {}, {}, {}, {},
-                                        conSub ? QStringLiteral("OPGSR") : QString());
+                             r.Imprimir(DelComprobante(
+                                 {.reporte = archivo, .subreportes = {conSub ? QStringLiteral("OPGSR") : QString()}}));
                          });
                 } else if (Igual(TC, QStringLiteral("OP"))) {
                     ok = paso([&] {
-                        r.Imprimir(archivo, CamposOrden, FormulaSeleccion, gConexionReporte, {}, {}, {}, {}, {},
-                                   QStringLiteral("opSub"));
+                        r.Imprimir(DelComprobante({.reporte = archivo, .subreportes = {QStringLiteral("opSub")}}));
                     });
                 } else {
                     ok = ImprimirCopiaComun(copia);
@@ -177,18 +191,19 @@ bool ImpresionComprobante::ImprimirCopiaComun(const CopiaComprobante& copia) {
                    inicio = QStringLiteral("Inicio de Actividades: ") + T("INICIOACTIVIDADES");
                }) &&
                paso([&] {
-                   r.Imprimir(archivo, CamposOrden, FormulaSeleccion, gConexionReporte,
-                              QStringLiteral("NombreEmpresa='") + NombreEmpresa + QLatin1Char('\''),
-                              QStringLiteral("Localidad='") + ib + QLatin1Char('\''),
-                              QStringLiteral("Direccion='") + inicio + QLatin1Char('\''),
-                              QStringLiteral("Encabezado='") + linea + QLatin1Char('\''),
-                              QStringLiteral("CodigoPostal='") + copia.leyenda + QLatin1Char('\''));
+                   // The electronic voucher's form shows its texts in the fields it
+                   // has: the gross-income number in "Localidad", the start of
+                   // activities in "Direccion", the caption in "CodigoPostal".
+                   r.Imprimir(DelComprobante(
+                       {.reporte = archivo,
+                        .formulas = {QStringLiteral("NombreEmpresa='") + NombreEmpresa + QLatin1Char('\''),
+                                     QStringLiteral("Localidad='") + ib + QLatin1Char('\''),
+                                     QStringLiteral("Direccion='") + inicio + QLatin1Char('\''),
+                                     QStringLiteral("Encabezado='") + linea + QLatin1Char('\''),
+                                     QStringLiteral("CodigoPostal='") + copia.leyenda + QLatin1Char('\'')}}));
                });
     }
-    return paso([&] {
-        r.Imprimir(archivo, CamposOrden, FormulaSeleccion, gConexionReporte, {}, {}, {},
-                   QStringLiteral("Encabezado = '") + copia.leyenda + QLatin1Char('\''));
-    });
+    return paso([&] { r.Imprimir(DelComprobante({.reporte = archivo, .formulas = FormulasDeCopia(copia)})); });
 }
 
 bool ImpresionComprobante::UnReporte() {
@@ -196,21 +211,14 @@ bool ImpresionComprobante::UnReporte() {
     const QString& archivo = TipoAsientos;
     if (EnLista(TC, {"T3", "LQ"})) {
         if (!ExisteFormulario(archivo)) return true;
-        return paso([&] {
-            r.Imprimir(archivo, CamposOrden, FormulaSeleccion, gConexionReporte,
-                       QStringLiteral("Empresa='") + Cfg(QStringLiteral("Nombre")) + QLatin1Char('\''), TextoDireccion,
-                       TextoLocalidad, TextoCodigoPostal, TextoTelefono);
-        });
+        return paso([&] { r.Imprimir(DelComprobante({.reporte = archivo, .formulas = FormulasDeEmpresa()})); });
     }
     if (!ExisteFormulario(archivo)) return true;
     if (EsTipoDe(kTiposComprasSinNCCP, TC))
-        return paso([&] {
-            r.Imprimir(archivo, CamposOrden, FormulaSeleccion, gConexionReporte, {}, {}, {}, {}, {},
-                       QStringLiteral("RP_CPTESER"), QString(), QStringLiteral("RP_CpteObs"));
-        });
+        return paso([&] { r.Imprimir(DelComprobante({.reporte = archivo, .subreportes = kSubreportesCompras})); });
     if (EsTipoDe(kFormulariosPropiosSinSUSS, FormularioPedido))
-        return paso([&] { r.Imprimir(Formulario, CamposOrden, FormulaSeleccion, gConexionReporte); });
-    return paso([&] { r.Imprimir(archivo, CamposOrden, FormulaSeleccion, gConexionReporte); });
+        return paso([&] { r.Imprimir(DelComprobante({.reporte = Formulario})); });
+    return paso([&] { r.Imprimir(DelComprobante({.reporte = archivo})); });
 }
 
 bool ImpresionComprobante::ImprimeNPSeparado(const CopiaComprobante& copia) {
@@ -281,8 +289,9 @@ bool ImpresionComprobante::ImprimeNPSeparado(const CopiaComprobante& copia) {
         if (!paso([&] { PonerImpresora(valor); })) return false;
         r.Destino = ClsReporte::DestinoImpresora;
         const bool ok = paso([&] {
-            r.Imprimir(copia.archivo, CamposOrden, seleccion, gConexionReporte, {}, {}, {},
-                       QStringLiteral("Encabezado = '") + copia.leyenda + QLatin1Char('\''));
+            ClsReporte::Pedido pedido = DelComprobante({.reporte = copia.archivo, .formulas = FormulasDeCopia(copia)});
+            pedido.seleccion = seleccion;
+            r.Imprimir(pedido);
         });
         r.Destino = destino;
         if (!ok) return false;

@@ -4,6 +4,7 @@
 // (imprimir_copias.cpp).
 #pragma once
 
+#include "outside/reporte.h"
 #include "outside/vb/errconv.h"
 
 #include <QString>
@@ -67,6 +68,12 @@ private:
     bool ImprimeNPSeparado(const CopiaComprobante& copia);
     bool ImprimirCopiaComun(const CopiaComprobante& copia);
     bool ExisteFormulario(const QString& archivo);
+    // A print of a form with the request's sort fields, selection and the
+    // report connection.
+    ClsReporte::Pedido DelComprobante(ClsReporte::Pedido pedido) const;
+    // The company's name and address formulas of the third-party and
+    // commission forms.
+    std::array<QString, 5> FormulasDeEmpresa() const;
 };
 
 // Texts compared as the family compares type codes and destination texts:
