@@ -72,8 +72,8 @@ bool ImpresionComprobante::ExisteFormulario(const QString& archivo) {
 void ImpresionComprobante::Imprimir() {
     ClsReporte& r = objReporte();
     // Formulas and destination.
-    if (!paso([&] { r.Formulas(Formulas, 0); })) return;
-    if (!paso([&] {
+    if (!PasoQuePregunta([&] { r.Formulas(Formulas, 0); })) return;
+    if (!PasoQuePregunta([&] {
             if (Destino == -1) {
                 if (Igual(DestinoDefault, QStringLiteral("Pantalla"))) Destino = ClsReporte::DestinoPantalla;
                 else if (Igual(DestinoDefault, QStringLiteral("Impresora"))) Destino = ClsReporte::DestinoImpresora;
@@ -85,7 +85,7 @@ void ImpresionComprobante::Imprimir() {
         }))
         return;
     // Printer.
-    if (!paso([&] {
+    if (!PasoQuePregunta([&] {
             if (r.Destino == ClsReporte::DestinoImpresora) PonerImpresora(ImpresoraCpte);
         }))
         return;
@@ -106,7 +106,7 @@ void ImpresionComprobante::Imprimir() {
         const bool pe = Igual(t.left(2), QStringLiteral("PE"));
         const bool cocina = Igual(t, QStringLiteral("PECO"));
         const bool barra = EsTipoDe(kTiposComandaBarra, t);
-        seguir = paso(
+        seguir = PasoQuePregunta(
             [&] { ImprimeEnComandera(pe ? QStringLiteral("PE") : TC, IdComprobante, DestinoDefault, cocina, barra); });
     } else if (Trim(TipoAsientos).isEmpty() || Igual(Trim(TipoAsientos), QStringLiteral("Todos"))) {
         seguir = Copias();
@@ -114,7 +114,7 @@ void ImpresionComprobante::Imprimir() {
         seguir = UnReporte();
     }
     if (!seguir) return;
-    paso([&] { r.AjustePosterior(30); });
+    PasoQuePregunta([&] { r.AjustePosterior(30); });
 }
 
 bool ImpresionComprobante::Copias() {
@@ -123,7 +123,7 @@ bool ImpresionComprobante::Copias() {
     // The form of the copy before: a screen shows one form once.
     QString anterior;
     for (int i = 1; i <= copias; ++i) {
-        if (!paso([&] {
+        if (!PasoQuePregunta([&] {
                 if (r.Destino == ClsReporte::DestinoImpresora) PonerImpresora(ImpresoraCpte);
             }))
             return false;
@@ -139,8 +139,9 @@ bool ImpresionComprobante::Copias() {
         const bool compras = EsTipoDe(kTiposCompras, TC);
         const bool propio = !compras && EsTipoDe(kFormulariosPropios, FormularioPedido);
         if (EnLista(TC, {"T3", "LQ"})) {
-            if (ExisteFormulario(archivo) &&
-                !paso([&] { r.Imprimir(DelComprobante({.reporte = archivo, .formulas = FormulasDeEmpresa()})); }))
+            if (ExisteFormulario(archivo) && !PasoQuePregunta([&] {
+                    r.Imprimir(DelComprobante({.reporte = archivo, .formulas = FormulasDeEmpresa()}));
+                }))
                 return false;
         } else if (ExisteFormulario(propio ? Formulario : archivo)) {
             const bool repetida =
@@ -148,21 +149,21 @@ bool ImpresionComprobante::Copias() {
             if (!repetida) {
                 bool ok = true;
                 if (compras) {
-                    ok = paso(
+                    ok = PasoQuePregunta(
                         [&] { r.Imprimir(DelComprobante({.reporte = archivo, .subreportes = kSubreportesCompras})); });
                 } else if (propio) {
-                    ok = paso([&] { r.Imprimir(DelComprobante({.reporte = Formulario})); });
+                    ok = PasoQuePregunta([&] { r.Imprimir(DelComprobante({.reporte = Formulario})); });
                 } else if (EnLista(Trim(TC), {"OPG", "PG"})) {
                     bool conSub = false;
-                    ok = paso([&] {
+                    ok = PasoQuePregunta([&] {
                              conSub = Igual(Cfg(QStringLiteral("ImpresionPagosConSubReporte")), QStringLiteral("SI"));
                          }) &&
-                         paso([&] {
+                         PasoQuePregunta([&] {
                              r.Imprimir(DelComprobante(
                                  {.reporte = archivo, .subreportes = {conSub ? QStringLiteral("OPGSR") : QString()}}));
                          });
                 } else if (Igual(TC, QStringLiteral("OP"))) {
-                    ok = paso([&] {
+                    ok = PasoQuePregunta([&] {
                         r.Imprimir(DelComprobante({.reporte = archivo, .subreportes = {QStringLiteral("opSub")}}));
                     });
                 } else {
@@ -183,14 +184,14 @@ bool ImpresionComprobante::ImprimirCopiaComun(const CopiaComprobante& copia) {
     if (EsElectronico) {
         QString ib, inicio, linea;
         auto T = [](const char* clave) { return cfgRecortado(clave); };
-        return paso([&] {
+        return PasoQuePregunta([&] {
                    linea = T("CALLE") + QLatin1Char(' ') + T("NUMERO") + QStringLiteral(" (") + T("CPOSTAL") +
                            QStringLiteral(") ") + T("Localidad") + QStringLiteral(" - ") + T("PROVINCIA") +
                            QStringLiteral(" Tel:") + T("TELEFONO");
                    ib = QStringLiteral("Ingresos Brutos: ") + T("NROINGRESOSBRUTOS");
                    inicio = QStringLiteral("Inicio de Actividades: ") + T("INICIOACTIVIDADES");
                }) &&
-               paso([&] {
+               PasoQuePregunta([&] {
                    // The electronic voucher's form shows its texts in the fields it
                    // has: the gross-income number in "Localidad", the start of
                    // activities in "Direccion", the caption in "CodigoPostal".
@@ -203,7 +204,8 @@ bool ImpresionComprobante::ImprimirCopiaComun(const CopiaComprobante& copia) {
                                      QStringLiteral("CodigoPostal='") + copia.leyenda + QLatin1Char('\'')}}));
                });
     }
-    return paso([&] { r.Imprimir(DelComprobante({.reporte = archivo, .formulas = FormulasDeCopia(copia)})); });
+    return PasoQuePregunta(
+        [&] { r.Imprimir(DelComprobante({.reporte = archivo, .formulas = FormulasDeCopia(copia)})); });
 }
 
 bool ImpresionComprobante::UnReporte() {
@@ -211,14 +213,16 @@ bool ImpresionComprobante::UnReporte() {
     const QString& archivo = TipoAsientos;
     if (EnLista(TC, {"T3", "LQ"})) {
         if (!ExisteFormulario(archivo)) return true;
-        return paso([&] { r.Imprimir(DelComprobante({.reporte = archivo, .formulas = FormulasDeEmpresa()})); });
+        return PasoQuePregunta(
+            [&] { r.Imprimir(DelComprobante({.reporte = archivo, .formulas = FormulasDeEmpresa()})); });
     }
     if (!ExisteFormulario(archivo)) return true;
     if (EsTipoDe(kTiposComprasSinNCCP, TC))
-        return paso([&] { r.Imprimir(DelComprobante({.reporte = archivo, .subreportes = kSubreportesCompras})); });
+        return PasoQuePregunta(
+            [&] { r.Imprimir(DelComprobante({.reporte = archivo, .subreportes = kSubreportesCompras})); });
     if (EsTipoDe(kFormulariosPropiosSinSUSS, FormularioPedido))
-        return paso([&] { r.Imprimir(DelComprobante({.reporte = Formulario})); });
-    return paso([&] { r.Imprimir(DelComprobante({.reporte = archivo})); });
+        return PasoQuePregunta([&] { r.Imprimir(DelComprobante({.reporte = Formulario})); });
+    return PasoQuePregunta([&] { r.Imprimir(DelComprobante({.reporte = archivo})); });
 }
 
 bool ImpresionComprobante::ImprimeNPSeparado(const CopiaComprobante& copia) {
@@ -229,7 +233,7 @@ bool ImpresionComprobante::ImprimeNPSeparado(const CopiaComprobante& copia) {
     if (EsDestinoArchivo(r.Destino)) return true;
     auto literal = [&](const QString& t) { return cn.FormatoSQL(t, QStringLiteral("'")); };
     RecordsetPtr filas;
-    if (!paso([&] {
+    if (!PasoQuePregunta([&] {
             cn.AbrirRecordset(QStringLiteral("SELECT * FROM TA_CONFIGURACION WHERE CLAVE LIKE 'NPS_IMPRESION_%'"),
                               filas);
         }))
@@ -258,7 +262,7 @@ bool ImpresionComprobante::ImprimeNPSeparado(const CopiaComprobante& copia) {
         if (Trim(combinado).isEmpty()) continue;
 
         QStringList terminos;
-        if (!paso([&] {
+        if (!PasoQuePregunta([&] {
                 terminos.clear();
                 RecordsetPtr rs;
                 cn.AbrirRecordset(
@@ -286,9 +290,9 @@ bool ImpresionComprobante::ImprimeNPSeparado(const CopiaComprobante& copia) {
         // The split print goes to the row's printer (also from the screen),
         // and the request's destination is given back afterwards.
         const int16_t destino = r.Destino;
-        if (!paso([&] { PonerImpresora(valor); })) return false;
+        if (!PasoQuePregunta([&] { PonerImpresora(valor); })) return false;
         r.Destino = ClsReporte::DestinoImpresora;
-        const bool ok = paso([&] {
+        const bool ok = PasoQuePregunta([&] {
             ClsReporte::Pedido pedido = DelComprobante({.reporte = copia.archivo, .formulas = FormulasDeCopia(copia)});
             pedido.seleccion = seleccion;
             r.Imprimir(pedido);

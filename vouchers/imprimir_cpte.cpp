@@ -43,7 +43,7 @@ bool EsDestinoArchivo(int16_t destino) {
     return destino == ClsReporte::DestinoArchivo || destino == ClsReporte::DestinoMail;
 }
 
-bool ImpresionComprobante::paso(const Step& s) {
+bool ImpresionComprobante::PasoQuePregunta(const Step& s) {
     return RunStep(s, ManejaErrorEn(QStringLiteral("ImprimirComprobante")));
 }
 
@@ -111,7 +111,7 @@ bool ImpresionComprobante::ComprobanteExiste(bool& existe) {
               literalSql(Trim(IdComprobante));
     existe = true;
     if (sql.isEmpty() || SinFiltroComprobante) return true;
-    return paso([&] {
+    return PasoQuePregunta([&] {
         RecordsetPtr rs;
         objConexion().AbrirRecordset(sql, rs);
         existe = Obj(rs).Field(0).toLongLong() > 0;
@@ -120,14 +120,14 @@ bool ImpresionComprobante::ComprobanteExiste(bool& existe) {
 
 bool ImpresionComprobante::Preparar() {
     ClsConexion& cn = objConexion();
-    if (!paso([&] { CertificadoPorImpuesto(TC, IdComprobante, Formulario); })) return false;
+    if (!PasoQuePregunta([&] { CertificadoPorImpuesto(TC, IdComprobante, Formulario); })) return false;
     FormularioPedido = Formulario;
     EsElectronico = false;
     EsStock = false;
 
     // Accounting and stock vouchers: the type belongs to the system.
     auto delSistema = [&](const QString& sistema, bool& es) {
-        return paso([&] {
+        return PasoQuePregunta([&] {
             RecordsetPtr rs;
             es = cn.BuscarRegistro(
                 QStringLiteral("V_TA_CPTE"), TC, QStringLiteral("CODIGO"), rs, 8,
@@ -139,7 +139,7 @@ bool ImpresionComprobante::Preparar() {
     if (contable || Igual(TC, QStringLiteral("NCPE")) || Igual(TC, QStringLiteral("RN"))) EsContable = true;
     if (!delSistema(QStringLiteral("STOCK"), EsStock)) return false;
     if (EsContable) {
-        paso([&] {
+        PasoQuePregunta([&] {
             ImprimeAsientosComprobante(TC, IdComprobante, Fecha,
                                        Igual(TipoAsientos, QStringLiteral("Asientos con Centro de Costo")));
         });
@@ -156,7 +156,7 @@ bool ImpresionComprobante::Preparar() {
     }
 
     // Business unit and company.
-    if (!paso([&] {
+    if (!PasoQuePregunta([&] {
             UNegocio.clear();
             if (!EsTipoDe(kTiposVentas, TC) && !EsTipoDe(kTiposCobranza, TC) && !EsTipoDe(kTiposPagosConUnidad, TC))
                 return;
@@ -167,7 +167,7 @@ bool ImpresionComprobante::Preparar() {
             if (!Obj(rs).BOF()) UNegocio = ValorTexto(rs->Field(QStringLiteral("UNegocio")));
         }))
         return false;
-    if (!paso([&] { ObtenerUnidadNegocio(UNegocio, NombreEmpresa, CuitEmpresa); })) return false;
+    if (!PasoQuePregunta([&] { ObtenerUnidadNegocio(UNegocio, NombreEmpresa, CuitEmpresa); })) return false;
 
     Formulas = QStringList{QString()};
     CantFormulas = 0;
@@ -183,40 +183,45 @@ bool ImpresionComprobante::Preparar() {
 
     const bool comun = !EsContable && !EsStock;
     if (!Igual(TC, QStringLiteral("IR")) && comun) {
-        if (!paso([&] { AgregaFormula(QStringLiteral("NombreEmpresa = '") + NombreEmpresa + QLatin1Char('\'')); }) ||
-            !paso([&] { AgregaFormula(direccion()); }) || !paso([&] { AgregaFormula(localidad()); }) ||
-            !paso([&] { AgregaFormula(codigoPostal()); }) || !paso([&] { AgregaFormula(telefono()); }))
+        if (!PasoQuePregunta(
+                [&] { AgregaFormula(QStringLiteral("NombreEmpresa = '") + NombreEmpresa + QLatin1Char('\'')); }) ||
+            !PasoQuePregunta([&] { AgregaFormula(direccion()); }) ||
+            !PasoQuePregunta([&] { AgregaFormula(localidad()); }) ||
+            !PasoQuePregunta([&] { AgregaFormula(codigoPostal()); }) ||
+            !PasoQuePregunta([&] { AgregaFormula(telefono()); }))
             return false;
     }
     if (!EsStock) {
-        if (!paso([&] { TextoDireccion = direccion(); }) || !paso([&] { TextoLocalidad = localidad(); }) ||
-            !paso([&] { TextoCodigoPostal = codigoPostal(); }) || !paso([&] { TextoTelefono = telefono(); }))
+        if (!PasoQuePregunta([&] { TextoDireccion = direccion(); }) ||
+            !PasoQuePregunta([&] { TextoLocalidad = localidad(); }) ||
+            !PasoQuePregunta([&] { TextoCodigoPostal = codigoPostal(); }) ||
+            !PasoQuePregunta([&] { TextoTelefono = telefono(); }))
             return false;
     }
     if (!EsTipoDe(kFormulariosSinDatosFiscales, Trim(Formulario)) && !Igual(TC, QStringLiteral("T3")) &&
         !Igual(TC, QStringLiteral("IR")) && comun) {
-        if (!paso([&] {
+        if (!PasoQuePregunta([&] {
                 const QString condicion =
                     ValorTexto(cn.ObtenerValorCampo(QStringLiteral("TA_CONDIVA"), cfg("CONDIVA"),
                                                     QStringLiteral("DESCRIPCION"), QStringLiteral("Codigo"), 8));
                 AgregaFormula(QStringLiteral("Condicion IVA= 'IVA:") + condicion + QLatin1Char('\''));
             }) ||
-            !paso([&] { AgregaFormula(QStringLiteral("CUIT= 'CUIT:") + CuitEmpresa + QLatin1Char('\'')); }))
+            !PasoQuePregunta([&] { AgregaFormula(QStringLiteral("CUIT= 'CUIT:") + CuitEmpresa + QLatin1Char('\'')); }))
             return false;
     }
     if (comun)
         for (const QString& f : FormulasAdicionales)
-            if (!paso([&] { AgregaFormula(f); })) return false;
+            if (!PasoQuePregunta([&] { AgregaFormula(f); })) return false;
 
     // Printer settings and electronic copies.
     Letra = IdComprobante.mid(12, 1);
-    if (!paso([&] {
+    if (!PasoQuePregunta([&] {
             QString usuario;
             ObtieneImpresoraComprobante(Igual(TC, QStringLiteral("PEC")) ? QStringLiteral("PE") : TC, Letra,
                                         ImpresoraCpte, CopiasCpte, LineasCpte, DestinoDefault, usuario);
         }))
         return false;
-    if (!paso([&] {
+    if (!PasoQuePregunta([&] {
             RecordsetPtr rs;
             if (!cn.BuscarRegistro(QStringLiteral("V_MV_CPTE_ELECTRONICOS"), TC, QStringLiteral("TC"), rs, 8,
                                    QStringLiteral(" TC=") + literalSql(TC) + QStringLiteral(" AND IDCOMPROBANTE=") +
@@ -233,7 +238,7 @@ bool ImpresionComprobante::Preparar() {
 
     // Payment footer.
     if (Igual(TC, QStringLiteral("FC")) || Igual(TC, QStringLiteral("FP"))) {
-        if (!paso([&] {
+        if (!PasoQuePregunta([&] {
                 Moneda efectivo, tarjeta;
                 QString descEfectivo, descTarjeta;
                 ObtieneMediosPagoAplicacion(TC, IdComprobante, efectivo, tarjeta, descEfectivo, descTarjeta);
@@ -266,7 +271,7 @@ bool ImpresionComprobante::SeleccionPorTipo() {
     // A rule works on copies, handed back whole when it ran through: a step
     // repeated after an error starts from the same values.
     auto aplicar = [&](const ReglaImpresion& regla) {
-        return paso([&] {
+        return PasoQuePregunta([&] {
             QString sel = FormulaSeleccion, form = Formulario;
             QStringList orden = CamposOrden;
             auto poner = [&](const char* plantilla) {

@@ -49,8 +49,10 @@ public:
     int16_t CopiasCpte = 0, LineasCpte = 0;
     QString TextoDireccion, TextoLocalidad, TextoCodigoPostal, TextoTelefono;
 
-    // Runs one step under the error convention; false: leave the request.
-    bool paso(const Step& s);
+    // Runs one step under the error convention, which asks: Retry repeats
+    // the step, Ignore goes on with the next; false (Abort): leave the
+    // request.
+    bool PasoQuePregunta(const Step& s);
 
     // The first half; false when the request ends there (left, or an
     // accounting voucher printed).
