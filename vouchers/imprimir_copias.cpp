@@ -138,7 +138,7 @@ bool ImpresionComprobante::Copias() {
         // the form asked for, which is the one that must be there.
         const bool compras = EsTipoDe(kTiposCompras, TC);
         const bool propio = !compras && EsTipoDe(kFormulariosPropios, FormularioPedido);
-        if (EnLista(TC, {"T3", "LQ"})) {
+        if (EsTipoDe(kTiposConFormulasDeEmpresa, TC)) {
             if (ExisteFormulario(archivo) && !PasoQuePregunta([&] {
                     r.Imprimir(DelComprobante({.reporte = archivo, .formulas = FormulasDeEmpresa()}));
                 }))
@@ -153,7 +153,7 @@ bool ImpresionComprobante::Copias() {
                         [&] { r.Imprimir(DelComprobante({.reporte = archivo, .subreportes = kSubreportesCompras})); });
                 } else if (propio) {
                     ok = PasoQuePregunta([&] { r.Imprimir(DelComprobante({.reporte = Formulario})); });
-                } else if (EnLista(Trim(TC), {"OPG", "PG"})) {
+                } else if (EsTipoDe(kTiposPagosSinProforma, Trim(TC))) {
                     bool conSub = false;
                     ok = PasoQuePregunta([&] {
                              conSub = Igual(Cfg(QStringLiteral("ImpresionPagosConSubReporte")), QStringLiteral("SI"));
@@ -211,7 +211,7 @@ bool ImpresionComprobante::ImprimirCopiaComun(const CopiaComprobante& copia) {
 bool ImpresionComprobante::UnReporte() {
     ClsReporte& r = objReporte();
     const QString& archivo = TipoAsientos;
-    if (EnLista(TC, {"T3", "LQ"})) {
+    if (EsTipoDe(kTiposConFormulasDeEmpresa, TC)) {
         if (!ExisteFormulario(archivo)) return true;
         return PasoQuePregunta(
             [&] { r.Imprimir(DelComprobante({.reporte = archivo, .formulas = FormulasDeEmpresa()})); });

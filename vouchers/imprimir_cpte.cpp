@@ -27,12 +27,6 @@ namespace detalle {
 
 bool Igual(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
-bool EnLista(const QString& t, std::initializer_list<const char*> lista) {
-    for (const char* c : lista)
-        if (Igual(t, QLatin1String(c))) return true;
-    return false;
-}
-
 QString Lit(const QString& t) {
     QString s = t;
     s.replace(QLatin1Char('\''), QStringLiteral("''"));
@@ -158,7 +152,7 @@ bool ImpresionComprobante::Preparar() {
     // Business unit and company.
     if (!PasoQuePregunta([&] {
             UNegocio.clear();
-            if (!EsTipoDe(kTiposVentas, TC) && !EsTipoDe(kTiposCobranza, TC) && !EsTipoDe(kTiposPagosConUnidad, TC))
+            if (!EsTipoDe(kTiposVentas, TC) && !EsTipoDe(kTiposCobranza, TC) && !EsTipoDe(kTiposPagosSinProforma, TC))
                 return;
             RecordsetPtr rs;
             cn.AbrirRecordset(QStringLiteral("Select UNegocio from v_mv_cpte WHERE TC = ") + literalSql(TC) +

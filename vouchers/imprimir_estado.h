@@ -78,10 +78,9 @@ private:
     std::array<QString, 5> FormulasDeEmpresa() const;
 };
 
-// Texts compared as the family compares type codes and destination texts:
-// without regard to case.
+// Texts compared without regard to case: destination texts and single
+// codes (families of type codes are compared by the catalogue, tipos.h).
 bool Igual(const QString& a, const QString& b);
-bool EnLista(const QString& t, std::initializer_list<const char*> lista);
 // A text as a literal of a selection formula ('...', apostrophes doubled).
 QString Lit(const QString& t);
 // The destinations that write a file (a file, or the PDF of the mail): they

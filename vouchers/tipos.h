@@ -26,9 +26,9 @@ inline constexpr std::array<const char*, 3> kTiposCobranza{"CB", "CBCT", "CBFP"}
 
 // Payment orders: printed from the print buffer of receipts.
 inline constexpr std::array<const char*, 3> kTiposPagos{"PG", "PGFP", "OPG"};
-// The payment orders whose business unit names the company on the form: the
-// pro-forma "PGFP" is left out.
-inline constexpr std::array<const char*, 2> kTiposPagosConUnidad{"PG", "OPG"};
+// The payment orders without the pro-forma "PGFP": their business unit names
+// the company on the form, and their form takes the payments subreport.
+inline constexpr std::array<const char*, 2> kTiposPagosSinProforma{"PG", "OPG"};
 
 // Purchase vouchers: kept in C_MV_CPTE, printed with the serial-number and
 // remarks subreports.
@@ -51,6 +51,11 @@ inline constexpr std::array<const char*, 8> kTiposComprasEnviadas{"FCC",  "NCC",
 // kitchen ("PECO") or a bar ("PEBA", "PEBR").
 inline constexpr std::array<const char*, 4> kTiposComanda{"PEC", "PECO", "PEBA", "PEBR"};
 inline constexpr std::array<const char*, 2> kTiposComandaBarra{"PEBA", "PEBR"};
+
+// The third-party materials ("T3") and the commission settlement ("LQ") of
+// work orders: printed by the user's section form with the company's name
+// and address formulas.
+inline constexpr std::array<const char*, 2> kTiposConFormulasDeEmpresa{"T3", "LQ"};
 
 // Stock vouchers printed by the form of their type and letter.
 inline constexpr std::array<const char*, 2> kTiposStock{"STK5", "STK7"};
