@@ -248,11 +248,7 @@ bool ImpresionComprobante::Preparar() {
 bool ImpresionComprobante::SeleccionPorTipo() {
     const QString t = Trim(TC);
     const QString id = Trim(IdComprobante);
-    const ValoresRegla valores{t,
-                               TipoComprobante4(TC),
-                               id,
-                               complementoFormula(IdComplemento),
-                               objEquipo().NombreEquipo() + QLatin1Char('|') + objEquipo().NombreUsuario(),
+    const ValoresRegla valores{t,          TipoComprobante4(TC), id, complementoFormula(IdComplemento), UsuarioBuffer(),
                                gSeccionIni};
     const QString tcLetra = TC + QLatin1Char('-') + Letra;
     auto nombre = [&](const QString& reporte, const QString& dato = QString(), const QString& idc = QString()) {
