@@ -1,12 +1,12 @@
 #include "reporte.h"
 
 #include "outside/db/conexion.h"
+#include "outside/db/sql_adapter.h"
 #include "outside/report/definicion.h"
 #include "outside/report/salida.h"
 #include "outside/report/vista_previa.h"
-#include "outside/vb/seams.h"
-#include "outside/db/sql_adapter.h"
 #include "outside/utilidades.h"
+#include "outside/vb/seams.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -21,7 +21,10 @@ const QString kOrigen = QStringLiteral("ClsReporte");
 
 bool esFecha(int t) { return t == 7 || t == 133 || t == 135; }
 bool esTexto(int t) { return t == 129 || t == 130 || t == 200 || t == 201 || t == 202 || t == 203 || t == 8; }
-bool esNumero(int t) { return t == 2 || t == 3 || t == 4 || t == 5 || t == 6 || t == 14 || t == 16 || t == 17 || t == 18 || t == 19 || t == 20 || t == 21 || t == 131; }
+bool esNumero(int t) {
+    return t == 2 || t == 3 || t == 4 || t == 5 || t == 6 || t == 14 || t == 16 || t == 17 || t == 18 || t == 19 ||
+           t == 20 || t == 21 || t == 131;
+}
 
 QString buscarSinMayusculas(const QString& ruta) {
     QString f = BuscarArchivoSinMayusculas(ruta);
@@ -40,6 +43,7 @@ public:
     ~EsperaOcupada() {
         if (activo_) cx_.SetCommandTimeout(cx_.CommandTimeout());
     }
+
 private:
     ClsConexion& cx_;
     bool activo_ = false;
@@ -134,14 +138,16 @@ void ClsReporte::ArmarFormulaSeleccion(std::vector<FiltroReporte>& filtros, QStr
                 if (t.isEmpty()) continue;
                 QDate d = ParseShortDate(t);
                 if (!d.isValid()) {
-                    mensaje = QStringLiteral("La fecha %1 (%2) no es válida.").arg(i == 0 ? QStringLiteral("desde") : QStringLiteral("hasta"), t);
+                    mensaje = QStringLiteral("La fecha %1 (%2) no es válida.")
+                                  .arg(i == 0 ? QStringLiteral("desde") : QStringLiteral("hasta"), t);
                     formula.clear();
                     return;
                 }
                 (i == 0 ? desde : hasta) = rep::Valor::deFecha(d);
             }
             if (!desde.esNulo() && !hasta.esNulo() && desde.fecha > hasta.fecha) {
-                mensaje = QStringLiteral("La fecha desde (%1) es posterior a la fecha hasta (%2).").arg(f.Desde, f.Hasta);
+                mensaje =
+                    QStringLiteral("La fecha desde (%1) es posterior a la fecha hasta (%2).").arg(f.Desde, f.Hasta);
                 formula.clear();
                 return;
             }
@@ -157,14 +163,16 @@ void ClsReporte::ArmarFormulaSeleccion(std::vector<FiltroReporte>& filtros, QStr
                     // Out of range: told as a number that is not valid.
                 }
                 if (!valido) {
-                    mensaje = QStringLiteral("El valor %1 de %2 (%3) no es un número válido.").arg(i == 0 ? QStringLiteral("desde") : QStringLiteral("hasta"), nombre, t);
+                    mensaje = QStringLiteral("El valor %1 de %2 (%3) no es un número válido.")
+                                  .arg(i == 0 ? QStringLiteral("desde") : QStringLiteral("hasta"), nombre, t);
                     formula.clear();
                     return;
                 }
                 (i == 0 ? desde : hasta) = rep::Valor::numero(m);
             }
             if (!desde.esNulo() && !hasta.esNulo() && desde.num > hasta.num) {
-                mensaje = QStringLiteral("El valor desde (%1) es mayor que el valor hasta (%2) en %3.").arg(f.Desde, f.Hasta, nombre);
+                mensaje = QStringLiteral("El valor desde (%1) es mayor que el valor hasta (%2) en %3.")
+                              .arg(f.Desde, f.Hasta, nombre);
                 formula.clear();
                 return;
             }
@@ -172,12 +180,15 @@ void ClsReporte::ArmarFormulaSeleccion(std::vector<FiltroReporte>& filtros, QStr
             if (!f.Desde.isEmpty()) desde = rep::Valor::texto(f.Desde);
             if (!f.Hasta.isEmpty()) hasta = rep::Valor::texto(f.Hasta);
             if (!desde.esNulo() && !hasta.esNulo() && sql::CompareText(f.Desde, f.Hasta) > 0) {
-                mensaje = QStringLiteral("El valor desde (%1) es mayor que el valor hasta (%2) en %3.").arg(f.Desde, f.Hasta, nombre);
+                mensaje = QStringLiteral("El valor desde (%1) es mayor que el valor hasta (%2) en %3.")
+                              .arg(f.Desde, f.Hasta, nombre);
                 formula.clear();
                 return;
             }
         } else {
-            mensaje = QStringLiteral("El tipo de dato %1 del filtro %2 no se puede usar en una selección.").arg(f.Tipo).arg(campo);
+            mensaje = QStringLiteral("El tipo de dato %1 del filtro %2 no se puede usar en una selección.")
+                          .arg(f.Tipo)
+                          .arg(campo);
             formula.clear();
             return;
         }
@@ -220,24 +231,34 @@ void ClsReporte::Imprimir(const QString& reporte, const QStringList& camposOrden
                           const QString& conexion, const QString& formula1, const QString& formula2,
                           const QString& formula3, const QString& formula4, const QString& formula5,
                           const QString& subreporte1, const QString& subreporte2, const QString& subreporte3) {
+    Imprimir(Pedido{reporte,
+                    camposOrden,
+                    seleccion,
+                    conexion,
+                    {formula1, formula2, formula3, formula4, formula5},
+                    {subreporte1, subreporte2, subreporte3}});
+}
+
+void ClsReporte::Imprimir(const Pedido& p) {
+    const QString& reporte = p.reporte;
     // The data is read through the program's connection manager, not through the connect string.
     rep::Pedido pedido;
     pedido.formulas = formulas_;
-    for (const QString& f : {formula1, formula2, formula3, formula4, formula5})
+    for (const QString& f : p.formulas)
         if (!f.trimmed().isEmpty()) pedido.formulas << f;
-    pedido.seleccion = seleccion;
-    pedido.orden = camposOrden;
-    for (const QString& s : {subreporte1, subreporte2, subreporte3})
+    pedido.seleccion = p.seleccion;
+    pedido.orden = p.camposOrden;
+    for (const QString& s : p.subreportes)
         if (!s.trimmed().isEmpty()) pedido.subreportes << s.trimmed();
     if (Observador) {
         LlamadaReporte l;
         l.tipo = LlamadaReporte::Imprimir;
         l.reporte = reporte;
-        l.camposOrden = camposOrden;
-        l.seleccion = seleccion;
-        l.conexion = conexion;
-        l.formulas = QStringList{formula1, formula2, formula3, formula4, formula5};
-        l.subreportes = QStringList{subreporte1, subreporte2, subreporte3};
+        l.camposOrden = p.camposOrden;
+        l.seleccion = p.seleccion;
+        l.conexion = p.conexion;
+        l.formulas = QStringList(p.formulas.begin(), p.formulas.end());
+        l.subreportes = QStringList(p.subreportes.begin(), p.subreportes.end());
         l.formulasEnVigor = rep::FormulasEnVigor(pedido.formulas);
         l.destino = Destino;
         l.impresora = NombreImpresora;
@@ -266,13 +287,17 @@ void ClsReporte::Imprimir(const QString& reporte, const QStringList& camposOrden
         return;
     }
     case DestinoMail: {
-        QString pdf = ArchivoTemporal ? ArchivoTemporal(QStringLiteral(".pdf"))
-                                      : QDir::temp().filePath(QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".pdf"));
+        QString pdf = ArchivoTemporal
+                          ? ArchivoTemporal(QStringLiteral(".pdf"))
+                          : QDir::temp().filePath(QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".pdf"));
         rep::ExportarBandas(fuente, pdf, rep::kFormatoPdf);
         QString titulo = QFileInfo(archivo).completeBaseName();
         if (EnviarPorMail) EnviarPorMail(pdf, titulo);
         else if (!ui::OpenWithDesktop(pdf))
-            throw VbError(rep::kErrExportacion, QStringLiteral("No se pudo abrir el reporte para enviarlo: %1").arg(QDir::toNativeSeparators(pdf)), kOrigen);
+            throw VbError(
+                rep::kErrExportacion,
+                QStringLiteral("No se pudo abrir el reporte para enviarlo: %1").arg(QDir::toNativeSeparators(pdf)),
+                kOrigen);
         return;
     }
     default: {

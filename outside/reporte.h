@@ -34,6 +34,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -44,10 +45,10 @@ class ClsConexion;
 
 // One range of a report selection.
 struct FiltroReporte {
-    QString Desde;      // lower bound as typed (empty: open)
-    QString Hasta;      // upper bound as typed (empty: open)
-    QString Campo;      // "{VIEW.FIELD}"
-    int16_t Tipo = 0;   // ADO type: 7 date, 129 text (also 133/135 dates, 200-202/130/8 texts, numbers)
+    QString Desde;     // lower bound as typed (empty: open)
+    QString Hasta;     // upper bound as typed (empty: open)
+    QString Campo;     // "{VIEW.FIELD}"
+    int16_t Tipo = 0;  // ADO type: 7 date, 129 text (also 133/135 dates, 200-202/130/8 texts, numbers)
     int32_t Reservado = 0;
 };
 
@@ -155,6 +156,19 @@ public:
     // and links; the other subreports get only their own. Errors raise a
     // VbError; the driver keeps the request's state, so the caller may try
     // the same call again.
+    //
+    // The request by name: Imprimir({.reporte = ..., .seleccion = ...,
+    // .subreportes = {...}}); members left out are blank.
+    struct Pedido {
+        QString reporte = {};
+        QStringList camposOrden = {};
+        QString seleccion = {};
+        QString conexion = {};
+        std::array<QString, 5> formulas = {};
+        std::array<QString, 3> subreportes = {};
+    };
+    void Imprimir(const Pedido& pedido);
+    // The same request by position.
     void Imprimir(const QString& reporte, const QStringList& camposOrden = {}, const QString& seleccion = {},
                   const QString& conexion = {}, const QString& formula1 = {}, const QString& formula2 = {},
                   const QString& formula3 = {}, const QString& formula4 = {}, const QString& formula5 = {},

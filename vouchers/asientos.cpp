@@ -67,16 +67,21 @@ void ImprimirAsiento(const QString& TC, const QString& sucursal, const QString& 
                             : formato80mm  ? QStringLiteral("Asientos_80mm")
                                            : QStringLiteral("Asientos");
     const QString subreporte = conCentroCosto ? QStringLiteral("AsientoSueldosCC") : QString();
-    r.Imprimir(reporte, QStringList{QString()}, seleccion, gConexionReporte,
-               QStringLiteral("EMPRESA = '") + empresa + QStringLiteral("'"), QStringLiteral("ENQUEMONEDA = '1'"),
-               QString(), QString(), QString(), subreporte, QString(), QString());
+    r.Imprimir({.reporte = reporte,
+                .camposOrden = QStringList{QString()},
+                .seleccion = seleccion,
+                .conexion = gConexionReporte,
+                .formulas = {QStringLiteral("EMPRESA = '") + empresa + QStringLiteral("'"),
+                             QStringLiteral("ENQUEMONEDA = '1'")},
+                .subreportes = {subreporte}});
     r.AjustePosterior(10);
 }
 
 void ImprimeAsientosComprobante(const QString& TC, const QString& IdComprobante, const QString& fecha,
                                 bool conCentroCosto) {
     ClsConexion& cn = objConexion();
-    const QString sucursal = IdComprobante.mid(0, 4), numero = IdComprobante.mid(4, 8), letra = IdComprobante.mid(12, 1);
+    const QString sucursal = IdComprobante.mid(0, 4), numero = IdComprobante.mid(4, 8),
+                  letra = IdComprobante.mid(12, 1);
     RecordsetPtr rs;
     cn.AbrirRecordset(
         QStringLiteral("SELECT TC, SUCURSAL, NUMERO, LETRA, [NUMERO ASIENTO],MES_OPERATIVO,PERIODO FROM "

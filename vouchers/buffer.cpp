@@ -104,8 +104,9 @@ QString claveDeFila(const Recordset& fila, int posicion) {
 }
 
 // A step of the fill outside its sections: an error, whatever it is, is
-// passed over and the fill goes on with the next step.
-void paso(EstadoBuffer& e, const std::function<void()>& f) {
+// kept and passed over, and the fill goes on with the next step (unlike a
+// section's statement, which the unspecified failure cuts short).
+void PasoQueSigue(EstadoBuffer& e, const std::function<void()>& f) {
     try {
         f();
     } catch (const TransaccionPerdida&) { throw; } catch (...) {
@@ -117,8 +118,8 @@ void paso(EstadoBuffer& e, const std::function<void()>& f) {
 // stays off.
 AjustesBuffer leerAjustes(EstadoBuffer& e) {
     AjustesBuffer a;
-    paso(e, [&] { a.noMostrarImportesEnOT = EsSI(CfgSinDialogo(QStringLiteral("NoMostrarImportesEnOT"))); });
-    paso(e, [&] { a.retail = EsSI(CfgSinDialogo(QStringLiteral("RETAIL"))); });
+    PasoQueSigue(e, [&] { a.noMostrarImportesEnOT = EsSI(CfgSinDialogo(QStringLiteral("NoMostrarImportesEnOT"))); });
+    PasoQueSigue(e, [&] { a.retail = EsSI(CfgSinDialogo(QStringLiteral("RETAIL"))); });
     return a;
 }
 
@@ -140,7 +141,7 @@ public:
         auto it = leidas_.constFind(clave);
         if (it != leidas_.constEnd()) return *it;
         QString posicion = QStringLiteral("NO");
-        paso(e, [&] {
+        PasoQueSigue(e, [&] {
             if (EsSI(Trim(CfgSinDialogo(clave))))
                 posicion = EsSI(Trim(CfgSinDialogo(QStringLiteral("FORMULARIOS_LOGO_IZQUIERDA"))))
                                ? QStringLiteral("IZ")
@@ -157,7 +158,7 @@ private:
 // The values of the current voucher that its sections use.
 void prepararComprobante(EstadoBuffer& e, const QString& tcFill) {
     ComprobanteEnCurso& c = e.cpte;
-    paso(e, [&] {
+    PasoQueSigue(e, [&] {
         const QString tc = c.Texto(QStringLiteral("TC"));
         c.clave = ClaveDe(Trim(tc).isEmpty() ? tcFill : tc, c.Texto(QStringLiteral("IDCOMPROBANTE")),
                           c.Texto(QStringLiteral("IDCOMPLEMENTO")));
@@ -167,23 +168,23 @@ void prepararComprobante(EstadoBuffer& e, const QString& tcFill) {
                       e.cn.FormatoSQL(c.clave.IdComprobante, QStringLiteral("'")) +
                       QStringLiteral(" AND IDCOMPLEMENTO = ") + QString::number(c.complemento);
     });
-    paso(e, [&] {
+    PasoQueSigue(e, [&] {
         RecordsetPtr rs =
             e.Leer(QStringLiteral("SELECT CAE FROM V_MV_CPTE_ELECTRONICOS WHERE TC = ? AND IDCOMPROBANTE = ?"),
                    {c.clave.TC, Trim(c.Texto(QStringLiteral("IDCOMPROBANTE")))});
         c.cae = rs->BOF() ? QString() : rs->Text(QStringLiteral("CAE"));
     });
-    paso(e, [&] {
+    PasoQueSigue(e, [&] {
         static const int kCreditoAfip[] = {201, 202, 203, 206, 207, 208, 211, 212, 213};
         const double codigo = objUtilidades().ValorNumerico(c.Texto(QStringLiteral("CodCpteAfip")));
         for (int k : kCreditoAfip)
             if (codigo == k) c.facturaCredito = true;
     });
-    paso(e, [&] {
+    PasoQueSigue(e, [&] {
         c.moneda = c.Texto(QStringLiteral("Moneda"));
         if (Trim(c.moneda).isEmpty()) c.moneda = QStringLiteral("1");
     });
-    paso(e, [&] {
+    PasoQueSigue(e, [&] {
         QString palabra = QStringLiteral("Pesos");
         if (Val(c.moneda) > 1) {
             RecordsetPtr rs = e.Leer(QStringLiteral("SELECT Descripcion FROM ta_monedas WHERE Codigo = ?"),
@@ -225,7 +226,7 @@ ResumenBuffer GeneraAuxiliarComprobantes(QString& TC, const QString& PtoVta, con
                     QStringLiteral(")");
     } else if (!ids.isEmpty() && TC.compare(QLatin1String("Todo"), Qt::CaseInsensitive) == 0) {
         condicion = QStringLiteral(" WHERE ID IN(") + ids + QStringLiteral(")");
-        paso(e, [&] {
+        PasoQueSigue(e, [&] {
             RecordsetPtr rs = e.Leer(QStringLiteral("SELECT TC FROM V_MV_CPTE WHERE ID = ?"),
                                      {ids.section(QLatin1Char(','), 0, 0).toLongLong()});
             if (!rs->BOF()) TC = TipoComprobante4(rs->Text(QStringLiteral("TC")));
@@ -268,9 +269,10 @@ ResumenBuffer GeneraAuxiliarComprobantes(QString& TC, const QString& PtoVta, con
             TransaccionDelBuffer transaccion(cn);
             e.enTransaccion = transaccion.activa();
             RecordsetPtr seleccion;
-            paso(e, [&] { cn.AbrirRecordset(QStringLiteral("SELECT * FROM V_MV_CPTE ") + condicion, seleccion); });
+            PasoQueSigue(e,
+                         [&] { cn.AbrirRecordset(QStringLiteral("SELECT * FROM V_MV_CPTE ") + condicion, seleccion); });
             if (!NoBorrar)
-                paso(e, [&] {
+                PasoQueSigue(e, [&] {
                     e.Ejecutar(QStringLiteral("DELETE FROM Aux_MV_Cpte WHERE USUARIO = ?"), {e.usuarioRecortado});
                 });
 

@@ -12,6 +12,9 @@
 #include "startup/config.h"
 #include "startup/errores.h"
 #include "startup/inicio.h"
+#include "tipos.h"
+
+#include <algorithm>
 
 namespace kv::vouchers::detalle {
 
@@ -25,7 +28,27 @@ QString programaControladorFiscal() {
     return Ajuste(QStringLiteral("ProgramaControladorFiscal"), QStringLiteral("RpControladorFiscal"));
 }
 
+// The purchase forms' subreports: serial numbers and remarks.
+const std::array<QString, 3> kSubreportesCompras{QStringLiteral("RP_CPTESER"), QString(), QStringLiteral("RP_CpteObs")};
+
+// The caption of a copy, in the header field of the form.
+std::array<QString, 5> FormulasDeCopia(const CopiaComprobante& copia) {
+    return {QString(), QString(), QString(), QStringLiteral("Encabezado = '") + copia.leyenda + QLatin1Char('\'')};
+}
+
 }  // namespace
+
+ClsReporte::Pedido ImpresionComprobante::DelComprobante(ClsReporte::Pedido pedido) const {
+    pedido.camposOrden = CamposOrden;
+    pedido.seleccion = FormulaSeleccion;
+    pedido.conexion = gConexionReporte;
+    return pedido;
+}
+
+std::array<QString, 5> ImpresionComprobante::FormulasDeEmpresa() const {
+    return {QStringLiteral("Empresa='") + Cfg(QStringLiteral("Nombre")) + QLatin1Char('\''), TextoDireccion,
+            TextoLocalidad, TextoCodigoPostal, TextoTelefono};
+}
 
 void ImpresionComprobante::PonerImpresora(const QString& valor) {
     QString nombre, puerto;
@@ -51,8 +74,8 @@ bool ImpresionComprobante::ExisteFormulario(const QString& archivo) {
 void ImpresionComprobante::Imprimir() {
     ClsReporte& r = objReporte();
     // Formulas and destination.
-    if (!paso([&] { r.Formulas(Formulas, 0); })) return;
-    if (!paso([&] {
+    if (!PasoQuePregunta([&] { r.Formulas(Formulas, 0); })) return;
+    if (!PasoQuePregunta([&] {
             if (Destino == -1) {
                 if (Igual(DestinoDefault, QStringLiteral("Pantalla"))) Destino = ClsReporte::DestinoPantalla;
                 else if (Igual(DestinoDefault, QStringLiteral("Impresora"))) Destino = ClsReporte::DestinoImpresora;
@@ -64,7 +87,7 @@ void ImpresionComprobante::Imprimir() {
         }))
         return;
     // Printer.
-    if (!paso([&] {
+    if (!PasoQuePregunta([&] {
             if (r.Destino == ClsReporte::DestinoImpresora) PonerImpresora(ImpresoraCpte);
         }))
         return;
@@ -84,131 +107,127 @@ void ImpresionComprobante::Imprimir() {
         const QString t = TC;
         const bool pe = Igual(t.left(2), QStringLiteral("PE"));
         const bool cocina = Igual(t, QStringLiteral("PECO"));
-        const bool barra = Igual(t, QStringLiteral("PEBA")) || Igual(t, QStringLiteral("PEBR"));
-        seguir = paso([&] {
-            ImprimeEnComandera(pe ? QStringLiteral("PE") : TC, IdComprobante, DestinoDefault, cocina, barra);
-        });
+        const bool barra = EsTipoDe(kTiposComandaBarra, t);
+        seguir = PasoQuePregunta(
+            [&] { ImprimeEnComandera(pe ? QStringLiteral("PE") : TC, IdComprobante, DestinoDefault, cocina, barra); });
     } else if (Trim(TipoAsientos).isEmpty() || Igual(Trim(TipoAsientos), QStringLiteral("Todos"))) {
         seguir = Copias();
     } else {
         seguir = UnReporte();
     }
     if (!seguir) return;
-    paso([&] { r.AjustePosterior(30); });
+    PasoQuePregunta([&] { r.AjustePosterior(30); });
 }
 
 bool ImpresionComprobante::Copias() {
     ClsReporte& r = objReporte();
     const int16_t copias = CopiasCpte;
-    NroCopia = 0;
+    // The form of the copy before: a screen shows one form once.
+    QString anterior;
     for (int i = 1; i <= copias; ++i) {
-        if (!paso([&] {
+        if (!PasoQuePregunta([&] {
                 if (r.Destino == ClsReporte::DestinoImpresora) PonerImpresora(ImpresoraCpte);
             }))
             return false;
-        if (NroCopia < 4) ++NroCopia;
-        const QString archivo = ArchivosCopias[NroCopia - 1];
-        if (i == 1) LeyendaCopia = QStringLiteral("ORIGINAL");
-        else if (i == 2) LeyendaCopia = QStringLiteral("DUPLICADO");
-        else if (i == 3) LeyendaCopia = QStringLiteral("TRIPLICADO");
+        // Copies after the fourth print the fourth's form, after the third
+        // the third's caption.
+        const CopiaComprobante copia{ArchivosCopias[std::min(i, 4) - 1], i == 1   ? QStringLiteral("ORIGINAL")
+                                                                         : i == 2 ? QStringLiteral("DUPLICADO")
+                                                                                  : QStringLiteral("TRIPLICADO")};
+        const QString& archivo = copia.archivo;
 
         // The retention certificates and the customer's stock form print
         // the form asked for, which is the one that must be there.
-        const bool compras = EnLista(TC, {"RMC", "OC", "FCC", "NCCP", "NCC", "LNCC", "NDC", "LNDC", "FPC"});
-        const bool propio =
-            !compras && EnLista(FormularioPedido, {"RETIGAN", "RETIBR", "RETIVA", "RETSUSS", "STK5CLIENTE"});
-        if (EnLista(TC, {"T3", "LQ"})) {
-            if (ExisteFormulario(archivo) && !paso([&] {
-                    r.Imprimir(archivo, CamposOrden, FormulaSeleccion, gConexionReporte,
-                               QStringLiteral("Empresa='") + Cfg(QStringLiteral("Nombre")) + QLatin1Char('\''),
-                               TextoDireccion, TextoLocalidad, TextoCodigoPostal, TextoTelefono);
+        const bool compras = EsTipoDe(kTiposCompras, TC);
+        const bool propio = !compras && EsTipoDe(kFormulariosPropios, FormularioPedido);
+        if (EsTipoDe(kTiposConFormulasDeEmpresa, TC)) {
+            if (ExisteFormulario(archivo) && !PasoQuePregunta([&] {
+                    r.Imprimir(DelComprobante({.reporte = archivo, .formulas = FormulasDeEmpresa()}));
                 }))
                 return false;
         } else if (ExisteFormulario(propio ? Formulario : archivo)) {
-            const bool repetida = r.Destino == ClsReporte::DestinoPantalla && !UltimoArchivo.isEmpty() &&
-                                  Igual(UltimoArchivo, archivo);
+            const bool repetida =
+                r.Destino == ClsReporte::DestinoPantalla && !anterior.isEmpty() && Igual(anterior, archivo);
             if (!repetida) {
                 bool ok = true;
                 if (compras) {
-                    ok = paso([&] {
-                        r.Imprimir(archivo, CamposOrden, FormulaSeleccion, gConexionReporte, {}, {}, {}, {}, {},
-                                   QStringLiteral("RP_CPTESER"), QString(), QStringLiteral("RP_CpteObs"));
-                    });
+                    ok = PasoQuePregunta(
+                        [&] { r.Imprimir(DelComprobante({.reporte = archivo, .subreportes = kSubreportesCompras})); });
                 } else if (propio) {
-                    ok = paso([&] { r.Imprimir(Formulario, CamposOrden, FormulaSeleccion, gConexionReporte); });
-                } else if (EnLista(Trim(TC), {"OPG", "PG"})) {
+                    ok = PasoQuePregunta([&] { r.Imprimir(DelComprobante({.reporte = Formulario})); });
+                } else if (EsTipoDe(kTiposPagosSinProforma, Trim(TC))) {
                     bool conSub = false;
-                    ok = paso([&] { conSub = Igual(Cfg(QStringLiteral("ImpresionPagosConSubReporte")), QStringLiteral("SI")); }) &&
-                         paso([&] {
-                             r.Imprimir(archivo, CamposOrden, FormulaSeleccion, gConexionReporte, {}, {}, {}, {}, {},
-                                        conSub ? QStringLiteral("OPGSR") : QString());
+                    ok = PasoQuePregunta([&] {
+                             conSub = Igual(Cfg(QStringLiteral("ImpresionPagosConSubReporte")), QStringLiteral("SI"));
+                         }) &&
+                         PasoQuePregunta([&] {
+                             r.Imprimir(DelComprobante(
+                                 {.reporte = archivo, .subreportes = {conSub ? QStringLiteral("OPGSR") : QString()}}));
                          });
                 } else if (Igual(TC, QStringLiteral("OP"))) {
-                    ok = paso([&] {
-                        r.Imprimir(archivo, CamposOrden, FormulaSeleccion, gConexionReporte, {}, {}, {}, {}, {},
-                                   QStringLiteral("opSub"));
+                    ok = PasoQuePregunta([&] {
+                        r.Imprimir(DelComprobante({.reporte = archivo, .subreportes = {QStringLiteral("opSub")}}));
                     });
                 } else {
-                    ok = ImprimirCopiaComun(archivo);
-                    if (ok && Igual(TC, QStringLiteral("NP"))) ok = ImprimeNPSeparado();
+                    ok = ImprimirCopiaComun(copia);
+                    if (ok && Igual(TC, QStringLiteral("NP"))) ok = ImprimeNPSeparado(copia);
                 }
                 if (!ok) return false;
             }
         }
-        UltimoArchivo = archivo;
+        anterior = archivo;
     }
     return true;
 }
 
-bool ImpresionComprobante::ImprimirCopiaComun(const QString& archivo) {
+bool ImpresionComprobante::ImprimirCopiaComun(const CopiaComprobante& copia) {
     ClsReporte& r = objReporte();
+    const QString& archivo = copia.archivo;
     if (EsElectronico) {
         QString ib, inicio, linea;
         auto T = [](const char* clave) { return cfgRecortado(clave); };
-        return paso([&] {
-            linea = T("CALLE") + QLatin1Char(' ') + T("NUMERO") + QStringLiteral(" (") + T("CPOSTAL") +
-                    QStringLiteral(") ") + T("Localidad") + QStringLiteral(" - ") + T("PROVINCIA") +
-                    QStringLiteral(" Tel:") + T("TELEFONO");
-            ib = QStringLiteral("Ingresos Brutos: ") + T("NROINGRESOSBRUTOS");
-            inicio = QStringLiteral("Inicio de Actividades: ") + T("INICIOACTIVIDADES");
-        }) && paso([&] {
-            r.Imprimir(archivo, CamposOrden, FormulaSeleccion, gConexionReporte,
-                       QStringLiteral("NombreEmpresa='") + NombreEmpresa + QLatin1Char('\''),
-                       QStringLiteral("Localidad='") + ib + QLatin1Char('\''),
-                       QStringLiteral("Direccion='") + inicio + QLatin1Char('\''),
-                       QStringLiteral("Encabezado='") + linea + QLatin1Char('\''),
-                       QStringLiteral("CodigoPostal='") + LeyendaCopia + QLatin1Char('\''));
-        });
+        return PasoQuePregunta([&] {
+                   linea = T("CALLE") + QLatin1Char(' ') + T("NUMERO") + QStringLiteral(" (") + T("CPOSTAL") +
+                           QStringLiteral(") ") + T("Localidad") + QStringLiteral(" - ") + T("PROVINCIA") +
+                           QStringLiteral(" Tel:") + T("TELEFONO");
+                   ib = QStringLiteral("Ingresos Brutos: ") + T("NROINGRESOSBRUTOS");
+                   inicio = QStringLiteral("Inicio de Actividades: ") + T("INICIOACTIVIDADES");
+               }) &&
+               PasoQuePregunta([&] {
+                   // The electronic voucher's form shows its texts in the fields it
+                   // has: the gross-income number in "Localidad", the start of
+                   // activities in "Direccion", the caption in "CodigoPostal".
+                   r.Imprimir(DelComprobante(
+                       {.reporte = archivo,
+                        .formulas = {QStringLiteral("NombreEmpresa='") + NombreEmpresa + QLatin1Char('\''),
+                                     QStringLiteral("Localidad='") + ib + QLatin1Char('\''),
+                                     QStringLiteral("Direccion='") + inicio + QLatin1Char('\''),
+                                     QStringLiteral("Encabezado='") + linea + QLatin1Char('\''),
+                                     QStringLiteral("CodigoPostal='") + copia.leyenda + QLatin1Char('\'')}}));
+               });
     }
-    return paso([&] {
-        r.Imprimir(archivo, CamposOrden, FormulaSeleccion, gConexionReporte, {}, {}, {},
-                   QStringLiteral("Encabezado = '") + LeyendaCopia + QLatin1Char('\''));
-    });
+    return PasoQuePregunta(
+        [&] { r.Imprimir(DelComprobante({.reporte = archivo, .formulas = FormulasDeCopia(copia)})); });
 }
 
 bool ImpresionComprobante::UnReporte() {
     ClsReporte& r = objReporte();
     const QString& archivo = TipoAsientos;
-    if (EnLista(TC, {"T3", "LQ"})) {
+    if (EsTipoDe(kTiposConFormulasDeEmpresa, TC)) {
         if (!ExisteFormulario(archivo)) return true;
-        return paso([&] {
-            r.Imprimir(archivo, CamposOrden, FormulaSeleccion, gConexionReporte,
-                       QStringLiteral("Empresa='") + Cfg(QStringLiteral("Nombre")) + QLatin1Char('\''), TextoDireccion,
-                       TextoLocalidad, TextoCodigoPostal, TextoTelefono);
-        });
+        return PasoQuePregunta(
+            [&] { r.Imprimir(DelComprobante({.reporte = archivo, .formulas = FormulasDeEmpresa()})); });
     }
     if (!ExisteFormulario(archivo)) return true;
-    if (EnLista(TC, {"RMC", "OC", "FCC", "NCC", "LNCC", "LNDC", "NDC", "FPC"}))
-        return paso([&] {
-            r.Imprimir(archivo, CamposOrden, FormulaSeleccion, gConexionReporte, {}, {}, {}, {}, {},
-                       QStringLiteral("RP_CPTESER"), QString(), QStringLiteral("RP_CpteObs"));
-        });
-    if (EnLista(FormularioPedido, {"RETIGAN", "RETIBR", "RETIVA", "STK5CLIENTE"}))
-        return paso([&] { r.Imprimir(Formulario, CamposOrden, FormulaSeleccion, gConexionReporte); });
-    return paso([&] { r.Imprimir(archivo, CamposOrden, FormulaSeleccion, gConexionReporte); });
+    if (EsTipoDe(kTiposComprasSinNCCP, TC))
+        return PasoQuePregunta(
+            [&] { r.Imprimir(DelComprobante({.reporte = archivo, .subreportes = kSubreportesCompras})); });
+    if (EsTipoDe(kFormulariosPropiosSinSUSS, FormularioPedido))
+        return PasoQuePregunta([&] { r.Imprimir(DelComprobante({.reporte = Formulario})); });
+    return PasoQuePregunta([&] { r.Imprimir(DelComprobante({.reporte = archivo})); });
 }
 
-bool ImpresionComprobante::ImprimeNPSeparado() {
+bool ImpresionComprobante::ImprimeNPSeparado(const CopiaComprobante& copia) {
     ClsConexion& cn = objConexion();
     ClsReporte& r = objReporte();
     // A file (the mailing) holds the whole order; its parts go to paper
@@ -216,7 +235,7 @@ bool ImpresionComprobante::ImprimeNPSeparado() {
     if (EsDestinoArchivo(r.Destino)) return true;
     auto literal = [&](const QString& t) { return cn.FormatoSQL(t, QStringLiteral("'")); };
     RecordsetPtr filas;
-    if (!paso([&] {
+    if (!PasoQuePregunta([&] {
             cn.AbrirRecordset(QStringLiteral("SELECT * FROM TA_CONFIGURACION WHERE CLAVE LIKE 'NPS_IMPRESION_%'"),
                               filas);
         }))
@@ -245,7 +264,7 @@ bool ImpresionComprobante::ImprimeNPSeparado() {
         if (Trim(combinado).isEmpty()) continue;
 
         QStringList terminos;
-        if (!paso([&] {
+        if (!PasoQuePregunta([&] {
                 terminos.clear();
                 RecordsetPtr rs;
                 cn.AbrirRecordset(
@@ -265,20 +284,20 @@ bool ImpresionComprobante::ImprimeNPSeparado() {
             return false;
         if (terminos.isEmpty()) continue;
         const QString articulos = terminos.join(QStringLiteral(" OR "));
-        const QString seleccion = Trim(FormulaSeleccion).isEmpty()
-                                      ? QStringLiteral("(") + articulos + QLatin1Char(')')
-                                      : QStringLiteral("(") + FormulaSeleccion + QStringLiteral(") AND (") + articulos +
-                                            QLatin1Char(')');
+        const QString seleccion =
+            Trim(FormulaSeleccion).isEmpty()
+                ? QStringLiteral("(") + articulos + QLatin1Char(')')
+                : QStringLiteral("(") + FormulaSeleccion + QStringLiteral(") AND (") + articulos + QLatin1Char(')');
         const QString valor = filas->Text(QStringLiteral("Valor"));
-        const QString archivo = ArchivosCopias[NroCopia - 1];
         // The split print goes to the row's printer (also from the screen),
         // and the request's destination is given back afterwards.
         const int16_t destino = r.Destino;
-        if (!paso([&] { PonerImpresora(valor); })) return false;
+        if (!PasoQuePregunta([&] { PonerImpresora(valor); })) return false;
         r.Destino = ClsReporte::DestinoImpresora;
-        const bool ok = paso([&] {
-            r.Imprimir(archivo, CamposOrden, seleccion, gConexionReporte, {}, {}, {},
-                       QStringLiteral("Encabezado = '") + LeyendaCopia + QLatin1Char('\''));
+        const bool ok = PasoQuePregunta([&] {
+            ClsReporte::Pedido pedido = DelComprobante({.reporte = copia.archivo, .formulas = FormulasDeCopia(copia)});
+            pedido.seleccion = seleccion;
+            r.Imprimir(pedido);
         });
         r.Destino = destino;
         if (!ok) return false;

@@ -4,6 +4,7 @@
 // (imprimir_copias.cpp).
 #pragma once
 
+#include "outside/reporte.h"
 #include "outside/vb/errconv.h"
 
 #include <QString>
@@ -13,14 +14,10 @@
 
 namespace kv::vouchers::detalle {
 
-class ImpresionComprobante {
-public:
-    ImpresionComprobante(QStringList& camposOrden, QString& formulaSeleccion, const QStringList& formulasAdicionales,
-                         int16_t& destino, bool& esContable)
-        : CamposOrden(camposOrden), FormulaSeleccion(formulaSeleccion), FormulasAdicionales(formulasAdicionales),
-          Destino(destino), EsContable(esContable) {}
-
-    // Parameters.
+// The request as the caller made it (ImprimirComprobante's parameters).
+// TC and Formulario are worked on: a certificate asked for by its tax
+// becomes the payment order's, and most types replace the form.
+struct PedidoComprobante {
     QString TC, IdComprobante, IdComplemento, Formulario;
     QStringList& CamposOrden;
     QString& FormulaSeleccion;
@@ -30,6 +27,16 @@ public:
     QString Fecha, TipoAsientos;
     bool& EsContable;
     bool UnaCopia = false;
+};
+
+// One copy of the voucher: its form and its caption.
+struct CopiaComprobante {
+    QString archivo, leyenda;
+};
+
+class ImpresionComprobante : public PedidoComprobante {
+public:
+    explicit ImpresionComprobante(const PedidoComprobante& pedido) : PedidoComprobante(pedido) {}
 
     // First half.
     QString FormularioPedido;
@@ -42,12 +49,10 @@ public:
     int16_t CopiasCpte = 0, LineasCpte = 0;
     QString TextoDireccion, TextoLocalidad, TextoCodigoPostal, TextoTelefono;
 
-    // Second half.
-    int16_t NroCopia = 0;
-    QString UltimoArchivo, LeyendaCopia;
-
-    // Runs one step under the error convention; false: leave the request.
-    bool paso(const Step& s);
+    // Runs one step under the error convention, which asks: Retry repeats
+    // the step, Ignore goes on with the next; false (Abort): leave the
+    // request.
+    bool PasoQuePregunta(const Step& s);
 
     // The first half; false when the request ends there (left, or an
     // accounting voucher printed).
@@ -62,15 +67,20 @@ private:
     void PonerImpresora(const QString& valor);
     bool Copias();
     bool UnReporte();
-    bool ImprimeNPSeparado();
-    bool ImprimirCopiaComun(const QString& archivo);
+    bool ImprimeNPSeparado(const CopiaComprobante& copia);
+    bool ImprimirCopiaComun(const CopiaComprobante& copia);
     bool ExisteFormulario(const QString& archivo);
+    // A print of a form with the request's sort fields, selection and the
+    // report connection.
+    ClsReporte::Pedido DelComprobante(ClsReporte::Pedido pedido) const;
+    // The company's name and address formulas of the third-party and
+    // commission forms.
+    std::array<QString, 5> FormulasDeEmpresa() const;
 };
 
-// Texts compared as the family compares type codes and destination texts:
-// without regard to case.
+// Texts compared without regard to case: destination texts and single
+// codes (families of type codes are compared by the catalogue, tipos.h).
 bool Igual(const QString& a, const QString& b);
-bool EnLista(const QString& t, std::initializer_list<const char*> lista);
 // A text as a literal of a selection formula ('...', apostrophes doubled).
 QString Lit(const QString& t);
 // The destinations that write a file (a file, or the PDF of the mail): they

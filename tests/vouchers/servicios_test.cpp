@@ -4,7 +4,9 @@
 #include "outside/vb/vb.h"
 #include "vouchers/clave.h"
 #include "vouchers/nro_fijo.h"
+#include "vouchers/reglas_impresion.h"
 #include "vouchers/series_lotes.h"
+#include "vouchers/tipos.h"
 
 #include <gtest/gtest.h>
 
@@ -30,6 +32,54 @@ TEST(ClaveComprobante, TypeCodesAreFourWideAndCompareAsTheServerDoes) {
     } casos[] = {{"SI", true},  {"si", true}, {"SI        ", true}, {" SI", false},
                  {"NO", false}, {" ", false}, {"SIN", false}};
     for (const Caso& k : casos) EXPECT_EQ(EsSI(k.valor), k.si) << k.valor;
+}
+
+TEST(TiposComprobante, AFamilyKnowsItsCodesAsTheServerComparesThem) {
+    struct Caso {
+        FamiliaTipos familia;
+        const char* tc;
+        bool es;
+    } casos[] = {{kTiposVentas, "FC", true},
+                 {kTiposVentas, "fc  ", true},
+                 {kTiposVentas, "FCC", false},
+                 {kTiposCompras, "NCCP", true},
+                 {kTiposCompras, "LQCO", false},
+                 {kTiposComprasConLiquidacion, "lqco", true},
+                 {kTiposComprasSinNCCP, "NCCP", false},
+                 {kTiposCobranza, "CBCT    ", true},
+                 {kTiposComanda, " PEC", false},
+                 {kFormulariosRetencion, "RetSuss", true}};
+    for (const Caso& c : casos) EXPECT_EQ(EsTipoDe(c.familia, QString::fromLatin1(c.tc)), c.es) << c.tc;
+}
+
+TEST(ReglasImpresion, ATypeFindsItsRuleAndItsFragmentsNameTheVoucherOnce) {
+    using namespace kv::vouchers::detalle;
+    const ValoresRegla v{"FC", "FC  ", "0001$ID'X", "3", "PC|ana", "PC|ANA"};
+    const ReglaImpresion* ventas = ReglaDe("fc ", "");
+    ASSERT_NE(ventas, nullptr);
+    EXPECT_EQ(Fragmento(ventas->fragmento, v), " {V_MV_CPTE.TC} = 'FC  '");
+    EXPECT_EQ(Fragmento(ventas->fragmentoComprobante, v),
+              "{V_MV_CPTE.IDCOMPROBANTE} = '0001$ID''X' AND {V_MV_CPTE.IDCOMPLEMENTO} = 3 AND "
+              "{Aux_MV_CPte.USUARIO} = 'PC|ana'");
+
+    struct Caso {
+        const char* tc;
+        const char* formulario;
+        FormaRegla forma;
+        const char* nombre;
+    } casos[] = {
+        {"PG", "RETIVA", FormaRegla::LaPedida, nullptr}, {"PG", "", FormaRegla::Nombrada, "LiqOPG"},
+        {"OPG", "", FormaRegla::TipoYLetra, nullptr},    {"STK5", "stk5cliente", FormaRegla::LaPedida, nullptr},
+        {"STK7", "", FormaRegla::TipoYLetra, nullptr},   {"AutOt", "", FormaRegla::NombradaEnTodasLasCopias, "AutOT"},
+        {"PEBA", "", FormaRegla::Comanda, nullptr},      {"LQCO", "", FormaRegla::TipoYLetra, nullptr}};
+    for (const Caso& c : casos) {
+        const ReglaImpresion* r = ReglaDe(c.tc, c.formulario);
+        ASSERT_NE(r, nullptr) << c.tc;
+        EXPECT_EQ(r->forma, c.forma) << c.tc;
+        EXPECT_EQ(QLatin1String(r->formulario), QLatin1String(c.nombre)) << c.tc;
+    }
+    EXPECT_EQ(FormularioComanda("pebr"), "COMANDA_BAR2");
+    EXPECT_EQ(ReglaDe("AS", ""), nullptr);
 }
 
 TEST(SeriesLotes, SplitsBarLists) {

@@ -217,6 +217,16 @@ TEST_F(MotorComprobantes, PrintFormulasReplaceListFormulasOfTheSameName) {
                       QStringLiteral("Encabezado = 'ORIGINAL'"));
     EXPECT_EQ(impreso().value(0),
               QStringLiteral("D'Angelo S.A.|Calle 1  |Rosario|2000|ORIGINAL|IVA:Responsable Inscripto"));
+    // The same print by name is the same call.
+    reporte_.Imprimir({.reporte = QStringLiteral("Comprobante"),
+                       .seleccion = sel,
+                       .formulas = {QString(), QString(), QString(), QStringLiteral("Encabezado = 'ORIGINAL'")}});
+    EXPECT_EQ(impreso().value(0),
+              QStringLiteral("D'Angelo S.A.|Calle 1  |Rosario|2000|ORIGINAL|IVA:Responsable Inscripto"));
+    ASSERT_EQ(llamadas.size(), 3u);
+    EXPECT_EQ(llamadas[2].formulas, llamadas[1].formulas);
+    EXPECT_EQ(llamadas[2].subreportes, (QStringList{QString(), QString(), QString()}));
+    EXPECT_EQ(llamadas[2].formulasEnVigor, llamadas[1].formulasEnVigor);
 }
 
 // Selection formulas on the print buffer and on the views: text compares
