@@ -23,14 +23,6 @@ namespace kv::vouchers {
 
 namespace detalle {
 
-bool Igual(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
-
-bool EnLista(const QString& t, std::initializer_list<const char*> lista) {
-    for (const char* c : lista)
-        if (Igual(t, QLatin1String(c))) return true;
-    return false;
-}
-
 QString Lit(const QString& t) {
     QString s = t;
     s.replace(QLatin1Char('\''), QStringLiteral("''"));

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "outside/vb/errconv.h"
+#include "outside/vb/textos.h"
 
 #include <QString>
 #include <QStringList>
@@ -67,10 +68,9 @@ private:
     bool ExisteFormulario(const QString& archivo);
 };
 
-// Texts compared as the family compares type codes and destination texts:
-// without regard to case.
-bool Igual(const QString& a, const QString& b);
-bool EnLista(const QString& t, std::initializer_list<const char*> lista);
+// Type codes and destination texts compare without regard to case.
+inline constexpr auto& Igual = IgualSinMayusculas;
+inline constexpr auto& EnLista = IgualSinMayusculasAAlguno;
 // A text as a literal of a selection formula ('...', apostrophes doubled).
 QString Lit(const QString& t);
 // The destinations that write a file (a file, or the PDF of the mail): they
