@@ -5,6 +5,7 @@
 
 #include "outside/db/conexion.h"
 #include "outside/vb/errconv.h"
+#include "outside/vb/textos.h"
 #include "startup/config.h"
 #include "startup/errores.h"
 
@@ -112,7 +113,7 @@ private:
 
 void Recibo::Generar() {
     // Settings and accounts.
-    S([&] { incluirCuitLibrador_ = IgualTexto(Cfg(QStringLiteral("IncluirCuitLibrador")), QStringLiteral("SI")); });
+    S([&] { incluirCuitLibrador_ = MismoTexto(Cfg(QStringLiteral("IncluirCuitLibrador")), QStringLiteral("SI")); });
     S([&] {
         QString retIVA, retIB, retGan;
         ObtenerCuentasIVA(retIVA, retIB, retGan, cuentaDescuento_, EsTipoCobranza(tc_));
@@ -219,7 +220,7 @@ void Recibo::OrigenFechaImporte(const QString& tipoOrigen, const QString& suc, c
             const QVariant sistema =
                 cn_.ObtenerValorCampo(QStringLiteral("V_TA_CPTE"), Obj(rsApl_).Text(QStringLiteral("Tco_Origen")),
                                       QStringLiteral("SISTEMA"), QStringLiteral("Codigo"), 8);
-            if (IgualTexto(Trim(ValorTexto(sistema)), QStringLiteral("COMPRAS"))) tabla = QStringLiteral("C_MV_CPTE");
+            if (MismoTexto(Trim(ValorTexto(sistema)), QStringLiteral("COMPRAS"))) tabla = QStringLiteral("C_MV_CPTE");
         });
     const QString porComprobante = QStringLiteral(" WHERE TC = ") + Lit(tipoOrigen) +
                                    QStringLiteral(" AND SUCURSAL = ") + Lit(suc) + QStringLiteral(" AND NUMERO = ") +
@@ -290,16 +291,16 @@ bool Recibo::Clasificar() {
     esCuentaPropia_ = false;
     S([&] {
         const QString cuentaAplicacion = Fin(rsApl_) ? QString() : rsApl_->Text(QStringLiteral("Cuenta"));
-        if (IgualTexto(cuentaAplicacion, cuentaAsiento) && IgualTexto(cuentaAsiento, cuenta_) &&
+        if (MismoTexto(cuentaAplicacion, cuentaAsiento) && MismoTexto(cuentaAsiento, cuenta_) &&
             !Trim(cuenta_).isEmpty())
             esCuentaPropia_ = true;
     });
     if (!esCuentaPropia_)
         S([&] {
             const bool efectivo = CuentaMedioPagoEfectivo(QString(), descripcionCuenta_, cuentaAsiento);
-            if (efectivo && IgualTexto(cuenta_, cuentaAsiento)) esCuentaPropia_ = true;
+            if (efectivo && MismoTexto(cuenta_, cuentaAsiento)) esCuentaPropia_ = true;
         });
-    if (!esCuentaPropia_ && IgualTexto(cuentaDescuento_, cuenta_)) cuentaDescuento_.clear();
+    if (!esCuentaPropia_ && MismoTexto(cuentaDescuento_, cuenta_)) cuentaDescuento_.clear();
     S([&] {
         if (Trim(concepto_).isEmpty()) concepto_ = Trim(Asiento("Detalle"));
     });
@@ -308,27 +309,27 @@ bool Recibo::Clasificar() {
     S([&] { importe = ImporteDeCampo(Obj(rsAst_).Field(QStringLiteral("Importe"))); });
     const QString& cuenta = cuentaAsiento;
     // Retentions and the discount only add to their totals.
-    if (Si([&] { return IgualTexto(ValidarCuentaRO(cuenta), cuenta); })) {
+    if (Si([&] { return MismoTexto(ValidarCuentaRO(cuenta), cuenta); })) {
         S([&] {
-            if (IgualTexto(Cfg(QStringLiteral("CTA_RET_OTRA_") + cuenta), QStringLiteral("SU")))
+            if (MismoTexto(Cfg(QStringLiteral("CTA_RET_OTRA_") + cuenta), QStringLiteral("SU")))
                 tot_.retSUSS += importe;
             else tot_.retOtras += importe;
         });
         return true;
     }
-    if (Si([&] { return IgualTexto(ValidarCuentaRI(cuenta), cuenta); })) {
+    if (Si([&] { return MismoTexto(ValidarCuentaRI(cuenta), cuenta); })) {
         tot_.retIVA += importe;
         return true;
     }
-    if (Si([&] { return IgualTexto(ValidarCuentaRB(cuenta), cuenta); })) {
+    if (Si([&] { return MismoTexto(ValidarCuentaRB(cuenta), cuenta); })) {
         tot_.retIBrutos += importe;
         return true;
     }
-    if (Si([&] { return IgualTexto(ValidarCuentaRG(cuenta), cuenta); })) {
+    if (Si([&] { return MismoTexto(ValidarCuentaRG(cuenta), cuenta); })) {
         tot_.retGanancias += importe;
         return true;
     }
-    if (IgualTexto(cuenta, cuentaDescuento_)) {
+    if (MismoTexto(cuenta, cuentaDescuento_)) {
         tot_.descuentos += importe;
         return true;
     }
@@ -511,8 +512,8 @@ void Recibo::Parametros() {
 
 }  // namespace
 
-bool EsTipoCobranza(const QString& tc) { return TextoEsUnoDe(tc, {"CB", "CBFP", "CBCT"}); }
-bool EsTipoOrdenDePago(const QString& tc) { return TextoEsUnoDe(tc, {"PG", "OPG", "PGFP"}); }
+bool EsTipoCobranza(const QString& tc) { return MismoTextoQueAlguno(tc, {"CB", "CBFP", "CBCT"}); }
+bool EsTipoOrdenDePago(const QString& tc) { return MismoTextoQueAlguno(tc, {"PG", "OPG", "PGFP"}); }
 
 void GeneraAuxiliarRecibo_PagoCobranza(const QString& tc, const QString& sucursal, const QString& numero,
                                        const QString& letra, const QString& cuenta, QStringList& parametros,

@@ -1,6 +1,5 @@
 #include "clave.h"
 
-#include "outside/db/sql_adapter.h"
 #include "outside/utilidades.h"
 #include "outside/vb/vb.h"
 
@@ -16,8 +15,6 @@ ClaveComprobante ClaveDe(const QString& tc, const QString& idComprobante, const 
     c.IdComplemento = idComplemento;
     return c;
 }
-
-bool MismoTexto(const QString& a, const QString& b) { return sql::CompareText(a, b) == 0; }
 
 bool EsSI(const QString& valor) { return MismoTexto(valor, QStringLiteral("SI")); }
 
