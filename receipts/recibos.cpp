@@ -24,6 +24,8 @@ struct Salir {};
 // that it equals the stored code (trailing blanks are not compared).
 QString Tipo4(const QString& tc) { return Trim(tc).left(4).leftJustified(4, QLatin1Char(' ')); }
 
+constexpr auto& Lit = LiteralTexto;
+
 bool Fin(const RecordsetPtr& rs) { return !rs || rs->Eof(); }
 
 // Error 401 and a statement the engine refuses go on with the next
@@ -62,7 +64,6 @@ private:
         S([&] { r = condicion(); });
         return r;
     }
-    QString Lit(const QString& valor) const { return cn_.FormatoSQL(valor, QStringLiteral("'")); }
     QString CondicionCuenta() const {
         const QString c = Trim(cuenta_);
         return c.isEmpty() ? QString() : QStringLiteral(" AND CUENTA = ") + Lit(c) + QLatin1Char(' ');

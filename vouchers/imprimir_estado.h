@@ -72,7 +72,7 @@ private:
 inline constexpr auto& Igual = IgualSinMayusculas;
 inline constexpr auto& EnLista = IgualSinMayusculasAAlguno;
 // A text as a literal of a selection formula ('...', apostrophes doubled).
-QString Lit(const QString& t);
+inline constexpr auto& Lit = LiteralTexto;
 // The destinations that write a file (a file, or the PDF of the mail): they
 // are never turned into paper.
 bool EsDestinoArchivo(int16_t destino);
