@@ -18,6 +18,6 @@ ClaveComprobante ClaveDe(const QString& tc, const QString& idComprobante, const 
 
 bool EsSI(const QString& valor) { return MismoTexto(valor, QStringLiteral("SI")); }
 
-QString UsuarioBuffer() { return objEquipo().NombreEquipo() + QLatin1Char('|') + objEquipo().NombreUsuario(); }
+QString UsuarioBuffer() { return ClaveEquipoUsuario(); }
 
 }  // namespace kv::vouchers

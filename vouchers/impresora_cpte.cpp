@@ -28,7 +28,7 @@ void ObtieneImpresoraComprobante(const QString& TC, const QString& Letra, QStrin
         {
             [&] {
                 if (Trim(usuario).isEmpty())
-                    usuario = objEquipo().NombreEquipo() + QLatin1Char('|') + objEquipo().NombreUsuario();
+                    usuario = ClaveEquipoUsuario();
             },
             [&] { cn.AbrirRecordset(base + QStringLiteral(" AND USUARIO = ") + LiteralTexto(usuario), rs); },
             [&] {

@@ -238,7 +238,7 @@ bool ImpresionComprobante::SeleccionPorTipo() {
     const QString id = Trim(IdComprobante);
     const QString tipo4 = TipoComprobante4(TC);
     const QString complemento = complementoFormula(IdComplemento);
-    const QString puesto = objEquipo().NombreEquipo() + QLatin1Char('|') + objEquipo().NombreUsuario();
+    const QString puesto = UsuarioBuffer();
 
     // Each rule works on copies, handed back whole when it ran through: a
     // step repeated after an error starts from the same values.
