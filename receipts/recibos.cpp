@@ -8,6 +8,7 @@
 #include "outside/vb/textos.h"
 #include "startup/config.h"
 #include "startup/errores.h"
+#include "vouchers/clave.h"
 
 #include <functional>
 
@@ -19,10 +20,6 @@ const QString kRutina = QStringLiteral("GeneraAuxiliarRecibo_PagoCobranza");
 
 // The operator chose to leave the routine.
 struct Salir {};
-
-// The four-character form of a type code in statements: left-aligned, so
-// that it equals the stored code (trailing blanks are not compared).
-QString Tipo4(const QString& tc) { return Trim(tc).left(4).leftJustified(4, QLatin1Char(' ')); }
 
 constexpr auto& Lit = LiteralTexto;
 
@@ -41,7 +38,7 @@ public:
            const QString& cuenta, QStringList& parametros, long copias, long items)
         : cn_(objConexion()),
           tc_(tc),
-          tc4_(Tipo4(tc)),
+          tc4_(vouchers::TipoComprobante4(tc)),
           sucursal_(sucursal),
           numero_(numero),
           letra_(letra),
@@ -205,7 +202,7 @@ void Recibo::LadoIzquierdo() {
     const QString descripcion =
         ValorTexto(tco) + QLatin1Char('-') + ValorTexto(suc) + ValorTexto(num) + ValorTexto(let);
     S([&] { Columna("COLUMNA2", nulo ? QVariant() : QVariant(descripcion)); });
-    const QString tipoOrigen = Tipo4(ValorTexto(tco));
+    const QString tipoOrigen = vouchers::TipoComprobante4(ValorTexto(tco));
     OrigenFechaImporte(tipoOrigen, ValorTexto(suc), ValorTexto(num), ValorTexto(let), descripcion);
     Saldo(tipoOrigen, ValorTexto(suc), ValorTexto(num), ValorTexto(let));
 }
