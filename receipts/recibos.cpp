@@ -9,6 +9,7 @@
 #include "startup/config.h"
 #include "startup/errores.h"
 #include "vouchers/clave.h"
+#include "vouchers/fila_impresion.h"
 
 #include <functional>
 
@@ -71,9 +72,10 @@ private:
         return rs;
     }
     // A column of the row being built; an empty text is stored as such, not as Null.
-    void Columna(const char* nombre, const QVariant& valor) {
-        const bool textoVacio = valor.typeId() == QMetaType::QString && valor.toString().isNull();
-        Obj(rsAux_).SetField(QLatin1String(nombre), textoVacio ? QVariant(QStringLiteral("")) : valor);
+    void Columna(const char* nombre, const QVariant& valor) { fila_.Columna(QLatin1String(nombre), valor); }
+    // Writes the row being built.
+    void EscribirFila() {
+        S([&] { fila_.Insertar(cn_); });
     }
     QString Asiento(const char* campo) const { return Obj(rsAst_).Text(QLatin1String(campo)); }
 
@@ -97,7 +99,8 @@ private:
     QStringList& parametros_;
     const long copias_, items_;
 
-    RecordsetPtr rsAux_, rsApl_, rsAst_;
+    vouchers::FilaImpresion fila_;
+    RecordsetPtr rsApl_, rsAst_;
     RecordsetPtr principal_, companero_;
     long nApl_ = 0, nAst_ = 0;
     bool aplicacionesMandan_ = true;
@@ -116,11 +119,8 @@ void Recibo::Generar() {
         QString retIVA, retIB, retGan;
         ObtenerCuentasIVA(retIVA, retIB, retGan, cuentaDescuento_, EsTipoCobranza(tc_));
     });
-    // The workstation's old rows go; the buffer opens for adding rows.
-    S([&] { cn_.Ejecutar(QStringLiteral("DELETE AUX_MV_CPTE WHERE USUARIO = ") + Lit(gSeccionIni)); });
-    S([&] {
-        cn_.AbrirRecordset(QStringLiteral("SELECT TOP 1 * FROM AUX_MV_CPTE "), rsAux_, adOpenDynamic, adLockOptimistic);
-    });
+    // The workstation's old rows go.
+    S([&] { cn_.EjecutarConValores(QStringLiteral("DELETE AUX_MV_CPTE WHERE USUARIO = ?"), {gSeccionIni}); });
     // Applications, grouped by account and origin voucher.
     S([&] {
         rsApl_ = Leer(
@@ -157,14 +157,11 @@ void Recibo::Generar() {
 }
 
 void Recibo::NuevaFila() {
-    S([&] { Obj(rsAux_).AddNew(); });
-    S([&] {
-        Columna("Usuario", gSeccionIni);
-        Columna("TC", tc_);
-        Columna("IdComprobante", id_);
-        Columna("IdComplemento", QStringLiteral("0"));
-        Columna("Tipo", QStringLiteral("1"));
-    });
+    fila_ = vouchers::FilaImpresion({{QStringLiteral("Usuario"), gSeccionIni},
+                                     {QStringLiteral("TC"), tc_},
+                                     {QStringLiteral("IdComprobante"), id_},
+                                     {QStringLiteral("IdComplemento"), QStringLiteral("0")},
+                                     {QStringLiteral("Tipo"), QStringLiteral("1")}});
 }
 
 void Recibo::PasoDelBucle() {
@@ -184,7 +181,7 @@ void Recibo::PasoDelBucle() {
     tot_.saldo += filaSaldo_;
     // The means of payment, the row, and the next step.
     if (!Fin(rsAst_)) PasoDePago();
-    S([&] { Obj(rsAux_).Update(); });
+    EscribirFila();
     if (!Fin(principal_)) principal_->MoveNext();
     if (!Fin(principal_) && !Fin(companero_)) companero_->MoveNext();
 }
@@ -426,7 +423,7 @@ void Recibo::OtrosComprobantes() {
         S([&] { Columna("COLUMNA8", ImprimirImporte(ImporteDeCampo(rs->Field(QStringLiteral("Importe")))).texto); });
         S([&] { tot_.mediosPago += ImporteDeCampo(rs->Field(QStringLiteral("Importe"))); });
         S([&] { Columna("COLUMNA10", QStringLiteral("   1")); });
-        S([&] { Obj(rsAux_).Update(); });
+        EscribirFila();
         rs->MoveNext();
     }
     cn_.CerrarRecordset(rs);
@@ -437,37 +434,33 @@ void Recibo::Relleno() {
     if (items_ == -1) return;
     long escritas = 0;
     S([&] {
-        RecordsetPtr rs = Leer(QStringLiteral("SELECT COUNT(*) FROM AUX_MV_CPTE WHERE TC = ") + Lit(tc_) +
-                               QStringLiteral(" AND IDCOMPROBANTE = ") + Lit(id_) + QStringLiteral(" AND USUARIO = ") +
-                               Lit(gSeccionIni));
+        RecordsetPtr rs;
+        cn_.AbrirConValores(
+            QStringLiteral("SELECT COUNT(*) FROM AUX_MV_CPTE WHERE TC = ? AND IDCOMPROBANTE = ? AND USUARIO = ?"),
+            {tc_, id_, gSeccionIni}, rs);
         escritas = rs->Eof() ? 0 : long(rs->Field(0).toLongLong());
     });
     if (escritas == 0 || escritas >= items_) return;
-    const QString fila =
-        QStringLiteral(" INSERT INTO AUX_MV_CPTE (TC,IDCOMPROBANTE,IDCOMPLEMENTO, USUARIO,COLUMNA4,TIPO) VALUES (") +
-        Lit(tc_) + QLatin1Char(',') + Lit(id_) + QStringLiteral(",0,") + Lit(gSeccionIni) +
-        QStringLiteral(",'  ','1')");
-    for (long i = escritas; i < items_; ++i) S([&] { cn_.Ejecutar(fila); });
+    const vouchers::FilaImpresion blanca({{QStringLiteral("TC"), tc_},
+                                          {QStringLiteral("IDCOMPROBANTE"), id_},
+                                          {QStringLiteral("IDCOMPLEMENTO"), 0},
+                                          {QStringLiteral("USUARIO"), gSeccionIni},
+                                          {QStringLiteral("COLUMNA4"), QStringLiteral("  ")},
+                                          {QStringLiteral("TIPO"), QStringLiteral("1")}});
+    for (long i = escritas; i < items_; ++i) S([&] { blanca.Insertar(cn_); });
 }
 
 // Further copies on the same page: the first copy's rows again, in their
 // order, with the copy number in Tipo.
 void Recibo::Copias() {
+    const QString sql = QStringLiteral(
+        " INSERT INTO AUX_MV_CPTE (TC, USUARIO, TIPO, SECCION, IDCOMPROBANTE, IDCOMPLEMENTO, COLUMNA1, COLUMNA2, "
+        "COLUMNA3, COLUMNA4, COLUMNA5, COLUMNA6, COLUMNA7, COLUMNA8, ENCABEZADO, PIEDEPAGINA, COLUMNA9, COLUMNA10, "
+        "COLUMNA11) SELECT TC, USUARIO, ?, Seccion, IDCOMPROBANTE, IDCOMPLEMENTO, COLUMNA1, COLUMNA2, COLUMNA3, "
+        "COLUMNA4, COLUMNA5, COLUMNA6, COLUMNA7, COLUMNA8, Encabezado, PieDePagina, COLUMNA9, COLUMNA10, COLUMNA11 "
+        "FROM AUX_MV_CPTE WHERE IDCOMPROBANTE = ? AND TC = ? AND USUARIO = ? AND TIPO = '1' ORDER BY ID");
     for (long copia = 2; copia <= copias_; ++copia)
-        S([&] {
-            cn_.Ejecutar(
-                QStringLiteral(
-                    " INSERT INTO AUX_MV_CPTE (TC, USUARIO, TIPO, SECCION, IDCOMPROBANTE, IDCOMPLEMENTO, COLUMNA1, "
-                    "COLUMNA2, COLUMNA3, COLUMNA4, COLUMNA5, COLUMNA6, COLUMNA7, COLUMNA8, ENCABEZADO, PIEDEPAGINA, "
-                    "COLUMNA9, COLUMNA10, COLUMNA11) SELECT TC, USUARIO, '") +
-                QString::number(copia) +
-                QStringLiteral(
-                    "', Seccion, IDCOMPROBANTE, IDCOMPLEMENTO, COLUMNA1, COLUMNA2, COLUMNA3, COLUMNA4, COLUMNA5, "
-                    "COLUMNA6, COLUMNA7, COLUMNA8, Encabezado, PieDePagina, COLUMNA9, COLUMNA10, COLUMNA11 "
-                    "FROM AUX_MV_CPTE WHERE IDCOMPROBANTE = ") +
-                Lit(id_) + QStringLiteral(" AND TC = ") + Lit(tc_) + QStringLiteral(" AND USUARIO = ") +
-                Lit(gSeccionIni) + QStringLiteral(" AND TIPO = '1' ORDER BY ID"));
-        });
+        S([&] { cn_.EjecutarConValores(sql, {QString::number(copia), id_, tc_, gSeccionIni}); });
 }
 
 // Without entries, the retentions and the discount come from the voucher's
