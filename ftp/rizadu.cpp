@@ -8,6 +8,7 @@
 #include "outside/vb/seams.h"
 #include "outside/utilidades.h"
 #include "outside/vb/vb.h"
+#include "outside/vb/textos.h"
 #include "startup/errores.h"
 
 #include <QCoreApplication>
@@ -168,7 +169,7 @@ private:
 
     bool accion() {
         const bool todos = archivo_.compare(QLatin1String("TODOS"), Qt::CaseInsensitive) == 0;
-        const auto es = [&](const char* v) { return download_.compare(QLatin1String(v), Qt::CaseInsensitive) == 0; };
+        const auto es = [&](const char* v) { return IgualSinMayusculas(download_, v); };
         if (todos && es("SI")) return bajarTodos();
         if (todos) return subirTodos();
         if (archivo_.compare(QLatin1String("ComandosI.txt"), Qt::CaseInsensitive) == 0) return archivoComandos();

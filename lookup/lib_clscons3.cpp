@@ -4,9 +4,10 @@
 #include "lib_frmcons3tree.h"
 #include "mascaras.h"
 #include "outside/db/conexion.h"
+#include "outside/utilidades.h"
 #include "outside/vb/errconv.h"
 #include "outside/vb/seams.h"
-#include "outside/utilidades.h"
+#include "outside/vb/textos.h"
 #include "startup/config.h"
 
 #include <QFileInfo>
@@ -31,10 +32,6 @@ int LimiteConsultas() {
     double n = Val(Cfg(QStringLiteral("TopConsArt")));
     return n == 0 ? 1000 : CLng(n);
 }
-
-namespace {
-bool Igual(const QString& a, const char* b) { return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0; }
-}  // namespace
 
 bool Lib_ClsCons3::ArmarConsulta(QString& sql, QString& CampoBusqueda, const QString& Where,
                                  const QString& SentenciaOpcional) {
@@ -71,8 +68,9 @@ bool Lib_ClsCons3::ArmarConsulta(QString& sql, QString& CampoBusqueda, const QSt
             QString condicion = Trim(u.QuitarCaracter(m->Condicion, nulo, ff));
             if (condicion.isEmpty() && !Trim(Where).isEmpty()) condicion = Where;
             if (Trim(condicion).isEmpty()) {
-                if (Igual(tabla, "VT_PROVEEDORES") || Igual(tabla, "VT_CLIENTES")) condicion = QStringLiteral("Dada_De_Baja = 0");
-                else if (Igual(tabla, "V_MA_ARTICULOS")) condicion = QStringLiteral("SUSPENDIDO = 0");
+                if (IgualSinMayusculas(tabla, "VT_PROVEEDORES") || IgualSinMayusculas(tabla, "VT_CLIENTES"))
+                    condicion = QStringLiteral("Dada_De_Baja = 0");
+                else if (IgualSinMayusculas(tabla, "V_MA_ARTICULOS")) condicion = QStringLiteral("SUSPENDIDO = 0");
             }
             sql = QStringLiteral("SELECT TOP %1 ").arg(n) + columnas + QStringLiteral(" FROM ") + tabla;
             if (!Trim(condicion).isEmpty()) sql += QStringLiteral(" WHERE ") + condicion;
@@ -92,10 +90,13 @@ bool Lib_ClsCons3::ArmarConsulta(QString& sql, QString& CampoBusqueda, const QSt
         objConexion().AbrirRecordset(QStringLiteral("select top 1 * from ") + sql, rs, adOpenForwardOnly, adLockReadOnly);
         for (int i = 0; i < rs->FieldCount(); ++i) {
             const QString nombre = rs->FieldName(i);
-            if (Igual(nombre, "ID") || Igual(nombre, "FECHAHORA_MODIFICACION") || Igual(nombre, "FECHAHORA_GRABACION")) continue;
+            if (IgualSinMayusculas(nombre, "ID") || IgualSinMayusculas(nombre, "FECHAHORA_MODIFICACION") ||
+                IgualSinMayusculas(nombre, "FECHAHORA_GRABACION"))
+                continue;
             const bool vacia = lista.isEmpty();
             lista = nombre + QLatin1Char(',') + lista;
-            if (Igual(nombre, "DESCRIPCION") || Igual(nombre, "NOMBRE") || Igual(nombre, "DETALLE") || vacia)
+            if (IgualSinMayusculas(nombre, "DESCRIPCION") || IgualSinMayusculas(nombre, "NOMBRE") ||
+                IgualSinMayusculas(nombre, "DETALLE") || vacia)
                 CampoBusqueda = nombre;
         }
         objConexion().CerrarRecordset(rs);

@@ -5,6 +5,7 @@
 #include "outside/vb/errconv.h"
 #include "outside/vb/seams.h"
 #include "outside/utilidades.h"
+#include "outside/vb/textos.h"
 #include "startup/config.h"
 #include "startup/errores.h"
 #include "startup/lanzador.h"
@@ -673,7 +674,7 @@ void Lib_FrmCons3::CmdNueva_Click() {
 void Lib_FrmCons3::CmdNuevo_Click() {
     IgnoreError([&] {
         const QString t = Trim(tabla_);
-        auto es = [&](const char* n) { return t.compare(QLatin1String(n), Qt::CaseInsensitive) == 0; };
+        auto es = [&](const char* n) { return IgualSinMayusculas(t, n); };
         QString programa = QStringLiteral("SHELL:V_TA_TABLAS"), parametro = tabla_;
         if (es("VT_CLIENTES")) programa = QStringLiteral("SHELL:V_MA_CLIENTES"), parametro = QStringLiteral("1");
         else if (es("VT_PROVEEDORES")) programa = QStringLiteral("SHELL:V_MA_CLIENTES"), parametro = QStringLiteral("0");

@@ -3,6 +3,7 @@
 #include "lib_clscons3.h"
 #include "outside/db/conexion.h"
 #include "outside/utilidades.h"
+#include "outside/vb/textos.h"
 #include "startup/errores.h"
 
 #include <QFileInfo>
@@ -12,8 +13,6 @@
 namespace kv {
 
 namespace {
-
-bool Igual(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
 // "ID" + the name after the first occurrence of the prefix, a final S removed when asked.
 QString Derivado(const QString& tabla, const QString& prefijo, bool quitarS) {
@@ -39,7 +38,7 @@ std::function<bool(const QString&)> Uno(std::initializer_list<const char*> nombr
     for (const char* n : nombres) l << QString::fromLatin1(n);
     return [l](const QString& t) {
         for (const QString& n : l)
-            if (Igual(t, n)) return true;
+            if (IgualSinMayusculas(t, n)) return true;
         return false;
     };
 }
@@ -48,10 +47,10 @@ std::function<bool(const QString&)> Empieza(const char* tres, std::initializer_l
     QStringList p6;
     for (const char* s : seis) p6 << QString::fromLatin1(s);
     return [p3, p6](const QString& t) {
-        if (!Igual(t.left(3), p3)) return false;
+        if (!IgualSinMayusculas(t.left(3), p3)) return false;
         if (p6.isEmpty()) return true;
         for (const QString& s : p6)
-            if (Igual(t.left(6), s)) return true;
+            if (IgualSinMayusculas(t.left(6), s)) return true;
         return false;
     };
 }
@@ -62,7 +61,7 @@ std::function<QString(const QString&)> Deriva(const char* prefijo, bool quitarS,
     for (auto& e : excepciones) ex.emplace_back(QString::fromLatin1(e.first), QString::fromLatin1(e.second));
     return [p, quitarS, ex](const QString& t) {
         for (auto& e : ex)
-            if (Igual(t, e.first)) return e.second;
+            if (IgualSinMayusculas(t, e.first)) return e.second;
         return Derivado(t, p, quitarS);
     };
 }
@@ -70,7 +69,8 @@ std::function<QString(const QString&)> DesdeSexto(bool quitarS, const char* cons
     QString c = conservar ? QString::fromLatin1(conservar) : QString();
     return [quitarS, c](const QString& t) {
         QString r = t.mid(5);
-        if (quitarS && !(!c.isEmpty() && Igual(t, c)) && r.endsWith(QLatin1Char('S'), Qt::CaseInsensitive)) r.chop(1);
+        if (quitarS && !(!c.isEmpty() && IgualSinMayusculas(t, c)) && r.endsWith(QLatin1Char('S'), Qt::CaseInsensitive))
+            r.chop(1);
         return QStringLiteral("ID") + r;
     };
 }
@@ -85,18 +85,25 @@ const std::vector<Regla>& Reglas() {
         v.push_back({Uno({"V_TA_UNIDADNEGOCIO"}), D, QStringLiteral("CODIGO"), QString()});
         v.push_back({Uno({"V_ta_PoliticaPrecios"}), d, QStringLiteral("codigo"), QString()});
         v.push_back({Uno({"V_TA_CATEGORIAARTICULO"}), D, QStringLiteral("idcategoria"), QString()});
-        v.push_back({Uno({"V_TA_Cajas", "V_TA_Bancos", "V_TA_MotivoVta", "V_TA_MotivoCpra", "V_TA_Deposito", "V_TA_Tecnicos",
-                          "V_TA_Tareas", "V_TA_Unidad", "V_TA_TipoArticulo", "V_TA_Rubros", "V_TA_MotivoStock", "V_TA_CPRA_VTA",
-                          "V_TA_CATEGORIA", "V_TA_DESTINO", "V_TA_ORIGEN"}),
-                     D, QString(), QString(),
-                     Deriva("V_TA_", true, {{"V_TA_CPRA_VTA", "IDCOND_CPRA_VTA"}, {"V_TA_TipoArticulo", "IDTIPO"}, {"V_TA_Cajas", "IDCajas"}}),
-                     [](const QString& t) { return Igual(t, QStringLiteral("V_TA_Tecnicos")) ? QStringLiteral("NOMBRE") : QStringLiteral("DESCRIPCION"); }});
-        v.push_back({Uno({"P_TA_NIVELESTUDIO", "P_TA_CONOCIMIENTOS", "P_TA_Categorizacion", "P_TA_CentroMedico", "P_TA_FormasDePago",
-                          "P_MA_Empresas", "P_TA_ZONARESIDENCIA", "P_TA_ObraSocial", "P_TA_MotivoEgreso", "P_TA_Grupos",
-                          "P_TA_EstadoBusqueda", "P_TA_Areas", "P_TA_IDIOMAS", "P_TA_TITULOs", "P_TA_ESTADOPOSTULANTE",
-                          "P_TA_Parentesco", "P_TA_EstadoCivil"}),
-                     d, QString(), QString(), DesdeSexto(true, "P_TA_Areas"),
-                     [](const QString& t) { return Igual(t, QStringLiteral("P_MA_Empresas")) ? QStringLiteral("NombreEmpresa") : QStringLiteral("Descripcion"); }});
+        v.push_back(
+            {Uno({"V_TA_Cajas", "V_TA_Bancos", "V_TA_MotivoVta", "V_TA_MotivoCpra", "V_TA_Deposito", "V_TA_Tecnicos",
+                  "V_TA_Tareas", "V_TA_Unidad", "V_TA_TipoArticulo", "V_TA_Rubros", "V_TA_MotivoStock", "V_TA_CPRA_VTA",
+                  "V_TA_CATEGORIA", "V_TA_DESTINO", "V_TA_ORIGEN"}),
+             D, QString(), QString(),
+             Deriva("V_TA_", true,
+                    {{"V_TA_CPRA_VTA", "IDCOND_CPRA_VTA"}, {"V_TA_TipoArticulo", "IDTIPO"}, {"V_TA_Cajas", "IDCajas"}}),
+             [](const QString& t) {
+                 return IgualSinMayusculas(t, QStringLiteral("V_TA_Tecnicos")) ? QStringLiteral("NOMBRE")
+                                                                               : QStringLiteral("DESCRIPCION");
+             }});
+        v.push_back({Uno({"P_TA_NIVELESTUDIO", "P_TA_CONOCIMIENTOS", "P_TA_Categorizacion", "P_TA_CentroMedico",
+                          "P_TA_FormasDePago", "P_MA_Empresas", "P_TA_ZONARESIDENCIA", "P_TA_ObraSocial",
+                          "P_TA_MotivoEgreso", "P_TA_Grupos", "P_TA_EstadoBusqueda", "P_TA_Areas", "P_TA_IDIOMAS",
+                          "P_TA_TITULOs", "P_TA_ESTADOPOSTULANTE", "P_TA_Parentesco", "P_TA_EstadoCivil"}),
+                     d, QString(), QString(), DesdeSexto(true, "P_TA_Areas"), [](const QString& t) {
+                         return IgualSinMayusculas(t, QStringLiteral("P_MA_Empresas")) ? QStringLiteral("NombreEmpresa")
+                                                                                       : QStringLiteral("Descripcion");
+                     }});
         v.push_back({Uno({"P_SINDICATOS"}), d, QStringLiteral("IdSindicato"), QString()});
         v.push_back({Uno({"P_TA_Funciones"}), D, QString(), QString(), DesdeSexto(false)});
         v.push_back({Uno({"TA_Categoria", "TA_Deposito", "TA_MotivoStock", "TA_TipoArticulo", "TA_Rubros"}), D, QString(), QString(),
@@ -141,14 +148,17 @@ void QConsulta(QString& tabla, QString& descripcion, QString& codigo, QString& t
     ColumnasPorNombre(tabla, descripcion, codigo, tercera);
     const QString archivo = objUtilidades().NormalizarCarpeta(CarpetaPrograma()) + QStringLiteral("consultas.kvs");
     const QString exe = NombreEjecutable();
-    const bool conDefiniciones = QFileInfo(archivo).isFile() && !Igual(exe, QStringLiteral("kvtrans")) &&
-                                 !Igual(exe, QStringLiteral("kto")) && !Igual(exe, QStringLiteral("duvrel"));
+    const bool conDefiniciones = QFileInfo(archivo).isFile() && !IgualSinMayusculas(exe, QStringLiteral("kvtrans")) &&
+                                 !IgualSinMayusculas(exe, QStringLiteral("kto")) &&
+                                 !IgualSinMayusculas(exe, QStringLiteral("duvrel"));
     Lib_ClsCons3& c = objConsulta();
     Coleccion ninguna;
     QString clave, campo, where, opcional;
     bool arbol = false;
     if (conDefiniciones) {
-        if (Igual(tabla, QStringLiteral("VT_CLIENTES")) || Igual(tabla, QStringLiteral("VT_PROVEEDORES"))) codigo = QStringLiteral("CODIGO");
+        if (IgualSinMayusculas(tabla, QStringLiteral("VT_CLIENTES")) ||
+            IgualSinMayusculas(tabla, QStringLiteral("VT_PROVEEDORES")))
+            codigo = QStringLiteral("CODIGO");
         opcional = QStringLiteral("select ") + descripcion + QLatin1Char(',') + codigo + QStringLiteral(" from ") + tabla +
                    QLatin1Char(' ') + filtro;
         where = filtro;

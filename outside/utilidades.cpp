@@ -251,6 +251,8 @@ ClsEquipo& objEquipo() {
     static ClsEquipo e;
     return e;
 }
+
+QString ClaveEquipoUsuario() { return objEquipo().NombreEquipo() + QLatin1Char('|') + objEquipo().NombreUsuario(); }
 ClsIni& objIni() {
     static ClsIni i;
     return i;

@@ -73,6 +73,10 @@ ClsUtilidades& objUtilidades();
 ClsEquipo& objEquipo();
 ClsIni& objIni();
 
+// The workstation's user key: the computer name, "|" and the user name, as
+// the workstation reports them (neither upper-cased nor cut).
+QString ClaveEquipoUsuario();
+
 // Finds a file in a folder without regard to case; "\" in the name is read
 // as the folder separator. Returns the path, or the empty text.
 QString BuscarArchivoSinMayusculas(const QString& ruta);

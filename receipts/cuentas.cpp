@@ -4,6 +4,7 @@
 
 #include "outside/db/conexion.h"
 #include "outside/vb/errconv.h"
+#include "outside/vb/textos.h"
 #include "startup/config.h"
 #include "startup/consultas_comunes.h"
 
@@ -120,7 +121,7 @@ bool CuentaMedioPagoEfectivo(const QString& codigoOpcional, QString& descripcion
     return Consultar(
         cuenta, "Codigo", codigoOpcional, nullptr, Segunda::PorBuscarCuenta,
         [](const Recordset& r) {
-            return TextoEsUnoDe(MedioDePago(r), {"EF", "RI", "RG", "RB", "RO"});
+            return MismoTextoQueAlguno(MedioDePago(r), {"EF", "RI", "RG", "RB", "RO"});
         },
         descripcion, nullptr);
 }
@@ -128,20 +129,21 @@ bool CuentaMedioPagoEfectivo(const QString& codigoOpcional, QString& descripcion
 bool CuentaMedioPagoCheque(const QString& codigoOpcional, QString& descripcion, const QString& cuenta) {
     return Consultar(
         cuenta, "Codigo", codigoOpcional, "CodigoOpcional", Segunda::PorColumna,
-        [](const Recordset& r) { return TextoEsUnoDe(MedioDePago(r), {"CH"}); }, descripcion, nullptr);
+        [](const Recordset& r) { return MismoTextoQueAlguno(MedioDePago(r), {"CH"}); }, descripcion, nullptr);
 }
 
 bool CuentaMedioPagoTarjeta(const QString& codigoOpcional, QString& descripcion, const QString& cuenta) {
     return Consultar(
         cuenta, "Codigo", codigoOpcional, "CodigoOpcional", Segunda::PorColumna,
-        [](const Recordset& r) { return TextoEsUnoDe(MedioDePago(r), {"TJ"}); }, descripcion, nullptr);
+        [](const Recordset& r) { return MismoTextoQueAlguno(MedioDePago(r), {"TJ"}); }, descripcion, nullptr);
 }
 
 bool CuentaBancoCheque(const QString& codigoOpcional, QString& cuenta, QString& descripcion) {
     return Consultar(
         codigoOpcional, "CodigoOpcional", cuenta, "Codigo", Segunda::PorColumna,
         [](const Recordset& r) {
-            return TextoEsUnoDe(r.Text(QStringLiteral("TipoVista")), {"BC"}) && TextoEsUnoDe(MedioDePago(r), {"CH"});
+            return MismoTextoQueAlguno(r.Text(QStringLiteral("TipoVista")), {"BC"}) &&
+                   MismoTextoQueAlguno(MedioDePago(r), {"CH"});
         },
         descripcion, &cuenta);
 }
@@ -149,7 +151,7 @@ bool CuentaBancoCheque(const QString& codigoOpcional, QString& cuenta, QString& 
 bool CuentaMedioPagoDebito(const QString& codigoOpcional, QString& cuenta, QString& descripcion) {
     return Consultar(
         codigoOpcional, "CodigoOpcional", cuenta, "Codigo", Segunda::PorColumna,
-        [](const Recordset& r) { return TextoEsUnoDe(MedioDePago(r), {"DB"}); }, descripcion, &cuenta);
+        [](const Recordset& r) { return MismoTextoQueAlguno(MedioDePago(r), {"DB"}); }, descripcion, &cuenta);
 }
 
 QString ValidarCuentaRI(const QString& cuenta) { return ValidarRetencion(cuenta, "RI"); }

@@ -5,6 +5,7 @@
 #include "outside/utilidades.h"
 #include "outside/vb/errconv.h"
 #include "outside/vb/seams.h"
+#include "outside/vb/textos.h"
 #include "outside/vb/vb.h"
 #include "outside/widgets/controles.h"
 #include "receipts/recibos.h"
@@ -32,13 +33,8 @@ namespace kv {
 
 namespace {
 
-bool Igual(const QString& a, const char* b) { return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0; }
-
-bool EnLista(const QString& t, std::initializer_list<const char*> lista) {
-    for (const char* e : lista)
-        if (Igual(t, e)) return true;
-    return false;
-}
+constexpr auto& Igual = IgualSinMayusculas;
+constexpr auto& EnLista = IgualSinMayusculasAAlguno;
 
 // A Boolean column: Null is False.
 bool Marcado(const QVariant& v) {

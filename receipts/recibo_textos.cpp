@@ -1,6 +1,5 @@
 #include "recibo_textos.h"
 
-#include "outside/db/sql_adapter.h"
 #include "outside/utilidades.h"
 #include "startup/formato.h"
 #include "startup/letras.h"
@@ -8,14 +7,6 @@
 #include <QDateTime>
 
 namespace kv {
-
-bool IgualTexto(const QString& a, const QString& b) { return sql::CompareText(a, b) == 0; }
-
-bool TextoEsUnoDe(const QString& valor, std::initializer_list<const char*> codigos) {
-    for (const char* c : codigos)
-        if (IgualTexto(Trim(valor), QLatin1String(c))) return true;
-    return false;
-}
 
 ImporteImpreso ImprimirImporte(const Moneda& importe) {
     ImporteImpreso r;

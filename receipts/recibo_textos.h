@@ -8,14 +8,8 @@
 
 #include <QString>
 #include <QVariant>
-#include <initializer_list>
 
 namespace kv {
-
-// Texts compared as the server compares them: without regard to case,
-// trailing blanks ignored; the list form trims the value first.
-bool IgualTexto(const QString& a, const QString& b);
-bool TextoEsUnoDe(const QString& valor, std::initializer_list<const char*> codigos);
 
 // An amount as the receipt prints it: FmtMoneda with the configured number of
 // decimals and no thousands separator, and the value that text shows (the

@@ -5,8 +5,11 @@
 
 #include "outside/db/conexion.h"
 #include "outside/vb/errconv.h"
+#include "outside/vb/textos.h"
 #include "startup/config.h"
 #include "startup/errores.h"
+#include "vouchers/clave.h"
+#include "vouchers/fila_impresion.h"
 
 #include <functional>
 
@@ -19,9 +22,7 @@ const QString kRutina = QStringLiteral("GeneraAuxiliarRecibo_PagoCobranza");
 // The operator chose to leave the routine.
 struct Salir {};
 
-// The four-character form of a type code in statements: left-aligned, so
-// that it equals the stored code (trailing blanks are not compared).
-QString Tipo4(const QString& tc) { return Trim(tc).left(4).leftJustified(4, QLatin1Char(' ')); }
+constexpr auto& Lit = LiteralTexto;
 
 bool Fin(const RecordsetPtr& rs) { return !rs || rs->Eof(); }
 
@@ -38,7 +39,7 @@ public:
            const QString& cuenta, QStringList& parametros, long copias, long items)
         : cn_(objConexion()),
           tc_(tc),
-          tc4_(Tipo4(tc)),
+          tc4_(vouchers::TipoComprobante4(tc)),
           sucursal_(sucursal),
           numero_(numero),
           letra_(letra),
@@ -66,7 +67,6 @@ private:
         S([&] { r = condicion(); });
         return r;
     }
-    QString Lit(const QString& valor) const { return cn_.FormatoSQL(valor, QStringLiteral("'")); }
     QString CondicionCuenta() const {
         const QString c = Trim(cuenta_);
         return c.isEmpty() ? QString() : QStringLiteral(" AND CUENTA = ") + Lit(c) + QLatin1Char(' ');
@@ -77,9 +77,10 @@ private:
         return rs;
     }
     // A column of the row being built; an empty text is stored as such, not as Null.
-    void Columna(const char* nombre, const QVariant& valor) {
-        const bool textoVacio = valor.typeId() == QMetaType::QString && valor.toString().isNull();
-        Obj(rsAux_).SetField(QLatin1String(nombre), textoVacio ? QVariant(QStringLiteral("")) : valor);
+    void Columna(const char* nombre, const QVariant& valor) { fila_.Columna(QLatin1String(nombre), valor); }
+    // Writes the row being built.
+    void EscribirFila() {
+        S([&] { fila_.Insertar(cn_); });
     }
     QString Asiento(const char* campo) const { return Obj(rsAst_).Text(QLatin1String(campo)); }
 
@@ -103,7 +104,8 @@ private:
     QStringList& parametros_;
     const long copias_, items_;
 
-    RecordsetPtr rsAux_, rsApl_, rsAst_;
+    vouchers::FilaImpresion fila_;
+    RecordsetPtr rsApl_, rsAst_;
     RecordsetPtr principal_, companero_;
     long nApl_ = 0, nAst_ = 0;
     bool aplicacionesMandan_ = true;
@@ -117,16 +119,13 @@ private:
 
 void Recibo::Generar() {
     // Settings and accounts.
-    S([&] { incluirCuitLibrador_ = IgualTexto(Cfg(QStringLiteral("IncluirCuitLibrador")), QStringLiteral("SI")); });
+    S([&] { incluirCuitLibrador_ = MismoTexto(Cfg(QStringLiteral("IncluirCuitLibrador")), QStringLiteral("SI")); });
     S([&] {
         QString retIVA, retIB, retGan;
         ObtenerCuentasIVA(retIVA, retIB, retGan, cuentaDescuento_, EsTipoCobranza(tc_));
     });
-    // The workstation's old rows go; the buffer opens for adding rows.
-    S([&] { cn_.Ejecutar(QStringLiteral("DELETE AUX_MV_CPTE WHERE USUARIO = ") + Lit(gSeccionIni)); });
-    S([&] {
-        cn_.AbrirRecordset(QStringLiteral("SELECT TOP 1 * FROM AUX_MV_CPTE "), rsAux_, adOpenDynamic, adLockOptimistic);
-    });
+    // The workstation's old rows go.
+    S([&] { cn_.EjecutarConValores(QStringLiteral("DELETE AUX_MV_CPTE WHERE USUARIO = ?"), {gSeccionIni}); });
     // Applications, grouped by account and origin voucher.
     S([&] {
         rsApl_ = Leer(
@@ -166,14 +165,11 @@ void Recibo::Generar() {
 }
 
 void Recibo::NuevaFila() {
-    S([&] { Obj(rsAux_).AddNew(); });
-    S([&] {
-        Columna("Usuario", gSeccionIni);
-        Columna("TC", tc_);
-        Columna("IdComprobante", id_);
-        Columna("IdComplemento", QStringLiteral("0"));
-        Columna("Tipo", QStringLiteral("1"));
-    });
+    fila_ = vouchers::FilaImpresion({{QStringLiteral("Usuario"), gSeccionIni},
+                                     {QStringLiteral("TC"), tc_},
+                                     {QStringLiteral("IdComprobante"), id_},
+                                     {QStringLiteral("IdComplemento"), QStringLiteral("0")},
+                                     {QStringLiteral("Tipo"), QStringLiteral("1")}});
 }
 
 void Recibo::PasoDelBucle() {
@@ -193,7 +189,7 @@ void Recibo::PasoDelBucle() {
     tot_.saldo += filaSaldo_;
     // The means of payment, the row, and the next step.
     if (!Fin(rsAst_)) PasoDePago();
-    S([&] { Obj(rsAux_).Update(); });
+    EscribirFila();
     if (!Fin(principal_)) principal_->MoveNext();
     if (!Fin(principal_) && !Fin(companero_)) companero_->MoveNext();
 }
@@ -211,7 +207,7 @@ void Recibo::LadoIzquierdo() {
     const QString descripcion =
         ValorTexto(tco) + QLatin1Char('-') + ValorTexto(suc) + ValorTexto(num) + ValorTexto(let);
     S([&] { Columna("COLUMNA2", nulo ? QVariant() : QVariant(descripcion)); });
-    const QString tipoOrigen = Tipo4(ValorTexto(tco));
+    const QString tipoOrigen = vouchers::TipoComprobante4(ValorTexto(tco));
     OrigenFechaImporte(tipoOrigen, ValorTexto(suc), ValorTexto(num), ValorTexto(let), descripcion);
     Saldo(tipoOrigen, ValorTexto(suc), ValorTexto(num), ValorTexto(let));
 }
@@ -227,7 +223,7 @@ void Recibo::OrigenFechaImporte(const QString& tipoOrigen, const QString& suc, c
             const QVariant sistema =
                 cn_.ObtenerValorCampo(QStringLiteral("V_TA_CPTE"), Obj(rsApl_).Text(QStringLiteral("Tco_Origen")),
                                       QStringLiteral("SISTEMA"), QStringLiteral("Codigo"), 8);
-            if (IgualTexto(Trim(ValorTexto(sistema)), QStringLiteral("COMPRAS"))) tabla = QStringLiteral("C_MV_CPTE");
+            if (MismoTexto(Trim(ValorTexto(sistema)), QStringLiteral("COMPRAS"))) tabla = QStringLiteral("C_MV_CPTE");
         });
     const QString porComprobante = QStringLiteral(" WHERE TC = ") + Lit(tipoOrigen) +
                                    QStringLiteral(" AND SUCURSAL = ") + Lit(suc) + QStringLiteral(" AND NUMERO = ") +
@@ -298,16 +294,16 @@ bool Recibo::Clasificar() {
     esCuentaPropia_ = false;
     S([&] {
         const QString cuentaAplicacion = Fin(rsApl_) ? QString() : rsApl_->Text(QStringLiteral("Cuenta"));
-        if (IgualTexto(cuentaAplicacion, cuentaAsiento) && IgualTexto(cuentaAsiento, cuenta_) &&
+        if (MismoTexto(cuentaAplicacion, cuentaAsiento) && MismoTexto(cuentaAsiento, cuenta_) &&
             !Trim(cuenta_).isEmpty())
             esCuentaPropia_ = true;
     });
     if (!esCuentaPropia_)
         S([&] {
             const bool efectivo = CuentaMedioPagoEfectivo(QString(), descripcionCuenta_, cuentaAsiento);
-            if (efectivo && IgualTexto(cuenta_, cuentaAsiento)) esCuentaPropia_ = true;
+            if (efectivo && MismoTexto(cuenta_, cuentaAsiento)) esCuentaPropia_ = true;
         });
-    if (!esCuentaPropia_ && IgualTexto(cuentaDescuento_, cuenta_)) cuentaDescuento_.clear();
+    if (!esCuentaPropia_ && MismoTexto(cuentaDescuento_, cuenta_)) cuentaDescuento_.clear();
     S([&] {
         if (Trim(concepto_).isEmpty()) concepto_ = Trim(Asiento("Detalle"));
     });
@@ -316,27 +312,27 @@ bool Recibo::Clasificar() {
     S([&] { importe = ImporteDeCampo(Obj(rsAst_).Field(QStringLiteral("Importe"))); });
     const QString& cuenta = cuentaAsiento;
     // Retentions and the discount only add to their totals.
-    if (Si([&] { return IgualTexto(ValidarCuentaRO(cuenta), cuenta); })) {
+    if (Si([&] { return MismoTexto(ValidarCuentaRO(cuenta), cuenta); })) {
         S([&] {
-            if (IgualTexto(Cfg(QStringLiteral("CTA_RET_OTRA_") + cuenta), QStringLiteral("SU")))
+            if (MismoTexto(Cfg(QStringLiteral("CTA_RET_OTRA_") + cuenta), QStringLiteral("SU")))
                 tot_.retSUSS += importe;
             else tot_.retOtras += importe;
         });
         return true;
     }
-    if (Si([&] { return IgualTexto(ValidarCuentaRI(cuenta), cuenta); })) {
+    if (Si([&] { return MismoTexto(ValidarCuentaRI(cuenta), cuenta); })) {
         tot_.retIVA += importe;
         return true;
     }
-    if (Si([&] { return IgualTexto(ValidarCuentaRB(cuenta), cuenta); })) {
+    if (Si([&] { return MismoTexto(ValidarCuentaRB(cuenta), cuenta); })) {
         tot_.retIBrutos += importe;
         return true;
     }
-    if (Si([&] { return IgualTexto(ValidarCuentaRG(cuenta), cuenta); })) {
+    if (Si([&] { return MismoTexto(ValidarCuentaRG(cuenta), cuenta); })) {
         tot_.retGanancias += importe;
         return true;
     }
-    if (IgualTexto(cuenta, cuentaDescuento_)) {
+    if (MismoTexto(cuenta, cuentaDescuento_)) {
         tot_.descuentos += importe;
         return true;
     }
@@ -435,7 +431,7 @@ void Recibo::OtrosComprobantes() {
         S([&] { Columna("COLUMNA8", ImprimirImporte(ImporteDeCampo(rs->Field(QStringLiteral("Importe")))).texto); });
         S([&] { tot_.mediosPago += ImporteDeCampo(rs->Field(QStringLiteral("Importe"))); });
         S([&] { Columna("COLUMNA10", QStringLiteral("   1")); });
-        S([&] { Obj(rsAux_).Update(); });
+        EscribirFila();
         rs->MoveNext();
     }
     cn_.CerrarRecordset(rs);
@@ -446,37 +442,33 @@ void Recibo::Relleno() {
     if (items_ == -1) return;
     long escritas = 0;
     S([&] {
-        RecordsetPtr rs = Leer(QStringLiteral("SELECT COUNT(*) FROM AUX_MV_CPTE WHERE TC = ") + Lit(tc_) +
-                               QStringLiteral(" AND IDCOMPROBANTE = ") + Lit(id_) + QStringLiteral(" AND USUARIO = ") +
-                               Lit(gSeccionIni));
+        RecordsetPtr rs;
+        cn_.AbrirConValores(
+            QStringLiteral("SELECT COUNT(*) FROM AUX_MV_CPTE WHERE TC = ? AND IDCOMPROBANTE = ? AND USUARIO = ?"),
+            {tc_, id_, gSeccionIni}, rs);
         escritas = rs->Eof() ? 0 : long(rs->Field(0).toLongLong());
     });
     if (escritas == 0 || escritas >= items_) return;
-    const QString fila =
-        QStringLiteral(" INSERT INTO AUX_MV_CPTE (TC,IDCOMPROBANTE,IDCOMPLEMENTO, USUARIO,COLUMNA4,TIPO) VALUES (") +
-        Lit(tc_) + QLatin1Char(',') + Lit(id_) + QStringLiteral(",0,") + Lit(gSeccionIni) +
-        QStringLiteral(",'  ','1')");
-    for (long i = escritas; i < items_; ++i) S([&] { cn_.Ejecutar(fila); });
+    const vouchers::FilaImpresion blanca({{QStringLiteral("TC"), tc_},
+                                          {QStringLiteral("IDCOMPROBANTE"), id_},
+                                          {QStringLiteral("IDCOMPLEMENTO"), 0},
+                                          {QStringLiteral("USUARIO"), gSeccionIni},
+                                          {QStringLiteral("COLUMNA4"), QStringLiteral("  ")},
+                                          {QStringLiteral("TIPO"), QStringLiteral("1")}});
+    for (long i = escritas; i < items_; ++i) S([&] { blanca.Insertar(cn_); });
 }
 
 // Further copies on the same page: the first copy's rows again, in their
 // order, with the copy number in Tipo.
 void Recibo::Copias() {
+    const QString sql = QStringLiteral(
+        " INSERT INTO AUX_MV_CPTE (TC, USUARIO, TIPO, SECCION, IDCOMPROBANTE, IDCOMPLEMENTO, COLUMNA1, COLUMNA2, "
+        "COLUMNA3, COLUMNA4, COLUMNA5, COLUMNA6, COLUMNA7, COLUMNA8, ENCABEZADO, PIEDEPAGINA, COLUMNA9, COLUMNA10, "
+        "COLUMNA11) SELECT TC, USUARIO, ?, Seccion, IDCOMPROBANTE, IDCOMPLEMENTO, COLUMNA1, COLUMNA2, COLUMNA3, "
+        "COLUMNA4, COLUMNA5, COLUMNA6, COLUMNA7, COLUMNA8, Encabezado, PieDePagina, COLUMNA9, COLUMNA10, COLUMNA11 "
+        "FROM AUX_MV_CPTE WHERE IDCOMPROBANTE = ? AND TC = ? AND USUARIO = ? AND TIPO = '1' ORDER BY ID");
     for (long copia = 2; copia <= copias_; ++copia)
-        S([&] {
-            cn_.Ejecutar(
-                QStringLiteral(
-                    " INSERT INTO AUX_MV_CPTE (TC, USUARIO, TIPO, SECCION, IDCOMPROBANTE, IDCOMPLEMENTO, COLUMNA1, "
-                    "COLUMNA2, COLUMNA3, COLUMNA4, COLUMNA5, COLUMNA6, COLUMNA7, COLUMNA8, ENCABEZADO, PIEDEPAGINA, "
-                    "COLUMNA9, COLUMNA10, COLUMNA11) SELECT TC, USUARIO, '") +
-                QString::number(copia) +
-                QStringLiteral(
-                    "', Seccion, IDCOMPROBANTE, IDCOMPLEMENTO, COLUMNA1, COLUMNA2, COLUMNA3, COLUMNA4, COLUMNA5, "
-                    "COLUMNA6, COLUMNA7, COLUMNA8, Encabezado, PieDePagina, COLUMNA9, COLUMNA10, COLUMNA11 "
-                    "FROM AUX_MV_CPTE WHERE IDCOMPROBANTE = ") +
-                Lit(id_) + QStringLiteral(" AND TC = ") + Lit(tc_) + QStringLiteral(" AND USUARIO = ") +
-                Lit(gSeccionIni) + QStringLiteral(" AND TIPO = '1' ORDER BY ID"));
-        });
+        S([&] { cn_.EjecutarConValores(sql, {QString::number(copia), id_, tc_, gSeccionIni}); });
 }
 
 // Without entries, the retentions and the discount come from the voucher's
@@ -519,8 +511,8 @@ void Recibo::Parametros() {
 
 }  // namespace
 
-bool EsTipoCobranza(const QString& tc) { return TextoEsUnoDe(tc, {"CB", "CBFP", "CBCT"}); }
-bool EsTipoOrdenDePago(const QString& tc) { return TextoEsUnoDe(tc, {"PG", "OPG", "PGFP"}); }
+bool EsTipoCobranza(const QString& tc) { return MismoTextoQueAlguno(tc, {"CB", "CBFP", "CBCT"}); }
+bool EsTipoOrdenDePago(const QString& tc) { return MismoTextoQueAlguno(tc, {"PG", "OPG", "PGFP"}); }
 
 ResumenRecibo GeneraAuxiliarRecibo_PagoCobranza(const QString& tc, const QString& sucursal, const QString& numero,
                                                 const QString& letra, const QString& cuenta, QStringList& parametros,

@@ -266,8 +266,7 @@ QString NombreReporte(const QString& tipoCpte, const QString& dato, ArchivosCopi
     if (!paso([&] { electronico = VerificarComprobanteElectronico(tc, idComprobante); })) return resultado;
 
     QString clave = tipoCpte;
-    if (dato.trimmed().isEmpty())
-        clave = objEquipo().NombreEquipo() + QLatin1Char('|') + objEquipo().NombreUsuario() + QLatin1Char('|') + tipoCpte;
+    if (dato.trimmed().isEmpty()) clave = ClaveEquipoUsuario() + QLatin1Char('|') + tipoCpte;
 
     RecordsetPtr rs;
     auto buscar = [&](const QString& k) {

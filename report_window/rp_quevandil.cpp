@@ -10,6 +10,7 @@
 #include "report_window/nombre_reporte.h"
 #include "outside/vb/seams.h"
 #include "outside/utilidades.h"
+#include "outside/vb/textos.h"
 #include "startup/config.h"
 #include "startup/errores.h"
 #include "startup/inicio.h"
@@ -235,7 +236,7 @@ void Rp_Quevandil::ConsultarCampo() {
     QLineEdit* campo = txtfields_[indice_];
     const QString tag = Trim(Tag(campo));
     if (tag.isEmpty()) return;
-    auto es = [&](const char* t) { return tag.compare(QLatin1String(t), Qt::CaseInsensitive) == 0; };
+    auto es = [&](const char* t) { return IgualSinMayusculas(tag, t); };
     auto buscar = [&](const QString& tabla, const QString& devuelto) {
         Lib_ClsCons3& c = objConsulta();
         c.CampoDevuelto = devuelto;

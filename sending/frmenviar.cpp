@@ -9,6 +9,7 @@
 #include "outside/vb/errconv.h"
 #include "outside/mail/pyemail.h"
 #include "outside/vb/seams.h"
+#include "outside/vb/textos.h"
 #include "outside/utilidades.h"
 #include "outside/vb/vb.h"
 #include "report_window/aviso.h"
@@ -69,8 +70,6 @@ constexpr int kAltoMensajeWhatsapp = 2400;
 constexpr int kAltoImagen = 3000;
 constexpr int kAltoListaEstado = 900;  // three lines of the status list
 constexpr int kMargen = 120;
-
-bool Igual(const QString& a, const char* b) { return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0; }
 
 QLabel* Etiqueta(const QString& texto, QWidget* padre) { return new QLabel(texto, padre); }
 
@@ -538,9 +537,9 @@ void FrmEnviar::CargarCuentaCorreo() {
         c.PasswordCorreo = r.Text(QStringLiteral("email_Password"));
         c.ServidorOtro = r.Text(QStringLiteral("email_ServerOtro"));
         c.EmailDe = r.Text(QStringLiteral("email_De"));
-        if (Igual(c.TipoServidor, "Otro")) c.Puerto = QStringLiteral("25");
-        else if (Igual(c.TipoServidor, "Gmail")) c.Puerto = QStringLiteral("465");
-        else if (Igual(Trim(c.TipoServidor), "Hotmail")) c.Puerto = QStringLiteral("25");
+        if (IgualSinMayusculas(c.TipoServidor, "Otro")) c.Puerto = QStringLiteral("25");
+        else if (IgualSinMayusculas(c.TipoServidor, "Gmail")) c.Puerto = QStringLiteral("465");
+        else if (IgualSinMayusculas(Trim(c.TipoServidor), "Hotmail")) c.Puerto = QStringLiteral("25");
     }
     objConexion().CerrarRecordset(rs);
 
@@ -563,7 +562,8 @@ void FrmEnviar::CargarCuentaCorreo() {
     }
     completar(c.EmailDe, "eMail_De");
 
-    if (Trim(c.UsuarioCorreo).isEmpty() || (Igual(c.TipoServidor, "Otro") && Trim(c.ServidorOtro).isEmpty()))
+    if (Trim(c.UsuarioCorreo).isEmpty() ||
+        (IgualSinMayusculas(c.TipoServidor, "Otro") && Trim(c.ServidorOtro).isEmpty()))
         Estado(QStringLiteral("Falta configurar la cuenta de correo del usuario (servidor o usuario)."));
 }
 

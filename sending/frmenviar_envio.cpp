@@ -7,6 +7,7 @@
 #include "outside/mail/pyemail.h"
 #include "outside/utilidades.h"
 #include "outside/vb/seams.h"
+#include "outside/vb/textos.h"
 #include "outside/vb/twips.h"
 #include "outside/vb/vb.h"
 #include "outside/widgets/controles.h"
@@ -40,8 +41,6 @@ namespace {
 
 const QString kAvisoOperador = QStringLiteral("Aviso al operador");
 const QString kSeleccionMultiple = QStringLiteral("Seleccion Multiple");
-
-bool Igual(const QString& a, const char* b) { return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0; }
 
 // The message of a run-time error of the sending (kept, not shown, when
 // nobody watches).
@@ -122,7 +121,7 @@ bool FrmEnviar::EnviarPyMail() {
                  Texto(QStringLiteral("Mensaje")), false, QStringLiteral("DATOS"), true);
 
         ServidorSmtp servidor = ServidorSmtpPorTipo(cuenta_.TipoServidor, cuenta_.ServidorOtro, cuenta_.Puerto);
-        if (Igual(cuenta_.TipoServidor, "Otro"))
+        if (IgualSinMayusculas(cuenta_.TipoServidor, "Otro"))
             servidor.puerto = CLng(Val(Ajuste(QStringLiteral("PuertoSmtpOtro"), QStringLiteral("25"))));
 
         std::unique_ptr<PyEmail> mail = getPyMail();
@@ -230,7 +229,7 @@ bool FrmEnviar::EnviarUno(PyEmail& mail, bool& enviado) {
     if (!txtfields_[3]->isHidden()) {
         mail.MensajeTexto(objUtilidades().LimpiarTexto(mensaje));
         mail.MensajeHTML(objUtilidades().LimpiarTexto(mCuerpoHtml));
-    } else if (!Igual(cuenta_.TipoServidor, "Otro")) {
+    } else if (!IgualSinMayusculas(cuenta_.TipoServidor, "Otro")) {
         mail.MensajeTexto(mensaje);
         mail.MensajeHTML(mensaje);
     } else {

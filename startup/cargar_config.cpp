@@ -5,6 +5,7 @@
 #include "outside/db/conexion.h"
 #include "outside/vb/errconv.h"
 #include "outside/utilidades.h"
+#include "outside/vb/textos.h"
 
 #include <array>
 
@@ -63,20 +64,19 @@ constexpr std::array<const char*, 9> kProgramasVentas = {
     "PD_PEDIDOSMOVIL", "VT_PRESUPUESTOS", "VT_REMITOS", "VT_NOTASDECREDITO",
 };
 
-bool igual(const QString& a, const char* b) { return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0; }
 
-bool si(const QString& v) { return igual(v, "SI"); }
-bool siRecortado(const QString& v) { return igual(Trim(v), "SI"); }
-bool noEsNo(const QString& v) { return !(Trim(v).isEmpty() || igual(v, "NO")); }
-bool noEsNoRecortado(const QString& v) { return !igual(Trim(v), "NO"); }
+bool si(const QString& v) { return IgualSinMayusculas(v, "SI"); }
+bool siRecortado(const QString& v) { return IgualSinMayusculas(Trim(v), "SI"); }
+bool noEsNo(const QString& v) { return !(Trim(v).isEmpty() || IgualSinMayusculas(v, "NO")); }
+bool noEsNoRecortado(const QString& v) { return !IgualSinMayusculas(Trim(v), "NO"); }
 int16_t entero(const QString& v) { return CInt(Val(v)); }
 int32_t color(const QString& v) { return CLng(RoundHalfEven(objUtilidades().ValorNumerico(v))); }
 
 bool booleano(const QVariant& v) {
     if (v.isNull()) throw VbError(94, QStringLiteral("Uso no válido de Null"));
     const QString t = v.toString().trimmed();
-    if (igual(t, "true") || igual(t, "verdadero")) return true;
-    if (igual(t, "false") || igual(t, "falso")) return false;
+    if (IgualSinMayusculas(t, "true") || IgualSinMayusculas(t, "verdadero")) return true;
+    if (IgualSinMayusculas(t, "false") || IgualSinMayusculas(t, "falso")) return false;
     return CDbl(t) != 0.0;
 }
 
@@ -84,7 +84,7 @@ bool booleano(const QVariant& v) {
 
 bool EsProgramaDeVentas(const QString& ejecutable) {
     for (const char* n : kProgramasVentas)
-        if (igual(ejecutable, n)) return true;
+        if (IgualSinMayusculas(ejecutable, n)) return true;
     return false;
 }
 

@@ -98,8 +98,7 @@ void IniciarConexion(bool usarIni, const QString& parametros, QString& cadenaCon
         [&] { texto = parametros.isEmpty() ? LineaDeComandos() : parametros; },
         [&] {
             if (!(Trim(texto).isEmpty() && usarIni)) return;
-            const QString seccion = objEquipo().NombreEquipo().toUpper() + QLatin1Char('|') +
-                                    objEquipo().NombreUsuario().toUpper() + QStringLiteral("BaseDeDatos");
+            const QString seccion = ClaveEquipoUsuario().toUpper() + QStringLiteral("BaseDeDatos");
             ClsIni& ini = objIni();
             QString s = ini.LeerValor(QStringLiteral("RM407ts.INI"), seccion, QStringLiteral("Servidor"), QString());
             QString d = ini.LeerValor(QStringLiteral("RM407ts.INI"), seccion, QStringLiteral("DbName"), QString());
@@ -114,7 +113,7 @@ void IniciarConexion(bool usarIni, const QString& parametros, QString& cadenaCon
                     QStringLiteral("; @ParametroAdicional=; @Caja=1;orbe@");
         },
         [&] {
-            gSeccionIni = objEquipo().NombreEquipo().toUpper() + QLatin1Char('|') + objEquipo().NombreUsuario().toUpper();
+            gSeccionIni = ClaveEquipoUsuario().toUpper();
             if (Trim(gSeccionIni).size() > 50) gSeccionIni = gSeccionIni.left(50);
         },
         [&] {

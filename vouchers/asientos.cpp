@@ -4,6 +4,7 @@
 #include "outside/report/formula.h"
 #include "outside/reporte.h"
 #include "outside/utilidades.h"
+#include "outside/vb/textos.h"
 #include "report_window/nombre_reporte.h"
 #include "startup/config.h"
 
@@ -12,7 +13,6 @@
 namespace kv::vouchers {
 
 namespace {
-QString literal(const QVariant& v) { return objConexion().FormatoSQL(v, QStringLiteral("'")); }
 
 // The period compares with 0 as a number (Null or blank: 0).
 bool periodoCero(const QVariant& periodo) { return Val(ValorTexto(periodo)) == 0; }
@@ -25,7 +25,7 @@ QString literalFecha(const QString& fecha) {
     try {
         esFecha = FechaDeTexto(t).isValid();
     } catch (const VbError&) { esFecha = false; }
-    return esFecha ? objConexion().FormatoSQL(t, QStringLiteral("@")) : literal(fecha);
+    return esFecha ? objConexion().FormatoSQL(t, QStringLiteral("@")) : LiteralTexto(fecha);
 }
 
 // The condition of a column of the entry on a value given as text, the
@@ -45,12 +45,12 @@ QString condicionValor(const QString& columna, const QString& valor) {
 
 QString SeleccionAsiento(const QString& TC, const QString& sucursal, const QString& numero, const QString& letra,
                          const QString& mesOperativo, const QString& numeroAsiento, const QVariant& periodo) {
-    const QString voucher = QStringLiteral("{MV_ASIENTOS.TC} = ") + literal(Trim(TC)) +
-                            QStringLiteral(" AND {MV_ASIENTOS.SUCURSAL} = ") + literal(Trim(sucursal)) +
-                            QStringLiteral(" AND {MV_ASIENTOS.NUMERO} = ") + literal(Trim(numero)) +
-                            QStringLiteral(" AND {MV_ASIENTOS.LETRA} = ") + literal(Trim(letra));
+    const QString voucher = QStringLiteral("{MV_ASIENTOS.TC} = ") + LiteralTexto(Trim(TC)) +
+                            QStringLiteral(" AND {MV_ASIENTOS.SUCURSAL} = ") + LiteralTexto(Trim(sucursal)) +
+                            QStringLiteral(" AND {MV_ASIENTOS.NUMERO} = ") + LiteralTexto(Trim(numero)) +
+                            QStringLiteral(" AND {MV_ASIENTOS.LETRA} = ") + LiteralTexto(Trim(letra));
     if (periodoCero(periodo)) return voucher;
-    return QStringLiteral("{MV_ASIENTOS.PERIODO} = ") + literal(ValorTexto(periodo)) + QStringLiteral(" AND ") +
+    return QStringLiteral("{MV_ASIENTOS.PERIODO} = ") + LiteralTexto(ValorTexto(periodo)) + QStringLiteral(" AND ") +
            voucher + QStringLiteral(" AND ") + condicionValor(QStringLiteral("MES_OPERATIVO"), mesOperativo) +
            QStringLiteral(" AND ") + condicionValor(QStringLiteral("NUMERO ASIENTO"), numeroAsiento);
 }
@@ -86,9 +86,9 @@ void ImprimeAsientosComprobante(const QString& TC, const QString& IdComprobante,
     cn.AbrirRecordset(
         QStringLiteral("SELECT TC, SUCURSAL, NUMERO, LETRA, [NUMERO ASIENTO],MES_OPERATIVO,PERIODO FROM "
                        "@ADMIN_MV_ASIENTOS with(nolock) WHERE TC=") +
-            literal(TC) + QStringLiteral(" AND SUCURSAL=") + literal(sucursal) + QStringLiteral(" AND NUMERO=") +
-            literal(numero) + QStringLiteral(" AND LETRA=") + literal(letra) + QStringLiteral(" AND FECHA=") +
-            literalFecha(fecha) +
+            LiteralTexto(TC) + QStringLiteral(" AND SUCURSAL=") + LiteralTexto(sucursal) +
+            QStringLiteral(" AND NUMERO=") + LiteralTexto(numero) + QStringLiteral(" AND LETRA=") +
+            LiteralTexto(letra) + QStringLiteral(" AND FECHA=") + literalFecha(fecha) +
             QStringLiteral(" GROUP BY TC, SUCURSAL, NUMERO, LETRA, [NUMERO ASIENTO],MES_OPERATIVO,PERIODO"),
         rs);
     for (; !Obj(rs).Eof(); rs->MoveNext())

@@ -1,6 +1,5 @@
 #include "clave.h"
 
-#include "outside/db/sql_adapter.h"
 #include "outside/utilidades.h"
 #include "outside/vb/vb.h"
 
@@ -17,10 +16,8 @@ ClaveComprobante ClaveDe(const QString& tc, const QString& idComprobante, const 
     return c;
 }
 
-bool MismoTexto(const QString& a, const QString& b) { return sql::CompareText(a, b) == 0; }
-
 bool EsSI(const QString& valor) { return MismoTexto(valor, QStringLiteral("SI")); }
 
-QString UsuarioBuffer() { return objEquipo().NombreEquipo() + QLatin1Char('|') + objEquipo().NombreUsuario(); }
+QString UsuarioBuffer() { return ClaveEquipoUsuario(); }
 
 }  // namespace kv::vouchers

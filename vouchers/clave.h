@@ -2,6 +2,8 @@
 // user key of the print buffer.
 #pragma once
 
+#include "outside/vb/textos.h"
+
 #include <QString>
 
 namespace kv::vouchers {
@@ -28,9 +30,8 @@ QString TipoComprobante4(const QString& tc);
 // number (5-12) and letter (13) of the trimmed id.
 ClaveComprobante ClaveDe(const QString& tc, const QString& idComprobante, const QString& idComplemento);
 
-// Texts compared as the family's server compares them: without regard to
-// case, trailing blanks ignored ("RM  " equals "rm").
-bool MismoTexto(const QString& a, const QString& b);
+// Type codes compare as the family's server compares texts.
+using kv::MismoTexto;
 
 // A yes/no setting is on when its value, case and trailing blanks ignored,
 // is "SI" (" SI" is not).

@@ -78,7 +78,7 @@ void LeerConfigComandera(bool& Encontrado, const QString& NombreBuscado) {
     if (ruta.isEmpty()) return;
     QFile f(ruta);
     if (!f.open(QIODevice::ReadOnly)) return;
-    const QString clave = (objEquipo().NombreEquipo() + QLatin1Char('|') + objEquipo().NombreUsuario()).trimmed();
+    const QString clave = ClaveEquipoUsuario().trimmed();
     const QString buscado = NombreBuscado.trimmed();
     const qint64 registros = f.size() / kLargoRegistro;
     for (qint64 i = 0; i < registros; ++i) {

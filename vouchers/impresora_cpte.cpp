@@ -3,12 +3,12 @@
 #include "outside/db/conexion.h"
 #include "outside/utilidades.h"
 #include "outside/vb/errconv.h"
+#include "outside/vb/textos.h"
 #include "startup/errores.h"
 
 namespace kv::vouchers {
 
 namespace {
-QString literal(const QString& t) { return objConexion().FormatoSQL(t, QStringLiteral("'")); }
 
 // A count column: the number its text begins with, rounded half to even.
 int16_t cuenta(const Recordset& rs, const QString& columna) {
@@ -21,16 +21,16 @@ void ObtieneImpresoraComprobante(const QString& TC, const QString& Letra, QStrin
     ClsConexion& cn = objConexion();
     const ErrorReporter informar = ManejaErrorEn(QStringLiteral("ObtieneImpresoraComprobante"));
     RecordsetPtr rs;
-    const QString base = QStringLiteral("SELECT * FROM TA_CONFIG_IMP_CPTE  with(nolock)  WHERE TC = ") + literal(TC) +
-                         QStringLiteral(" AND LETRA = ") + literal(Letra);
+    const QString base = QStringLiteral("SELECT * FROM TA_CONFIG_IMP_CPTE  with(nolock)  WHERE TC = ") +
+                         LiteralTexto(TC) + QStringLiteral(" AND LETRA = ") + LiteralTexto(Letra);
     bool hayFila = false;
     const bool completo = RunSteps(
         {
             [&] {
                 if (Trim(usuario).isEmpty())
-                    usuario = objEquipo().NombreEquipo() + QLatin1Char('|') + objEquipo().NombreUsuario();
+                    usuario = ClaveEquipoUsuario();
             },
-            [&] { cn.AbrirRecordset(base + QStringLiteral(" AND USUARIO = ") + literal(usuario), rs); },
+            [&] { cn.AbrirRecordset(base + QStringLiteral(" AND USUARIO = ") + LiteralTexto(usuario), rs); },
             [&] {
                 if (!Obj(rs).BOF()) return;
                 cn.AbrirRecordset(base + QStringLiteral(" AND USUARIO IS NULL"), rs);

@@ -233,7 +233,7 @@ bool ImpresionComprobante::ImprimeNPSeparado(const CopiaComprobante& copia) {
     // A file (the mailing) holds the whole order; its parts go to paper
     // only when the order itself does not go to a file.
     if (EsDestinoArchivo(r.Destino)) return true;
-    auto literal = [&](const QString& t) { return cn.FormatoSQL(t, QStringLiteral("'")); };
+    constexpr auto& literal = LiteralTexto;
     RecordsetPtr filas;
     if (!PasoQuePregunta([&] {
             cn.AbrirRecordset(QStringLiteral("SELECT * FROM TA_CONFIGURACION WHERE CLAVE LIKE 'NPS_IMPRESION_%'"),

@@ -25,14 +25,6 @@ namespace kv::vouchers {
 
 namespace detalle {
 
-bool Igual(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
-
-QString Lit(const QString& t) {
-    QString s = t;
-    s.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return QLatin1Char('\'') + s + QLatin1Char('\'');
-}
-
 bool EsDestinoArchivo(int16_t destino) {
     return destino == ClsReporte::DestinoArchivo || destino == ClsReporte::DestinoMail;
 }
@@ -51,7 +43,7 @@ void ImpresionComprobante::AgregaFormula(const QString& formula) {
 
 namespace {
 
-QString literalSql(const QString& t) { return objConexion().FormatoSQL(t, QStringLiteral("'")); }
+constexpr auto& literalSql = LiteralTexto;
 
 // The complement as the number it is (a selection formula never receives
 // anything else).

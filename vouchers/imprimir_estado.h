@@ -6,6 +6,7 @@
 
 #include "outside/reporte.h"
 #include "outside/vb/errconv.h"
+#include "outside/vb/textos.h"
 
 #include <QString>
 #include <QStringList>
@@ -80,9 +81,9 @@ private:
 
 // Texts compared without regard to case: destination texts and single
 // codes (families of type codes are compared by the catalogue, tipos.h).
-bool Igual(const QString& a, const QString& b);
+inline constexpr auto& Igual = IgualSinMayusculas;
 // A text as a literal of a selection formula ('...', apostrophes doubled).
-QString Lit(const QString& t);
+inline constexpr auto& Lit = LiteralTexto;
 // The destinations that write a file (a file, or the PDF of the mail): they
 // are never turned into paper.
 bool EsDestinoArchivo(int16_t destino);

@@ -1,11 +1,11 @@
 #include "medios_pago.h"
 
 #include "outside/db/conexion.h"
+#include "outside/vb/textos.h"
 
 namespace kv::vouchers {
 
 namespace {
-QString literal(const QString& t) { return objConexion().FormatoSQL(t, QStringLiteral("'")); }
 
 // An amount column as money (Null: 0).
 Moneda importe(const QVariant& v) {
@@ -48,10 +48,10 @@ void ObtieneMediosPagoAplicacion(const QString& TC, const QString& IdComprobante
     const QString sucursal = IdComprobante.mid(0, 4), numero = IdComprobante.mid(4, 8), letra = IdComprobante.mid(12, 1);
 
     RecordsetPtr rs;
-    cn.AbrirRecordset(QStringLiteral("select * from mv_aplicacion where (tc = ") + literal(recibo) +
-                          QStringLiteral(" ) and sucursal_origen = ") + literal(sucursal) +
-                          QStringLiteral(" and numero_origen = ") + literal(numero) +
-                          QStringLiteral(" and letra_origen = ") + literal(letra),
+    cn.AbrirRecordset(QStringLiteral("select * from mv_aplicacion where (tc = ") + LiteralTexto(recibo) +
+                          QStringLiteral(" ) and sucursal_origen = ") + LiteralTexto(sucursal) +
+                          QStringLiteral(" and numero_origen = ") + LiteralTexto(numero) +
+                          QStringLiteral(" and letra_origen = ") + LiteralTexto(letra),
                       rs);
     if (Obj(rs).BOF()) return;
     const QString suc = ValorTexto(rs->Field(QStringLiteral("Sucursal")));
@@ -61,9 +61,9 @@ void ObtieneMediosPagoAplicacion(const QString& TC, const QString& IdComprobante
 
     cn.AbrirRecordset(QStringLiteral("Select cuenta,importe, mediodepago, [DEBE-HABER], DESCRIPCION  from mv_asientos "
                                      "INNER JOIN ma_cuentas on cuenta = codigo where tc = ") +
-                          literal(recibo) + QStringLiteral(" and sucursal = ") + literal(suc) +
-                          QStringLiteral(" and numero = ") + literal(num) + QStringLiteral(" and letra = ") +
-                          literal(let) + QStringLiteral("  and not MedioDePago is null"),
+                          LiteralTexto(recibo) + QStringLiteral(" and sucursal = ") + LiteralTexto(suc) +
+                          QStringLiteral(" and numero = ") + LiteralTexto(num) + QStringLiteral(" and letra = ") +
+                          LiteralTexto(let) + QStringLiteral("  and not MedioDePago is null"),
                       rs);
     Moneda sumaEfectivo, sumaTarjeta;
     Medio ef{sumaEfectivo, descripcionEfectivo, QString(), QStringLiteral("EFECTIVO")};

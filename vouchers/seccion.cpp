@@ -12,12 +12,6 @@ namespace {
 // Raised by a statement to leave its section; caught by EjecutarSeccion.
 struct SeccionDejada {};
 
-// Texts are never Null in a print row: a null text is the empty text.
-QVariant valorDeFila(const QVariant& v) {
-    if (v.typeId() == QMetaType::QString && v.toString().isNull()) return QStringLiteral("");
-    return v;
-}
-
 QString listaColumnas(const Columnas& columnas, const QString& separador, const QString& sufijo) {
     QString t;
     for (const auto& c : columnas) t += separador + c.first + sufijo;
@@ -48,13 +42,13 @@ long EstadoBuffer::Ejecutar(const QString& sql, const QVariantList& valores) {
 }
 
 void EstadoBuffer::InsertarFila(const QString& tipo, const Columnas& columnas) {
-    const QString sql = QStringLiteral("INSERT INTO Aux_MV_Cpte (Usuario,TC,IdComprobante,IdComplemento,Tipo") +
-                        listaColumnas(columnas, QStringLiteral(","), QString()) +
-                        QStringLiteral(") VALUES (?,?,?,?,?") + QStringLiteral(",?").repeated(columnas.size()) +
-                        QStringLiteral(")");
-    QVariantList valores{usuario, cpte.clave.TC, cpte.clave.IdComprobante, cpte.complemento, valorDeFila(tipo)};
-    for (const auto& c : columnas) valores << valorDeFila(c.second);
-    cn.EjecutarConValores(sql, valores);
+    FilaImpresion fila({{QStringLiteral("Usuario"), usuario},
+                        {QStringLiteral("TC"), cpte.clave.TC},
+                        {QStringLiteral("IdComprobante"), cpte.clave.IdComprobante},
+                        {QStringLiteral("IdComplemento"), cpte.complemento},
+                        {QStringLiteral("Tipo"), tipo}});
+    for (const auto& c : columnas) fila.Columna(c.first, c.second);
+    fila.Insertar(cn);
 }
 
 long EstadoBuffer::ActualizarFilas(const Columnas& columnas) {
@@ -62,7 +56,7 @@ long EstadoBuffer::ActualizarFilas(const Columnas& columnas) {
     const QString sql = QStringLiteral("UPDATE Aux_MV_Cpte SET ") + sets +
                         QStringLiteral(" WHERE USUARIO = ? AND TC = ? AND IDCOMPROBANTE = ? AND IDCOMPLEMENTO = ?");
     QVariantList valores;
-    for (const auto& c : columnas) valores << valorDeFila(c.second);
+    for (const auto& c : columnas) valores << ValorDeFila(c.second);
     valores << usuarioRecortado << cpte.Clave();
     return cn.EjecutarConValores(sql, valores);
 }

@@ -1,6 +1,7 @@
 // What the sections of the voucher print-buffer fill share: the fill's
 // state, the voucher being filled, the statement runner with the fill's
-// error rule, the print-row writer and the section title block.
+// error rule, the voucher's print rows (FilaImpresion) and the section title
+// block.
 //
 // A section is a function `void SeccionX(Seccion& s)` (secciones.h) that
 // the fill runs once per voucher through EjecutarSeccion. Each statement of
@@ -24,6 +25,7 @@
 #pragma once
 
 #include "clave.h"
+#include "fila_impresion.h"
 #include "outside/db/conexion.h"
 #include "outside/vb/vb.h"
 
@@ -38,10 +40,6 @@
 #include <vector>
 
 namespace kv::vouchers {
-
-// Columns of a print row and their values (bound, never written as
-// literals: texts keep their apostrophes).
-using Columnas = QVector<QPair<QString, QVariant>>;
 
 // The key condition of the current voucher, with ComprobanteEnCurso::Clave().
 inline constexpr const char* kCondicionClave = " WHERE TC = ? AND IDCOMPROBANTE = ? AND IDCOMPLEMENTO = ?";

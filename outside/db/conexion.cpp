@@ -2,6 +2,7 @@
 
 #include "outside/utilidades.h"
 #include "outside/vb/seams.h"
+#include "outside/vb/textos.h"
 #include "outside/widgets/dialogos.h"
 #include "sql_adapter.h"
 
@@ -836,9 +837,7 @@ QString ClsConexion::FormatoSQL(const QVariant& valor, const QString& tipo) cons
         }
         return t;
     }
-    QString t = valor.toString();
-    t.replace(QLatin1Char('\''), QLatin1String("''"));
-    return QLatin1Char('\'') + t + QLatin1Char('\'');
+    return LiteralTexto(valor.toString());
 }
 
 void ClsConexion::Consultar(const QString& consulta, int& status, QString& valor, const QString& columnaCodigo,

@@ -400,3 +400,17 @@ TEST_F(BufferTest, TitleBlockFailuresFollowTheRule) {
         EXPECT_EQ(numeroDe(e.errores, 0), c.numero);
     }
 }
+
+TEST_F(BufferTest, APrintRowKeepsItsColumnsInOrderAndItsValuesAsGiven) {
+    sql("DELETE FROM Aux_MV_Cpte");
+    FilaImpresion fila({{"Usuario", QString(kUsuario)}, {"TC", "RM  "}, {"Tipo", "1"}, {"Columna1", QString()}});
+    fila.Columna("columna2", "D'Angelo");
+    fila.Columna("TIPO", "M");  // set again: keeps its place, takes the new value
+    ASSERT_EQ(fila.columnas().size(), 5);
+    EXPECT_EQ(fila.columnas()[2].first, "Tipo");
+    fila.Insertar(cn());
+    EXPECT_EQ(columna("Tipo"), "M");
+    EXPECT_EQ(columna("Columna2"), "D'Angelo");
+    EXPECT_EQ(columna("Columna1 IS NULL"), "0");  // a null text is written as the empty text
+    EXPECT_EQ(columna("Columna3 IS NULL"), "1");  // a column never set stays Null
+}
