@@ -17,6 +17,7 @@
 #include "startup/errores.h"
 #include "vouchers/buffer.h"
 #include "vouchers/imprimir_cpte.h"
+#include "vouchers/tipos.h"
 
 #include <QDir>
 #include <QFile>
@@ -34,7 +35,6 @@ namespace kv {
 namespace {
 
 constexpr auto& Igual = IgualSinMayusculas;
-constexpr auto& EnLista = IgualSinMayusculasAAlguno;
 
 // A Boolean column: Null is False.
 bool Marcado(const QVariant& v) {
@@ -234,10 +234,10 @@ bool EnvioComprobante::ImprimirYAdjuntar() {
     const QString t = Trim(TC);
     QString seleccion;
     QString tipoAsientos = QStringLiteral("Todos");
-    if (EnLista(t, {"FCC", "NCC", "LNCC", "NDC", "LNDC", "RMC", "FPC", "NCCP"}))
+    if (vouchers::EsTipoDe(vouchers::kTiposComprasEnviadas, t))
         seleccion = QStringLiteral("{C_MV_CPTE.CUENTA}= ") + ClsReporte::TextoFormula(Trim(Cuenta));
-    const bool cobranza = EnLista(t, {"CB", "CBCT", "CBFP"});
-    const bool pago = EnLista(t, {"PG", "PGFP", "OPG", "IBR", "IVA", "GAN"});
+    const bool cobranza = EsTipoCobranza(t);
+    const bool pago = EsTipoOrdenDePago(t) || vouchers::EsCertificadoPorImpuesto(t);
     if (cobranza || pago) tipoAsientos.clear();
     if (!LlenarBuffer(cobranza, pago)) {
         // The operator watching the screen is told why nothing is shown.
@@ -390,7 +390,7 @@ QString ObtieneMailsContactos(const QString& TC, const QString& Cuenta) {
     for (Recordset& r = Obj(rs); !r.Eof(); r.MoveNext()) {
         const QString mail = r.Text(QStringLiteral("EMail"));
         bool agregar;
-        if (EnLista(TC, {"PG", "OPG", "PGFP", "CB", "CBFP", "CBCT"}))
+        if (EsTipoOrdenDePago(TC) || EsTipoCobranza(TC))
             agregar = Marcado(r.Field(QStringLiteral("MAILPGCB")));
         else if (Igual(TC, "OT")) agregar = Marcado(r.Field(QStringLiteral("MAILOT")));
         else if (Igual(TC, "OC")) agregar = Marcado(r.Field(QStringLiteral("MAILOC")));

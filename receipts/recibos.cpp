@@ -10,6 +10,7 @@
 #include "startup/errores.h"
 #include "vouchers/clave.h"
 #include "vouchers/fila_impresion.h"
+#include "vouchers/tipos.h"
 
 #include <functional>
 
@@ -511,8 +512,8 @@ void Recibo::Parametros() {
 
 }  // namespace
 
-bool EsTipoCobranza(const QString& tc) { return MismoTextoQueAlguno(tc, {"CB", "CBFP", "CBCT"}); }
-bool EsTipoOrdenDePago(const QString& tc) { return MismoTextoQueAlguno(tc, {"PG", "OPG", "PGFP"}); }
+bool EsTipoCobranza(const QString& tc) { return vouchers::EsTipoDe(vouchers::kTiposCobranza, Trim(tc)); }
+bool EsTipoOrdenDePago(const QString& tc) { return vouchers::EsTipoDe(vouchers::kTiposPagos, Trim(tc)); }
 
 ResumenRecibo GeneraAuxiliarRecibo_PagoCobranza(const QString& tc, const QString& sucursal, const QString& numero,
                                                 const QString& letra, const QString& cuenta, QStringList& parametros,

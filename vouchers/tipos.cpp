@@ -10,4 +10,10 @@ bool EsTipoDe(FamiliaTipos familia, const QString& tc) {
     return false;
 }
 
+bool EsCertificadoPorImpuesto(const QString& tc) {
+    for (const auto& [impuesto, formulario] : kCertificadosPorImpuesto)
+        if (MismoTexto(tc, QLatin1String(impuesto))) return true;
+    return false;
+}
+
 }  // namespace kv::vouchers

@@ -76,6 +76,9 @@ inline constexpr std::array<const char*, 4> kFormulariosPropiosSinSUSS{"RETIGAN"
 // The forms that receive no tax condition and tax number formulas.
 inline constexpr std::array<const char*, 4> kFormulariosSinDatosFiscales{"STK5", "STK7", "RMC", "STK5CLIENTE"};
 
+// True when tc names a retention certificate by its tax (kCertificadosPorImpuesto).
+bool EsCertificadoPorImpuesto(const QString& tc);
+
 // True when tc is one of the family's codes, compared as the family's
 // server compares texts (MismoTexto: case and trailing blanks ignored).
 bool EsTipoDe(FamiliaTipos familia, const QString& tc);
