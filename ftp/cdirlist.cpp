@@ -15,8 +15,7 @@ QString cDirItem::TextoAtributos() const {
         return on ? QStringLiteral(" %1 ").arg(QLatin1String(letra)) : QStringLiteral(" - ");
     };
     return celda(Archive, "A") + celda(Compressed, "C") + celda(Directory, "D") + celda(Hidden, "H") +
-           celda(Normal, "N") + celda(Offline, "O") + celda(ReadOnly, "R") + celda(System, "S") +
-           celda(Temporary, "T");
+           celda(Normal, "N") + celda(Offline, "O") + celda(ReadOnly, "R") + celda(System, "S") + celda(Temporary, "T");
 }
 
 QString cDirItem::TextoNombre() const { return NombreVisible(Filename); }
@@ -125,13 +124,9 @@ bool NombreSeguro(const QString& nombre) {
 
 namespace {
 
-bool aceptable(EntradaListado& e) {
-    return NombreSeguro(e.nombre);
-}
+bool aceptable(EntradaListado& e) { return NombreSeguro(e.nombre); }
 
-int32_t atributosArchivo(bool soloLectura) {
-    return kAttrNormal | (soloLectura ? kAttrReadOnly : 0);
-}
+int32_t atributosArchivo(bool soloLectura) { return kAttrNormal | (soloLectura ? kAttrReadOnly : 0); }
 
 }  // namespace
 
@@ -185,8 +180,8 @@ bool LeerLineaLIST(const QString& lineaEntera, EntradaListado& e, const QDateTim
         if (esByte(c)) c = QChar(0xE000);
     const auto nombreEn = [&](const QRegularExpressionMatch& m, int n) { return crudo.mid(m.capturedStart(n)); };
     // DOS style: 01-31-24  10:15AM  <DIR>  name   or   01-31-24  10:15AM  1234 name
-    static const QRegularExpression dos(QStringLiteral(
-        R"(^(\d{2})-(\d{2})-(\d{2,4})\s+(\d{1,2}):(\d{2})([AaPp][Mm])?\s+(<DIR>|\d+)\s+(.+)$)"));
+    static const QRegularExpression dos(
+        QStringLiteral(R"(^(\d{2})-(\d{2})-(\d{2,4})\s+(\d{1,2}):(\d{2})([AaPp][Mm])?\s+(<DIR>|\d+)\s+(.+)$)"));
     QRegularExpressionMatch m = dos.match(linea);
     if (m.hasMatch()) {
         int anio = m.captured(3).toInt();
@@ -195,8 +190,8 @@ bool LeerLineaLIST(const QString& lineaEntera, EntradaListado& e, const QDateTim
         const QString ampm = m.captured(6).toUpper();
         if (ampm == QLatin1String("PM") && hora < 12) hora += 12;
         if (ampm == QLatin1String("AM") && hora == 12) hora = 0;
-        QDateTime t(QDate(anio, m.captured(1).toInt(), m.captured(2).toInt()),
-                    QTime(hora, m.captured(5).toInt()), Qt::UTC);
+        QDateTime t(QDate(anio, m.captured(1).toInt(), m.captured(2).toInt()), QTime(hora, m.captured(5).toInt()),
+                    Qt::UTC);
         if (t.isValid()) e.modificado = t.toLocalTime();
         if (m.captured(7) == QLatin1String("<DIR>")) {
             e.atributos = kAttrDirectory;
@@ -222,8 +217,8 @@ bool LeerLineaLIST(const QString& lineaEntera, EntradaListado& e, const QDateTim
     if (mes > 0) {
         QDateTime t;
         if (horaOAnio.contains(u':')) {
-            const QTime hora = QTime::fromString(horaOAnio.size() == 4 ? u'0' + horaOAnio : horaOAnio,
-                                                 QStringLiteral("HH:mm"));
+            const QTime hora =
+                QTime::fromString(horaOAnio.size() == 4 ? u'0' + horaOAnio : horaOAnio, QStringLiteral("HH:mm"));
             const QDateTime hoyUtc = ahora.toUTC();
             t = QDateTime(QDate(hoyUtc.date().year(), mes, dia), hora, Qt::UTC);
             if (t.isValid() && t > hoyUtc.addDays(1)) t = t.addYears(-1);

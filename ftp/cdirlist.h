@@ -90,8 +90,7 @@ bool LeerLineaMLSD(const QString& linea, EntradaListado& e);
 // ("01-31-24  10:15AM  <DIR>  name") style. Dates without a year are taken
 // in the last twelve months before `ahora` (server times are UTC); a date
 // without a time of day ("Jun 15  2020") is that day at local midnight.
-bool LeerLineaLIST(const QString& linea, EntradaListado& e,
-                   const QDateTime& ahora = QDateTime::currentDateTimeUtc());
+bool LeerLineaLIST(const QString& linea, EntradaListado& e, const QDateTime& ahora = QDateTime::currentDateTimeUtc());
 
 // Names on the server are bytes: UTF-8 for programs of today, the
 // single-byte code page (windows-1252) for the family's older ones. A name

@@ -1,8 +1,8 @@
 #include "frmmainftp.h"
 
 #include "notificacion.h"
-#include "outside/vb/seams.h"
 #include "outside/utilidades.h"
+#include "outside/vb/seams.h"
 #include "outside/vb/vb.h"
 #include "rizadu.h"
 
@@ -179,8 +179,7 @@ frmMainFTP::frmMainFTP(QWidget* parent) : QWidget(parent), mFTP(std::make_unique
     en(cmdRename, &frmMainFTP::cmdRename_Click, "cmdRename_Click");
     en(cmdCreateDir, &frmMainFTP::cmdCreateDir_Click, "cmdCreateDir_Click");
     en(cmdDelete, &frmMainFTP::cmdDelete_Click, "cmdDelete_Click");
-    connect(lv, &QTreeWidget::itemDoubleClicked, this,
-            [this] { manejar("lv_DblClick", [this] { lv_DblClick(); }); });
+    connect(lv, &QTreeWidget::itemDoubleClicked, this, [this] { manejar("lv_DblClick", [this] { lv_DblClick(); }); });
     connect(optPassive, &QRadioButton::clicked, this, [this] { mFTP->SetModePassive(); });
     connect(optActive, &QRadioButton::clicked, this, [this] { mFTP->SetModeActive(); });
     connect(optBin, &QRadioButton::clicked, this, [this] { mFTP->SetTransferBinary(); });
@@ -352,8 +351,9 @@ void frmMainFTP::descargar(const QString& remotoElegido) {
     QString local;
     pedirArchivo(true, local);
     local = Trim(local);
-    transferir(!local.isEmpty(), [&] { return mFTP->FTPDownloadFile(local, remoto); },
-               QStringLiteral("Bajada completada en "), QStringLiteral(" Segundos."));
+    transferir(
+        !local.isEmpty(), [&] { return mFTP->FTPDownloadFile(local, remoto); }, QStringLiteral("Bajada completada en "),
+        QStringLiteral(" Segundos."));
 }
 
 void frmMainFTP::cmdDownload_Click() {
@@ -368,8 +368,9 @@ void frmMainFTP::cmdUpload_Click() {
     QString local;
     pedirArchivo(false, local);
     QString remoto = Trim(QFileInfo(local).fileName());
-    transferir(!remoto.isEmpty(), [&] { return mFTP->FTPUploadFile(local, remoto); },
-               QStringLiteral("Subida de archivos completa en "), QStringLiteral(" segundos."));
+    transferir(
+        !remoto.isEmpty(), [&] { return mFTP->FTPUploadFile(local, remoto); },
+        QStringLiteral("Subida de archivos completa en "), QStringLiteral(" segundos."));
 }
 
 void frmMainFTP::cmdRename_Click() {

@@ -4,11 +4,11 @@
 #include "frmmainftp.h"
 #include "notificacion.h"
 #include "outside/db/conexion.h"
+#include "outside/utilidades.h"
 #include "outside/vb/errconv.h"
 #include "outside/vb/seams.h"
-#include "outside/utilidades.h"
-#include "outside/vb/vb.h"
 #include "outside/vb/textos.h"
+#include "outside/vb/vb.h"
 #include "startup/errores.h"
 
 #include <QCoreApplication>
@@ -22,7 +22,8 @@
 namespace kv::ftp {
 
 QString ValorParametro(const QString& texto, const QString& clave) {
-    if (texto.size() > 32767) throw VbError(kErrOverflow, QStringLiteral("Desbordamiento"), QStringLiteral("EjecutarFTP"));
+    if (texto.size() > 32767)
+        throw VbError(kErrOverflow, QStringLiteral("Desbordamiento"), QStringLiteral("EjecutarFTP"));
     const qsizetype i = texto.indexOf(clave, 0, Qt::CaseInsensitive);
     if (i < 0 || clave.isEmpty()) return QString();
     const qsizetype p = i + clave.size();  // the separator
@@ -63,10 +64,9 @@ public:
 
     void correr() {
         const std::pair<const char*, QString*> claves[] = {
-            {"DOWNLOAD", &download_}, {"SERVER", &server_},     {"USUARIO", &usuario_},
-            {"PASSWORD", &password_}, {"PUERTO", &puerto_},     {"ARCHIVO", &archivo_},
-            {"DIRWEB", &dirWeb_},     {"DIRDESTINO", &dirDestino_}, {"PROXY", &proxy_},
-            {"PROXYPASS", &proxyPass_}};
+            {"DOWNLOAD", &download_}, {"SERVER", &server_},      {"USUARIO", &usuario_}, {"PASSWORD", &password_},
+            {"PUERTO", &puerto_},     {"ARCHIVO", &archivo_},    {"DIRWEB", &dirWeb_},   {"DIRDESTINO", &dirDestino_},
+            {"PROXY", &proxy_},       {"PROXYPASS", &proxyPass_}};
         for (const auto& [clave, destino] : claves)
             if (!paso([&] { *destino = ValorParametro(texto_, QLatin1String(clave)); })) return;
         dirDestino_.replace(u'\\', u'/');
@@ -92,8 +92,8 @@ private:
     int dialogoError(const VbError& e) {
         const QString crlf = QStringLiteral("\r\n");
         return ui::MsgBox(QStringLiteral("Error ") + e.description() + crlf + QStringLiteral("Archivo:") + archivo_ +
-                              crlf + QStringLiteral("Dest: ") + dirDestino_ + crlf + QStringLiteral("imagen: ") + linea_ +
-                              crlf + QStringLiteral("DirWeb ") + dirWeb_,
+                              crlf + QStringLiteral("Dest: ") + dirDestino_ + crlf + QStringLiteral("imagen: ") +
+                              linea_ + crlf + QStringLiteral("DirWeb ") + dirWeb_,
                           ui::vbAbortRetryIgnore, QStringLiteral("Atencion"));
     }
 
@@ -251,7 +251,8 @@ private:
             linea_ = lineas[i - 1];
             if (linea_.isEmpty()) continue;
             const QString titulo = QStringLiteral("Subiendo %1 de %2").arg(i).arg(n);
-            if (!paso([&] { mostrar(QStringLiteral("||FTP Subiendo||"), titulo, QStringLiteral("Subiendo ") + linea_); }))
+            if (!paso(
+                    [&] { mostrar(QStringLiteral("||FTP Subiendo||"), titulo, QStringLiteral("Subiendo ") + linea_); }))
                 return false;
             if (!mostrarNotificacion()) return false;
             QCoreApplication::processEvents();
@@ -273,7 +274,8 @@ private:
                                 ok = subir(linea_);
                                 if (ok) {
                                     fallo_ = false;
-                                    mostrar(QStringLiteral("||FTP Subiendo||"), titulo, QStringLiteral("** OK  ") + linea_);
+                                    mostrar(QStringLiteral("||FTP Subiendo||"), titulo,
+                                            QStringLiteral("** OK  ") + linea_);
                                 }
                             }))
                             return false;

@@ -218,6 +218,8 @@ void GrabarArchivo(const QString& ruta, const QString& tabla, const QVector<doub
     }
 }
 
-QString RutaArchivo() { return objUtilidades().NormalizarCarpeta(CarpetaPrograma()) + QStringLiteral("CONSULTASLEN.KVS"); }
+QString RutaArchivo() {
+    return objUtilidades().NormalizarCarpeta(CarpetaPrograma()) + QStringLiteral("CONSULTASLEN.KVS");
+}
 
 }  // namespace kv::anchos

@@ -31,8 +31,8 @@ struct Disposicion {
     double altoPanel, altoLista, anchoPanel, anchoLista, arribaMarco, arribaBarra, anchoBarra;
     double izquierdaMarco, anchoMarco, izqAceptar, izqCancelar, izqNueva, anchoTitulo;
 };
-Disposicion Disponer(double anchoVentana, double altoVentana, double altoMarco, double altoBarra,
-                     double anchoBoton, double anchoBotonNuevo);
+Disposicion Disponer(double anchoVentana, double altoVentana, double altoMarco, double altoBarra, double anchoBoton,
+                     double anchoBotonNuevo);
 
 // One line of the file: the table and its widths.
 struct Linea {

@@ -87,7 +87,8 @@ bool Lib_ClsCons3::ArmarConsulta(QString& sql, QString& CampoBusqueda, const QSt
     QString lista;
     IgnoreError([&] {
         RecordsetPtr rs;
-        objConexion().AbrirRecordset(QStringLiteral("select top 1 * from ") + sql, rs, adOpenForwardOnly, adLockReadOnly);
+        objConexion().AbrirRecordset(QStringLiteral("select top 1 * from ") + sql, rs, adOpenForwardOnly,
+                                     adLockReadOnly);
         for (int i = 0; i < rs->FieldCount(); ++i) {
             const QString nombre = rs->FieldName(i);
             if (IgualSinMayusculas(nombre, "ID") || IgualSinMayusculas(nombre, "FECHAHORA_MODIFICACION") ||
@@ -103,8 +104,8 @@ bool Lib_ClsCons3::ArmarConsulta(QString& sql, QString& CampoBusqueda, const QSt
     });
     if (Trim(lista).isEmpty()) lista = QStringLiteral(" * ");
     else lista.chop(1);
-    sql = QStringLiteral("SELECT TOP %1 ").arg(n) + lista + QStringLiteral(" FROM ") + sql + QStringLiteral(" ORDER BY ") +
-          CampoBusqueda;
+    sql = QStringLiteral("SELECT TOP %1 ").arg(n) + lista + QStringLiteral(" FROM ") + sql +
+          QStringLiteral(" ORDER BY ") + CampoBusqueda;
     return true;
 }
 
@@ -133,9 +134,15 @@ void Lib_ClsCons3::ConsultaSearch(QString sql, Coleccion& cmps, QString& Clave, 
             [&] { grilla->CampoDevuelto = CampoDevuelto; },
             [&] { grilla->CheckBoxes = Checks; },
             [&] { grilla->UsaCantidades = UsaCantidades; },
-            [&] { Valores = NuevaColeccion(); Cantidades = NuevaColeccion(); },
+            [&] {
+                Valores = NuevaColeccion();
+                Cantidades = NuevaColeccion();
+            },
             [&] { grilla->CmpsDevueltos = cmps; },
-            [&] { grilla->Valores = Valores; grilla->Cantidades = Cantidades; },
+            [&] {
+                grilla->Valores = Valores;
+                grilla->Cantidades = Cantidades;
+            },
             [&] { ui::ExecDialog(*grilla); },
             [&] { Checks = false; },
             [&] { Valores = grilla->Valores; },
@@ -150,7 +157,9 @@ void Lib_ClsCons3::ConsultaSearch(QString sql, Coleccion& cmps, QString& Clave, 
             if (cmps) cmps->clear();
             cmps.reset();
         },
-        [&] { if (grilla) grilla->Form_Unload(); },
+        [&] {
+            if (grilla) grilla->Form_Unload();
+        },
     });
 }
 

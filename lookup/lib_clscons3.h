@@ -23,14 +23,13 @@ public:
     bool UsaCantidades = false;
     QString CampoDevuelto;
 
-    void ConsultaSearch(QString sql, Coleccion& CmpsDevueltos, QString& Clave, QString& CampoBusqueda,
-                        QString& Where, QString& SentenciaOpcional, bool& TreeView);
+    void ConsultaSearch(QString sql, Coleccion& CmpsDevueltos, QString& Clave, QString& CampoBusqueda, QString& Where,
+                        QString& SentenciaOpcional, bool& TreeView);
 
     // The query a lookup shows (steps before a window is shown). False when
     // the lookup must not go on (a definition with one column and no search
     // column: the operator has been told).
-    bool ArmarConsulta(QString& sql, QString& CampoBusqueda, const QString& Where,
-                       const QString& SentenciaOpcional);
+    bool ArmarConsulta(QString& sql, QString& CampoBusqueda, const QString& Where, const QString& SentenciaOpcional);
 };
 
 // The program's instance, created on first use.

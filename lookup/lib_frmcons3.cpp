@@ -2,9 +2,9 @@
 
 #include "anchos.h"
 #include "outside/db/conexion.h"
+#include "outside/utilidades.h"
 #include "outside/vb/errconv.h"
 #include "outside/vb/seams.h"
-#include "outside/utilidades.h"
 #include "outside/vb/textos.h"
 #include "startup/config.h"
 #include "startup/errores.h"
@@ -137,7 +137,8 @@ bool Contiene(const QString& texto, const QString& palabra) { return texto.conta
 // Numeric fields (money and numeric types) start from 12 characters.
 bool EsNumerico(const QString& declarado, const QSqlField& f) {
     const QString d = declarado.toUpper();
-    if (d.contains(QLatin1String("NUMERIC")) || d.contains(QLatin1String("DECIMAL")) || d.contains(QLatin1String("MONEY")))
+    if (d.contains(QLatin1String("NUMERIC")) || d.contains(QLatin1String("DECIMAL")) ||
+        d.contains(QLatin1String("MONEY")))
         return true;
     return declarado.isEmpty() && f.metaType().id() == QMetaType::Double;
 }
@@ -158,7 +159,10 @@ int TamanoDefinido(const QString& declarado, const QSqlField& f) {
     if (d.contains(QLatin1String("BIT"))) return 2;
     if (d.contains(QLatin1String("INT"))) return 10;
     switch (f.metaType().id()) {
-    case QMetaType::Int: case QMetaType::LongLong: case QMetaType::UInt: case QMetaType::ULongLong: return 10;
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong: return 10;
     case QMetaType::Double: return 12;
     case QMetaType::Bool: return 2;
     case QMetaType::QDate: return 10;
@@ -218,7 +222,8 @@ Lib_FrmCons3::Lib_FrmCons3(QWidget* parent) : VentanaConsulta(parent) {
     frame_ = new QFrame(this);
     frame_->setObjectName(QStringLiteral("Frame1"));
     CrearBotones(frame_);
-    for (QPushButton* b : {cmdAceptar_, cmdCancelar_, cmdNueva_}) b->resize(anchos::APixeles(1695), anchos::APixeles(375));
+    for (QPushButton* b : {cmdAceptar_, cmdCancelar_, cmdNueva_})
+        b->resize(anchos::APixeles(1695), anchos::APixeles(375));
     cmdTodos_->setAutoDefault(false);
     cmdNuevo_->setAutoDefault(false);
     cmdTodos_->resize(anchos::APixeles(1095), anchos::APixeles(375));
@@ -228,12 +233,12 @@ Lib_FrmCons3::Lib_FrmCons3(QWidget* parent) : VentanaConsulta(parent) {
     connect(cmdTodos_, &QPushButton::clicked, this, [this] { CmdTodos_Click(); });
     connect(cmdNuevo_, &QPushButton::clicked, this, [this] { CmdNuevo_Click(); });
     connect(lista_, &QTableView::doubleClicked, this, [this] { CmdAceptar_Click(); });
-    connect(lista_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int s) { ListView1_ColumnClick(s + 1); });
+    connect(lista_->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            [this](int s) { ListView1_ColumnClick(s + 1); });
     connect(lista_->horizontalHeader(), &QHeaderView::sectionResized, this, [this] { colocarCajas(); });
     connect(lista_->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { colocarCajas(); });
-    connect(hscroll_, &QScrollBar::valueChanged, this, [this](int v) {
-        IgnoreError([&] { picFields_->move(-anchos::APixeles(v), picFields_->y()); });
-    });
+    connect(hscroll_, &QScrollBar::valueChanged, this,
+            [this](int v) { IgnoreError([&] { picFields_->move(-anchos::APixeles(v), picFields_->y()); }); });
     auto* f12 = new QShortcut(QKeySequence(Qt::Key_F12), this);
     connect(f12, &QShortcut::activated, this, [this] { Form_KeyDown(123); });
     // Small enough for any screen, large enough for the three buttons of the
@@ -287,33 +292,32 @@ void Lib_FrmCons3::Form_Load() {
         cargando_ = false;
         return;
     }
-    RunSteps(
-        {
-            [&] { s += QLatin1Char(' '); },
-            [&] {
-                int p = InStr(s, QStringLiteral("from"), true);
-                int q = InStr(s, QStringLiteral(" "), false, p + 5);
-                if (q == 0) throw VbError(5, QStringLiteral("Llamada a procedimiento o argumento no válido"));
-                tabla_ = Trim(Mid(s, p + 5, q - (p + 4) - 1));
-            },
-            [&] {
-                if (sqlOriginal_.isEmpty()) sqlOriginal_ = s;
-                sqlBase_ = s;
-            },
-            [&] { modelo_->SetCheckBoxes(CheckBoxes); },
-            [&] { leerConsulta(); },
-            [&] {
-                if (OrdenarPorLwv) ordenada_ = true;
-                if (ordenada_) modelo_->Ordenar(columnaOrden_, orden_);
-            },
-            [&] {
-                if (!Trim(FiltroInicial).isEmpty() && !cajas_.isEmpty()) cajas_[0]->setEditText(FiltroInicial);
-            },
-            [&] { LeerAnchosColumnas(); },
-            [&] { CalcularAncho(); },
-            [&] { objUtilidades().PrepararFormulario(this, 0); },
-        },
-        ManejaErrorEn(QStringLiteral("FORM_LOAD")));
+    RunSteps({
+                 [&] { s += QLatin1Char(' '); },
+                 [&] {
+                     int p = InStr(s, QStringLiteral("from"), true);
+                     int q = InStr(s, QStringLiteral(" "), false, p + 5);
+                     if (q == 0) throw VbError(5, QStringLiteral("Llamada a procedimiento o argumento no válido"));
+                     tabla_ = Trim(Mid(s, p + 5, q - (p + 4) - 1));
+                 },
+                 [&] {
+                     if (sqlOriginal_.isEmpty()) sqlOriginal_ = s;
+                     sqlBase_ = s;
+                 },
+                 [&] { modelo_->SetCheckBoxes(CheckBoxes); },
+                 [&] { leerConsulta(); },
+                 [&] {
+                     if (OrdenarPorLwv) ordenada_ = true;
+                     if (ordenada_) modelo_->Ordenar(columnaOrden_, orden_);
+                 },
+                 [&] {
+                     if (!Trim(FiltroInicial).isEmpty() && !cajas_.isEmpty()) cajas_[0]->setEditText(FiltroInicial);
+                 },
+                 [&] { LeerAnchosColumnas(); },
+                 [&] { CalcularAncho(); },
+                 [&] { objUtilidades().PrepararFormulario(this, 0); },
+             },
+             ManejaErrorEn(QStringLiteral("FORM_LOAD")));
     cargando_ = false;
 }
 
@@ -326,7 +330,8 @@ void Lib_FrmCons3::leerConsulta() {
 
     // Columns and search boxes.
     const QHash<QString, QString> tipos = TiposDeclarados(cn, tabla_);
-    const bool vistaArticulos = Contiene(sql, QStringLiteral("V_MA_ARTICULOS")) || Contiene(sql, QStringLiteral("STK_MA_ARTICULOS"));
+    const bool vistaArticulos =
+        Contiene(sql, QStringLiteral("V_MA_ARTICULOS")) || Contiene(sql, QStringLiteral("STK_MA_ARTICULOS"));
     const bool ampliar = ValoresDefault.compare(QLatin1String("@10"), Qt::CaseInsensitive) == 0;
     QStringList cabeceras;
     QVector<int> anchosPx;
@@ -336,7 +341,8 @@ void Lib_FrmCons3::leerConsulta() {
         QString titulo = f.name();
         bool conAmpliar = false;
         if (vistaArticulos) {
-            static const QRegularExpression precio(QStringLiteral("^PRECIO([1-8])$"), QRegularExpression::CaseInsensitiveOption);
+            static const QRegularExpression precio(QStringLiteral("^PRECIO([1-8])$"),
+                                                   QRegularExpression::CaseInsensitiveOption);
             auto m = precio.match(f.name());
             if (m.hasMatch()) titulo = Cfg(QStringLiteral("NOM_PCLASE") + m.captured(1));
         } else {
@@ -414,8 +420,8 @@ void Lib_FrmCons3::resizeEvent(QResizeEvent* e) {
 
 void Lib_FrmCons3::Form_Resize() {
     const anchos::Disposicion d =
-        anchos::Disponer(anchos::ATwips(width()), anchos::ATwips(height()), 600, anchos::ATwips(hscroll_->sizeHint().height()),
-                         1695, anchos::ATwips(cmdNuevo_->width()));
+        anchos::Disponer(anchos::ATwips(width()), anchos::ATwips(height()), 600,
+                         anchos::ATwips(hscroll_->sizeHint().height()), 1695, anchos::ATwips(cmdNuevo_->width()));
     const int arriba = cmdNuevo_->height() + 4;
     auto px = [](double t) { return std::max(0, anchos::APixeles(t)); };
     IgnoreErrors({
@@ -449,7 +455,8 @@ int Lib_FrmCons3::IndiceColumna(const QString& columna) const {
 void Lib_FrmCons3::LeerAnchosColumnas() {
     const QString ruta = anchos::RutaArchivo();
     if (!QFileInfo(ruta).isFile()) return;
-    if (tabla_.compare(QLatin1String("Stk_ma_articulos"), Qt::CaseInsensitive) == 0) tabla_ = QStringLiteral("VT_MA_ARTICULOS");
+    if (tabla_.compare(QLatin1String("Stk_ma_articulos"), Qt::CaseInsensitive) == 0)
+        tabla_ = QStringLiteral("VT_MA_ARTICULOS");
     // Only reads: the file is every program's of the folder.
     for (const anchos::Linea& l : anchos::LeerArchivo(ruta)) {
         if (Trim(l.tabla).compare(Trim(tabla_), Qt::CaseInsensitive) != 0) continue;
@@ -468,7 +475,8 @@ void Lib_FrmCons3::Form_Unload() {
         GrabarAnchosColumnas();
         modelo_->Vaciar();
     } catch (...) {
-        ui::MsgBox(AsVbError(std::current_exception()).description(), ui::vbCritical, QStringLiteral("Aviso al Operador"));
+        ui::MsgBox(AsVbError(std::current_exception()).description(), ui::vbCritical,
+                   QStringLiteral("Aviso al Operador"));
     }
 }
 
@@ -504,12 +512,14 @@ void Lib_FrmCons3::CmbSearch_KeyDown(int index, int keyCode, int /*shift*/) {
             QString calificador;
             if (Contiene(base, QStringLiteral("stk_ma_articulos."))) calificador = QStringLiteral("stk_ma_articulos.");
             if (Contiene(base, QStringLiteral("v_ma_articulos."))) calificador = QStringLiteral("v_ma_articulos.");
-            const QString union_ = Contiene(sql, QStringLiteral("where")) ? QStringLiteral(" and ") : QStringLiteral(" where ");
+            const QString union_ =
+                Contiene(sql, QStringLiteral("where")) ? QStringLiteral(" and ") : QStringLiteral(" where ");
             const QString campo = caja->property("tag").toString();
             QString texto = caja->currentText();
             QString patron;
             if (CfgUsaConsultaLIKE) {
-                patron = QLatin1Char('%') + QString(texto).replace(QLatin1Char(' '), QLatin1Char('%')) + QLatin1Char('%');
+                patron =
+                    QLatin1Char('%') + QString(texto).replace(QLatin1Char(' '), QLatin1Char('%')) + QLatin1Char('%');
             } else {
                 texto = objUtilidades().Reemplazar(texto, QStringLiteral("*"), QStringLiteral("%"));
                 caja->setEditText(texto);
@@ -567,45 +577,45 @@ void Lib_FrmCons3::ListView1_KeyDown(int keyCode, int shift) {
     const int col = IndiceColumna(kCantidad) - 1;
     auto cantidad = [&](int r) { return Val(modelo_->Celda(r, col)); };
     const int r = FilaSeleccionada();
-    RunSteps(
-        {[&] {
-            if (keyCode == 13) {
-                CmdAceptar_Click();
-            } else if (keyCode == 45 && shift == 1 && UsaCantidades) {
-                if (r < 0 || col < 0) return;
-                QInputDialog d(this);
-                d.setWindowTitle(QStringLiteral("Carga de Datos"));
-                d.setLabelText(QStringLiteral("Ingrese la Cantidad del Articulo..."));
-                d.setTextValue(modelo_->Celda(r, col));
-                QString entrada = ui::ExecDialog(d) == QDialog::Accepted ? d.textValue() : QString();
-                double v = Val(entrada);
-                // An entry of zero (also empty or cancelled) leaves the row as the Delete key does.
-                if (v == 0) {
-                    modelo_->SetCelda(r, col, FormatNumber(0.0, QStringLiteral("########0.00")));
-                    modelo_->SetMarcada(r, false);
-                } else {
-                    modelo_->SetCelda(r, col, FormatNumber(v, QStringLiteral("########0.00")));
-                    modelo_->SetMarcada(r, true);
-                }
-            } else if (keyCode == 45 && shift == 0 && UsaCantidades) {
-                if (r < 0 || col < 0) return;
-                modelo_->SetCelda(r, col, FormatNumber(cantidad(r) + 1, QStringLiteral("########0.0")));
-                modelo_->SetMarcada(r, true);
-            } else if (keyCode == 46 && shift == 0 && UsaCantidades) {
-                if (r < 0 || col < 0) return;
-                modelo_->SetCelda(r, col, FormatNumber(cantidad(r) - 1, QStringLiteral("########0.0")));
-                if (!(cantidad(r) > 0)) {
-                    modelo_->SetMarcada(r, false);
-                    modelo_->SetCelda(r, col, QStringLiteral("0.00"));
-                }
-            } else if ((keyCode >= 47 && keyCode <= 93) || (keyCode >= 97 && keyCode <= 125) || keyCode == 8 || keyCode == 32) {
-                QComboBox* c = cajas_.value(indiceBusqueda_);
-                if (!c) return;
-                c->setEditText(c->currentText() + QChar(keyCode));
-                c->setFocus();
-            }
-        }},
-        ManejaErrorEn(QStringLiteral("ListView1_KeyDown")));
+    RunSteps({[&] {
+                 if (keyCode == 13) {
+                     CmdAceptar_Click();
+                 } else if (keyCode == 45 && shift == 1 && UsaCantidades) {
+                     if (r < 0 || col < 0) return;
+                     QInputDialog d(this);
+                     d.setWindowTitle(QStringLiteral("Carga de Datos"));
+                     d.setLabelText(QStringLiteral("Ingrese la Cantidad del Articulo..."));
+                     d.setTextValue(modelo_->Celda(r, col));
+                     QString entrada = ui::ExecDialog(d) == QDialog::Accepted ? d.textValue() : QString();
+                     double v = Val(entrada);
+                     // An entry of zero (also empty or cancelled) leaves the row as the Delete key does.
+                     if (v == 0) {
+                         modelo_->SetCelda(r, col, FormatNumber(0.0, QStringLiteral("########0.00")));
+                         modelo_->SetMarcada(r, false);
+                     } else {
+                         modelo_->SetCelda(r, col, FormatNumber(v, QStringLiteral("########0.00")));
+                         modelo_->SetMarcada(r, true);
+                     }
+                 } else if (keyCode == 45 && shift == 0 && UsaCantidades) {
+                     if (r < 0 || col < 0) return;
+                     modelo_->SetCelda(r, col, FormatNumber(cantidad(r) + 1, QStringLiteral("########0.0")));
+                     modelo_->SetMarcada(r, true);
+                 } else if (keyCode == 46 && shift == 0 && UsaCantidades) {
+                     if (r < 0 || col < 0) return;
+                     modelo_->SetCelda(r, col, FormatNumber(cantidad(r) - 1, QStringLiteral("########0.0")));
+                     if (!(cantidad(r) > 0)) {
+                         modelo_->SetMarcada(r, false);
+                         modelo_->SetCelda(r, col, QStringLiteral("0.00"));
+                     }
+                 } else if ((keyCode >= 47 && keyCode <= 93) || (keyCode >= 97 && keyCode <= 125) || keyCode == 8 ||
+                            keyCode == 32) {
+                     QComboBox* c = cajas_.value(indiceBusqueda_);
+                     if (!c) return;
+                     c->setEditText(c->currentText() + QChar(keyCode));
+                     c->setFocus();
+                 }
+             }},
+             ManejaErrorEn(QStringLiteral("ListView1_KeyDown")));
 }
 
 void Lib_FrmCons3::ListView1_ColumnClick(int columna) {
@@ -625,38 +635,38 @@ QString Lib_FrmCons3::valorDeColumna(int fila, int k) const { return k >= 1 ? mo
 
 void Lib_FrmCons3::CmdAceptar_Click() {
     Aceptar([&] {
-            if (CheckBoxes) {
-                if (CampoDevuelto.isEmpty()) CampoDevuelto = modelo_->Cabeceras().value(0);
-                const int k = IndiceColumna(CampoDevuelto);
-                const int kc = UsaCantidades ? IndiceColumna(kCantidad) : 0;
-                for (int r = 0; r < modelo_->rowCount(); ++r) {
-                    if (!modelo_->fila(r).marcada) continue;
-                    if (!Valores) Valores = NuevaColeccion();
-                    Valores->push_back(k < 1 ? QString() : valorDeColumna(r, k));
-                    if (kc > 0) {
-                        if (!Cantidades) Cantidades = NuevaColeccion();
-                        Cantidades->push_back(valorDeColumna(r, kc));
-                    }
-                }
-                return;
-            }
-            const int r = FilaSeleccionada();
-            if (r < 0) return;
-            QString ultimo;
-            if (CmpsDevueltos) {
-                for (const QVariant& nombre : *CmpsDevueltos) {
-                    int k = IndiceColumna(nombre.toString());
-                    if (k >= 1) ultimo = valorDeColumna(r, k);
-                    if (!Valores) Valores = NuevaColeccion();
-                    Valores->push_back(ultimo);
+        if (CheckBoxes) {
+            if (CampoDevuelto.isEmpty()) CampoDevuelto = modelo_->Cabeceras().value(0);
+            const int k = IndiceColumna(CampoDevuelto);
+            const int kc = UsaCantidades ? IndiceColumna(kCantidad) : 0;
+            for (int r = 0; r < modelo_->rowCount(); ++r) {
+                if (!modelo_->fila(r).marcada) continue;
+                if (!Valores) Valores = NuevaColeccion();
+                Valores->push_back(k < 1 ? QString() : valorDeColumna(r, k));
+                if (kc > 0) {
+                    if (!Cantidades) Cantidades = NuevaColeccion();
+                    Cantidades->push_back(valorDeColumna(r, kc));
                 }
             }
-            if (!Trim(CampoDevuelto).isEmpty()) {
-                int k = IndiceColumna(CampoDevuelto);
+            return;
+        }
+        const int r = FilaSeleccionada();
+        if (r < 0) return;
+        QString ultimo;
+        if (CmpsDevueltos) {
+            for (const QVariant& nombre : *CmpsDevueltos) {
+                int k = IndiceColumna(nombre.toString());
                 if (k >= 1) ultimo = valorDeColumna(r, k);
+                if (!Valores) Valores = NuevaColeccion();
+                Valores->push_back(ultimo);
             }
-            ValorDevuelto = ultimo;
-        });
+        }
+        if (!Trim(CampoDevuelto).isEmpty()) {
+            int k = IndiceColumna(CampoDevuelto);
+            if (k >= 1) ultimo = valorDeColumna(r, k);
+        }
+        ValorDevuelto = ultimo;
+    });
 }
 
 void Lib_FrmCons3::CmdTodos_Click() {
@@ -667,7 +677,9 @@ void Lib_FrmCons3::CmdNueva_Click() {
     IgnoreErrors({
         [&] { sql = sqlOriginal_; },
         [&] { Form_Load(); },
-        [&] { if (!cajas_.isEmpty()) cajas_[0]->setFocus(); },
+        [&] {
+            if (!cajas_.isEmpty()) cajas_[0]->setFocus();
+        },
     });
 }
 
@@ -677,10 +689,12 @@ void Lib_FrmCons3::CmdNuevo_Click() {
         auto es = [&](const char* n) { return IgualSinMayusculas(t, n); };
         QString programa = QStringLiteral("SHELL:V_TA_TABLAS"), parametro = tabla_;
         if (es("VT_CLIENTES")) programa = QStringLiteral("SHELL:V_MA_CLIENTES"), parametro = QStringLiteral("1");
-        else if (es("VT_PROVEEDORES")) programa = QStringLiteral("SHELL:V_MA_CLIENTES"), parametro = QStringLiteral("0");
+        else if (es("VT_PROVEEDORES"))
+            programa = QStringLiteral("SHELL:V_MA_CLIENTES"), parametro = QStringLiteral("0");
         else if (es("V_TA_Tecnicos")) programa = QStringLiteral("SHELL:V_TA_Tecnicos"), parametro = QString();
         else if (es("V_TA_VENDEDORES")) programa = QStringLiteral("SHELL:V_TA_VENDEDORES"), parametro = QString();
-        else if (es("V_MA_ARTICULOS") || es("VT_MA_ARTICULOS")) programa = QStringLiteral("SHELL:V_MA_ARTICULOS"), parametro = QString();
+        else if (es("V_MA_ARTICULOS") || es("VT_MA_ARTICULOS"))
+            programa = QStringLiteral("SHELL:V_MA_ARTICULOS"), parametro = QString();
         int32_t pid = 0;
         MenuExes(programa, parametro, pid);
     });
@@ -692,18 +706,20 @@ void Lib_FrmCons3::Form_KeyDown(int keyCode) {
     if (r < 0) return;
     const QString codigo = valorDeColumna(r, IndiceColumna(QStringLiteral("idarticulo")));
     const QString descripcion = valorDeColumna(r, IndiceColumna(QStringLiteral("Descripcion")));
-    const int resp = ui::MsgBox(QStringLiteral("Desea informar el articulo ") + Trim(codigo) + QLatin1Char(' ') + Trim(descripcion) +
-                                    QStringLiteral("\r\ncomo un faltante de stock?"),
+    const int resp = ui::MsgBox(QStringLiteral("Desea informar el articulo ") + Trim(codigo) + QLatin1Char(' ') +
+                                    Trim(descripcion) + QStringLiteral("\r\ncomo un faltante de stock?"),
                                 ui::vbYesNo + ui::vbQuestion, QStringLiteral("Atención!"));
     if (resp != ui::vbYes) return;
     RunStep(
         [&] {
             ClsConexion& cn = objConexion();
             const QString q = QLatin1String("'");
-            cn.Ejecutar(QStringLiteral("INSERT INTO V_MV_FALTANTES (FechaHora,IdArticulo,Descripcion,Usuario) values(") +
-                        cn.FormatoSQL(QDateTime::currentDateTime(), QStringLiteral("@")) + QLatin1Char(',') +
-                        cn.FormatoSQL(objUtilidades().CompletarAncho(codigo, 25), q) + QLatin1Char(',') +
-                        cn.FormatoSQL(Trim(descripcion), q) + QLatin1Char(',') + cn.FormatoSQL(cn.Usuario, q) + QLatin1Char(')'));
+            cn.Ejecutar(
+                QStringLiteral("INSERT INTO V_MV_FALTANTES (FechaHora,IdArticulo,Descripcion,Usuario) values(") +
+                cn.FormatoSQL(QDateTime::currentDateTime(), QStringLiteral("@")) + QLatin1Char(',') +
+                cn.FormatoSQL(objUtilidades().CompletarAncho(codigo, 25), q) + QLatin1Char(',') +
+                cn.FormatoSQL(Trim(descripcion), q) + QLatin1Char(',') + cn.FormatoSQL(cn.Usuario, q) +
+                QLatin1Char(')'));
         },
         ManejaErrorEn(QStringLiteral("Form_KeyDown")));
 }
@@ -715,7 +731,8 @@ bool Lib_FrmCons3::eventFilter(QObject* o, QEvent* e) {
         auto* ke = static_cast<QKeyEvent*>(e);
         int code = ke->key();
         switch (code) {
-        case Qt::Key_Return: case Qt::Key_Enter: code = 13; break;
+        case Qt::Key_Return:
+        case Qt::Key_Enter: code = 13; break;
         case Qt::Key_Insert: code = 45; break;
         case Qt::Key_Delete: code = 46; break;
         case Qt::Key_Backspace: code = 8; break;
@@ -744,8 +761,12 @@ bool Lib_FrmCons3::eventFilter(QObject* o, QEvent* e) {
         } else if (e->type() == QEvent::KeyPress) {
             // Keys reach the box itself (it holds the focus) or its line.
             int k = static_cast<QKeyEvent*>(e)->key();
-            int code = k == Qt::Key_F5 ? 116 : k == Qt::Key_Down ? 40 : k == Qt::Key_Up ? 38 : k == Qt::Key_PageDown ? 34
-                     : k == Qt::Key_PageUp ? 33 : 0;
+            int code = k == Qt::Key_F5         ? 116
+                       : k == Qt::Key_Down     ? 40
+                       : k == Qt::Key_Up       ? 38
+                       : k == Qt::Key_PageDown ? 34
+                       : k == Qt::Key_PageUp   ? 33
+                                               : 0;
             if (code) {
                 CmbSearch_KeyDown(i, code, 0);
                 return true;

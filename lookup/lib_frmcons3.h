@@ -30,7 +30,9 @@ public:
     };
     using QAbstractTableModel::QAbstractTableModel;
     int rowCount(const QModelIndex& p = QModelIndex()) const override { return p.isValid() ? 0 : int(filas_.size()); }
-    int columnCount(const QModelIndex& p = QModelIndex()) const override { return p.isValid() ? 0 : int(cabeceras_.size()); }
+    int columnCount(const QModelIndex& p = QModelIndex()) const override {
+        return p.isValid() ? 0 : int(cabeceras_.size());
+    }
     QVariant data(const QModelIndex& i, int role) const override;
     bool setData(const QModelIndex& i, const QVariant& v, int role) override;
     Qt::ItemFlags flags(const QModelIndex& i) const override;

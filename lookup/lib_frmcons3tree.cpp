@@ -1,9 +1,9 @@
 #include "lib_frmcons3tree.h"
 
 #include "outside/db/conexion.h"
+#include "outside/utilidades.h"
 #include "outside/vb/errconv.h"
 #include "outside/vb/seams.h"
-#include "outside/utilidades.h"
 #include "startup/errores.h"
 
 #include <QComboBox>
@@ -62,22 +62,28 @@ void Lib_FrmCons3Tree::showEvent(QShowEvent* e) {
 QString Lib_FrmCons3Tree::SentenciaFamilias() {
     return QStringLiteral("SELECT     TOP 100 PERCENT IdFamilia, Descripcion, ") +
            QStringLiteral("(SELECT     TOP 1 idfamilia FROM @Admin_v_ta_familias a  ") +
-           QStringLiteral(" Where a.IdFamilia < b.IdFamilia And (Len(LTrim(RTrim(a.IdFamilia))) < Len(LTrim(RTrim(b.IdFamilia)))) ") +
-           QStringLiteral(" ORDER BY idfamilia DESC) AS [relative] FROM dbo.V_TA_FAMILIAS b Where IdFamilia<>'' ORDER BY IdFamilia");
+           QStringLiteral(
+               " Where a.IdFamilia < b.IdFamilia And (Len(LTrim(RTrim(a.IdFamilia))) < "
+               "Len(LTrim(RTrim(b.IdFamilia)))) ") +
+           QStringLiteral(
+               " ORDER BY idfamilia DESC) AS [relative] FROM dbo.V_TA_FAMILIAS b Where IdFamilia<>'' ORDER BY "
+               "IdFamilia");
 }
 
 void Lib_FrmCons3Tree::Form_Load() {
     cargado_ = true;
-    RunSteps(
-        {
-            [&] { Valores = NuevaColeccion(); },
-            [&] { tree_->clear(); nodos_.clear(); },
-            [&] {
-                if (sql.contains(QLatin1String("v_ta_familias"), Qt::CaseInsensitive)) ArmarTreeVFamilias();
-                else ArmarTreeVAutomatico();
-            },
-        },
-        ManejaErrorEn(QStringLiteral("FORM_LOAD")));
+    RunSteps({
+                 [&] { Valores = NuevaColeccion(); },
+                 [&] {
+                     tree_->clear();
+                     nodos_.clear();
+                 },
+                 [&] {
+                     if (sql.contains(QLatin1String("v_ta_familias"), Qt::CaseInsensitive)) ArmarTreeVFamilias();
+                     else ArmarTreeVAutomatico();
+                 },
+             },
+             ManejaErrorEn(QStringLiteral("FORM_LOAD")));
 }
 
 QTreeWidgetItem* Lib_FrmCons3Tree::prepararArbol() {
@@ -104,7 +110,8 @@ QVector<QVector<QVariant>> Lib_FrmCons3Tree::leerFilas(const QString& consulta) 
 QTreeWidgetItem* Lib_FrmCons3Tree::agregar(QTreeWidgetItem* padre, const QString& codigo, const QString& descripcion) {
     const QString clave = kRaiz + codigo;
     if (!padre) throw VbError(35601, QStringLiteral("No se encontró el elemento: ") + clave);
-    if (nodos_.contains(clave.toUpper())) throw VbError(35602, QStringLiteral("La clave no es única en la colección: ") + clave);
+    if (nodos_.contains(clave.toUpper()))
+        throw VbError(35602, QStringLiteral("La clave no es única en la colección: ") + clave);
     propagando_ = true;
     auto* n = new QTreeWidgetItem(padre, {codigo + QStringLiteral(" - ") + descripcion});
     n->setData(0, Qt::UserRole, clave);
@@ -118,50 +125,49 @@ void Lib_FrmCons3Tree::ArmarTreeVFamilias() {
     QVector<QVector<QVariant>> filas;
     QTreeWidgetItem* raiz = nullptr;
     size_t i = 0;
-    RunSteps(
-        {
-            [&] { sql = SentenciaFamilias(); },
-            [&] { raiz = prepararArbol(); },
-            [&] { filas = leerFilas(sql); },
-            [&] {
-                for (; i < size_t(filas.size()); ++i) {
-                    const QVector<QVariant>& f = filas[i];
-                    const QString codigo = ValorTexto(f.value(0));
-                    const QVariant relativo = f.value(2);
-                    QTreeWidgetItem* padre = relativo.isNull() ? raiz : nodos_.value((kRaiz + ValorTexto(relativo)).toUpper());
-                    agregar(padre, codigo, ValorTexto(f.value(1)));
-                }
-            },
-        },
-        ManejaErrorEn(QStringLiteral("ArmarTreeVFamilias")));
+    RunSteps({
+                 [&] { sql = SentenciaFamilias(); },
+                 [&] { raiz = prepararArbol(); },
+                 [&] { filas = leerFilas(sql); },
+                 [&] {
+                     for (; i < size_t(filas.size()); ++i) {
+                         const QVector<QVariant>& f = filas[i];
+                         const QString codigo = ValorTexto(f.value(0));
+                         const QVariant relativo = f.value(2);
+                         QTreeWidgetItem* padre =
+                             relativo.isNull() ? raiz : nodos_.value((kRaiz + ValorTexto(relativo)).toUpper());
+                         agregar(padre, codigo, ValorTexto(f.value(1)));
+                     }
+                 },
+             },
+             ManejaErrorEn(QStringLiteral("ArmarTreeVFamilias")));
     (void)raiz;
 }
 
 void Lib_FrmCons3Tree::ArmarTreeVAutomatico() {
     QVector<QVector<QVariant>> filas;
-    RunSteps(
-        {
-            [&] { prepararArbol(); },
-            [&] { filas = leerFilas(sql); },
-            [&] {
-                QVector<QTreeWidgetItem*> orden{nodos_.value(kRaiz)};
-                for (const QVector<QVariant>& f : filas) {
-                    const QString codigo = ValorTexto(f.value(0));
-                    const QString clave = kRaiz + codigo;
-                    QTreeWidgetItem* padre = nullptr;
-                    int largo = -1;
-                    for (QTreeWidgetItem* n : orden) {
-                        const QString k = n->data(0, Qt::UserRole).toString();
-                        if (clave.left(k.size()).compare(k, Qt::CaseInsensitive) == 0 && k.size() > largo) {
-                            padre = n;
-                            largo = int(k.size());
-                        }
-                    }
-                    orden.push_back(agregar(padre, codigo, ValorTexto(f.value(1))));
-                }
-            },
-        },
-        ManejaErrorEn(QStringLiteral("ArmarTreeVAutomatico")));
+    RunSteps({
+                 [&] { prepararArbol(); },
+                 [&] { filas = leerFilas(sql); },
+                 [&] {
+                     QVector<QTreeWidgetItem*> orden{nodos_.value(kRaiz)};
+                     for (const QVector<QVariant>& f : filas) {
+                         const QString codigo = ValorTexto(f.value(0));
+                         const QString clave = kRaiz + codigo;
+                         QTreeWidgetItem* padre = nullptr;
+                         int largo = -1;
+                         for (QTreeWidgetItem* n : orden) {
+                             const QString k = n->data(0, Qt::UserRole).toString();
+                             if (clave.left(k.size()).compare(k, Qt::CaseInsensitive) == 0 && k.size() > largo) {
+                                 padre = n;
+                                 largo = int(k.size());
+                             }
+                         }
+                         orden.push_back(agregar(padre, codigo, ValorTexto(f.value(1))));
+                     }
+                 },
+             },
+             ManejaErrorEn(QStringLiteral("ArmarTreeVAutomatico")));
 }
 
 QTreeWidgetItem* Lib_FrmCons3Tree::Nodo(const QString& clave) const { return nodos_.value(clave.toUpper()); }
@@ -180,11 +186,13 @@ void Lib_FrmCons3Tree::CmbSearch_KeyDown(int keyCode) {
             if (p > 0) sqlCola_ = Mid(sql, p);
         },
         [&] {
-            const QString union_ = sql.contains(QLatin1String("where"), Qt::CaseInsensitive) ? QStringLiteral(" and ")
-                                                                                              : QStringLiteral(" where ");
+            const QString union_ = sql.contains(QLatin1String("where"), Qt::CaseInsensitive)
+                                       ? QStringLiteral(" and ")
+                                       : QStringLiteral(" where ");
             // The operator's text reaches the statement as a safe literal.
             sql = sqlBase_ + union_ + QStringLiteral("Descripcion like ") +
-                  objConexion().FormatoSQL(QLatin1Char('%') + caja_->currentText() + QLatin1Char('%'), QStringLiteral("'")) +
+                  objConexion().FormatoSQL(QLatin1Char('%') + caja_->currentText() + QLatin1Char('%'),
+                                           QStringLiteral("'")) +
                   QLatin1Char(' ') + sqlCola_;
         },
         [&] { caja_->setEditText(QString()); },
@@ -213,43 +221,52 @@ void Lib_FrmCons3Tree::CmbSearch_Change() {
 
 void Lib_FrmCons3Tree::CmdAceptar_Click() {
     const QString campo = CampoDevuelto.toUpper();
-    auto buscar = [](const QString& tabla, const QString& codigo, const QString& columna, const QString& devuelto, QString& valor) {
+    auto buscar = [](const QString& tabla, const QString& codigo, const QString& columna, const QString& devuelto,
+                     QString& valor) {
         RecordsetPtr rs;
         if (!objConexion().BuscarRegistro(tabla, codigo, columna, rs, 8, QString(), -1)) return false;
         valor = objUtilidades().ValorTexto(rs->Field(devuelto));
         return true;
     };
     Aceptar([&] {
-            if (CheckBoxes) {
-                QTreeWidgetItemIterator it(tree_);
-                for (; *it; ++it) {
-                    if ((*it)->checkState(0) != Qt::Checked) continue;
-                    const QString codigo = (*it)->data(0, Qt::UserRole).toString().mid(1);
-                    if (!Valores) Valores = NuevaColeccion();
-                    if (campo == QLatin1String("IDFAMILIA") || campo == QLatin1String("CODIGO")) {
-                        Valores->push_back(Trim(codigo));
-                    } else if (campo == QLatin1String("IDPOSICION")) {
-                        QString v;
-                        if (buscar(QStringLiteral("MA_POSICIONES"), codigo, QStringLiteral("IDPOSICION"), CampoDevuelto, v))
-                            Valores->push_back(v);
-                    }
+        if (CheckBoxes) {
+            QTreeWidgetItemIterator it(tree_);
+            for (; *it; ++it) {
+                if ((*it)->checkState(0) != Qt::Checked) continue;
+                const QString codigo = (*it)->data(0, Qt::UserRole).toString().mid(1);
+                if (!Valores) Valores = NuevaColeccion();
+                if (campo == QLatin1String("IDFAMILIA") || campo == QLatin1String("CODIGO")) {
+                    Valores->push_back(Trim(codigo));
+                } else if (campo == QLatin1String("IDPOSICION")) {
+                    QString v;
+                    if (buscar(QStringLiteral("MA_POSICIONES"), codigo, QStringLiteral("IDPOSICION"), CampoDevuelto, v))
+                        Valores->push_back(v);
                 }
-                return;
             }
-            QTreeWidgetItem* n = tree_->currentItem();
-            if (!n) throw VbError(91, QStringLiteral("Variable de objeto o bloque With no establecido"));
-            const QString codigo = n->data(0, Qt::UserRole).toString().mid(1);
-            QString v;
-            if (campo == QLatin1String("IDFAMILIA")) {
-                ValorDevuelto = buscar(QStringLiteral("@admin_V_TA_FAMILIAS"), codigo, QStringLiteral("IDFAMILIA"), CampoDevuelto, v) ? v : QString();
-            } else if (campo == QLatin1String("IDPOSICION")) {
-                ValorDevuelto = buscar(QStringLiteral("MA_POSICIONES"), codigo, QStringLiteral("IDPOSICION"), CampoDevuelto, v) ? v : QString();
-            } else if (campo == QLatin1String("CODIGO")) {
-                if (buscar(QStringLiteral("TA_CCOSTO"), codigo, QStringLiteral("CODIGO"), CampoDevuelto, v)) ValorDevuelto = v;
-                else if (buscar(QStringLiteral("MA_CUENTAS"), codigo, QStringLiteral("CODIGO"), CampoDevuelto, v)) ValorDevuelto = v;
-                else ValorDevuelto = QString();
-            }
-        });
+            return;
+        }
+        QTreeWidgetItem* n = tree_->currentItem();
+        if (!n) throw VbError(91, QStringLiteral("Variable de objeto o bloque With no establecido"));
+        const QString codigo = n->data(0, Qt::UserRole).toString().mid(1);
+        QString v;
+        if (campo == QLatin1String("IDFAMILIA")) {
+            ValorDevuelto =
+                buscar(QStringLiteral("@admin_V_TA_FAMILIAS"), codigo, QStringLiteral("IDFAMILIA"), CampoDevuelto, v)
+                    ? v
+                    : QString();
+        } else if (campo == QLatin1String("IDPOSICION")) {
+            ValorDevuelto =
+                buscar(QStringLiteral("MA_POSICIONES"), codigo, QStringLiteral("IDPOSICION"), CampoDevuelto, v)
+                    ? v
+                    : QString();
+        } else if (campo == QLatin1String("CODIGO")) {
+            if (buscar(QStringLiteral("TA_CCOSTO"), codigo, QStringLiteral("CODIGO"), CampoDevuelto, v))
+                ValorDevuelto = v;
+            else if (buscar(QStringLiteral("MA_CUENTAS"), codigo, QStringLiteral("CODIGO"), CampoDevuelto, v))
+                ValorDevuelto = v;
+            else ValorDevuelto = QString();
+        }
+    });
 }
 
 void Lib_FrmCons3Tree::CmdNueva_Click() {
@@ -280,7 +297,8 @@ void Lib_FrmCons3Tree::Form_Unload() {
         tree_->clear();
         nodos_.clear();
     } catch (...) {
-        ui::MsgBox(AsVbError(std::current_exception()).description(), ui::vbCritical, QStringLiteral("Aviso al Operador"));
+        ui::MsgBox(AsVbError(std::current_exception()).description(), ui::vbCritical,
+                   QStringLiteral("Aviso al Operador"));
     }
 }
 
@@ -288,8 +306,12 @@ bool Lib_FrmCons3Tree::eventFilter(QObject* o, QEvent* e) {
     // Keys reach the box itself (it holds the focus) or its line.
     if ((o == caja_ || o == caja_->lineEdit()) && e->type() == QEvent::KeyPress) {
         int k = static_cast<QKeyEvent*>(e)->key();
-        int code = k == Qt::Key_F5 ? 116 : k == Qt::Key_Down ? 40 : k == Qt::Key_Up ? 38 : k == Qt::Key_PageDown ? 34
-                 : k == Qt::Key_PageUp ? 33 : 0;
+        int code = k == Qt::Key_F5         ? 116
+                   : k == Qt::Key_Down     ? 40
+                   : k == Qt::Key_Up       ? 38
+                   : k == Qt::Key_PageDown ? 34
+                   : k == Qt::Key_PageUp   ? 33
+                                           : 0;
         if (code) {
             CmbSearch_KeyDown(code);
             return true;

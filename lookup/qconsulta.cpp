@@ -54,8 +54,8 @@ std::function<bool(const QString&)> Empieza(const char* tres, std::initializer_l
         return false;
     };
 }
-std::function<QString(const QString&)> Deriva(const char* prefijo, bool quitarS,
-                                              std::initializer_list<std::pair<const char*, const char*>> excepciones = {}) {
+std::function<QString(const QString&)> Deriva(
+    const char* prefijo, bool quitarS, std::initializer_list<std::pair<const char*, const char*>> excepciones = {}) {
     QString p = QString::fromLatin1(prefijo);
     std::vector<std::pair<QString, QString>> ex;
     for (auto& e : excepciones) ex.emplace_back(QString::fromLatin1(e.first), QString::fromLatin1(e.second));
@@ -79,7 +79,13 @@ const std::vector<Regla>& Reglas() {
     static const std::vector<Regla> r = [] {
         const QString D = QStringLiteral("DESCRIPCION"), d = QStringLiteral("Descripcion");
         std::vector<Regla> v;
-        v.push_back({Uno({"TA_COMPROBANTES", "V_TA_Cpte"}), d, QStringLiteral("Codigo"), QString(), {}, {}, QStringLiteral("VT_TA_Cpte")});
+        v.push_back({Uno({"TA_COMPROBANTES", "V_TA_Cpte"}),
+                     d,
+                     QStringLiteral("Codigo"),
+                     QString(),
+                     {},
+                     {},
+                     QStringLiteral("VT_TA_Cpte")});
         v.push_back({Uno({"V_TA_PERCEPCION"}), D, QStringLiteral("IDPERCEPCION"), QString()});
         v.push_back({Uno({"V_TA_RETENCIONES"}), D, QStringLiteral("IDRETENCION"), QString()});
         v.push_back({Uno({"V_TA_UNIDADNEGOCIO"}), D, QStringLiteral("CODIGO"), QString()});
@@ -106,26 +112,36 @@ const std::vector<Regla>& Reglas() {
                      }});
         v.push_back({Uno({"P_SINDICATOS"}), d, QStringLiteral("IdSindicato"), QString()});
         v.push_back({Uno({"P_TA_Funciones"}), D, QString(), QString(), DesdeSexto(false)});
-        v.push_back({Uno({"TA_Categoria", "TA_Deposito", "TA_MotivoStock", "TA_TipoArticulo", "TA_Rubros"}), D, QString(), QString(),
-                     Deriva("TA_", true, {{"TA_TipoArticulo", "IDTIPO"}})});
+        v.push_back({Uno({"TA_Categoria", "TA_Deposito", "TA_MotivoStock", "TA_TipoArticulo", "TA_Rubros"}), D,
+                     QString(), QString(), Deriva("TA_", true, {{"TA_TipoArticulo", "IDTIPO"}})});
         v.push_back({Uno({"P_MA_Clientes"}), QStringLiteral("RAZON_SOCIAL"), QStringLiteral("IDCLIENTE"), QString()});
         v.push_back({Uno({"TA_Cpte"}), D, QStringLiteral("CODIGO"), D});
-        v.push_back({Uno({"V_TA_VENDEDORES"}), QStringLiteral("NOMBRE"), QStringLiteral("idvendedor"), QStringLiteral("NOMBRE")});
+        v.push_back({Uno({"V_TA_VENDEDORES"}), QStringLiteral("NOMBRE"), QStringLiteral("idvendedor"),
+                     QStringLiteral("NOMBRE")});
         v.push_back({Uno({"V_MA_ARTICULOS"}), D, QString(), D, Deriva("V_MA_", true)});
-        v.push_back({Uno({"V_MV_COTIZAR"}), QStringLiteral("COT_OBSERVACIONES"), QStringLiteral("IDARTICULO"), QStringLiteral("COT_OBSERVACIONES")});
+        v.push_back({Uno({"V_MV_COTIZAR"}), QStringLiteral("COT_OBSERVACIONES"), QStringLiteral("IDARTICULO"),
+                     QStringLiteral("COT_OBSERVACIONES")});
         v.push_back({Uno({"MA_ARTICULOS"}), D, QString(), D, Deriva("MA_", true)});
-        v.push_back({Uno({"MA_MODELOS"}), QStringLiteral("NOMBRE"), QStringLiteral("NOMBRE"), QStringLiteral("NOMBRE")});
-        v.push_back({Uno({"MA_CHOFERES"}), QStringLiteral("APELLIDO"), QStringLiteral("CODIGO"), QStringLiteral("NOMBRES")});
-        v.push_back({Uno({"MA_DESTINATARIOS"}), QStringLiteral("NOMBRE"), QStringLiteral("CODIGO"), QStringLiteral("NOMBRE")});
-        v.push_back({Uno({"MA_VEHICULOS"}), QStringLiteral("PATENTE,TIPO_VEHICULO,MARCA,MODELO,TIPO"), QStringLiteral("PATENTE"), QStringLiteral("MODELO")});
+        v.push_back(
+            {Uno({"MA_MODELOS"}), QStringLiteral("NOMBRE"), QStringLiteral("NOMBRE"), QStringLiteral("NOMBRE")});
+        v.push_back(
+            {Uno({"MA_CHOFERES"}), QStringLiteral("APELLIDO"), QStringLiteral("CODIGO"), QStringLiteral("NOMBRES")});
+        v.push_back(
+            {Uno({"MA_DESTINATARIOS"}), QStringLiteral("NOMBRE"), QStringLiteral("CODIGO"), QStringLiteral("NOMBRE")});
+        v.push_back({Uno({"MA_VEHICULOS"}), QStringLiteral("PATENTE,TIPO_VEHICULO,MARCA,MODELO,TIPO"),
+                     QStringLiteral("PATENTE"), QStringLiteral("MODELO")});
         v.push_back({Uno({"MV_EJERCICIOS"}), D, QStringLiteral("PERIODO"), D});
         v.push_back({Uno({"TA_USUARIOS"}), QStringLiteral("NOMBRE"), QStringLiteral("NOMBRE"), QString()});
         v.push_back({Empieza("TA_"), D, QStringLiteral("CODIGO"), D});
-        v.push_back({Empieza("MA_", {"MA_PRO", "MA_VEN", "MA_TRA", "MA_CON", "MA_AGE"}), QStringLiteral("Razon_Social"), QStringLiteral("Codigo"), QStringLiteral("Razon_Social")});
-        v.push_back({Empieza("MA_", {"MA_CLI"}), QStringLiteral("Razon_Social"), QStringLiteral("Codigo"), QStringLiteral("Codigo_sucursal")});
+        v.push_back({Empieza("MA_", {"MA_PRO", "MA_VEN", "MA_TRA", "MA_CON", "MA_AGE"}), QStringLiteral("Razon_Social"),
+                     QStringLiteral("Codigo"), QStringLiteral("Razon_Social")});
+        v.push_back({Empieza("MA_", {"MA_CLI"}), QStringLiteral("Razon_Social"), QStringLiteral("Codigo"),
+                     QStringLiteral("Codigo_sucursal")});
         v.push_back({Empieza("MA_"), d, QStringLiteral("Codigo"), d});
-        v.push_back({Empieza("[MA", {"[MA_CA"}), QStringLiteral("nombre"), QStringLiteral("Codigo"), QStringLiteral("nombre")});
-        v.push_back({Empieza("MV_", {"MV_PRO"}), QStringLiteral("ASUNTO"), QStringLiteral("ID"), QStringLiteral("ASUNTO")});
+        v.push_back(
+            {Empieza("[MA", {"[MA_CA"}), QStringLiteral("nombre"), QStringLiteral("Codigo"), QStringLiteral("nombre")});
+        v.push_back(
+            {Empieza("MV_", {"MV_PRO"}), QStringLiteral("ASUNTO"), QStringLiteral("ID"), QStringLiteral("ASUNTO")});
         return v;
     }();
     return r;
@@ -144,7 +160,8 @@ void ColumnasPorNombre(QString& tabla, QString& descripcion, QString& codigo, QS
     }
 }
 
-void QConsulta(QString& tabla, QString& descripcion, QString& codigo, QString& tercera, bool avanzada, const QString& filtro) {
+void QConsulta(QString& tabla, QString& descripcion, QString& codigo, QString& tercera, bool avanzada,
+               const QString& filtro) {
     ColumnasPorNombre(tabla, descripcion, codigo, tercera);
     const QString archivo = objUtilidades().NormalizarCarpeta(CarpetaPrograma()) + QStringLiteral("consultas.kvs");
     const QString exe = NombreEjecutable();
@@ -159,16 +176,16 @@ void QConsulta(QString& tabla, QString& descripcion, QString& codigo, QString& t
         if (IgualSinMayusculas(tabla, QStringLiteral("VT_CLIENTES")) ||
             IgualSinMayusculas(tabla, QStringLiteral("VT_PROVEEDORES")))
             codigo = QStringLiteral("CODIGO");
-        opcional = QStringLiteral("select ") + descripcion + QLatin1Char(',') + codigo + QStringLiteral(" from ") + tabla +
-                   QLatin1Char(' ') + filtro;
+        opcional = QStringLiteral("select ") + descripcion + QLatin1Char(',') + codigo + QStringLiteral(" from ") +
+                   tabla + QLatin1Char(' ') + filtro;
         where = filtro;
         c.CampoDevuelto = codigo;
         c.ConsultaSearch(tabla, ninguna, clave, campo, where, opcional, arbol);
     } else if (avanzada) {
         if (Trim(descripcion).isEmpty()) descripcion = QStringLiteral(" * ");
         c.CampoDevuelto = codigo;
-        c.ConsultaSearch(QStringLiteral("select ") + descripcion + QLatin1Char(',') + codigo + QStringLiteral(" from ") + tabla +
-                             QLatin1Char(' ') + filtro,
+        c.ConsultaSearch(QStringLiteral("select ") + descripcion + QLatin1Char(',') + codigo +
+                             QStringLiteral(" from ") + tabla + QLatin1Char(' ') + filtro,
                          ninguna, clave, campo, where, opcional, arbol);
     } else {
         return;

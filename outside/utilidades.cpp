@@ -1,8 +1,8 @@
 #include "utilidades.h"
 
 #include "outside/db/conexion.h"
-#include "outside/widgets/dialogos.h"
 #include "outside/vb/seams.h"
+#include "outside/widgets/dialogos.h"
 
 #include <QDir>
 #include <QFile>
@@ -35,7 +35,11 @@ QString BuscarArchivoSinMayusculas(const QString& rutaDada) {
             bool found = false;
             const QStringList entries = dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
             for (const QString& e : entries)
-                if (e.compare(p, Qt::CaseInsensitive) == 0) { next = dir.filePath(e); found = true; break; }
+                if (e.compare(p, Qt::CaseInsensitive) == 0) {
+                    next = dir.filePath(e);
+                    found = true;
+                    break;
+                }
             if (!found) return QString();
         }
         cur = next;
@@ -218,7 +222,10 @@ bool ClsIni::EscribirValor(const QString& archivo, const QString& seccion, const
     for (int i = 0; i < lines.size(); ++i) {
         QString t = lines[i].trimmed();
         if (t.startsWith(QLatin1Char('[')) && t.endsWith(QLatin1Char(']'))) {
-            if (secStart >= 0) { insertAt = i; break; }
+            if (secStart >= 0) {
+                insertAt = i;
+                break;
+            }
             if (t.mid(1, t.size() - 2).compare(seccion, Qt::CaseInsensitive) == 0) secStart = i;
             continue;
         }

@@ -390,8 +390,7 @@ QString ObtieneMailsContactos(const QString& TC, const QString& Cuenta) {
     for (Recordset& r = Obj(rs); !r.Eof(); r.MoveNext()) {
         const QString mail = r.Text(QStringLiteral("EMail"));
         bool agregar;
-        if (EsTipoOrdenDePago(TC) || EsTipoCobranza(TC))
-            agregar = Marcado(r.Field(QStringLiteral("MAILPGCB")));
+        if (EsTipoOrdenDePago(TC) || EsTipoCobranza(TC)) agregar = Marcado(r.Field(QStringLiteral("MAILPGCB")));
         else if (Igual(TC, "OT")) agregar = Marcado(r.Field(QStringLiteral("MAILOT")));
         else if (Igual(TC, "OC")) agregar = Marcado(r.Field(QStringLiteral("MAILOC")));
         else agregar = !mail.isEmpty();

@@ -1,7 +1,7 @@
 #include "exportar.h"
 
-#include "outside/vb/errconv.h"
 #include "outside/reporte.h"
+#include "outside/vb/errconv.h"
 #include "outside/vb/seams.h"
 #include "startup/archivos.h"
 #include "startup/errores.h"
@@ -18,7 +18,8 @@ QString ObtenerArchivoTemporal(const QString& prefijo, QString& extension) {
     IgnoreErrors({
         [&] {
             QString carpeta = CarpetaTemporal();
-            ruta = carpeta + (prefijo.isEmpty() ? QTime::currentTime().toString(QStringLiteral("HHmmss")) : prefijo) + extension;
+            ruta = carpeta + (prefijo.isEmpty() ? QTime::currentTime().toString(QStringLiteral("HHmmss")) : prefijo) +
+                   extension;
         },
         [&] {
             if (VerificaArchivo(ruta)) QFile::remove(ruta);
@@ -50,7 +51,8 @@ void ExportarReporte(const QString& reporte, const QString& salida, int32_t form
 
 void ExportarReporte(const QString& reporte, const QString& salida, int32_t formato, const ErrorReporter& politica) {
     if (!QFileInfo(reporte).isFile()) {
-        ui::MsgBox(QStringLiteral("No se encontró el Reporte: \r\n") + reporte, ui::vbInformation, QStringLiteral("Aviso al Operador!!!"));
+        ui::MsgBox(QStringLiteral("No se encontró el Reporte: \r\n") + reporte, ui::vbInformation,
+                   QStringLiteral("Aviso al Operador!!!"));
         return;
     }
     RunStep([&] { ExportarArchivoReporte(reporte, salida, formato); }, politica);

@@ -3,9 +3,9 @@
 #include "startup/archivos.h"
 
 #include "outside/db/conexion.h"
+#include "outside/utilidades.h"
 #include "outside/vb/errconv.h"
 #include "outside/vb/seams.h"
-#include "outside/utilidades.h"
 #include "startup/config.h"
 #include "startup/errores.h"
 
@@ -48,8 +48,8 @@ QString archivoLegible(const QString& ruta) {
 
 // The area a voucher type belongs to ("Compras" for purchases).
 bool esDeCompras(const QString& codigo) {
-    QString sistema = ValorTexto(objConexion().ObtenerValorCampo(QStringLiteral("V_TA_CPTE"), codigo,
-                                                                  QStringLiteral("SISTEMA"), QStringLiteral("Codigo"), 8));
+    QString sistema = ValorTexto(objConexion().ObtenerValorCampo(
+        QStringLiteral("V_TA_CPTE"), codigo, QStringLiteral("SISTEMA"), QStringLiteral("Codigo"), 8));
     return sistema.compare(QLatin1String("Compras"), Qt::CaseInsensitive) == 0;
 }
 
@@ -67,7 +67,9 @@ Recordset& fila(const RecordsetPtr& rs) {
 
 bool hayFila(const RecordsetPtr& rs) { return !fila(rs).BOF(); }
 
-QString columna(const RecordsetPtr& rs, const QString& nombre) { return objUtilidades().ValorTexto(fila(rs).Field(nombre)); }
+QString columna(const RecordsetPtr& rs, const QString& nombre) {
+    return objUtilidades().ValorTexto(fila(rs).Field(nombre));
+}
 
 void llenar(ArchivosCopias* archivos, const QString& archivo) {
     if (archivos) archivos->fill(archivo);
@@ -300,7 +302,8 @@ QString NombreReporte(const QString& tipoCpte, const QString& dato, ArchivosCopi
         if (filaNombre) {
             if (!paso([&] { resultado = verificar(columna(rs, QStringLiteral("Archivo"))); })) return resultado;
             if (archivos) {
-                if (!paso([&] { (*archivos)[0] = verificar(columna(rs, QStringLiteral("Archivo"))); })) return resultado;
+                if (!paso([&] { (*archivos)[0] = verificar(columna(rs, QStringLiteral("Archivo"))); }))
+                    return resultado;
                 for (int k = 1; k < 4; ++k) {
                     // An empty column repeats the copy before it.
                     if (!paso([&] {
@@ -313,7 +316,8 @@ QString NombreReporte(const QString& tipoCpte, const QString& dato, ArchivosCopi
             encontrado = true;
         } else if (nombre.compare(QLatin1String("LiqOpg"), Qt::CaseInsensitive) == 0) {
             if (!paso([&] {
-                    abrir(QStringLiteral("SELECT * FROM TA_REPORTES  with(nolock)  WHERE NOMBRE = 'OPG-X' OR NOMBRE = 'PG-X' "),
+                    abrir(QStringLiteral(
+                              "SELECT * FROM TA_REPORTES  with(nolock)  WHERE NOMBRE = 'OPG-X' OR NOMBRE = 'PG-X' "),
                           rs);
                 }))
                 return resultado;

@@ -7,8 +7,8 @@
 // names written with "\" folders are read with "/".
 #pragma once
 
-#include <QString>
 #include <QDate>
+#include <QString>
 #include <array>
 
 namespace kv {

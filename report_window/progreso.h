@@ -72,7 +72,8 @@ public:
     // Sets the lines passed (Null gives an empty line), repaints, tells
     // whether the operator cancelled and yields to the event loop once.
     void CartelMostrar(bool& cancelado, const std::optional<QVariant>& L1 = std::nullopt,
-                       const std::optional<QVariant>& l2 = std::nullopt, const std::optional<QVariant>& l3 = std::nullopt);
+                       const std::optional<QVariant>& l2 = std::nullopt,
+                       const std::optional<QVariant>& l3 = std::nullopt);
     // Hides and destroys the window; the next call makes a new one.
     void CartelCerrar();
     // Puts the window in the topmost band or takes it out (place and size kept).

@@ -3,14 +3,14 @@
 #include "lookup/lib_clscons3.h"
 #include "lookup/qconsulta.h"
 #include "outside/db/conexion.h"
-#include "outside/widgets/controles.h"
-#include "outside/vb/errconv.h"
 #include "outside/reporte.h"
+#include "outside/utilidades.h"
+#include "outside/vb/errconv.h"
+#include "outside/vb/seams.h"
+#include "outside/vb/textos.h"
+#include "outside/widgets/controles.h"
 #include "report_window/exportar.h"
 #include "report_window/nombre_reporte.h"
-#include "outside/vb/seams.h"
-#include "outside/utilidades.h"
-#include "outside/vb/textos.h"
 #include "startup/config.h"
 #include "startup/errores.h"
 #include "startup/inicio.h"
@@ -115,16 +115,15 @@ Rp_Quevandil::Rp_Quevandil(QWidget* parent) : QWidget(parent) {
 void Rp_Quevandil::Form_Load() {
     QString cadena;
     auto reporter = [](const VbError& e) { return objUtilidades().MostrarError(e, QStringLiteral("Form_Load")); };
-    RunSteps(
-        {
-            [&] { tbar_->SetBotonConsultar(false); },
-            [&] { IniciarConexion(false, QString(), cadena, 3); },
-            [&] { AplicarSkin(this); },
-            [&] { objUtilidades().PrepararFormulario(this, 0); },
-            [&] { AplicarIconoYEstilo(this); },
-            [&] { objUtilidades().AbrirFormulario(this, QString()); },
-        },
-        reporter);
+    RunSteps({
+                 [&] { tbar_->SetBotonConsultar(false); },
+                 [&] { IniciarConexion(false, QString(), cadena, 3); },
+                 [&] { AplicarSkin(this); },
+                 [&] { objUtilidades().PrepararFormulario(this, 0); },
+                 [&] { AplicarIconoYEstilo(this); },
+                 [&] { objUtilidades().AbrirFormulario(this, QString()); },
+             },
+             reporter);
 }
 
 void Rp_Quevandil::Form_Unload() {
@@ -183,7 +182,8 @@ void Rp_Quevandil::ImprimirReporte() {
     ClsReporte& rep = objReporte();
     auto texto = [this](const char* campo) {
         int i = objControles().IndiceControl(QString::fromLatin1(campo), txtfields_);
-        if (i < 0) throw VbError(kErrSubscript, QStringLiteral("No existe el campo %1").arg(QString::fromLatin1(campo)));
+        if (i < 0)
+            throw VbError(kErrSubscript, QStringLiteral("No existe el campo %1").arg(QString::fromLatin1(campo)));
         return Trim(txtfields_[i]->text());
     };
     const QString vista = QStringLiteral("V_MV_STOCK");
@@ -203,19 +203,24 @@ void Rp_Quevandil::ImprimirReporte() {
         ui::MsgBox(mensaje, ui::vbCritical | ui::vbOKOnly, QStringLiteral("Aviso al Operador"));
         return;
     }
-    const QString parametros = QStringLiteral("Parametros = 'Fechas: Desde ") + texto("FECHA_DESDE") + QStringLiteral(" al ") +
-                               texto("FECHA_HASTA") + QStringLiteral(", Proveedores: ") + texto("PROVEEDOR_DESDE") +
-                               QStringLiteral(" al ") + texto("PROVEEDOR_HASTA") + QStringLiteral("'");
+    const QString parametros = QStringLiteral("Parametros = 'Fechas: Desde ") + texto("FECHA_DESDE") +
+                               QStringLiteral(" al ") + texto("FECHA_HASTA") + QStringLiteral(", Proveedores: ") +
+                               texto("PROVEEDOR_DESDE") + QStringLiteral(" al ") + texto("PROVEEDOR_HASTA") +
+                               QStringLiteral("'");
     rep.Formulas(QStringList{QString(), QString()}, 5);
     rep.AjusteSiNoA(true);
     rep.AjusteSiNoB(true);
     QString nombre;
     for (QRadioButton* o : opt_)
-        if (o->isChecked()) { nombre = o->property("tag").toString(); break; }
+        if (o->isChecked()) {
+            nombre = o->property("tag").toString();
+            break;
+        }
     const QString archivo = NombreReporte(nombre, QString(), nullptr, QString());
     // A missing form has been told by the resolution: nothing to print.
     if (archivo.trimmed().isEmpty() || rep.ResolverArchivo(archivo).isEmpty()) return;
-    const QString resumido = QStringLiteral("Resumido = ") + (opt_[0]->isChecked() ? QStringLiteral("0") : QStringLiteral("1"));
+    const QString resumido =
+        QStringLiteral("Resumido = ") + (opt_[0]->isChecked() ? QStringLiteral("0") : QStringLiteral("1"));
     const QString empresa = QStringLiteral("empresa = '") + Cfg(QStringLiteral("NOMBRE")) + QStringLiteral("'");
     rep.Imprimir(archivo, QStringList{QString()}, seleccion, gConexionReporte, parametros, resumido, empresa);
     // The export goes on to the sending window, the window's title as subject;
@@ -282,7 +287,9 @@ void Rp_Quevandil::txtfields_KeyDown(int index, int keyCode) {
     tbar_->TeclaPulsada(keyCode);
 }
 
-void Rp_Quevandil::txtfields_KeyPress(int index, int& keyAscii) { objControles().FiltrarTecla(txtfields_[index], keyAscii); }
+void Rp_Quevandil::txtfields_KeyPress(int index, int& keyAscii) {
+    objControles().FiltrarTecla(txtfields_[index], keyAscii);
+}
 
 void Rp_Quevandil::txtfields_MouseDown(int index, int button) {
     indice_ = index;

@@ -17,7 +17,7 @@ PROGRAMA=(cmake ninja-build g++ pkg-config
 PRUEBAS=(googletest libgtest-dev
          python3 python3-pyftpdlib python3-aiosmtpd curl openssl poppler-utils unzip unrtf vsftpd zbar-tools
          xvfb xauth openbox x11-utils
-         cups printer-driver-cups-pdf)
+         cups printer-driver-cups-pdf clang-format)
 # The services the test peers' packages bring (and enable, on Debian).
 SERVICIOS=(vsftpd cups cups-browsed)
 

@@ -5,17 +5,17 @@
 #include "ftp/rizadu.h"
 #include "lookup/lib_clscons3.h"
 #include "outside/db/conexion.h"
-#include "outside/widgets/controles.h"
-#include "outside/vb/errconv.h"
 #include "outside/mail/pyemail.h"
+#include "outside/utilidades.h"
+#include "outside/vb/errconv.h"
 #include "outside/vb/seams.h"
 #include "outside/vb/textos.h"
-#include "outside/utilidades.h"
+#include "outside/vb/twips.h"
 #include "outside/vb/vb.h"
+#include "outside/widgets/controles.h"
 #include "report_window/aviso.h"
 #include "report_window/exportar.h"
 #include "report_window/progreso.h"
-#include "outside/vb/twips.h"
 #include "startup/archivos.h"
 #include "startup/config.h"
 #include "startup/consultas_comunes.h"
@@ -62,7 +62,7 @@ const QString kAvisoOperador = QStringLiteral("Aviso al operador");
 // over the message.
 const QString kProgramaTareas = QStringLiteral("kvtareas");
 
-constexpr int kAnchoVentana = 9000;   // twips
+constexpr int kAnchoVentana = 9000;  // twips
 constexpr int kAltoVentana = kAltoVentanaEnvio;
 constexpr int kAltoMensaje = 5460;
 constexpr int kAltoMensajeConVista = 1260;
@@ -133,7 +133,8 @@ public:
 
 bool Legible(const QString& ruta) {
     QFileInfo fi(ruta);
-    if (!fi.isFile() && ruta.contains(QLatin1Char('\\'))) fi = QFileInfo(QString(ruta).replace(QLatin1Char('\\'), QLatin1Char('/')));
+    if (!fi.isFile() && ruta.contains(QLatin1Char('\\')))
+        fi = QFileInfo(QString(ruta).replace(QLatin1Char('\\'), QLatin1Char('/')));
     return fi.isFile() && fi.isReadable();
 }
 
@@ -344,19 +345,35 @@ FrmEnviar::FrmEnviar(QWidget* parent) : QDialog(parent) {
     connect(cmdPegar, &QPushButton::clicked, this, [this] { cmdPegar_Click(); });
     connect(cmdAbrirImg, &QPushButton::clicked, this, [this] { cmdAbrirImg_Click(); });
     connect(PicLogo, &CuadroImagen::DobleClic, this, [this] { imglogo_DblClick(); });
-    for (QPushButton* b : {cmdSend, cmdExit, CmdConsultar, cmdBrowse, CmdAbrir, cmdEnviarWhatsapp, cmdConsultarContacto, cmdSalir,
-                           CmdBuscar, cmdPegar, cmdAbrirImg})
+    for (QPushButton* b : {cmdSend, cmdExit, CmdConsultar, cmdBrowse, CmdAbrir, cmdEnviarWhatsapp, cmdConsultarContacto,
+                           cmdSalir, CmdBuscar, cmdPegar, cmdAbrirImg})
         b->setAutoDefault(false);
 
     // Every control is found by its name.
-    const std::pair<QWidget*, const char*> nombres[] = {
-        {txtServer, "txtServer"}, {cmdSend, "cmdSend"}, {cmdExit, "cmdExit"}, {CmdConsultar, "CmdConsultar"},
-        {cmdBrowse, "cmdBrowse"}, {CmdAbrir, "CmdAbrir"}, {cmdEnviarWhatsapp, "cmdEnviarWhatsapp"},
-        {cmdConsultarContacto, "cmdConsultarContacto"}, {cmdSalir, "cmdSalir"}, {optMetodoEnvio[0], "optMetodoEnvio_0"},
-        {optMetodoEnvio[1], "optMetodoEnvio_1"}, {frameMetodo, "frameMetodo"}, {frameDatosEmail, "frameDatosEmail"},
-        {frameMensaje, "frameMensaje"}, {frameEstado, "frameEstado"}, {frameWhatsapp, "frameWhatsapp"},
-        {frmEspera, "frmEspera"}, {lstStatus, "lstStatus"}, {LblMailWSapp, "LblMailWSapp"}, {WebBrowser1, "WebBrowser1"},
-        {CmdBuscar, "CmdBuscar"}, {cmdPegar, "cmdPegar"}, {cmdAbrirImg, "cmdAbrirImg"}, {PicLogo, "PicLogo"}};
+    const std::pair<QWidget*, const char*> nombres[] = {{txtServer, "txtServer"},
+                                                        {cmdSend, "cmdSend"},
+                                                        {cmdExit, "cmdExit"},
+                                                        {CmdConsultar, "CmdConsultar"},
+                                                        {cmdBrowse, "cmdBrowse"},
+                                                        {CmdAbrir, "CmdAbrir"},
+                                                        {cmdEnviarWhatsapp, "cmdEnviarWhatsapp"},
+                                                        {cmdConsultarContacto, "cmdConsultarContacto"},
+                                                        {cmdSalir, "cmdSalir"},
+                                                        {optMetodoEnvio[0], "optMetodoEnvio_0"},
+                                                        {optMetodoEnvio[1], "optMetodoEnvio_1"},
+                                                        {frameMetodo, "frameMetodo"},
+                                                        {frameDatosEmail, "frameDatosEmail"},
+                                                        {frameMensaje, "frameMensaje"},
+                                                        {frameEstado, "frameEstado"},
+                                                        {frameWhatsapp, "frameWhatsapp"},
+                                                        {frmEspera, "frmEspera"},
+                                                        {lstStatus, "lstStatus"},
+                                                        {LblMailWSapp, "LblMailWSapp"},
+                                                        {WebBrowser1, "WebBrowser1"},
+                                                        {CmdBuscar, "CmdBuscar"},
+                                                        {cmdPegar, "cmdPegar"},
+                                                        {cmdAbrirImg, "cmdAbrirImg"},
+                                                        {PicLogo, "PicLogo"}};
     for (const auto& [control, nombre] : nombres) control->setObjectName(QLatin1String(nombre));
 }
 
@@ -639,8 +656,7 @@ void FrmEnviar::keyPressEvent(QKeyEvent* e) {
         if (email) CmdConsultar_Click();
         else cmdConsultarContacto_Click();
         return;
-    default:
-        QDialog::keyPressEvent(e);
+    default: QDialog::keyPressEvent(e);
     }
 }
 
@@ -733,7 +749,8 @@ Lib_ClsCons3& Consultar(const QString& sql, bool checks, const QString& campoDev
 }  // namespace
 
 void FrmEnviar::CmdConsultar_Click() {
-    Lib_ClsCons3& c = Consultar(QStringLiteral("Select * from vt_e_mail order by razonsocial"), true, QStringLiteral("email"));
+    Lib_ClsCons3& c =
+        Consultar(QStringLiteral("Select * from vt_e_mail order by razonsocial"), true, QStringLiteral("email"));
     QString resultado;
     if (c.Valores && !c.Valores->isEmpty()) {
         gListaDestinatarios = QStringList{QString()};
@@ -828,7 +845,8 @@ void FrmEnviar::InformarFalloEnvio(const QString& texto, const QString& motivo) 
     lblProgress->clear();
     CursorEspera(false);
     cmdSend->setEnabled(true);
-    RegistrarEnvio(true, Trim(motivo).isEmpty() ? texto : texto + QStringLiteral(": ") + Trim(motivo), QString(), false);
+    RegistrarEnvio(true, Trim(motivo).isEmpty() ? texto : texto + QStringLiteral(": ") + Trim(motivo), QString(),
+                   false);
 }
 
 void FrmEnviar::FalloPreparacion(const QString& mensaje, const QString& detalle) {
@@ -879,48 +897,50 @@ void FrmEnviar::RegistrarEnvio(bool HayError, const QString& TextoError, const Q
         [&] { Obj(rs).AddNew(); },
     };
     if (esWhatsapp) {
-        pasos.insert(pasos.end(), {
-            [&] { campo("De", gUsuarioLogeado); },
-            [&] {
-                // The number as it goes into the link; a phone field without
-                // a number is kept as it was typed.
-                QString telefono = txtParaWhatsapp->text();
-                if (std::any_of(telefono.cbegin(), telefono.cend(), [](QChar c) { return c.isDigit(); })) {
-                    telefono = TelefonoWhatsapp(telefono);
-                } else {
-                    telefono.remove(QLatin1Char(' '));
-                    telefono.remove(QLatin1Char('-'));
-                    telefono.remove(QLatin1Char('/'));
-                    telefono = objUtilidades().LimpiarTexto(telefono);
-                }
-                campo("Para", telefono);
-            },
-            [&] { campo("Asunto", QStringLiteral("Enviado Via Whatsapp")); },
-            [&] { campo("Mensaje", TextoCampo(txtMensajeWhatsapp)); },
-            [&] { campo("adjunto", QString()); },
-        });
+        pasos.insert(pasos.end(),
+                     {
+                         [&] { campo("De", gUsuarioLogeado); },
+                         [&] {
+                             // The number as it goes into the link; a phone field without
+                             // a number is kept as it was typed.
+                             QString telefono = txtParaWhatsapp->text();
+                             if (std::any_of(telefono.cbegin(), telefono.cend(), [](QChar c) { return c.isDigit(); })) {
+                                 telefono = TelefonoWhatsapp(telefono);
+                             } else {
+                                 telefono.remove(QLatin1Char(' '));
+                                 telefono.remove(QLatin1Char('-'));
+                                 telefono.remove(QLatin1Char('/'));
+                                 telefono = objUtilidades().LimpiarTexto(telefono);
+                             }
+                             campo("Para", telefono);
+                         },
+                         [&] { campo("Asunto", QStringLiteral("Enviado Via Whatsapp")); },
+                         [&] { campo("Mensaje", TextoCampo(txtMensajeWhatsapp)); },
+                         [&] { campo("adjunto", QString()); },
+                     });
     } else {
         pasos.insert(pasos.end(), {
-            [&] { campo("De", Texto(QStringLiteral("De"))); },
-            [&] { campo("Para", Texto(QStringLiteral("Para"))); },
-            [&] { campo("Asunto", Texto(QStringLiteral("Asunto"))); },
-            [&] { campo("Mensaje", Texto(QStringLiteral("Mensaje"))); },
-            [&] { campo("adjunto", txtAttach->text()); },
-        });
+                                      [&] { campo("De", Texto(QStringLiteral("De"))); },
+                                      [&] { campo("Para", Texto(QStringLiteral("Para"))); },
+                                      [&] { campo("Asunto", Texto(QStringLiteral("Asunto"))); },
+                                      [&] { campo("Mensaje", Texto(QStringLiteral("Mensaje"))); },
+                                      [&] { campo("adjunto", txtAttach->text()); },
+                                  });
     }
-    pasos.insert(pasos.end(), {
-        [&] { campo("CodigoActivador", CodigoActivador); },
-        [&] { campo("FechaHora", FechaServidor()); },
-        [&] { campo("Usuario", gUsuarioLogeado); },
-        [&] { campo("TC", TC); },
-        [&] { campo("IdComprobante", IdComprobante); },
-        [&] { campo("Status", estado); },
-        [&] { campo("Cuenta", Cuenta); },
-        [&] { campo("CuentaEmail", esWhatsapp ? QStringLiteral("Whatsapp") : cuenta_.UsuarioCorreo); },
-        [&] { campo("Tipo", QStringLiteral("E")); },
-        [&] { Obj(rs).Update(); },
-        [&] { objConexion().CerrarRecordset(rs); },
-    });
+    pasos.insert(pasos.end(),
+                 {
+                     [&] { campo("CodigoActivador", CodigoActivador); },
+                     [&] { campo("FechaHora", FechaServidor()); },
+                     [&] { campo("Usuario", gUsuarioLogeado); },
+                     [&] { campo("TC", TC); },
+                     [&] { campo("IdComprobante", IdComprobante); },
+                     [&] { campo("Status", estado); },
+                     [&] { campo("Cuenta", Cuenta); },
+                     [&] { campo("CuentaEmail", esWhatsapp ? QStringLiteral("Whatsapp") : cuenta_.UsuarioCorreo); },
+                     [&] { campo("Tipo", QStringLiteral("E")); },
+                     [&] { Obj(rs).Update(); },
+                     [&] { objConexion().CerrarRecordset(rs); },
+                 });
     // The operator is told that it was the sending log that failed.
     RunSteps(pasos, [](const VbError& e) {
         return ManejaError(

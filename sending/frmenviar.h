@@ -62,19 +62,19 @@ public:
     ~FrmEnviar() override;
 
     // ---- Public members of the hand-off.
-    QString IdEvento;          // not empty: a successful mail hides the window without a notice
-    bool desdeTablero = false; // carried for callers
-    QString NroOT;             // carried for callers
-    bool seEnvio = false;      // carried for callers
-    bool MostrarAntes = false; // preview of ArchivoWeb; a failed mail is explained
-    QString ArchivoWeb;        // HTML page shown as preview
-    QString TC;                // voucher type code of the document
-    QString IdComprobante;     // voucher number of the document
-    QString Cuenta;            // account code (key of the phone lookup)
+    QString IdEvento;           // not empty: a successful mail hides the window without a notice
+    bool desdeTablero = false;  // carried for callers
+    QString NroOT;              // carried for callers
+    bool seEnvio = false;       // carried for callers
+    bool MostrarAntes = false;  // preview of ArchivoWeb; a failed mail is explained
+    QString ArchivoWeb;         // HTML page shown as preview
+    QString TC;                 // voucher type code of the document
+    QString IdComprobante;      // voucher number of the document
+    QString Cuenta;             // account code (key of the phone lookup)
     bool EnvioManual = false;
-    QString archAdjunto;       // the document; a ".RPT" is made a PDF at load
-    QString pTC, pIDCPTE;      // carried for callers
-    bool pSalir = false;       // set when the window closes or a sending ended
+    QString archAdjunto;   // the document; a ".RPT" is made a PDF at load
+    QString pTC, pIDCPTE;  // carried for callers
+    bool pSalir = false;   // set when the window closes or a sending ended
 
     // The named text fields ("De", "Para", "Asunto", "Mensaje", "RutaImagen");
     // the first access loads the window.
@@ -101,8 +101,8 @@ public:
     // The automatic mailing of a voucher and the special mail to an account
     // (they live with the receipts; the program wires these hooks).
     // PorPantalla and Cuenta are written back.
-    using HookVerificaeMail =
-        std::function<void(QString& Cuenta, const QString& TC, const QString& IdComprobante, bool& PorPantalla, bool ForzarEnvio)>;
+    using HookVerificaeMail = std::function<void(QString& Cuenta, const QString& TC, const QString& IdComprobante,
+                                                 bool& PorPantalla, bool ForzarEnvio)>;
     using HookEnviarMailEspecial = std::function<void(const QString& Cuenta, const QString& Arch)>;
     static inline HookVerificaeMail gVerificaeMail;
     static inline HookEnviarMailEspecial gEnviarMailEspecial;
@@ -142,8 +142,7 @@ public:
     std::unique_ptr<PyEmail> getPyMail();
 
     // The document web server.
-    QString uploadAdjuntoWeb(const QString& archivoOriginal, QString& NombreArchivo, QString& ext,
-                             bool MantenerNombre);
+    QString uploadAdjuntoWeb(const QString& archivoOriginal, QString& NombreArchivo, QString& ext, bool MantenerNombre);
     static void crearArchivo(const QString& Ruta, const QString& dato, bool NoAgrega);
 
     // The image of the WhatsApp message ("Buscar" and "Pegar imagen" keep it

@@ -52,7 +52,8 @@ void MostrarErrorEnvio(const VbError& e) {
     QString texto, titulo = QStringLiteral("Error al enviar correo");
     switch (e.number()) {
     case 3749:
-        texto = QStringLiteral("Los datos de cuenta no son correctos. Por favor verifique la configuración de su Cuenta");
+        texto =
+            QStringLiteral("Los datos de cuenta no son correctos. Por favor verifique la configuración de su Cuenta");
         titulo = QStringLiteral("Aviso al Operador");
         break;
     case kErrCorreoSinConexion: texto = QStringLiteral(" No hay conexión a internet. Proceso cancelado."); break;
@@ -61,9 +62,7 @@ void MostrarErrorEnvio(const VbError& e) {
         texto = QStringLiteral("La dirección de correo y/o la contraseña\r\nno son correctas.");
         titulo = QStringLiteral(" No se envió el correo ");
         break;
-    default:
-        texto = e.description();
-        titulo = QStringLiteral(" No se envió el correo. ");
+    default: texto = e.description(); titulo = QStringLiteral(" No se envió el correo. ");
     }
     ui::MsgBox(texto, ui::vbCritical, titulo);
 }
@@ -126,8 +125,7 @@ bool FrmEnviar::EnviarPyMail() {
 
         std::unique_ptr<PyEmail> mail = getPyMail();
         if (!mail) {
-            if (SinOperador::Activo())
-                throw VbError(429, QStringLiteral("No se encuentra la biblioteca PyEmail.DLL"));
+            if (SinOperador::Activo()) throw VbError(429, QStringLiteral("No se encuentra la biblioteca PyEmail.DLL"));
             ui::MsgBox(QStringLiteral("No se encuentra la biblioteca PyEmail.DLL o la misma no esta registrada "
                                       "correctamente, verifiquelo y vuelva a intentarlo"),
                        ui::vbCritical, kAvisoOperador);
@@ -235,7 +233,8 @@ bool FrmEnviar::EnviarUno(PyEmail& mail, bool& enviado) {
     } else {
         PublicarParaLink();
         if (mLinkDocumento.isEmpty()) {
-            FalloPreparacion(QStringLiteral("No se pudo publicar el documento en el servidor web; el correo no se envió."));
+            FalloPreparacion(
+                QStringLiteral("No se pudo publicar el documento en el servidor web; el correo no se envió."));
             return true;
         }
         const QString cuerpo = QStringLiteral("Adjunto link con la informacion: ") + mLinkDocumento;
@@ -311,7 +310,8 @@ void FrmEnviar::optMetodoEnvio_Click(int Index) {
             nombre = TC + IdComprobante;
             ext = QStringLiteral("PDF");
         } else if (!Trim(archAdjunto).contains(QLatin1String(".pdf"), Qt::CaseInsensitive)) {
-            if (archAdjunto.contains(QLatin1Char(';'))) archAdjunto = archAdjunto.left(archAdjunto.indexOf(QLatin1Char(';')));
+            if (archAdjunto.contains(QLatin1Char(';')))
+                archAdjunto = archAdjunto.left(archAdjunto.indexOf(QLatin1Char(';')));
             nombre = hoy;
             ext = QStringLiteral("HTML");
         } else {
@@ -396,7 +396,8 @@ void FrmEnviar::cmdEnviarWhatsapp_Click() {
     QString t = texto;
     t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    const QString link = QStringLiteral("https://") + Ajuste(QStringLiteral("WhatsappWeb"), QStringLiteral("web.whatsapp.com")) +
+    const QString link = QStringLiteral("https://") +
+                         Ajuste(QStringLiteral("WhatsappWeb"), QStringLiteral("web.whatsapp.com")) +
                          QStringLiteral("/send?phone=") + QString::fromLatin1(QUrl::toPercentEncoding(telefono)) +
                          QStringLiteral("&text=") + QString::fromLatin1(QUrl::toPercentEncoding(t));
     if (!ui::OpenWithDesktop(link)) {
@@ -456,8 +457,9 @@ QString FrmEnviar::uploadAdjuntoWeb(const QString& archivoOriginal, QString& Nom
     // The upload account and server of the deployment.
     QString servidor = Ajuste(QStringLiteral("DocumentosServidor"), QStringLiteral("docs.kestrova.com.ar"));
     const QString publico = servidor;
-    const QStringList locales =
-        Ajuste(QStringLiteral("DocumentosEquiposLocales"), QString()).toUpper().split(QLatin1Char(','), Qt::SkipEmptyParts);
+    const QStringList locales = Ajuste(QStringLiteral("DocumentosEquiposLocales"), QString())
+                                    .toUpper()
+                                    .split(QLatin1Char(','), Qt::SkipEmptyParts);
     for (const QString& equipo : locales)
         if (Trim(equipo) == objEquipo().NombreEquipo().toUpper())
             servidor = Ajuste(QStringLiteral("DocumentosServidorLocal"), servidor);
@@ -471,13 +473,15 @@ QString FrmEnviar::uploadAdjuntoWeb(const QString& archivoOriginal, QString& Nom
     bool fallo = true;
     IgnoreErrors({
         [&] { QApplication::processEvents(); },
-        [&] { if (VerificaArchivo(comandos)) QFile::remove(comandos); },
+        [&] {
+            if (VerificaArchivo(comandos)) QFile::remove(comandos);
+        },
         [&] { QApplication::processEvents(); },
         [&] { crearArchivo(comandos, nombre, false); },
         [&] {
-            const QString parametros = QStringLiteral("DOWNLOAD=NO;PUERTO=") + puerto + QStringLiteral(";SERVER=") + servidor +
-                                       QStringLiteral(";USUARIO=") + usuario + QStringLiteral(";PASSWORD=") + clave +
-                                       QStringLiteral(";ARCHIVO=ComandosI.txt;DIRWEB=") + dirWeb +
+            const QString parametros = QStringLiteral("DOWNLOAD=NO;PUERTO=") + puerto + QStringLiteral(";SERVER=") +
+                                       servidor + QStringLiteral(";USUARIO=") + usuario + QStringLiteral(";PASSWORD=") +
+                                       clave + QStringLiteral(";ARCHIVO=ComandosI.txt;DIRWEB=") + dirWeb +
                                        QStringLiteral(";DIRDESTINO=") + carpeta + QLatin1Char(';');
             ftp::EjecutarFTP(parametros, fallo);
         },
@@ -490,8 +494,8 @@ QString FrmEnviar::uploadAdjuntoWeb(const QString& archivoOriginal, QString& Nom
                    QStringLiteral("Aviso"));
     } else {
         if (!esOriginal) QFile::remove(copia);
-        mLinkDocumento = QStringLiteral("http://") + publico + QStringLiteral("/Clientes/") + codigo + QLatin1Char('/') + mes +
-                         QLatin1Char('/') + nombre;
+        mLinkDocumento = QStringLiteral("http://") + publico + QStringLiteral("/Clientes/") + codigo +
+                         QLatin1Char('/') + mes + QLatin1Char('/') + nombre;
     }
     if (!esOriginal && ExisteArchivo(copia)) QFile::remove(copia);
     return QString();

@@ -80,7 +80,8 @@ bool FrmEnviar::AsignarFoto(const QString& Imagen) {
 }
 
 void FrmEnviar::GuardarImagenTemporal(QString& ID, QString& archivo) {
-    if (imglogo.Picture.isNull()) throw VbError(kErrValorPropiedad, QStringLiteral("El valor de la propiedad no es válido"));
+    if (imglogo.Picture.isNull())
+        throw VbError(kErrValorPropiedad, QStringLiteral("El valor de la propiedad no es válido"));
     const QString carpeta = CarpetaImagenes();
     ID = NombreImagenLibre(carpeta, SelloImagen(FechaServidor()));
     archivo = RutaTemporal(ID);
@@ -129,45 +130,41 @@ void FrmEnviar::CmdBuscar_Click() {
         return;
     }
     QString id, archivo;
-    RunSteps(
-        {
-            [&] { GuardarImagenTemporal(id, archivo); },
-            [&] { GeneraThumb(archivo, id); },
-            [&] { AgregarLinkImagen(); },
-            [&] { AsignarFoto(ruta); },  // the window shows the chosen file
-        },
-        [&](const VbError& e) {
-            MostrarEspera(false);
-            ui::MsgBox(e.description(), ui::vbExclamation, QStringLiteral("Aviso"));
-            return int(ui::vbAbort);
-        });
+    RunSteps({
+                 [&] { GuardarImagenTemporal(id, archivo); }, [&] { GeneraThumb(archivo, id); },
+                 [&] { AgregarLinkImagen(); }, [&] { AsignarFoto(ruta); },  // the window shows the chosen file
+             },
+             [&](const VbError& e) {
+                 MostrarEspera(false);
+                 ui::MsgBox(e.description(), ui::vbExclamation, QStringLiteral("Aviso"));
+                 return int(ui::vbAbort);
+             });
 }
 
 void FrmEnviar::cmdPegar_Click() {
     txtfields();
     QString id, archivo;
-    RunSteps(
-        {
-            [&] { MostrarEspera(true); },
-            [&] {
-                const QImage imagen = QGuiApplication::clipboard()->image();
-                if (imagen.isNull())
-                    throw VbError(kErrValorPropiedad, QStringLiteral("El valor de la propiedad no es válido"));
-                imglogo.Picture = imagen;
-            },
-            [&] { GuardarImagenTemporal(id, archivo); },
-            [&] { GeneraThumb(archivo, id); },
-            [&] { AgregarLinkImagen(); },
-            [&] { MostrarEspera(false); },
-        },
-        [&](const VbError& e) {
-            MostrarEspera(false);
-            if (e.number() == kErrValorPropiedad) {
-                ui::MsgBox(QStringLiteral("Imagen no válida"), ui::vbCritical, QStringLiteral("Aviso"));
-                return int(ui::vbAbort);
-            }
-            return objUtilidades().MostrarError(e, QString());
-        });
+    RunSteps({
+                 [&] { MostrarEspera(true); },
+                 [&] {
+                     const QImage imagen = QGuiApplication::clipboard()->image();
+                     if (imagen.isNull())
+                         throw VbError(kErrValorPropiedad, QStringLiteral("El valor de la propiedad no es válido"));
+                     imglogo.Picture = imagen;
+                 },
+                 [&] { GuardarImagenTemporal(id, archivo); },
+                 [&] { GeneraThumb(archivo, id); },
+                 [&] { AgregarLinkImagen(); },
+                 [&] { MostrarEspera(false); },
+             },
+             [&](const VbError& e) {
+                 MostrarEspera(false);
+                 if (e.number() == kErrValorPropiedad) {
+                     ui::MsgBox(QStringLiteral("Imagen no válida"), ui::vbCritical, QStringLiteral("Aviso"));
+                     return int(ui::vbAbort);
+                 }
+                 return objUtilidades().MostrarError(e, QString());
+             });
 }
 
 void FrmEnviar::GeneraThumb(QString& Tmp, const QString& ID) {
@@ -188,7 +185,8 @@ void FrmEnviar::GeneraThumb(QString& Tmp, const QString& ID) {
         MostrarEspera(false);
     } else {
         MostrarEspera(false);
-        ui::MsgBox(QStringLiteral("Error al subir la imagen. Intente nuevamente."), ui::vbInformation, QStringLiteral("Aviso"));
+        ui::MsgBox(QStringLiteral("Error al subir la imagen. Intente nuevamente."), ui::vbInformation,
+                   QStringLiteral("Aviso"));
     }
 }
 

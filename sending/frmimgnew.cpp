@@ -37,20 +37,19 @@ void FrmImgNew::showEvent(QShowEvent* e) {
 void FrmImgNew::Form_Load() {
     cargado_ = true;
     const QString ruta = RutaCompletaImagen(pImagen);
-    RunSteps(
-        {
-            [&] { AplicarIconoYEstilo(this); },
-            [&] { setWindowTitle(pImagen); },
-            [&] {
-                Image1 = QImage();
-                if (ruta.isEmpty()) return;  // nothing to show
-                QString error;
-                Image1 = CargarImagen(ruta, &error);
-                if (Image1.isNull()) throw VbError(481, error, QStringLiteral("FrmImgNew"));
-            },
-            [&] { Escalar_Imagen(Image1, *Picture1); },
-        },
-        [](const VbError& e) { return objUtilidades().MostrarError(e, QString()); });
+    RunSteps({
+                 [&] { AplicarIconoYEstilo(this); },
+                 [&] { setWindowTitle(pImagen); },
+                 [&] {
+                     Image1 = QImage();
+                     if (ruta.isEmpty()) return;  // nothing to show
+                     QString error;
+                     Image1 = CargarImagen(ruta, &error);
+                     if (Image1.isNull()) throw VbError(481, error, QStringLiteral("FrmImgNew"));
+                 },
+                 [&] { Escalar_Imagen(Image1, *Picture1); },
+             },
+             [](const VbError& e) { return objUtilidades().MostrarError(e, QString()); });
 }
 
 void FrmImgNew::resizeEvent(QResizeEvent* e) {

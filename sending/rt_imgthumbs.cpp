@@ -121,8 +121,9 @@ QString NombreSubidaImagen(const QDateTime& momento, const QString& equipo) {
 QString NombreImagenLibre(const QString& carpetaImagenes, const QString& sello) {
     const QString c = Carpeta(carpetaImagenes);
     auto usado = [&](const QString& n) {
-        for (const QString& f : {c + QStringLiteral("TMP_") + n + QStringLiteral(".jpg"), c + n + QStringLiteral(".jpg"),
-                                 c + QStringLiteral("thumbs5/") + n + QStringLiteral(".bmp")})
+        for (const QString& f :
+             {c + QStringLiteral("TMP_") + n + QStringLiteral(".jpg"), c + n + QStringLiteral(".jpg"),
+              c + QStringLiteral("thumbs5/") + n + QStringLiteral(".bmp")})
             if (QFileInfo::exists(f) || !BuscarArchivoSinMayusculas(f).isEmpty()) return true;
         return false;
     };
@@ -136,9 +137,9 @@ QImage CargarImagen(const QString& ruta, QString* error) {
     lector.setAutoTransform(true);
     QImage imagen = lector.read();
     if (imagen.isNull() && error) {
-        *error = !QFileInfo(ruta).isFile()
-                     ? QStringLiteral("No existe el archivo ") + ruta
-                     : QStringLiteral("No se puede leer la imagen ") + ruta + QStringLiteral(": ") + lector.errorString();
+        *error = !QFileInfo(ruta).isFile() ? QStringLiteral("No existe el archivo ") + ruta
+                                           : QStringLiteral("No se puede leer la imagen ") + ruta +
+                                                 QStringLiteral(": ") + lector.errorString();
     }
     return imagen;
 }
@@ -155,7 +156,8 @@ bool GenerarMiniatura(const QString& carpeta, const QString& origen, const QStri
     IgnoreErrors({
         [&] { ext = QFileInfo(origen).suffix(); },
         [&] {
-            nombreCopia = folder + Trim(nombre) + (sufijo != 0 ? u'_' + QString::number(sufijo) : QString()) + u'.' + ext;
+            nombreCopia =
+                folder + Trim(nombre) + (sufijo != 0 ? u'_' + QString::number(sufijo) : QString()) + u'.' + ext;
             copia = datos + nombreCopia;
         },
         [&] { mismo = nombreCopia == origen || copia == origen; },
@@ -163,7 +165,8 @@ bool GenerarMiniatura(const QString& carpeta, const QString& origen, const QStri
             if (!ExisteCarpeta(datos + folder)) CrearCarpeta(datos + folder);
         },
         [&] {
-            if (!ExisteCarpeta(datos + folder + QStringLiteral("thumbs5"))) CrearCarpeta(datos + folder + QStringLiteral("thumbs5"));
+            if (!ExisteCarpeta(datos + folder + QStringLiteral("thumbs5")))
+                CrearCarpeta(datos + folder + QStringLiteral("thumbs5"));
         },
     });
     if (!mismo && !CopiaArchivo(origen, copia)) {
@@ -176,8 +179,8 @@ bool GenerarMiniatura(const QString& carpeta, const QString& origen, const QStri
         [&] { AjustarTamanoProporcional(float(imagen.width()), float(imagen.height()), maxAncho, maxAlto, w, h); },
         [&] {
             if (imagen.isNull()) return;
-            const QImage reducida =
-                imagen.scaled(Lado(w), Lado(h), Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_RGB888);
+            const QImage reducida = imagen.scaled(Lado(w), Lado(h), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                        .convertToFormat(QImage::Format_RGB888);
             // Written whole or not at all.
             QSaveFile f(datos + folder + QStringLiteral("thumbs5/") + nombre + QStringLiteral(".bmp"));
             if (f.open(QIODevice::WriteOnly) && reducida.save(&f, "BMP")) f.commit();

@@ -3,10 +3,10 @@
 #include "config.h"
 #include "errores.h"
 #include "inicio.h"
-#include "sentencias.h"
 #include "outside/db/conexion.h"
-#include "outside/vb/errconv.h"
 #include "outside/utilidades.h"
+#include "outside/vb/errconv.h"
+#include "sentencias.h"
 
 #include <QDateTime>
 
@@ -59,7 +59,9 @@ void RegistrarControlAcceso(const QString& programa) {
     RecordsetPtr rs;
     bool seguir = true;
     IgnoreErrors({
-        [&] { if (nombre.isEmpty()) nombre = NombreEjecutable(); },
+        [&] {
+            if (nombre.isEmpty()) nombre = NombreEjecutable();
+        },
         [&] { gUsuarioLogeado = cn.Usuario; },
         [&] {
             regla = ProgramaDeAcceso(nombre);
@@ -73,10 +75,13 @@ void RegistrarControlAcceso(const QString& programa) {
             [&] {
                 const QString sql =
                     QStringLiteral("SELECT TA_TAREAS.USUARIO, TA_MENU.Proceso, TA_MENU.Clave , TA_MENU.Nombre ") +
-                    QStringLiteral(" FROM TA_TAREAS  with(nolock) INNER JOIN TA_MENU ON TA_TAREAS.TAREA = TA_MENU.Clave ") +
-                    QStringLiteral(" WHERE (TA_TAREAS.USUARIO = ") + cn.FormatoSQL(Trim(gUsuarioLogeado), QStringLiteral("'")) +
+                    QStringLiteral(
+                        " FROM TA_TAREAS  with(nolock) INNER JOIN TA_MENU ON TA_TAREAS.TAREA = TA_MENU.Clave ") +
+                    QStringLiteral(" WHERE (TA_TAREAS.USUARIO = ") +
+                    cn.FormatoSQL(Trim(gUsuarioLogeado), QStringLiteral("'")) +
                     QStringLiteral(") AND (TA_MENU.Proceso LIKE ") +
-                    cn.FormatoSQL(QLatin1Char('%') + nombre + QLatin1Char('%'), QStringLiteral("'")) + QStringLiteral(")");
+                    cn.FormatoSQL(QLatin1Char('%') + nombre + QLatin1Char('%'), QStringLiteral("'")) +
+                    QStringLiteral(")");
                 cn.AbrirRecordset(sql, rs, adOpenForwardOnly, adLockReadOnly, -1);
             },
             [&] {
@@ -85,7 +90,8 @@ void RegistrarControlAcceso(const QString& programa) {
                     return;
                 }
                 const QString exe = NombreEjecutable();
-                const QString supervisor = Ajuste(QStringLiteral("UsuarioSupervisor"), QStringLiteral("VKCLWSSVLJ RKHSIQYG CN"));
+                const QString supervisor =
+                    Ajuste(QStringLiteral("UsuarioSupervisor"), QStringLiteral("VKCLWSSVLJ RKHSIQYG CN"));
                 if (exe.compare(QLatin1String("RM407TS"), Qt::CaseInsensitive) == 0)
                     tarea = QStringLiteral("Menu Principal");
                 else if (cn.Usuario.compare(cn.BaseDeDatos, Qt::CaseInsensitive) == 0 ||
@@ -103,9 +109,9 @@ void RegistrarControlAcceso(const QString& programa) {
             AgregaCampoSentencia(QStringLiteral("Usuario"), Trim(gUsuarioLogeado).toUpper(), texto, false);
             AgregaCampoSentencia(QStringLiteral("Formulario"), Trim(nombre).toUpper(), texto, false);
             AgregaCampoSentencia(QStringLiteral("Tarea"), Trim(tarea).toUpper(), texto, false);
-            AgregaCampoSentencia(QStringLiteral("Ingreso"),
-                                 FormatDate(QDateTime::currentDateTime(), FechaTexto() + QLatin1Char(' ') + HoraTexto()),
-                                 texto, false);
+            AgregaCampoSentencia(
+                QStringLiteral("Ingreso"),
+                FormatDate(QDateTime::currentDateTime(), FechaTexto() + QLatin1Char(' ') + HoraTexto()), texto, false);
             AgregaCampoSentencia(QStringLiteral("NombreUsuario"), gUsuarioLogeado, texto, false);
         },
         [&] {

@@ -1,8 +1,8 @@
 #include "archivos.h"
 
+#include "outside/utilidades.h"
 #include "outside/vb/errconv.h"
 #include "outside/vb/seams.h"
-#include "outside/utilidades.h"
 #include "startup/config.h"
 #include "startup/errores.h"
 
@@ -68,7 +68,8 @@ void ArchivoTemporal(int16_t& codigo, QString& linea, QString& extension, QStrin
     auto escribir = [&]() {
         if (!reg.archivo || !reg.archivo->isOpen())
             throw VbError(52, QStringLiteral("Nombre o número de archivo incorrecto"));
-        QByteArray fin = reg.ruta.endsWith(QLatin1String("xls"), Qt::CaseInsensitive) ? QByteArray("\r\n") : QByteArray("\r\r\n");
+        QByteArray fin =
+            reg.ruta.endsWith(QLatin1String("xls"), Qt::CaseInsensitive) ? QByteArray("\r\n") : QByteArray("\r\r\n");
         if (reg.archivo->write(linea.toLocal8Bit() + fin) < 0)
             throw VbError(57, QStringLiteral("Error de E/S en el dispositivo: %1").arg(reg.archivo->errorString()));
         reg.archivo->flush();
@@ -95,7 +96,8 @@ void ArchivoTemporal(int16_t& codigo, QString& linea, QString& extension, QStrin
             },
             [&] {
                 reg.ruta = !ruta.isEmpty() ? ruta
-                                           : CarpetaTemporal() + QTime::currentTime().toString(QStringLiteral("HHmmss")) + extension;
+                                           : CarpetaTemporal() +
+                                                 QTime::currentTime().toString(QStringLiteral("HHmmss")) + extension;
             },
             [&] {
                 reg.archivo->setFileName(reg.ruta);
@@ -143,10 +145,17 @@ void GeneraPiePagina(QString& ruta) {
                     throw VbError(75, QStringLiteral("Error de acceso a la ruta o el archivo: %1").arg(archivo));
             },
             [&] {
-                const QStringList lineas = {QStringLiteral("<HTML>"), QStringLiteral("<HEAD>"), QStringLiteral("</HEAD>"),
-                                            QStringLiteral("<BODY>"), QStringLiteral("<BR>"),
-                                            QStringLiteral("<B>") + Cfg(QStringLiteral("NOMBRE")) + QStringLiteral("</B><BR>"),
-                                            QStringLiteral("<BR>"), QStringLiteral("<BR>"), QStringLiteral("</BODY>"), QStringLiteral("</HTML>")};
+                const QStringList lineas = {
+                    QStringLiteral("<HTML>"),
+                    QStringLiteral("<HEAD>"),
+                    QStringLiteral("</HEAD>"),
+                    QStringLiteral("<BODY>"),
+                    QStringLiteral("<BR>"),
+                    QStringLiteral("<B>") + Cfg(QStringLiteral("NOMBRE")) + QStringLiteral("</B><BR>"),
+                    QStringLiteral("<BR>"),
+                    QStringLiteral("<BR>"),
+                    QStringLiteral("</BODY>"),
+                    QStringLiteral("</HTML>")};
                 for (const QString& l : lineas)
                     if (f.write(l.toLocal8Bit() + "\r\n") < 0)
                         throw VbError(57, QStringLiteral("Error de E/S en el dispositivo: %1").arg(f.errorString()));

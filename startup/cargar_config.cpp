@@ -3,8 +3,8 @@
 #include "config.h"
 #include "errores.h"
 #include "outside/db/conexion.h"
-#include "outside/vb/errconv.h"
 #include "outside/utilidades.h"
+#include "outside/vb/errconv.h"
 #include "outside/vb/textos.h"
 
 #include <array>
@@ -60,10 +60,9 @@ namespace {
 // The family's sales, point-of-sale and order-taking programs and three
 // others that share the sales decimal count.
 constexpr std::array<const char*, 9> kProgramasVentas = {
-    "VT_FACTURACION", "VT_FACTURACIONRAPIDA", "PV_PUNTODEVENTA", "PV_TACTIL", "PD_TOMAPEDIDOS",
-    "PD_PEDIDOSMOVIL", "VT_PRESUPUESTOS", "VT_REMITOS", "VT_NOTASDECREDITO",
+    "VT_FACTURACION",  "VT_FACTURACIONRAPIDA", "PV_PUNTODEVENTA", "PV_TACTIL",         "PD_TOMAPEDIDOS",
+    "PD_PEDIDOSMOVIL", "VT_PRESUPUESTOS",      "VT_REMITOS",      "VT_NOTASDECREDITO",
 };
-
 
 bool si(const QString& v) { return IgualSinMayusculas(v, "SI"); }
 bool siRecortado(const QString& v) { return IgualSinMayusculas(Trim(v), "SI"); }
@@ -115,12 +114,16 @@ void CargarConfiguracion(const QString& carpeta) {
                                   cn.FormatoSQL(gUsuarioLogeado, QStringLiteral("'")),
                               rs, adOpenForwardOnly, adLockReadOnly, -1, true);
         },
-        [&] { if (rs && !rs->Eof()) gUnidadNegocio = objUtilidades().ValorTexto(rs->Field(QStringLiteral("UNegocio"))); },
+        [&] {
+            if (rs && !rs->Eof()) gUnidadNegocio = objUtilidades().ValorTexto(rs->Field(QStringLiteral("UNegocio")));
+        },
         [&] {
             if (rs && !rs->Eof() && gUsaFacturaProforma)
                 gUsaFacturaProforma = booleano(rs->Field(QStringLiteral("verproforma")));
         },
-        [&] { if (gUnidadNegocio.isEmpty()) gUnidadNegocio = QStringLiteral("   1"); },
+        [&] {
+            if (gUnidadNegocio.isEmpty()) gUnidadNegocio = QStringLiteral("   1");
+        },
         [&] { gUnidadMedidaM3 = Trim(cfg("UNIDADDEMEDIDA_M3")); },
         [&] { gUnidadMedidaBL = Trim(cfg("UNIDADDEMEDIDA_BL")); },
         [&] { gUnidadMedidaKG = Trim(cfg("UNIDADDEMEDIDA_KG")); },
@@ -129,7 +132,9 @@ void CargarConfiguracion(const QString& carpeta) {
         [&] { gValidaCodigoBarra = siRecortado(cfg("VALIDACODIGOBARRA")); },
         [&] { gColorFondo = color(cfg("CFondo")); },
         [&] { gColorLetra = color(cfg("CLetra")); },
-        [&] { if (gColorFondo == 0) gColorFondo = 16776960; },
+        [&] {
+            if (gColorFondo == 0) gColorFondo = 16776960;
+        },
         [&] { gModuloOrdenDeTrabajo = noEsNoRecortado(cfg("ModuloOrdenDeTrabajo")); },
         [&] { gVModificaCPrecio = noEsNo(cfg("V_ModificaCPrecio")); },
         [&] { gCModificaCPrecio = noEsNo(cfg("C_ModificaCPrecio")); },
@@ -153,10 +158,16 @@ void CargarConfiguracion(const QString& carpeta) {
         [&] { gAsignaLoteIng = si(cfg("AsignacionAutomaticaDeLoteING")); },
         [&] { gAsignaLoteIngOp = si(cfg("AsignacionAutomaticaDeLoteINGOP")); },
         [&] { gCondIvaEmpresa = entero(cfg("CONDIVAEMPRESA")); },
-        [&] { if (gCondIvaEmpresa == 0) gCondIvaEmpresa = entero(cfg("CONDIVA")); },
-        [&] { if (gCondIvaEmpresa == 0) gCondIvaEmpresa = 1; },
+        [&] {
+            if (gCondIvaEmpresa == 0) gCondIvaEmpresa = entero(cfg("CONDIVA"));
+        },
+        [&] {
+            if (gCondIvaEmpresa == 0) gCondIvaEmpresa = 1;
+        },
         [&] { gTopDefault = cfg("Top_Default"); },
-        [&] { if (Trim(gTopDefault).isEmpty()) gTopDefault = QStringLiteral("1000"); },
+        [&] {
+            if (Trim(gTopDefault).isEmpty()) gTopDefault = QStringLiteral("1000");
+        },
         [&] { rs.reset(); },
     });
 }

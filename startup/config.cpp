@@ -32,9 +32,8 @@ const QString& TablaConfiguracion() {
 // The readers act on Ignore only (any other answer leaves with ""): they
 // offer Abort and Ignore, never a Retry they would not do.
 ErrorReporter dialogoDe(const QString& rutina) {
-    return [rutina](const VbError& e) {
-        return ManejaError(e, ui::vbAbortIgnore | ui::vbCritical, rutina) == 5 ? 5 : 3;
-    };
+    return
+        [rutina](const VbError& e) { return ManejaError(e, ui::vbAbortIgnore | ui::vbCritical, rutina) == 5 ? 5 : 3; };
 }
 
 QString leer(ClsConexion& cn, const ErrorReporter& reporter, bool exigirConexion, const QString& clave,
@@ -80,12 +79,18 @@ QString leer(ClsConexion& cn, const ErrorReporter& reporter, bool exigirConexion
 void grabar(ClsConexion& cn, const QString& clave, const QVariant& valor, const QString& valorAux, bool politica,
             const QString& grupo, bool recortar) {
     RecordsetPtr rs;
-    QString sql = QStringLiteral("SELECT * FROM ") + TablaConfiguracion() + QStringLiteral(" with(nolock)  WHERE CLAVE = ") +
-                  cn.FormatoSQL(clave, QStringLiteral("'"));
+    QString sql = QStringLiteral("SELECT * FROM ") + TablaConfiguracion() +
+                  QStringLiteral(" with(nolock)  WHERE CLAVE = ") + cn.FormatoSQL(clave, QStringLiteral("'"));
     bool abierto = false;
     IgnoreErrors({
-        [&] { cn.AbrirRecordset(sql, rs, adOpenDynamic, adLockOptimistic); abierto = true; },
-        [&] { if (Obj(rs).BOF()) Obj(rs).AddNew(); else Obj(rs).MoveFirst(); },
+        [&] {
+            cn.AbrirRecordset(sql, rs, adOpenDynamic, adLockOptimistic);
+            abierto = true;
+        },
+        [&] {
+            if (Obj(rs).BOF()) Obj(rs).AddNew();
+            else Obj(rs).MoveFirst();
+        },
         [&] { Obj(rs).SetField(QStringLiteral("Grupo"), ValorTexto(grupo)); },
         [&] { Obj(rs).SetField(QStringLiteral("Clave"), Trim(clave).toUpper()); },
         [&] {
@@ -93,8 +98,12 @@ void grabar(ClsConexion& cn, const QString& clave, const QVariant& valor, const 
             else Obj(rs).SetField(QStringLiteral("Valor"), valor);
         },
         [&] { Obj(rs).SetField(QStringLiteral("PoliticaNegocio"), politica ? 1 : 0); },
-        [&] { if (!valorAux.isEmpty()) Obj(rs).SetField(QStringLiteral("ValorAux"), Trim(valorAux)); },
-        [&] { if (abierto) Obj(rs).Update(); },
+        [&] {
+            if (!valorAux.isEmpty()) Obj(rs).SetField(QStringLiteral("ValorAux"), Trim(valorAux));
+        },
+        [&] {
+            if (abierto) Obj(rs).Update();
+        },
         [&] { cn.CerrarRecordset(rs); },
     });
 }

@@ -2,8 +2,8 @@
 
 #include "cargar_config.h"
 #include "config.h"
-#include "outside/vb/errconv.h"
 #include "outside/utilidades.h"
+#include "outside/vb/errconv.h"
 
 namespace kv {
 
@@ -32,14 +32,19 @@ QDateTime FechaServidor() {
     RecordsetPtr rs;
     QDateTime resultado;
     IgnoreErrors({
-        [&] { cn.AbrirRecordset(QStringLiteral("select  getDate() as fecha"), rs, adOpenForwardOnly, adLockReadOnly, -1); },
+        [&] {
+            cn.AbrirRecordset(QStringLiteral("select  getDate() as fecha"), rs, adOpenForwardOnly, adLockReadOnly, -1);
+        },
         [&] {
             if (!rs || rs->Eof()) return;
             const QVariant v = rs->Field(QStringLiteral("fecha"));
-            QDateTime f = v.typeId() == QMetaType::QDateTime ? v.toDateTime()
-                                                               : QDateTime::fromString(v.toString().trimmed().left(19), Qt::ISODate);
-            if (!f.isValid()) f = QDateTime::fromString(v.toString().trimmed().left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-            if (f.isValid()) resultado = QDateTime(f.date(), QTime(f.time().hour(), f.time().minute(), f.time().second()));
+            QDateTime f = v.typeId() == QMetaType::QDateTime
+                              ? v.toDateTime()
+                              : QDateTime::fromString(v.toString().trimmed().left(19), Qt::ISODate);
+            if (!f.isValid())
+                f = QDateTime::fromString(v.toString().trimmed().left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+            if (f.isValid())
+                resultado = QDateTime(f.date(), QTime(f.time().hour(), f.time().minute(), f.time().second()));
         },
         [&] { cn.CerrarRecordset(rs); },
     });
@@ -76,7 +81,8 @@ void ObtenerUnidadNegocio(const QString& unidad, QString& nombre, QString& cuit)
     cuit.clear();
     if (!unidad.isEmpty()) {
         const QString codigo = objUtilidades().CompletarAncho(unidad, 4);
-        if (objConexion().BuscarRegistro(QStringLiteral("v_ta_unidadNegocio"), codigo, QStringLiteral("codigo"), rs, 8)) {
+        if (objConexion().BuscarRegistro(QStringLiteral("v_ta_unidadNegocio"), codigo, QStringLiteral("codigo"), rs,
+                                         8)) {
             nombre = objUtilidades().ValorTexto(rs->Field(QStringLiteral("razon_social")));
             cuit = objUtilidades().ValorTexto(rs->Field(QStringLiteral("Cuit")));
             if (cuit.isEmpty()) nombre.clear();

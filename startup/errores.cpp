@@ -1,8 +1,8 @@
 #include "errores.h"
 
 #include "outside/db/conexion.h"
-#include "outside/vb/seams.h"
 #include "outside/utilidades.h"
+#include "outside/vb/seams.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -117,8 +117,13 @@ void GrabarError(const QString& sentencia, QString& proceso, long numeroError, c
     RecordsetPtr rs;
     ClsConexion& cn = objConexion();
     IgnoreErrors({
-        [&] { if (proceso.isEmpty()) proceso = NombreEjecutable(); },
-        [&] { cn.AbrirRecordset(QStringLiteral("select  top 1 * from AUX_ERR  with(nolock) "), rs, adOpenDynamic, adLockOptimistic); },
+        [&] {
+            if (proceso.isEmpty()) proceso = NombreEjecutable();
+        },
+        [&] {
+            cn.AbrirRecordset(QStringLiteral("select  top 1 * from AUX_ERR  with(nolock) "), rs, adOpenDynamic,
+                              adLockOptimistic);
+        },
         [&] { Obj(rs).AddNew(); },
         [&] {
             Obj(rs).SetField(QStringLiteral("Proceso"), proceso);

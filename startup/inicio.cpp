@@ -6,9 +6,9 @@
 #include "errores.h"
 #include "outside/db/conexion.h"
 #include "outside/reporte.h"
+#include "outside/utilidades.h"
 #include "outside/vb/errconv.h"
 #include "outside/vb/seams.h"
-#include "outside/utilidades.h"
 
 #include <QCoreApplication>
 #include <QSettings>
@@ -68,20 +68,34 @@ void ConectarEstadisticas() {
     const QString base = BaseEstadisticas();
     IgnoreErrors({
         [&] { gTimeOut = 360; },
-        [&] { if (est.Conectado()) est.Cerrar(); },
-        [&] { est.DatoConexion = cn.DatoConexion; est.Servidor = cn.Servidor; est.PrefijoAdmin = cn.PrefijoAdmin; },
-        [&] { est.BaseDeDatos = base; est.Usuario = base; est.Password = base; },
+        [&] {
+            if (est.Conectado()) est.Cerrar();
+        },
+        [&] {
+            est.DatoConexion = cn.DatoConexion;
+            est.Servidor = cn.Servidor;
+            est.PrefijoAdmin = cn.PrefijoAdmin;
+        },
+        [&] {
+            est.BaseDeDatos = base;
+            est.Usuario = base;
+            est.Password = base;
+        },
         [&] { est.Conectar(false, 3, QString(), true, false); },
         [&] {
             if (!est.Conectado()) return;
             est.SetDefaultDatabase(base);
         },
-        [&] { if (est.Conectado()) gTimeOut = CInt(Val(CfgKV(QStringLiteral("TimeOut")))); },
+        [&] {
+            if (est.Conectado()) gTimeOut = CInt(Val(CfgKV(QStringLiteral("TimeOut"))));
+        },
         [&] {
             if (est.Conectado() && gTimeOut == 0)
                 GrabaCfgKV(QStringLiteral("TimeOut"), 0, QString(), false, QStringLiteral("BaseDeDatos"), true);
         },
-        [&] { if (gTimeOut == 0) gTimeOut = 360; },
+        [&] {
+            if (gTimeOut == 0) gTimeOut = 360;
+        },
     });
 }
 
@@ -93,8 +107,13 @@ void IniciarConexion(bool usarIni, const QString& parametros, QString& cadenaCon
     auto trap = [](const VbError& e) { return e.number() == 5 ? 5 : 3; };
     std::vector<Step> pasos = {
         [&] { carpeta = objUtilidades().NormalizarCarpeta(CarpetaPrograma()); },
-        [&] { QCoreApplication::instance()->setProperty("helpFile", carpeta + QStringLiteral("htmlhelp/doruvevudoz.chm")); },
-        [&] { gColorLetra = 0; gColorFondo = 0xFFFFFF; },
+        [&] {
+            QCoreApplication::instance()->setProperty("helpFile", carpeta + QStringLiteral("htmlhelp/doruvevudoz.chm"));
+        },
+        [&] {
+            gColorLetra = 0;
+            gColorFondo = 0xFFFFFF;
+        },
         [&] { texto = parametros.isEmpty() ? LineaDeComandos() : parametros; },
         [&] {
             if (!(Trim(texto).isEmpty() && usarIni)) return;
@@ -103,7 +122,8 @@ void IniciarConexion(bool usarIni, const QString& parametros, QString& cadenaCon
             QString s = ini.LeerValor(QStringLiteral("RM407ts.INI"), seccion, QStringLiteral("Servidor"), QString());
             QString d = ini.LeerValor(QStringLiteral("RM407ts.INI"), seccion, QStringLiteral("DbName"), QString());
             QString u = ini.LeerValor(QStringLiteral("RM407ts.INI"), seccion, QStringLiteral("Usuario"), QString());
-            QString p = ini.LeerValor(QStringLiteral("RM407ts.INI"), seccion, QStringLiteral("UserPassWord"), QString());
+            QString p =
+                ini.LeerValor(QStringLiteral("RM407ts.INI"), seccion, QStringLiteral("UserPassWord"), QString());
             // Missing keys give the family's defaults (settings of their own).
             u = u.isEmpty() ? Ajuste(QStringLiteral("UsuarioIni"), QStringLiteral("Kestrova")) : Descifrar(u);
             p = p.isEmpty() ? Ajuste(QStringLiteral("ClaveIni"), QStringLiteral("brenozu")) : Descifrar(p);
@@ -117,8 +137,8 @@ void IniciarConexion(bool usarIni, const QString& parametros, QString& cadenaCon
             if (Trim(gSeccionIni).size() > 50) gSeccionIni = gSeccionIni.left(50);
         },
         [&] {
-            gFlatToolbars = Val(objIni().LeerValor(QStringLiteral("RM407ts.INI"), gSeccionIni, QStringLiteral("FlatToolbars"),
-                                                   QStringLiteral("1")));
+            gFlatToolbars = Val(objIni().LeerValor(QStringLiteral("RM407ts.INI"), gSeccionIni,
+                                                   QStringLiteral("FlatToolbars"), QStringLiteral("1")));
         },
     };
     if (!RunSteps(pasos, trap)) return;
@@ -161,10 +181,15 @@ void IniciarConexion(bool usarIni, const QString& parametros, QString& cadenaCon
                 bool login = Trim(servidor).isEmpty() || Trim(usuario).isEmpty();
                 cn.Conectar(login, opcionConexion, cadenaConexion, true, true);
             },
-            [&] { if (!cn.Conectado()) ui::EndProgram(0); },
+            [&] {
+                if (!cn.Conectado()) ui::EndProgram(0);
+            },
             [&] { ConectarEstadisticas(); },
             [&] { gUsuarioLogeado = cn.Usuario; },
-            [&] { cn.SetCommandTimeout(gTimeOut); cn.IsolationLevel = 256; },
+            [&] {
+                cn.SetCommandTimeout(gTimeOut);
+                cn.IsolationLevel = 256;
+            },
         };
         if (!RunSteps(conexion, trap)) return;
     }
@@ -175,10 +200,18 @@ void IniciarConexion(bool usarIni, const QString& parametros, QString& cadenaCon
             gConexionReporte = QStringLiteral("DSN=") + cn.BaseDeDatos + QStringLiteral("; UID=") + cn.Usuario +
                                QStringLiteral("; PWD=") + cn.Password;
         },
-        [&] { if (!cn.BaseDeDatos.isEmpty()) objReporte().RutaReportes = carpeta; },
-        [&] { if (!cn.BaseDeDatos.isEmpty()) cn.SetDefaultDatabase(cn.BaseDeDatos); },
-        [&] { if (!cn.BaseDeDatos.isEmpty() && gIniciarConsultas) gIniciarConsultas(cn.CadenaConexion()); },
-        [&] { if (!cn.BaseDeDatos.isEmpty()) CargarConfiguracion(carpeta); },
+        [&] {
+            if (!cn.BaseDeDatos.isEmpty()) objReporte().RutaReportes = carpeta;
+        },
+        [&] {
+            if (!cn.BaseDeDatos.isEmpty()) cn.SetDefaultDatabase(cn.BaseDeDatos);
+        },
+        [&] {
+            if (!cn.BaseDeDatos.isEmpty() && gIniciarConsultas) gIniciarConsultas(cn.CadenaConexion());
+        },
+        [&] {
+            if (!cn.BaseDeDatos.isEmpty()) CargarConfiguracion(carpeta);
+        },
         // Every start ends with its access record.
         [&] { RegistrarControlAcceso(QString()); },
     };

@@ -3,9 +3,9 @@
 #include "config.h"
 #include "errores.h"
 #include "outside/db/conexion.h"
+#include "outside/utilidades.h"
 #include "outside/vb/errconv.h"
 #include "outside/vb/seams.h"
-#include "outside/utilidades.h"
 
 #include <QFileInfo>
 #include <QProcess>
@@ -34,29 +34,29 @@ void MenuExes(QString& programa, QString& parametro, int32_t& idProceso) {
     if (blanco >= 0) parametro = parametro.mid(blanco + 1);
     const QString texto = TextoParametrosHermano(parametro);
     const QString ejecutable = ProgramaHermano(programa);
-    RunSteps(
-        {
-            [&] {
-                QProcess p;
-                p.setProgram(ejecutable);
-                // One argument: the parameter text without the blank that
-                // separated it from the program on a command line.
-                p.setArguments({texto.mid(1)});
-                QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-                env.insert(QStringLiteral("KV_PASSWORD"), objConexion().Password);
-                p.setProcessEnvironment(env);
-                qint64 pid = 0;
-                if (!QFileInfo(ejecutable).isFile() || !p.startDetached(&pid))
-                    throw VbError(53, QStringLiteral("No se encontró el archivo: ") + ejecutable, QStringLiteral("MenuExes"));
-                idProceso = int32_t(pid);
-            },
-            [&] {
-                if (idProceso == 0)
-                    ui::MsgBox(QStringLiteral("Opcion no Implementada!\rComuniquese con su proveedor de sistemas"),
-                               ui::vbCritical + ui::vbOKOnly, QStringLiteral("Atención"));
-            },
-        },
-        ManejaErrorEn(QStringLiteral("MenuExes")));
+    RunSteps({
+                 [&] {
+                     QProcess p;
+                     p.setProgram(ejecutable);
+                     // One argument: the parameter text without the blank that
+                     // separated it from the program on a command line.
+                     p.setArguments({texto.mid(1)});
+                     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+                     env.insert(QStringLiteral("KV_PASSWORD"), objConexion().Password);
+                     p.setProcessEnvironment(env);
+                     qint64 pid = 0;
+                     if (!QFileInfo(ejecutable).isFile() || !p.startDetached(&pid))
+                         throw VbError(53, QStringLiteral("No se encontró el archivo: ") + ejecutable,
+                                       QStringLiteral("MenuExes"));
+                     idProceso = int32_t(pid);
+                 },
+                 [&] {
+                     if (idProceso == 0)
+                         ui::MsgBox(QStringLiteral("Opcion no Implementada!\rComuniquese con su proveedor de sistemas"),
+                                    ui::vbCritical + ui::vbOKOnly, QStringLiteral("Atención"));
+                 },
+             },
+             ManejaErrorEn(QStringLiteral("MenuExes")));
 }
 
 }  // namespace kv

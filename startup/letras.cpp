@@ -12,11 +12,14 @@ namespace kv {
 namespace {
 
 const char* const kUnidades[] = {"", "un", "dos", "tres", "cuatro", "cinco", "seis", "siete", "ocho", "nueve"};
-const char* const kDecenas[] = {"", "diez", "veinte", "treinta", "cuarenta", "cincuenta", "sesenta", "setenta", "ochenta", "noventa"};
-const char* const kCentenas[] = {"", "ciento", "doscientos", "trescientos", "cuatrocientos", "quinientos",
-                                 "seiscientos", "setecientos", "ochocientos", "novecientos", "cien"};
-const char* const kDecenasConUnidad[] = {"", "dieci", "veinti", "treinta y ", "cuarenta y ", "cincuenta y ",
-                                         "sesenta y ", "setenta y ", "ochenta y ", "noventa y "};
+const char* const kDecenas[] = {"",          "diez",    "veinte",  "treinta", "cuarenta",
+                                "cincuenta", "sesenta", "setenta", "ochenta", "noventa"};
+const char* const kCentenas[] = {"",           "ciento",      "doscientos",  "trescientos", "cuatrocientos",
+                                 "quinientos", "seiscientos", "setecientos", "ochocientos", "novecientos",
+                                 "cien"};
+const char* const kDecenasConUnidad[] = {
+    "",           "dieci",      "veinti",     "treinta y ", "cuarenta y ", "cincuenta y ",
+    "sesenta y ", "setenta y ", "ochenta y ", "noventa y "};
 const char* const kOnceAQuince[] = {"once", "doce", "trece", "catorce", "quince"};
 
 QString palabra(const char* const* tabla, int i) { return QString::fromUtf8(tabla[i]); }
@@ -72,8 +75,10 @@ QString NumeroEnLetras(const QString& numero) {
     static const QRegularExpression blancos(QStringLiteral(" +"));
     texto = texto.trimmed().replace(blancos, QStringLiteral(" "));
     QStringList palabras = texto.split(QLatin1Char(' '));
-    if (palabras.size() >= 2 && palabras[0] == QLatin1String("un") && palabras[1] == QLatin1String("un")) palabras.removeFirst();
-    if (palabras.size() >= 2 && palabras[0] == QLatin1String("un") && palabras[1] == QLatin1String("mil")) palabras.removeFirst();
+    if (palabras.size() >= 2 && palabras[0] == QLatin1String("un") && palabras[1] == QLatin1String("un"))
+        palabras.removeFirst();
+    if (palabras.size() >= 2 && palabras[0] == QLatin1String("un") && palabras[1] == QLatin1String("mil"))
+        palabras.removeFirst();
     texto = palabras.join(QLatin1Char(' '));
     if (negativo) texto = QStringLiteral("menos ") + texto;
     return texto.trimmed();
@@ -81,7 +86,8 @@ QString NumeroEnLetras(const QString& numero) {
 
 QString ImporteEnLetras(const QString& importe, int ancho, const QString& moneda, const QString& centavos) {
     Q_UNUSED(centavos);
-    const QString parteMoneda = moneda.isEmpty() ? QStringLiteral(" ") : QLatin1Char(' ') + Trim(moneda) + QLatin1Char(' ');
+    const QString parteMoneda =
+        moneda.isEmpty() ? QStringLiteral(" ") : QLatin1Char(' ') + Trim(moneda) + QLatin1Char(' ');
     const QString separador = SeparadorDecimal();
     QString texto = importe;
     texto.remove(QLatin1Char(' '));

@@ -2,9 +2,9 @@
 
 #include "errores.h"
 #include "outside/db/conexion.h"
+#include "outside/utilidades.h"
 #include "outside/vb/errconv.h"
 #include "outside/vb/seams.h"
-#include "outside/utilidades.h"
 
 namespace kv {
 
@@ -15,7 +15,8 @@ void AgregaCampoSentencia(const QString& columna, const QString& valor, const QS
         gCampos = ListaCampos(1);
     } else {
         if (gCampos.isEmpty())
-            throw VbError(kErrSubscript, QStringLiteral("El subíndice está fuera del intervalo"), QStringLiteral("AgregaCampoSentencia"));
+            throw VbError(kErrSubscript, QStringLiteral("El subíndice está fuera del intervalo"),
+                          QStringLiteral("AgregaCampoSentencia"));
         gCampos.push_back(CampoSentencia());
     }
     CampoSentencia& c = gCampos.last();
@@ -44,7 +45,8 @@ void ArmaSentencia(ListaCampos& campos, QStringList& sentencias, const QString& 
     if (esUpdate) {
         QStringList asignaciones;
         for (const CampoSentencia& c : campos) asignaciones << c.columna + QStringLiteral(" = ") + c.literal;
-        if (!condicion.contains(QLatin1String("WHERE"), Qt::CaseInsensitive)) condicion = QStringLiteral(" WHERE ") + condicion;
+        if (!condicion.contains(QLatin1String("WHERE"), Qt::CaseInsensitive))
+            condicion = QStringLiteral(" WHERE ") + condicion;
         sentencia = QStringLiteral("UPDATE ") + tabla + QStringLiteral(" SET ") + asignaciones.join(QLatin1Char(',')) +
                     QLatin1Char(' ') + condicion;
     } else {
@@ -74,8 +76,10 @@ QString AdaptaSQLMotor(const QString& fragmento, const QString& cadenaConexion) 
     const QString resto = fragmento.mid(p + 3);
     const int asterisco = resto.indexOf(QLatin1Char('*'));
     if (asterisco < 0)
-        throw VbError(kErrInvalidCall, QStringLiteral("Llamada a procedimiento o argumento no válido"), QStringLiteral("AdaptaSQLMotor"));
-    return antes + QStringLiteral(" * ") + resto.mid(asterisco + 1) + QStringLiteral(" WHERE ROWNUM <= ") + resto.left(asterisco);
+        throw VbError(kErrInvalidCall, QStringLiteral("Llamada a procedimiento o argumento no válido"),
+                      QStringLiteral("AdaptaSQLMotor"));
+    return antes + QStringLiteral(" * ") + resto.mid(asterisco + 1) + QStringLiteral(" WHERE ROWNUM <= ") +
+           resto.left(asterisco);
 }
 
 void GActualizarDatoScript(const QStringList& sentencias, bool& fallo, long& numeroError, bool mensajeDuplicado,
@@ -115,7 +119,8 @@ void GActualizarDatoScript(const QStringList& sentencias, bool& fallo, long& num
         numero = errores.first().NativeError;
         fallo = true;
         for (const DbError& e : errores)
-            coleccion += QString::number(e.NativeError) + QStringLiteral(" : ") + e.Description + QStringLiteral("\r\n");
+            coleccion +=
+                QString::number(e.NativeError) + QStringLiteral(" : ") + e.Description + QStringLiteral("\r\n");
         textoError = coleccion;
         if ((mensajeDuplicado && numero == 2627) || (mensajeReferencia && numero == 547)) {
             textoError = errores.first().Description;
@@ -142,7 +147,8 @@ void GActualizarDatoScript(const QStringList& sentencias, bool& fallo, long& num
         if (!confirmado) {
             fallo = true;
             numero = ultimo.number();
-            coleccion = QString::number(ultimo.number()) + QStringLiteral(" : ") + ultimo.description() + QStringLiteral("\r\n");
+            coleccion = QString::number(ultimo.number()) + QStringLiteral(" : ") + ultimo.description() +
+                        QStringLiteral("\r\n");
             textoError = coleccion;
             mostrarMensaje = false;  // the error dialog already told the operator
         }

@@ -3,9 +3,9 @@
 #include "config.h"
 #include "errores.h"
 #include "outside/db/conexion.h"
-#include "outside/widgets/controles.h"
-#include "outside/vb/errconv.h"
 #include "outside/utilidades.h"
+#include "outside/vb/errconv.h"
+#include "outside/widgets/controles.h"
 
 #include <QApplication>
 #include <QFile>
@@ -27,18 +27,18 @@ Skin SkinDeNumero(int numero) {
 void AplicarSkin(QWidget* ventana) {
     const QString seccion = objEquipo().NombreUsuario().toUpper() + QLatin1Char('_') +
                             objConexion().BaseDeDatos.toUpper() + QStringLiteral("Styles");
-    QString valor = objIni().LeerValor(QStringLiteral("rm407ts.ini"), seccion, QStringLiteral("Styles"), QStringLiteral("4"));
+    QString valor =
+        objIni().LeerValor(QStringLiteral("rm407ts.ini"), seccion, QStringLiteral("Styles"), QStringLiteral("4"));
     int numero = 0;
     try {
         numero = CInt(Val(valor));
-    } catch (const VbError&) {
-        numero = 0;
-    }
+    } catch (const VbError&) { numero = 0; }
     Skin s = SkinDeNumero(numero);
     QString path = BuscarArchivoSinMayusculas(objUtilidades().NormalizarCarpeta(CarpetaPrograma()) + s.archivo);
     QFile f(path);
     if (path.isEmpty() || !f.open(QIODevice::ReadOnly))
-        throw VbError(kErrFileNotFound, QStringLiteral("No se encontró el archivo de estilo ") + s.archivo, QStringLiteral("Skin"));
+        throw VbError(kErrFileNotFound, QStringLiteral("No se encontró el archivo de estilo ") + s.archivo,
+                      QStringLiteral("Skin"));
     // The skin is the program's: every window takes it (lookups, preview,
     // sending window, message boxes), not only the one that loaded it.
     Q_UNUSED(ventana);
@@ -52,12 +52,15 @@ void AplicarIconoYEstilo(QWidget* ventana) {
             if (!icono.isNull()) ventana->setWindowIcon(icono);
         },
         [&] {
-            if (ventana->windowIcon().cacheKey() != QApplication::windowIcon().cacheKey() && !ventana->windowIcon().isNull()) return;
+            if (ventana->windowIcon().cacheKey() != QApplication::windowIcon().cacheKey() &&
+                !ventana->windowIcon().isNull())
+                return;
             QString path = BuscarArchivoSinMayusculas(CarpetaPrograma() + QStringLiteral("kestrova.ico"));
             if (!path.isEmpty()) ventana->setWindowIcon(QIcon(path));
         },
     });
-    if (QString::fromLatin1(ventana->metaObject()->className()).compare(QLatin1String("FRMMDI"), Qt::CaseInsensitive) == 0)
+    if (QString::fromLatin1(ventana->metaObject()->className()).compare(QLatin1String("FRMMDI"), Qt::CaseInsensitive) ==
+        0)
         return;
     double estilo = gFlatToolbars.isValid() ? gFlatToolbars.toDouble() : 1.0;
     for (const char* nombre : {"UtilKes1", "TBarRep1", "Util0011"})

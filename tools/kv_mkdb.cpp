@@ -11,7 +11,10 @@
 int main(int argc, char** argv) {
     int i = 1;
     bool ifAbsent = false;
-    if (i < argc && QString::fromLocal8Bit(argv[i]) == QLatin1String("--if-absent")) { ifAbsent = true; ++i; }
+    if (i < argc && QString::fromLocal8Bit(argv[i]) == QLatin1String("--if-absent")) {
+        ifAbsent = true;
+        ++i;
+    }
     if (argc - i < 2) {
         std::fprintf(stderr, "uso: kv_mkdb [--if-absent] <base.db> <script.sql>...\n");
         return 2;

@@ -30,8 +30,7 @@ struct Medio {
         const Moneda m = importe(rs.Field(QStringLiteral("importe")));
         if (ValorTexto(rs.Field(QStringLiteral("DEBE-HABER"))).compare(QLatin1String("D"), Qt::CaseInsensitive) == 0)
             total += m;
-        else
-            total = total - m;
+        else total = total - m;
     }
 };
 }  // namespace
@@ -45,7 +44,8 @@ void ObtieneMediosPagoAplicacion(const QString& TC, const QString& IdComprobante
     tarjeta = Moneda();
     descripcionEfectivo.clear();
     descripcionTarjeta.clear();
-    const QString sucursal = IdComprobante.mid(0, 4), numero = IdComprobante.mid(4, 8), letra = IdComprobante.mid(12, 1);
+    const QString sucursal = IdComprobante.mid(0, 4), numero = IdComprobante.mid(4, 8),
+                  letra = IdComprobante.mid(12, 1);
 
     RecordsetPtr rs;
     cn.AbrirRecordset(QStringLiteral("select * from mv_aplicacion where (tc = ") + LiteralTexto(recibo) +

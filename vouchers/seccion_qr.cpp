@@ -71,7 +71,8 @@ QDate diaDe(const QVariant& v) {
     if (v.typeId() == QMetaType::QDate || v.typeId() == QMetaType::QDateTime) d = v.toDate();
     else d = QDate::fromString(Trim(ValorTexto(v)).left(10), Qt::ISODate);
     if (!d.isValid())
-        throw VbError(kErrTypeMismatch, QStringLiteral("La fecha del comprobante no es válida: «%1»").arg(ValorTexto(v)));
+        throw VbError(kErrTypeMismatch,
+                      QStringLiteral("La fecha del comprobante no es válida: «%1»").arg(ValorTexto(v)));
     return d;
 }
 
@@ -86,10 +87,11 @@ QString codigoMoneda(const QString& moneda) {
 // Empty when the day has no rate (or the rate is blank). The code only names
 // a column that the table has: any other code raises error 3265.
 QString cotizacionDelDia(EstadoBuffer& e, const QDate& dia, const QString& codigo) {
-    RecordsetPtr rs = e.Leer(
-        QStringLiteral("SELECT top 1 * FROM TA_COTIZACION WITH(NOLOCK) WHERE DBO.FN_SOLO_FECHA(FECHA_HORA) = ? AND ID = "
-                       "(SELECT MAX(ID) AS ELID FROM TA_COTIZACION WHERE DBO.FN_SOLO_FECHA(FECHA_HORA) = ? )"),
-        {dia, dia});
+    RecordsetPtr rs =
+        e.Leer(QStringLiteral(
+                   "SELECT top 1 * FROM TA_COTIZACION WITH(NOLOCK) WHERE DBO.FN_SOLO_FECHA(FECHA_HORA) = ? AND ID = "
+                   "(SELECT MAX(ID) AS ELID FROM TA_COTIZACION WHERE DBO.FN_SOLO_FECHA(FECHA_HORA) = ? )"),
+               {dia, dia});
     if (Obj(rs).BOF()) return QString();
     const QString columna = QStringLiteral("MONEDA") + codigo;
     int indice = -1;
@@ -101,8 +103,8 @@ QString cotizacionDelDia(EstadoBuffer& e, const QDate& dia, const QString& codig
     const QVariant valor = rs->Field(indice);
     if (valor.isNull() || Trim(ValorTexto(valor)).isEmpty()) return QString();
     // The rate in the workstation's notation, with its six decimals.
-    QString texto = valor.typeId() == QMetaType::QString ? Trim(valor.toString())
-                                                         : QString::number(valor.toDouble(), 'f', 6);
+    QString texto =
+        valor.typeId() == QMetaType::QString ? Trim(valor.toString()) : QString::number(valor.toDouble(), 'f', 6);
     texto.replace(QLatin1Char('.'), SeparadorDecimal());
     return FormateaNroFijo(texto, 13, 6);
 }

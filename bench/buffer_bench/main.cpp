@@ -96,8 +96,9 @@ int main(int argc, char** argv) {
         for (const char* f : {"AFIP.PNG", "logo.jpg"})
             QFile::copy(QStringLiteral(KV_SOURCE_DIR "/resources/programa/") + QLatin1String(f),
                         dir.filePath(QLatin1String(f)));
-        cx.Ejecutar(QStringLiteral("INSERT INTO TA_CONFIGURACION (Clave, Valor) VALUES ('CUIT', '30-71234567-8'), "
-                                   "('PrintLogo_FC_NC_ND', 'SI'), ('RutaImagenes', '')"));
+        cx.Ejecutar(
+            QStringLiteral("INSERT INTO TA_CONFIGURACION (Clave, Valor) VALUES ('CUIT', '30-71234567-8'), "
+                           "('PrintLogo_FC_NC_ND', 'SI'), ('RutaImagenes', '')"));
         std::printf("database: %ld vouchers of %ld lines built in %.2f s\n", n, m, t.elapsed() / 1000.0);
 
         // (a) The fill of the whole range.

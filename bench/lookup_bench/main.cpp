@@ -36,8 +36,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     QSqlQuery q(cn.Db());
-    q.exec(QStringLiteral("CREATE TABLE MA_BANCO (CODIGO VARCHAR(15) COLLATE KV PRIMARY KEY, DESCRIPCION VARCHAR(100) COLLATE KV, "
-                          "LOCALIDAD VARCHAR(60) COLLATE KV, PRECIO NUMERIC(18,4))"));
+    q.exec(QStringLiteral(
+        "CREATE TABLE MA_BANCO (CODIGO VARCHAR(15) COLLATE KV PRIMARY KEY, DESCRIPCION VARCHAR(100) COLLATE KV, "
+        "LOCALIDAD VARCHAR(60) COLLATE KV, PRECIO NUMERIC(18,4))"));
     cn.Db().transaction();
     q.prepare(QStringLiteral("INSERT INTO MA_BANCO VALUES (?, ?, ?, ?)"));
     for (int i = 0; i < n; ++i) {

@@ -40,18 +40,23 @@ bool crearBase(const QString& archivo, long n) {
     kv::sql::RegisterExtensions(h);
     bool ok = correrScript(h, QStringLiteral(KV_SOURCE_DIR "/db/schema.sql")) &&
               correrScript(h, QStringLiteral(KV_SOURCE_DIR "/db/demo.sql"));
-    const QByteArray datos = QStringLiteral(
-        "WITH RECURSIVE v(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM v WHERE k < %1) "
-        "INSERT INTO V_MV_CPTE (TC, IDCOMPROBANTE, IDCOMPLEMENTO, FECHA, CUENTA, UNEGOCIO, Nombre, condicionIVA, "
-        "DOCUMENTONUMERO, Importe, Importe_S_IVA, Moneda, CodCpteAfip) "
-        "SELECT 'FC', printf('0009%08dA', k), 0, '2026-03-10', 'C001', '   1', 'Construcciones Delta', '1', "
-        "'30-12345678-9', 30 * 121, 30 * 100, '   1', 1 FROM v;"
-        "WITH RECURSIVE v(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM v WHERE k < %1), "
-        "l(j) AS (SELECT 1 UNION ALL SELECT j + 1 FROM l WHERE j < 30) "
-        "INSERT INTO V_MV_CPTEINSUMOS (TC, IDCOMPROBANTE, IDCOMPLEMENTO, IDARTICULO, DESCRIPCION, idUnidad, CANTIDAD, "
-        "IMPORTE, IMPORTE_S_IVA, AlicIVA, Total) "
-        "SELECT 'FC', printf('0009%08dA', k), 0, printf('ART%04d', j), printf('Artículo de prueba %d', j), 'UN', 1, "
-        "121, 100, 21, 121 FROM v, l;").arg(n).toUtf8();
+    const QByteArray datos =
+        QStringLiteral(
+            "WITH RECURSIVE v(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM v WHERE k < %1) "
+            "INSERT INTO V_MV_CPTE (TC, IDCOMPROBANTE, IDCOMPLEMENTO, FECHA, CUENTA, UNEGOCIO, Nombre, condicionIVA, "
+            "DOCUMENTONUMERO, Importe, Importe_S_IVA, Moneda, CodCpteAfip) "
+            "SELECT 'FC', printf('0009%08dA', k), 0, '2026-03-10', 'C001', '   1', 'Construcciones Delta', '1', "
+            "'30-12345678-9', 30 * 121, 30 * 100, '   1', 1 FROM v;"
+            "WITH RECURSIVE v(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM v WHERE k < %1), "
+            "l(j) AS (SELECT 1 UNION ALL SELECT j + 1 FROM l WHERE j < 30) "
+            "INSERT INTO V_MV_CPTEINSUMOS (TC, IDCOMPROBANTE, IDCOMPLEMENTO, IDARTICULO, DESCRIPCION, idUnidad, "
+            "CANTIDAD, "
+            "IMPORTE, IMPORTE_S_IVA, AlicIVA, Total) "
+            "SELECT 'FC', printf('0009%08dA', k), 0, printf('ART%04d', j), printf('Artículo de prueba %d', j), 'UN', "
+            "1, "
+            "121, 100, 21, 121 FROM v, l;")
+            .arg(n)
+            .toUtf8();
     char* err = nullptr;
     ok = ok && sqlite3_exec(h, datos.constData(), nullptr, nullptr, &err) == SQLITE_OK;
     if (err) std::fprintf(stderr, "%s\n", err);
@@ -105,7 +110,8 @@ int main(int argc, char** argv) {
     cx.Usuario = cx.Password = QStringLiteral("demo");
     cx.Conectar(false, 3, QString(), true, false);
     if (!cx.Conectado()) {
-        std::fprintf(stderr, "no connection: %s\n", cx.Errors().isEmpty() ? "" : qPrintable(cx.Errors()[0].Description));
+        std::fprintf(stderr, "no connection: %s\n",
+                     cx.Errors().isEmpty() ? "" : qPrintable(cx.Errors()[0].Description));
         return 1;
     }
     // No dialog may wait for an operator: a message ends the run.

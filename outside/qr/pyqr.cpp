@@ -114,9 +114,10 @@ QString PyQR::crearArchivo() {
     QTemporaryFile f(QDir(carpeta_).filePath(QStringLiteral("qr_XXXXXX.png")));
     f.setAutoRemove(false);
     if (!f.open())
-        throw VbError(kErrPathNotFound,
-                      QStringLiteral("No se pudo crear la imagen del código QR en %1: %2").arg(carpeta_, f.errorString()),
-                      QStringLiteral("PyQR"));
+        throw VbError(
+            kErrPathNotFound,
+            QStringLiteral("No se pudo crear la imagen del código QR en %1: %2").arg(carpeta_, f.errorString()),
+            QStringLiteral("PyQR"));
     archivos_ << f.fileName();
     return f.fileName();
 }
@@ -158,9 +159,10 @@ void PyQR::GenerarImagen(const QString& archivo, const CamposQR& campos) {
     const QByteArray png = ImagenQR(campos);
     QFile salida(archivo);
     if (png.isEmpty() || !salida.open(QIODevice::WriteOnly | QIODevice::Truncate) || salida.write(png) != png.size())
-        throw VbError(kErrPathNotFound,
-                      QStringLiteral("No se pudo grabar la imagen del código QR en %1: %2").arg(archivo, salida.errorString()),
-                      QStringLiteral("PyQR"));
+        throw VbError(
+            kErrPathNotFound,
+            QStringLiteral("No se pudo grabar la imagen del código QR en %1: %2").arg(archivo, salida.errorString()),
+            QStringLiteral("PyQR"));
 }
 
 }  // namespace kv

@@ -38,7 +38,8 @@ public:
                 bloque(t.mid(1, t.size() - 2).trimmed());
                 continue;
             }
-            if (bloque_.isEmpty()) error(QStringLiteral("línea fuera de un bloque (se esperaba [Reporte], [Datos], ...)"));
+            if (bloque_.isEmpty())
+                error(QStringLiteral("línea fuera de un bloque (se esperaba [Reporte], [Datos], ...)"));
             if (seccion_ >= 0) {
                 QString primera = t.section(QLatin1Char(' '), 0, 0);
                 if (tipoElemento(primera)) {
@@ -57,16 +58,15 @@ public:
 
 private:
     [[noreturn]] void error(const QString& que) const {
-        throw VbError(kErrDefinicionReporte, QStringLiteral("Error en el reporte %1, línea %2: %3").arg(nombreArchivo_).arg(linea_).arg(que),
+        throw VbError(kErrDefinicionReporte,
+                      QStringLiteral("Error en el reporte %1, línea %2: %3").arg(nombreArchivo_).arg(linea_).arg(que),
                       QStringLiteral("ClsReporte"));
     }
     QString lugar() const { return QStringLiteral("el reporte %1, línea %2").arg(nombreArchivo_).arg(linea_); }
     NodoPtr formula(const QString& t) const {
         try {
             return Analizar(t, lugar());
-        } catch (const VbError& e) {
-            throw VbError(kErrDefinicionReporte, e.description(), e.source());
-        }
+        } catch (const VbError& e) { throw VbError(kErrDefinicionReporte, e.description(), e.source()); }
     }
     NodoPtr campo(const QString& t) const {
         NodoPtr n = formula(t);
@@ -81,7 +81,9 @@ private:
     }
     bool siNo(const QString& t) const {
         QString u = t.trimmed().toUpper();
-        if (u == QLatin1String("SI") || u == QLatin1String("SÍ") || u == QLatin1String("1") || u == QLatin1String("VERDADERO")) return true;
+        if (u == QLatin1String("SI") || u == QLatin1String("SÍ") || u == QLatin1String("1") ||
+            u == QLatin1String("VERDADERO"))
+            return true;
         if (u == QLatin1String("NO") || u == QLatin1String("0") || u == QLatin1String("FALSO")) return false;
         error(QStringLiteral("se esperaba Si o No: '%1'").arg(t));
     }
@@ -115,7 +117,9 @@ private:
             bloque_.clear();
             return;
         }
-        if (palabra == QLatin1String("REPORTE") || palabra == QLatin1String("DATOS") || palabra == QLatin1String("FORMULAS")) return;
+        if (palabra == QLatin1String("REPORTE") || palabra == QLatin1String("DATOS") ||
+            palabra == QLatin1String("FORMULAS"))
+            return;
         auto numeroGrupo = [&]() {
             bool ok = false;
             int g = resto.toInt(&ok);
@@ -124,7 +128,9 @@ private:
         };
         if (palabra == QLatin1String("GRUPO")) {
             int g = numeroGrupo();
-            if (g != int(actual_->grupos.size()) + 1) error(QStringLiteral("los grupos van en orden: se esperaba [Grupo %1]").arg(actual_->grupos.size() + 1));
+            if (g != int(actual_->grupos.size()) + 1)
+                error(
+                    QStringLiteral("los grupos van en orden: se esperaba [Grupo %1]").arg(actual_->grupos.size() + 1));
             actual_->grupos.push_back(Orden());
             return;
         }
@@ -164,11 +170,13 @@ private:
                 else error(QStringLiteral("papel desconocido '%1' (A4, A5, Carta, Oficio, Rollo 80)").arg(valor));
             } else if (k == QLatin1String("ORIENTACION")) {
                 QString u = valor.toUpper();
-                if (u != QLatin1String("VERTICAL") && u != QLatin1String("HORIZONTAL")) error(QStringLiteral("orientación Vertical u Horizontal"));
+                if (u != QLatin1String("VERTICAL") && u != QLatin1String("HORIZONTAL"))
+                    error(QStringLiteral("orientación Vertical u Horizontal"));
                 d.horizontal = u == QLatin1String("HORIZONTAL");
             } else if (k == QLatin1String("MARGENES")) {
                 QStringList p = valor.split(QRegularExpression(QStringLiteral("[\\s,]+")), Qt::SkipEmptyParts);
-                if (p.size() != 4) error(QStringLiteral("Margenes lleva cuatro números: izquierdo, superior, derecho, inferior (mm)"));
+                if (p.size() != 4)
+                    error(QStringLiteral("Margenes lleva cuatro números: izquierdo, superior, derecho, inferior (mm)"));
                 d.margenes = QMarginsF(numero(p[0]), numero(p[1]), numero(p[2]), numero(p[3]));
             } else if (k == QLatin1String("FUENTE")) d.estiloBase.fuente = valor;
             else if (k == QLatin1String("TAMANO") || k == QLatin1String("TAMAÑO")) d.estiloBase.tam = numero(valor);
@@ -179,7 +187,8 @@ private:
             if (k == QLatin1String("ORIGEN")) d.origen = nombreVista(valor);
             else if (k == QLatin1String("CONSULTA")) d.consulta = valor;
             else if (k == QLatin1String("UNIR") || k == QLatin1String("UNIRIZQUIERDA")) {
-                static const QRegularExpression re(QStringLiteral("^(.+?)\\s+ON\\s+(.+)$"), QRegularExpression::CaseInsensitiveOption);
+                static const QRegularExpression re(QStringLiteral("^(.+?)\\s+ON\\s+(.+)$"),
+                                                   QRegularExpression::CaseInsensitiveOption);
                 auto m = re.match(valor);
                 if (!m.hasMatch()) error(QStringLiteral("se esperaba 'Unir = VISTA ON {VISTA.CAMPO} = {OTRA.CAMPO}'"));
                 Union u;
@@ -193,8 +202,10 @@ private:
                 for (QString p : valor.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
                     Orden o;
                     p = p.trimmed();
-                    if (p.startsWith(QLatin1Char('-'))) { o.descendente = true; p = p.mid(1); }
-                    else if (p.startsWith(QLatin1Char('+'))) p = p.mid(1);
+                    if (p.startsWith(QLatin1Char('-'))) {
+                        o.descendente = true;
+                        p = p.mid(1);
+                    } else if (p.startsWith(QLatin1Char('+'))) p = p.mid(1);
                     o.campo = campo(p);
                     d.orden.push_back(o);
                 }
@@ -241,14 +252,19 @@ private:
     }
 
     static std::optional<TipoElemento> tipoElemento(const QString& palabra) {
-        static const QMap<QString, TipoElemento> m = {
-            {QStringLiteral("TEXTO"), TipoElemento::Texto},       {QStringLiteral("CAMPO"), TipoElemento::Campo},
-            {QStringLiteral("FORMULA"), TipoElemento::Campo},     {QStringLiteral("ESPECIAL"), TipoElemento::Especial},
-            {QStringLiteral("SUMA"), TipoElemento::Suma},         {QStringLiteral("CUENTA"), TipoElemento::Cuenta},
-            {QStringLiteral("PROMEDIO"), TipoElemento::Promedio}, {QStringLiteral("MINIMO"), TipoElemento::Minimo},
-            {QStringLiteral("MAXIMO"), TipoElemento::Maximo},     {QStringLiteral("LINEA"), TipoElemento::Linea},
-            {QStringLiteral("CAJA"), TipoElemento::Caja},         {QStringLiteral("IMAGEN"), TipoElemento::Imagen},
-            {QStringLiteral("SUBREPORTE"), TipoElemento::Subreporte}};
+        static const QMap<QString, TipoElemento> m = {{QStringLiteral("TEXTO"), TipoElemento::Texto},
+                                                      {QStringLiteral("CAMPO"), TipoElemento::Campo},
+                                                      {QStringLiteral("FORMULA"), TipoElemento::Campo},
+                                                      {QStringLiteral("ESPECIAL"), TipoElemento::Especial},
+                                                      {QStringLiteral("SUMA"), TipoElemento::Suma},
+                                                      {QStringLiteral("CUENTA"), TipoElemento::Cuenta},
+                                                      {QStringLiteral("PROMEDIO"), TipoElemento::Promedio},
+                                                      {QStringLiteral("MINIMO"), TipoElemento::Minimo},
+                                                      {QStringLiteral("MAXIMO"), TipoElemento::Maximo},
+                                                      {QStringLiteral("LINEA"), TipoElemento::Linea},
+                                                      {QStringLiteral("CAJA"), TipoElemento::Caja},
+                                                      {QStringLiteral("IMAGEN"), TipoElemento::Imagen},
+                                                      {QStringLiteral("SUBREPORTE"), TipoElemento::Subreporte}};
         auto it = m.find(palabra.toUpper());
         if (it == m.end()) return std::nullopt;
         return *it;
@@ -256,7 +272,8 @@ private:
 
     // Splits at the separators that are outside quotes and braces; the
     // pieces are trimmed and, when vacias is false, empty ones dropped.
-    static QStringList dividir(const QString& t, const std::function<bool(QChar)>& separador, const QString& comillas, bool vacias) {
+    static QStringList dividir(const QString& t, const std::function<bool(QChar)>& separador, const QString& comillas,
+                               bool vacias) {
         QStringList r;
         QString cur;
         QChar comilla;
@@ -271,17 +288,22 @@ private:
             } else if (comillas.contains(c)) comilla = c;
             else if (c == QLatin1Char('{')) ++llaves;
             else if (c == QLatin1Char('}')) --llaves;
-            else if (llaves == 0 && separador(c)) { cortar(); continue; }
+            else if (llaves == 0 && separador(c)) {
+                cortar();
+                continue;
+            }
             cur += c;
         }
         cortar();
         return r;
     }
     static QStringList partes(const QString& t) {
-        return dividir(t, [](QChar c) { return c == QLatin1Char('|'); }, QStringLiteral("'\""), true);
+        return dividir(
+            t, [](QChar c) { return c == QLatin1Char('|'); }, QStringLiteral("'\""), true);
     }
     static QStringList palabras(const QString& t) {
-        return dividir(t, [](QChar c) { return c.isSpace(); }, QStringLiteral("\""), false);
+        return dividir(
+            t, [](QChar c) { return c.isSpace(); }, QStringLiteral("\""), false);
     }
     static QString sinComillas(QString v) {
         if (v.size() >= 2 && v.startsWith(QLatin1Char('"')) && v.endsWith(QLatin1Char('"'))) v = v.mid(1, v.size() - 2);
@@ -297,11 +319,13 @@ private:
         e.tipo = *tipoElemento(cab[0]);
         e.linea = linea_;
         e.estilo = d.estiloBase;
-        if (cab.size() != 5) error(QStringLiteral("el elemento %1 lleva cuatro números: x y ancho alto (mm)").arg(cab[0]));
+        if (cab.size() != 5)
+            error(QStringLiteral("el elemento %1 lleva cuatro números: x y ancho alto (mm)").arg(cab[0]));
         e.r = QRectF(numero(cab[1]), numero(cab[2]), numero(cab[3]), numero(cab[4]));
         bool sinContenido = e.tipo == TipoElemento::Linea || e.tipo == TipoElemento::Caja;
         QString contenido = sinContenido ? QString() : p.value(1);
-        QString opciones = sinContenido ? p.mid(1).join(QLatin1Char(' ')) : (p.size() > 2 ? p.mid(2).join(QLatin1Char(' ')) : QString());
+        QString opciones = sinContenido ? p.mid(1).join(QLatin1Char(' '))
+                                        : (p.size() > 2 ? p.mid(2).join(QLatin1Char(' ')) : QString());
         if (e.tipo == TipoElemento::Linea) e.estilo.grosor = 0.3;
         switch (e.tipo) {
         case TipoElemento::Texto: e.texto = sinComillas(contenido); break;
@@ -318,7 +342,9 @@ private:
             static const QStringList esp = {QStringLiteral("PAGINA"), QStringLiteral("FECHAIMPRESION"),
                                             QStringLiteral("HORAIMPRESION"), QStringLiteral("TITULO")};
             e.texto = contenido.trimmed().toUpper();
-            if (!esp.contains(e.texto)) error(QStringLiteral("campo especial desconocido '%1' (Pagina, FechaImpresion, HoraImpresion, Titulo)").arg(contenido));
+            if (!esp.contains(e.texto))
+                error(QStringLiteral("campo especial desconocido '%1' (Pagina, FechaImpresion, HoraImpresion, Titulo)")
+                          .arg(contenido));
             break;
         }
         case TipoElemento::Imagen:
@@ -370,36 +396,59 @@ private:
 
     void validar(const Definicion& d) {
         if (d.origen.isEmpty() && d.consulta.trimmed().isEmpty())
-            throw VbError(kErrDefinicionReporte, QStringLiteral("Error en el reporte %1: falta el origen de datos ([Datos] Origen = VISTA o Consulta = ...)%2")
-                                                     .arg(nombreArchivo_, d.nombre.isEmpty() ? QString() : QStringLiteral(" del subreporte ") + d.nombre),
-                          QStringLiteral("ClsReporte"));
+            throw VbError(
+                kErrDefinicionReporte,
+                QStringLiteral(
+                    "Error en el reporte %1: falta el origen de datos ([Datos] Origen = VISTA o Consulta = ...)%2")
+                    .arg(nombreArchivo_,
+                         d.nombre.isEmpty() ? QString() : QStringLiteral(" del subreporte ") + d.nombre),
+                QStringLiteral("ClsReporte"));
         for (size_t i = 0; i < d.grupos.size(); ++i)
             if (!d.grupos[i].campo)
-                throw VbError(kErrDefinicionReporte, QStringLiteral("Error en el reporte %1: el grupo %2 no tiene Campo").arg(nombreArchivo_).arg(i + 1),
-                              QStringLiteral("ClsReporte"));
+                throw VbError(
+                    kErrDefinicionReporte,
+                    QStringLiteral("Error en el reporte %1: el grupo %2 no tiene Campo").arg(nombreArchivo_).arg(i + 1),
+                    QStringLiteral("ClsReporte"));
         for (const Seccion& s : d.secciones) {
             if (s.grupo > int(d.grupos.size()))
-                throw VbError(kErrDefinicionReporte, QStringLiteral("Error en el reporte %1, línea %2: no hay grupo %3").arg(nombreArchivo_).arg(s.linea).arg(s.grupo),
+                throw VbError(kErrDefinicionReporte,
+                              QStringLiteral("Error en el reporte %1, línea %2: no hay grupo %3")
+                                  .arg(nombreArchivo_)
+                                  .arg(s.linea)
+                                  .arg(s.grupo),
                               QStringLiteral("ClsReporte"));
             for (const Elemento& e : s.elementos) {
                 if (e.grupo > int(d.grupos.size()))
-                    throw VbError(kErrDefinicionReporte, QStringLiteral("Error en el reporte %1, línea %2: no hay grupo %3").arg(nombreArchivo_).arg(e.linea).arg(e.grupo),
+                    throw VbError(kErrDefinicionReporte,
+                                  QStringLiteral("Error en el reporte %1, línea %2: no hay grupo %3")
+                                      .arg(nombreArchivo_)
+                                      .arg(e.linea)
+                                      .arg(e.grupo),
                                   QStringLiteral("ClsReporte"));
                 if (e.tipo == TipoElemento::Subreporte && !d.subreportes.count(e.texto.toUpper()))
-                    throw VbError(kErrDefinicionReporte, QStringLiteral("Error en el reporte %1, línea %2: no hay un [Subreporte %3]").arg(nombreArchivo_).arg(e.linea).arg(e.texto),
+                    throw VbError(kErrDefinicionReporte,
+                                  QStringLiteral("Error en el reporte %1, línea %2: no hay un [Subreporte %3]")
+                                      .arg(nombreArchivo_)
+                                      .arg(e.linea)
+                                      .arg(e.texto),
                                   QStringLiteral("ClsReporte"));
             }
         }
         // Formulas that use themselves or nest too deep, in the order of the file.
         QStringList nombres = d.formulas.keys();
-        std::sort(nombres.begin(), nombres.end(),
-                  [&](const QString& a, const QString& b) { return d.formulas.value(a).linea < d.formulas.value(b).linea; });
+        std::sort(nombres.begin(), nombres.end(), [&](const QString& a, const QString& b) {
+            return d.formulas.value(a).linea < d.formulas.value(b).linea;
+        });
         auto buscar = [&](const QString& k) -> const Nodo* {
             auto it = d.formulas.constFind(k);
             return it == d.formulas.constEnd() ? nullptr : it->expr.get();
         };
         if (auto f = RevisarFormulas(nombres, buscar))
-            throw VbError(kErrDefinicionReporte, QStringLiteral("Error en el reporte %1, línea %2: %3").arg(nombreArchivo_).arg(d.formulas.value(f->nombre).linea).arg(f->que),
+            throw VbError(kErrDefinicionReporte,
+                          QStringLiteral("Error en el reporte %1, línea %2: %3")
+                              .arg(nombreArchivo_)
+                              .arg(d.formulas.value(f->nombre).linea)
+                              .arg(f->que),
                           QStringLiteral("ClsReporte"));
     }
 
@@ -434,7 +483,8 @@ DefinicionPtr AnalizarDefinicion(const QString& texto, const QString& archivo) {
 DefinicionPtr LeerDefinicion(const QString& archivo) {
     QFile f(archivo);
     if (!f.open(QIODevice::ReadOnly))
-        throw VbError(kErrArchivoReporte, QStringLiteral("No se puede abrir el reporte %1: %2").arg(archivo, f.errorString()),
+        throw VbError(kErrArchivoReporte,
+                      QStringLiteral("No se puede abrir el reporte %1: %2").arg(archivo, f.errorString()),
                       QStringLiteral("ClsReporte"));
     return AnalizarDefinicion(QString::fromUtf8(f.readAll()).remove(QLatin1Char('\r')), archivo);
 }

@@ -28,7 +28,20 @@ enum class TipoSeccion {
     SinDatos
 };
 
-enum class TipoElemento { Texto, Campo, Especial, Suma, Cuenta, Promedio, Minimo, Maximo, Linea, Caja, Imagen, Subreporte };
+enum class TipoElemento {
+    Texto,
+    Campo,
+    Especial,
+    Suma,
+    Cuenta,
+    Promedio,
+    Minimo,
+    Maximo,
+    Linea,
+    Caja,
+    Imagen,
+    Subreporte
+};
 
 struct Estilo {
     QString fuente = QStringLiteral("DejaVu Sans");
@@ -38,16 +51,16 @@ struct Estilo {
     int alineacion = 0x0001;  // Qt::AlignLeft
     QString formato;          // number or date mask
     QColor color = Qt::black;
-    QColor fondo;             // invalid: none
-    double grosor = 0.2;      // lines and boxes, mm
+    QColor fondo;         // invalid: none
+    double grosor = 0.2;  // lines and boxes, mm
 };
 
 struct Elemento {
     TipoElemento tipo = TipoElemento::Texto;
-    QRectF r;                  // mm, relative to the section
-    QString texto;             // Texto: the text; Especial: the kind; Imagen: file; Subreporte: name
-    NodoPtr expr;              // Campo, summaries, Imagen from a field
-    int grupo = -1;            // summaries: 0 report, n group n, -1 the section's own
+    QRectF r;        // mm, relative to the section
+    QString texto;   // Texto: the text; Especial: the kind; Imagen: file; Subreporte: name
+    NodoPtr expr;    // Campo, summaries, Imagen from a field
+    int grupo = -1;  // summaries: 0 report, n group n, -1 the section's own
     NodoPtr suprimir;
     std::vector<std::pair<NodoPtr, NodoPtr>> enlaces;  // Subreporte: its field = the main report's value
     Estilo estilo;
@@ -104,9 +117,9 @@ struct Definicion {
     std::vector<Union> uniones;
     NodoPtr seleccion;
     std::vector<Orden> orden;
-    std::vector<Orden> grupos;  // group 1 first
-    QMap<QString, FormulaDef> formulas;  // key: upper-case name
-    std::vector<Seccion> secciones;      // in printing order
+    std::vector<Orden> grupos;                                   // group 1 first
+    QMap<QString, FormulaDef> formulas;                          // key: upper-case name
+    std::vector<Seccion> secciones;                              // in printing order
     std::map<QString, std::shared_ptr<Definicion>> subreportes;  // key: upper-case name
 };
 using DefinicionPtr = std::shared_ptr<const Definicion>;

@@ -39,7 +39,9 @@ int64_t divRedondeo(__int128 n, __int128 d) {
 
 Moneda mult(Moneda a, Moneda b) { return Moneda::fromRaw(divRedondeo(__int128(a.raw()) * b.raw(), Moneda::kScale)); }
 Moneda divi(Moneda a, Moneda b, int pos) {
-    if (b.raw() == 0) throw VbError(kErrDivByZero, QStringLiteral("División por cero (posición %1)").arg(pos), QStringLiteral("ClsReporte"));
+    if (b.raw() == 0)
+        throw VbError(kErrDivByZero, QStringLiteral("División por cero (posición %1)").arg(pos),
+                      QStringLiteral("ClsReporte"));
     return Moneda::fromRaw(divRedondeo(__int128(a.raw()) * Moneda::kScale, b.raw()));
 }
 
@@ -94,7 +96,11 @@ private:
             for (;;) {
                 if (j >= t_.size()) fallo(lugar_, k.pos, QStringLiteral("texto sin comilla de cierre"), t_);
                 if (t_[j] == c) {
-                    if (j + 1 < t_.size() && t_[j + 1] == c) { s += c; j += 2; continue; }
+                    if (j + 1 < t_.size() && t_[j + 1] == c) {
+                        s += c;
+                        j += 2;
+                        continue;
+                    }
                     if (cierra(j, c)) break;
                 }
                 s += t_[j++];
@@ -122,7 +128,12 @@ private:
         }
         static const QStringList dobles = {QStringLiteral("<>"), QStringLiteral("<="), QStringLiteral(">=")};
         for (const QString& d : dobles)
-            if (t_.mid(i_, 2) == d) { k.clase = Tok::Op; k.s = d; i_ += 2; return k; }
+            if (t_.mid(i_, 2) == d) {
+                k.clase = Tok::Op;
+                k.s = d;
+                i_ += 2;
+                return k;
+            }
         if (QStringLiteral("=<>+-*/&(),").contains(c)) {
             k.clase = Tok::Op;
             k.s = c;
@@ -164,7 +175,8 @@ public:
 
     NodoPtr todo() {
         NodoPtr n = expr();
-        if (act().clase != Tok::Fin) error(QStringLiteral("sobra '%1'").arg(act().s.isEmpty() ? QStringLiteral("?") : act().s));
+        if (act().clase != Tok::Fin)
+            error(QStringLiteral("sobra '%1'").arg(act().s.isEmpty() ? QStringLiteral("?") : act().s));
         return n;
     }
 
@@ -174,7 +186,8 @@ private:
     bool esId(const char* s) const { return act().clase == Tok::Id && act().s == QLatin1String(s); }
     [[noreturn]] void error(const QString& que) {
         QString q = que;
-        if (act().clase == Tok::Fin && !que.startsWith(QLatin1String("sobra"))) q += QStringLiteral(" (la fórmula termina antes)");
+        if (act().clase == Tok::Fin && !que.startsWith(QLatin1String("sobra")))
+            q += QStringLiteral(" (la fórmula termina antes)");
         fallo(lugar_, act().pos, q, texto_);
     }
     void esperarOp(const char* s) {
@@ -187,7 +200,10 @@ private:
     struct Nivel {
         Parser& p;
         explicit Nivel(Parser& x) : p(x) {
-            if (++p.nivel_ > kAnidamientoMaximo) { --p.nivel_; p.muyAnidada(p.act().pos); }
+            if (++p.nivel_ > kAnidamientoMaximo) {
+                --p.nivel_;
+                p.muyAnidada(p.act().pos);
+            }
         }
         ~Nivel() { --p.nivel_; }
     };
@@ -218,7 +234,10 @@ private:
             ++k_;
             NodoPtr a = expr();
             NodoPtr b;
-            if (esId("ELSE")) { ++k_; b = expr(); }
+            if (esId("ELSE")) {
+                ++k_;
+                b = expr();
+            }
             auto n = std::make_shared<Nodo>();
             n->clase = Nodo::Si;
             n->pos = pos;
@@ -261,8 +280,8 @@ private:
     }
     NodoPtr cmpExpr() {
         NodoPtr a = addExpr();
-        static const QStringList ops = {QStringLiteral("="), QStringLiteral("<>"), QStringLiteral("<"),
-                                        QStringLiteral("<="), QStringLiteral(">"), QStringLiteral(">=")};
+        static const QStringList ops = {QStringLiteral("="),  QStringLiteral("<>"), QStringLiteral("<"),
+                                        QStringLiteral("<="), QStringLiteral(">"),  QStringLiteral(">=")};
         if (act().clase == Tok::Op && ops.contains(act().s)) {
             QString op = act().s;
             int pos = act().pos;
@@ -366,7 +385,10 @@ private:
             esperarOp("(");
             if (!esOp(")")) {
                 n->hijos.push_back(expr());
-                while (esOp(",")) { ++k_; n->hijos.push_back(expr()); }
+                while (esOp(",")) {
+                    ++k_;
+                    n->hijos.push_back(expr());
+                }
             }
             esperarOp(")");
             comprobarFuncion(*n);
@@ -382,23 +404,44 @@ private:
                 return e;
             }
             error(QStringLiteral("se esperaba un valor y se encontró '%1'").arg(t.s));
-        case Tok::Fin:
-            error(QStringLiteral("se esperaba un valor"));
+        case Tok::Fin: error(QStringLiteral("se esperaba un valor"));
         }
         error(QStringLiteral("se esperaba un valor"));
     }
     void comprobarFuncion(const Nodo& n) {
-        struct F { const char* nombre; int min, max; };
-        static const F fs[] = {{"DATE", 1, 3},      {"TRIM", 1, 1},   {"UPPERCASE", 1, 1}, {"UCASE", 1, 1},
-                               {"LOWERCASE", 1, 1}, {"LCASE", 1, 1},  {"TOTEXT", 1, 2},    {"CSTR", 1, 2},
-                               {"ISNULL", 1, 1},    {"LEN", 1, 1},    {"LENGTH", 1, 1},    {"LEFT", 2, 2},
-                               {"RIGHT", 2, 2},     {"MID", 2, 3},    {"ROUND", 1, 2},     {"ABS", 1, 1},
-                               {"TONUMBER", 1, 1},  {"VAL", 1, 1},    {"INREPEATEDGROUPHEADER", 0, 0}};
+        struct F {
+            const char* nombre;
+            int min, max;
+        };
+        static const F fs[] = {{"DATE", 1, 3},
+                               {"TRIM", 1, 1},
+                               {"UPPERCASE", 1, 1},
+                               {"UCASE", 1, 1},
+                               {"LOWERCASE", 1, 1},
+                               {"LCASE", 1, 1},
+                               {"TOTEXT", 1, 2},
+                               {"CSTR", 1, 2},
+                               {"ISNULL", 1, 1},
+                               {"LEN", 1, 1},
+                               {"LENGTH", 1, 1},
+                               {"LEFT", 2, 2},
+                               {"RIGHT", 2, 2},
+                               {"MID", 2, 3},
+                               {"ROUND", 1, 2},
+                               {"ABS", 1, 1},
+                               {"TONUMBER", 1, 1},
+                               {"VAL", 1, 1},
+                               {"INREPEATEDGROUPHEADER", 0, 0}};
         for (const F& f : fs)
             if (n.nombre == QLatin1String(f.nombre)) {
                 int c = int(n.hijos.size());
                 if (c < f.min || c > f.max)
-                    fallo(lugar_, n.pos, QStringLiteral("la función %1 lleva %2 argumentos").arg(n.nombre).arg(f.min == f.max ? QString::number(f.min) : QStringLiteral("%1 a %2").arg(f.min).arg(f.max)), texto_);
+                    fallo(lugar_, n.pos,
+                          QStringLiteral("la función %1 lleva %2 argumentos")
+                              .arg(n.nombre)
+                              .arg(f.min == f.max ? QString::number(f.min)
+                                                  : QStringLiteral("%1 a %2").arg(f.min).arg(f.max)),
+                          texto_);
                 if (n.nombre == QLatin1String("DATE") && c == 2)  // a text or a date, or year, month and day
                     fallo(lugar_, n.pos, QStringLiteral("la función DATE lleva 1 o 3 argumentos"), texto_);
                 return;
@@ -415,7 +458,9 @@ private:
             p[i] = int(h.valor.num.raw() / Moneda::kScale);
         }
         QDate d(p[0], p[1], p[2]);
-        if (!d.isValid()) fallo(lugar_, n->pos, QStringLiteral("fecha no válida Date(%1,%2,%3)").arg(p[0]).arg(p[1]).arg(p[2]), texto_);
+        if (!d.isValid())
+            fallo(lugar_, n->pos, QStringLiteral("fecha no válida Date(%1,%2,%3)").arg(p[0]).arg(p[1]).arg(p[2]),
+                  texto_);
         auto l = std::make_shared<Nodo>();
         l->pos = n->pos;
         l->valor = Valor::deFecha(d);
@@ -428,7 +473,9 @@ private:
     int nivel_ = 0;
 };
 
-QString mascaraPorDefecto(Moneda m) { return m.raw() % Moneda::kScale == 0 ? QStringLiteral("0") : QStringLiteral("#,##0.00"); }
+QString mascaraPorDefecto(Moneda m) {
+    return m.raw() % Moneda::kScale == 0 ? QStringLiteral("0") : QStringLiteral("#,##0.00");
+}
 
 Valor aNumero(const Valor& v, int pos) {
     if (v.tipo == Valor::Numero || v.tipo == Valor::Nulo) return v;
@@ -473,11 +520,14 @@ QDate FechaDeTexto(const QString& t0) {
 Valor Valor::deVariant(const QVariant& q) {
     if (!q.isValid() || q.isNull()) return Valor();
     switch (q.typeId()) {
-    case QMetaType::Int: case QMetaType::LongLong: case QMetaType::UInt: case QMetaType::ULongLong:
-    case QMetaType::Short: case QMetaType::Long:
-        return numero(Moneda::fromInt(q.toLongLong()));
-    case QMetaType::Double: case QMetaType::Float:
-        return numero(Moneda::fromDouble(q.toDouble()));
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::Long: return numero(Moneda::fromInt(q.toLongLong()));
+    case QMetaType::Double:
+    case QMetaType::Float: return numero(Moneda::fromDouble(q.toDouble()));
     case QMetaType::QDate: return deFecha(q.toDate());
     case QMetaType::QDateTime: return deFecha(q.toDateTime().date());
     case QMetaType::Bool: return logico(q.toBool());
@@ -508,7 +558,8 @@ std::optional<int> Comparar(const Valor& a, const Valor& b) {
         QDate x = a.tipo == Valor::Fecha ? a.fecha : FechaDeTexto(aTexto(a));
         QDate y = b.tipo == Valor::Fecha ? b.fecha : FechaDeTexto(aTexto(b));
         if (!x.isValid() || !y.isValid())
-            falloEval(0, QStringLiteral("no se puede comparar una fecha con '%1'").arg(a.tipo == Valor::Fecha ? aTexto(b) : aTexto(a)));
+            falloEval(0, QStringLiteral("no se puede comparar una fecha con '%1'")
+                             .arg(a.tipo == Valor::Fecha ? aTexto(b) : aTexto(a)));
         return signo(x, y);
     }
     if (a.tipo == Valor::Numero || b.tipo == Valor::Numero) {
@@ -548,9 +599,10 @@ NivelFormula::NivelFormula(Recorrido r, int pos) : cuenta_(tNiveles[r]) {
     if (++cuenta_ <= kAnidamientoMaximo) return;
     --cuenta_;
     if (r == Evaluacion) falloEval(pos, textoMuyAnidada());
-    throw VbError(kErrFormulaReporte,
-                  QStringLiteral("Error al traducir una fórmula a SQL, posición %1: %2").arg(pos).arg(textoMuyAnidada()),
-                  QStringLiteral("ClsReporte"));
+    throw VbError(
+        kErrFormulaReporte,
+        QStringLiteral("Error al traducir una fórmula a SQL, posición %1: %2").arg(pos).arg(textoMuyAnidada()),
+        QStringLiteral("ClsReporte"));
 }
 
 NivelFormula::~NivelFormula() { --cuenta_; }
@@ -587,9 +639,7 @@ Valor Evaluar(const Nodo& n, const Contexto& ctx) {
             std::optional<int> c;
             try {
                 c = Comparar(a, b);
-            } catch (const VbError& e) {
-                falloEval(n.pos, e.description().section(QStringLiteral(": "), -1));
-            }
+            } catch (const VbError& e) { falloEval(n.pos, e.description().section(QStringLiteral(": "), -1)); }
             if (!c) return Valor::logico(false);
             int r = *c;
             if (op == QLatin1String("=")) return Valor::logico(r == 0);
@@ -602,7 +652,8 @@ Valor Evaluar(const Nodo& n, const Contexto& ctx) {
         if (op == QLatin1String("+") && (a.tipo == Valor::Texto || b.tipo == Valor::Texto) &&
             !(a.tipo == Valor::Texto && aNumero(a, n.pos).tipo == Valor::Numero && b.tipo == Valor::Numero))
             return Valor::texto(aTexto(a) + aTexto(b));
-        if (a.tipo == Valor::Fecha && b.tipo != Valor::Fecha && (op == QLatin1String("+") || op == QLatin1String("-"))) {
+        if (a.tipo == Valor::Fecha && b.tipo != Valor::Fecha &&
+            (op == QLatin1String("+") || op == QLatin1String("-"))) {
             Valor d = aNumero(b, n.pos);
             if (d.esNulo()) return Valor();
             int64_t dias = d.num.raw() / Moneda::kScale;
@@ -639,7 +690,8 @@ Valor Evaluar(const Nodo& n, const Contexto& ctx) {
         if (f == QLatin1String("TRIM")) return Valor::texto(aTexto(a[0]).trimmed());
         if (f == QLatin1String("UPPERCASE") || f == QLatin1String("UCASE")) return Valor::texto(aTexto(a[0]).toUpper());
         if (f == QLatin1String("LOWERCASE") || f == QLatin1String("LCASE")) return Valor::texto(aTexto(a[0]).toLower());
-        if (f == QLatin1String("LEN") || f == QLatin1String("LENGTH")) return Valor::numero(Moneda::fromInt(aTexto(a[0]).size()));
+        if (f == QLatin1String("LEN") || f == QLatin1String("LENGTH"))
+            return Valor::numero(Moneda::fromInt(aTexto(a[0]).size()));
         if (f == QLatin1String("LEFT")) {
             Valor k = aNumero(a[1], n.pos);
             return Valor::texto(aTexto(a[0]).left(k.esNulo() ? 0 : int(k.num.raw() / Moneda::kScale)));
@@ -654,14 +706,16 @@ Valor Evaluar(const Nodo& n, const Contexto& ctx) {
             const int desde = d.esNulo() ? 1 : std::max(1, int(d.num.raw() / Moneda::kScale));
             if (a.size() == 3) {
                 Valor k = aNumero(a[2], n.pos);
-                return Valor::texto(aTexto(a[0]).mid(desde - 1, k.esNulo() ? 0 : std::max(0, int(k.num.raw() / Moneda::kScale))));
+                return Valor::texto(
+                    aTexto(a[0]).mid(desde - 1, k.esNulo() ? 0 : std::max(0, int(k.num.raw() / Moneda::kScale))));
             }
             return Valor::texto(aTexto(a[0]).mid(desde - 1));
         }
         if (f == QLatin1String("TOTEXT") || f == QLatin1String("CSTR")) {
             if (a.size() == 2 && a[1].tipo == Valor::Numero && a[0].tipo == Valor::Numero) {
                 int dec = int(a[1].num.raw() / Moneda::kScale);
-                QString mask = dec > 0 ? QStringLiteral("#,##0.") + QString(dec, QLatin1Char('0')) : QStringLiteral("#,##0");
+                QString mask =
+                    dec > 0 ? QStringLiteral("#,##0.") + QString(dec, QLatin1Char('0')) : QStringLiteral("#,##0");
                 return Valor::texto(a[0].mostrar(mask));
             }
             return Valor::texto(a[0].mostrar(a.size() == 2 ? aTexto(a[1]) : QString()));
@@ -734,7 +788,8 @@ private:
             QStringList ciclo;
             for (const QString& n : camino_.mid(i)) ciclo << ref(n);
             ciclo << ref(nombre);
-            return fallar(nombre, QStringLiteral("la fórmula %1 se refiere a sí misma (%2)").arg(ref(nombre), ciclo.join(QStringLiteral(" → "))));
+            return fallar(nombre, QStringLiteral("la fórmula %1 se refiere a sí misma (%2)")
+                                      .arg(ref(nombre), ciclo.join(QStringLiteral(" → "))));
         }
         auto hecha = alturas_.constFind(nombre);
         int h = hecha != alturas_.constEnd() ? *hecha : -1;
@@ -750,7 +805,8 @@ private:
     }
     int fallarProfundidad() {
         return fallar(raiz_, QStringLiteral("la fórmula %1, con las fórmulas que usa, está anidada a más de %2 niveles")
-                                 .arg(ref(raiz_)).arg(kAnidamientoMaximo));
+                                 .arg(ref(raiz_))
+                                 .arg(kAnidamientoMaximo));
     }
     int medir(const Nodo& n, int prof) {
         if (prof + 1 > kAnidamientoMaximo) return fallarProfundidad();
@@ -826,7 +882,10 @@ QString LiteralFormula(const Valor& v) {
     }
     case Valor::Numero: return v.num.toInvariant();
     case Valor::Fecha:
-        return QStringLiteral("Date(%1,%2,%3)").arg(v.fecha.year()).arg(v.fecha.month(), 2, 10, QLatin1Char('0')).arg(v.fecha.day(), 2, 10, QLatin1Char('0'));
+        return QStringLiteral("Date(%1,%2,%3)")
+            .arg(v.fecha.year())
+            .arg(v.fecha.month(), 2, 10, QLatin1Char('0'))
+            .arg(v.fecha.day(), 2, 10, QLatin1Char('0'));
     case Valor::Logico: return v.b ? QStringLiteral("True") : QStringLiteral("False");
     case Valor::Nulo: return QStringLiteral("''");
     }

@@ -47,10 +47,32 @@ struct Valor {
     QDate fecha;
     bool b = false;
 
-    static Valor numero(Moneda m) { Valor v; v.tipo = Numero; v.num = m; return v; }
-    static Valor texto(const QString& t) { Valor v; v.tipo = Texto; v.txt = t; return v; }
-    static Valor deFecha(const QDate& d) { Valor v; if (d.isValid()) { v.tipo = Fecha; v.fecha = d; } return v; }
-    static Valor logico(bool x) { Valor v; v.tipo = Logico; v.b = x; return v; }
+    static Valor numero(Moneda m) {
+        Valor v;
+        v.tipo = Numero;
+        v.num = m;
+        return v;
+    }
+    static Valor texto(const QString& t) {
+        Valor v;
+        v.tipo = Texto;
+        v.txt = t;
+        return v;
+    }
+    static Valor deFecha(const QDate& d) {
+        Valor v;
+        if (d.isValid()) {
+            v.tipo = Fecha;
+            v.fecha = d;
+        }
+        return v;
+    }
+    static Valor logico(bool x) {
+        Valor v;
+        v.tipo = Logico;
+        v.b = x;
+        return v;
+    }
     // A database value (numbers, texts, dates; Null stays Null).
     static Valor deVariant(const QVariant& q);
     bool esNulo() const { return tipo == Nulo; }
@@ -80,8 +102,8 @@ struct Nodo {
     QString vista, campo;  // Campo: upper-case names, trimmed
     QString nombre;        // RefFormula / Funcion (upper case); Binario/Unario: the operator
     std::vector<NodoPtr> hijos;
-    int pos = 0;           // 1-based position in the text
-    int altura = 1;        // levels of the tree from this node down
+    int pos = 0;                                                        // 1-based position in the text
+    int altura = 1;                                                     // levels of the tree from this node down
     QString clave() const { return vista + QLatin1Char('.') + campo; }  // Campo
 };
 

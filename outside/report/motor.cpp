@@ -64,7 +64,12 @@ struct Resumen {
 class Generador : public Contexto {
 public:
     Generador(const Definicion& d, const Pedido& p, SalidaBandas& s, bool esSub, double dx)
-        : d_(d), p_(p), out_(s), cx_(p.conexion ? *p.conexion : objConexion()), esSub_(esSub), dx_(dx),
+        : d_(d),
+          p_(p),
+          out_(s),
+          cx_(p.conexion ? *p.conexion : objConexion()),
+          esSub_(esSub),
+          dx_(dx),
           datos_(d, p, cx_, esSub) {}
 
     void correr(Diagnostico* diag);
@@ -72,18 +77,27 @@ public:
     Valor campo(const Nodo& ref) const override {
         auto it = datos_.columnas().constFind(ref.clave());
         if (it == datos_.columnas().constEnd())
-            throw VbError(kErrFormulaReporte, QStringLiteral("El campo {%1} no se leyó en los datos del reporte").arg(ref.clave()), kOrigen);
+            throw VbError(kErrFormulaReporte,
+                          QStringLiteral("El campo {%1} no se leyó en los datos del reporte").arg(ref.clave()),
+                          kOrigen);
         if (!fila_ || fila_->vacia) return Valor();
         return fila_->v[*it];
     }
     Valor formula(const QString& nombre, int /*pos*/) const override {
         auto it = formulas_.constFind(nombre);
         if (it == formulas_.constEnd())
-            throw VbError(kErrFormulaReporte, QStringLiteral("Fórmula desconocida {@%1} en el reporte %2").arg(nombre, NombreReporte(d_)), kOrigen);
+            throw VbError(kErrFormulaReporte,
+                          QStringLiteral("Fórmula desconocida {@%1} en el reporte %2").arg(nombre, NombreReporte(d_)),
+                          kOrigen);
         if (evaluando_.contains(nombre) || evaluando_.size() > 64)
-            throw VbError(kErrFormulaReporte, QStringLiteral("La fórmula {@%1} se refiere a sí misma").arg(nombre), kOrigen);
+            throw VbError(kErrFormulaReporte, QStringLiteral("La fórmula {@%1} se refiere a sí misma").arg(nombre),
+                          kOrigen);
         evaluando_.insert(nombre);
-        struct Salir { QSet<QString>& s; QString n; ~Salir() { s.remove(n); } } salir{evaluando_, nombre};
+        struct Salir {
+            QSet<QString>& s;
+            QString n;
+            ~Salir() { s.remove(n); }
+        } salir{evaluando_, nombre};
         return Evaluar(**it, *this);
     }
     bool enEncabezadoRepetido() const override { return repetido_; }
@@ -108,7 +122,8 @@ private:
         QStringList nombres = formulas_.keys();
         nombres.sort();
         if (auto f = RevisarFormulas(nombres, [this](const QString& k) { return formulas_.value(k).get(); }))
-            throw VbError(kErrFormulaReporte, QStringLiteral("Error en el reporte %1: %2").arg(NombreReporte(d_), f->que), kOrigen);
+            throw VbError(kErrFormulaReporte,
+                          QStringLiteral("Error en el reporte %1: %2").arg(NombreReporte(d_), f->que), kOrigen);
     }
 
     int nivelDe(const Seccion& s, const Elemento& e) const {
@@ -143,8 +158,8 @@ private:
     QDateTime ahora_ = QDateTime::currentDateTime();
     std::vector<Banda> pendientes_;  // subreport bands of the band being emitted
     std::map<const Definicion*, std::vector<NodoPtr>> condicionesSub_;
-    std::vector<bool> repite_;       // by level: some header of the group is repeated
-    bool repetido_ = false;          // building the repeated copy of a group header
+    std::vector<bool> repite_;  // by level: some header of the group is repeated
+    bool repetido_ = false;     // building the repeated copy of a group header
 };
 
 // The parts of the request's selection that a subreport named in the
@@ -195,14 +210,21 @@ void Generador::acumular() {
             if (r.col.max >= 0) minmax(fila_->v[r.col.max]);
             continue;
         }
-        if (!r.e->expr) { ++a.cuenta; continue; }
+        if (!r.e->expr) {
+            ++a.cuenta;
+            continue;
+        }
         Valor v = Evaluar(*r.e->expr, *this);
         if (v.esNulo()) continue;
         ++a.cuenta;
         if (r.e->tipo == TipoElemento::Suma || r.e->tipo == TipoElemento::Promedio) {
             if (v.tipo != Valor::Numero)
-                throw VbError(kErrFormulaReporte, QStringLiteral("Error en el reporte %1, línea %2: la suma es de un valor que no es un número")
-                                                      .arg(NombreReporte(d_)).arg(r.e->linea), kOrigen);
+                throw VbError(
+                    kErrFormulaReporte,
+                    QStringLiteral("Error en el reporte %1, línea %2: la suma es de un valor que no es un número")
+                        .arg(NombreReporte(d_))
+                        .arg(r.e->linea),
+                    kOrigen);
             a.suma += v.num;
         }
         if (r.e->tipo == TipoElemento::Minimo || r.e->tipo == TipoElemento::Maximo) minmax(v);
@@ -255,30 +277,38 @@ Banda Generador::construir(const Seccion& s) {
             break;
         }
         case TipoElemento::Especial:
-            if (e.texto == QLatin1String("PAGINA")) { it.marcas |= Item::NumeroPagina; it.texto = QStringLiteral("1"); }
-            else if (e.texto == QLatin1String("FECHAIMPRESION")) poner(Valor::deFecha(ahora_.date()));
+            if (e.texto == QLatin1String("PAGINA")) {
+                it.marcas |= Item::NumeroPagina;
+                it.texto = QStringLiteral("1");
+            } else if (e.texto == QLatin1String("FECHAIMPRESION")) poner(Valor::deFecha(ahora_.date()));
             else if (e.texto == QLatin1String("HORAIMPRESION")) it.texto = ahora_.toString(QStringLiteral("HH:mm"));
             else it.texto = d_.titulo;
             break;
-        case TipoElemento::Suma: case TipoElemento::Cuenta: case TipoElemento::Promedio:
-        case TipoElemento::Minimo: case TipoElemento::Maximo:
-            poner(resultado(resumenes_[idxResumen_.value(&e)]));
-            break;
+        case TipoElemento::Suma:
+        case TipoElemento::Cuenta:
+        case TipoElemento::Promedio:
+        case TipoElemento::Minimo:
+        case TipoElemento::Maximo: poner(resultado(resumenes_[idxResumen_.value(&e)])); break;
         case TipoElemento::Linea: it.clase = Item::Linea; break;
         case TipoElemento::Caja: it.clase = Item::Caja; break;
         case TipoElemento::Imagen: {
             it.clase = Item::Imagen;
             if (e.expr) {
                 auto c = datos_.columnas().constFind(e.expr->clave());
-                if (fila_ && !fila_->vacia && c != datos_.columnas().constEnd()) it.imagen = fila_->crudo[*c].toByteArray();
+                if (fila_ && !fila_->vacia && c != datos_.columnas().constEnd())
+                    it.imagen = fila_->crudo[*c].toByteArray();
             } else {
                 auto f = imagenes_.constFind(e.texto);
                 if (f == imagenes_.constEnd()) {
                     QString ruta = QFileInfo(e.texto).isAbsolute() ? e.texto : d_.carpeta + QLatin1Char('/') + e.texto;
                     QFile a(ruta);
                     if (!a.open(QIODevice::ReadOnly))
-                        throw VbError(kErrArchivoReporte, QStringLiteral("Error en el reporte %1, línea %2: no se puede abrir la imagen %3")
-                                                              .arg(NombreReporte(d_)).arg(e.linea).arg(ruta), kOrigen);
+                        throw VbError(kErrArchivoReporte,
+                                      QStringLiteral("Error en el reporte %1, línea %2: no se puede abrir la imagen %3")
+                                          .arg(NombreReporte(d_))
+                                          .arg(e.linea)
+                                          .arg(ruta),
+                                      kOrigen);
                     f = imagenes_.insert(e.texto, a.readAll());
                 }
                 it.imagen = *f;
@@ -360,6 +390,7 @@ public:
     void inicio(const InfoReporte&) override {}
     void banda(const Banda& b) override { destino_.push_back(b); }
     void fin() override {}
+
 private:
     std::vector<Banda>& destino_;
 };
@@ -374,7 +405,8 @@ void Generador::subreporte(const Elemento& e) {
     QStringList cond;
     for (const auto& [sub, principal] : e.enlaces) {
         Valor v = Evaluar(*principal, *this);
-        cond << (v.esNulo() ? QStringLiteral("IsNull({%1})").arg(sub->clave()) : QStringLiteral("{%1} = %2").arg(sub->clave(), LiteralFormula(v)));
+        cond << (v.esNulo() ? QStringLiteral("IsNull({%1})").arg(sub->clave())
+                            : QStringLiteral("{%1} = %2").arg(sub->clave(), LiteralFormula(v)));
     }
     p.seleccion = cond.join(QStringLiteral(" AND "));
     p.condiciones = condicionesDe(*it->second);
@@ -401,7 +433,11 @@ void Generador::correr(Diagnostico* diag) {
             }
     datos_.planear(formulas_, elementos, *this);
     for (size_t i = 0; i < resumenes_.size(); ++i) resumenes_[i].col = datos_.columnasResumen(i);
-    if (diag) { diag->sql = datos_.sql(); diag->agrupadoEnSql = datos_.agrupado(); diag->filas = 0; }
+    if (diag) {
+        diag->sql = datos_.sql();
+        diag->agrupadoEnSql = datos_.agrupado();
+        diag->filas = 0;
+    }
     datos_.abrir();
 
     const int G = int(d_.grupos.size());
@@ -419,7 +455,10 @@ void Generador::correr(Diagnostico* diag) {
         fila_ = &f;
         bool pasa = true;
         for (const NodoPtr& n : datos_.residuo())
-            if (!EsVerdadero(Evaluar(*n, *this))) { pasa = false; break; }
+            if (!EsVerdadero(Evaluar(*n, *this))) {
+                pasa = false;
+                break;
+            }
         fila_ = antes;
         return pasa;
     };
@@ -447,7 +486,10 @@ void Generador::correr(Diagnostico* diag) {
                 if (s.tipo != t) continue;
                 if (s.suprimir && EsVerdadero(Evaluar(*s.suprimir, *this))) continue;
                 Banda b = construir(s);
-                for (Item& it : b.items) { it.r.translate(0, destino.alto); destino.items.push_back(std::move(it)); }
+                for (Item& it : b.items) {
+                    it.r.translate(0, destino.alto);
+                    destino.items.push_back(std::move(it));
+                }
                 destino.alto += s.alto;
                 destino.tipo = t;
             }
@@ -467,7 +509,10 @@ void Generador::correr(Diagnostico* diag) {
             for (int g = 0; g < G; ++g) {
                 auto c = Comparar(prev.v[colGrupo[g]], f.v[colGrupo[g]]);
                 bool igual = c ? *c == 0 : (prev.v[colGrupo[g]].esNulo() && f.v[colGrupo[g]].esNulo());
-                if (!igual) { desdeNivel = g + 1; break; }
+                if (!igual) {
+                    desdeNivel = g + 1;
+                    break;
+                }
             }
             fila_ = &prev;
             cerrarGrupos(desdeNivel, G);

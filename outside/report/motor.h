@@ -38,7 +38,7 @@ struct Item {
     float tam = 8;
     float grosor = 0.2f;
     QRgb color = 0xff000000;
-    QRgb fondo = 0;  // alpha 0: none
+    QRgb fondo = 0;     // alpha 0: none
     double numero = 0;  // the value of numbers (dates: the Julian day), for spreadsheets
     QString formato;    // the mask of numbers and dates (empty: the short date)
     QByteArray imagen;  // encoded picture

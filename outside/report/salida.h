@@ -80,7 +80,13 @@ private:
 using FuenteBandas = std::function<void(SalidaBandas&)>;
 
 // Export formats (the codes the family uses).
-enum FormatoExportacion : int { kFormatoReporte = 7, kFormatoRtf = 15, kFormatoHtml = 22, kFormatoXls = 25, kFormatoPdf = 31 };
+enum FormatoExportacion : int {
+    kFormatoReporte = 7,
+    kFormatoRtf = 15,
+    kFormatoHtml = 22,
+    kFormatoXls = 25,
+    kFormatoPdf = 31
+};
 
 // Writes the report to a file in a format; raises kErrExportacion with the reason.
 void ExportarBandas(const FuenteBandas& fuente, const QString& destino, int formato);

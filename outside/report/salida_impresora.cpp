@@ -58,8 +58,9 @@ QString BuscarColaDeImpresion(const QString& nombreDado, QString* motivo) {
     if (nombre.isEmpty()) {
         const QString d = QPrinterInfo::defaultPrinterName();
         if (d.isEmpty() && motivo)
-            *motivo = QStringLiteral("No hay una impresora predeterminada en este equipo: instale una impresora o elija "
-                                     "una como predeterminada en el sistema.");
+            *motivo = QStringLiteral(
+                "No hay una impresora predeterminada en este equipo: instale una impresora o elija "
+                "una como predeterminada en el sistema.");
         return d;
     }
     const QList<QPrinterInfo> colas = QPrinterInfo::availablePrinters();
@@ -73,11 +74,12 @@ QString BuscarColaDeImpresion(const QString& nombreDado, QString* motivo) {
     if (c.isEmpty() && motivo) {
         QStringList nombres;
         for (const QPrinterInfo& x : colas) nombres << x.printerName();
-        *motivo = nombres.isEmpty()
-                      ? QStringLiteral("No se encuentra la impresora \"%1\" en este equipo: no hay impresoras instaladas.")
-                            .arg(nombre)
-                      : QStringLiteral("No se encuentra la impresora \"%1\" en este equipo (impresoras instaladas: %2).")
-                            .arg(nombre, nombres.join(QStringLiteral(", ")));
+        *motivo =
+            nombres.isEmpty()
+                ? QStringLiteral("No se encuentra la impresora \"%1\" en este equipo: no hay impresoras instaladas.")
+                      .arg(nombre)
+                : QStringLiteral("No se encuentra la impresora \"%1\" en este equipo (impresoras instaladas: %2).")
+                      .arg(nombre, nombres.join(QStringLiteral(", ")));
     }
     return c;
 }

@@ -29,13 +29,16 @@ public:
         setFixedSize(int(t.width() * k()) + 1, int(t.height() * k()) + 1);
         update();
     }
+
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.fillRect(rect(), Qt::white);
         p.setRenderHint(QPainter::Antialiasing);
-        if (v_.actual_ >= 1 && v_.actual_ <= int(v_.paginas_.size())) PintarPagina(p, v_.info_, v_.paginas_[v_.actual_ - 1], k());
+        if (v_.actual_ >= 1 && v_.actual_ <= int(v_.paginas_.size()))
+            PintarPagina(p, v_.info_, v_.paginas_[v_.actual_ - 1], k());
     }
+
 private:
     VistaPrevia& v_;
 };
@@ -45,18 +48,22 @@ VistaPrevia::VistaPrevia(QWidget* parent) : QDialog(parent) {
     auto* lay = new QVBoxLayout(this);
     auto* barra = new QToolBar(this);
     barra->addAction(QStringLiteral("|<"), this, [this] { irA(1); })->setToolTip(QStringLiteral("Primera página"));
-    barra->addAction(QStringLiteral("<"), this, [this] { irA(actual_ - 1); })->setToolTip(QStringLiteral("Página anterior"));
+    barra->addAction(QStringLiteral("<"), this, [this] { irA(actual_ - 1); })
+        ->setToolTip(QStringLiteral("Página anterior"));
     etiqueta_ = new QLabel(this);
     barra->addWidget(etiqueta_);
-    barra->addAction(QStringLiteral(">"), this, [this] { irA(actual_ + 1); })->setToolTip(QStringLiteral("Página siguiente"));
-    barra->addAction(QStringLiteral(">|"), this, [this] { irA(paginas()); })->setToolTip(QStringLiteral("Última página"));
+    barra->addAction(QStringLiteral(">"), this, [this] { irA(actual_ + 1); })
+        ->setToolTip(QStringLiteral("Página siguiente"));
+    barra->addAction(QStringLiteral(">|"), this, [this] { irA(paginas()); })
+        ->setToolTip(QStringLiteral("Última página"));
     barra->addSeparator();
     zoomCombo_ = new QComboBox(this);
     zoomCombo_->setObjectName(QStringLiteral("zoom"));
     for (int z : {25, 50, 75, 100, 125, 150, 200, 300, 400})
         zoomCombo_->addItem(QStringLiteral("%1%").arg(z), z / 100.0);
     zoomCombo_->setCurrentIndex(zoomCombo_->findData(1.0));
-    connect(zoomCombo_, &QComboBox::currentIndexChanged, this, [this](int i) { setZoom(zoomCombo_->itemData(i).toDouble()); });
+    connect(zoomCombo_, &QComboBox::currentIndexChanged, this,
+            [this](int i) { setZoom(zoomCombo_->itemData(i).toDouble()); });
     // The zoom is chosen with the mouse or "+" and "-" (the next step of the
     // box): the keys stay with the page, where Page Down and Page Up turn the
     // pages.
@@ -182,30 +189,27 @@ void VistaPrevia::imprimir() {
         SalidaDispositivo d(printer);
         Paginador p(d);
         fuente()(p);
-    } catch (const VbError& e) {
-        ui::MsgBox(e.description(), ui::vbCritical, QStringLiteral("Aviso al Operador"));
-    }
+    } catch (const VbError& e) { ui::MsgBox(e.description(), ui::vbCritical, QStringLiteral("Aviso al Operador")); }
 }
 
 void VistaPrevia::exportar() {
     QFileDialog dlg(this, QStringLiteral("Exportar el reporte"));
     dlg.setAcceptMode(QFileDialog::AcceptSave);
-    dlg.setNameFilters({QStringLiteral("PDF (*.pdf)"), QStringLiteral("HTML (*.htm *.html)"), QStringLiteral("Planilla (*.xlsx)"),
-                        QStringLiteral("Texto enriquecido (*.rtf)"), QStringLiteral("Reporte con datos (*.rpt)")});
+    dlg.setNameFilters({QStringLiteral("PDF (*.pdf)"), QStringLiteral("HTML (*.htm *.html)"),
+                        QStringLiteral("Planilla (*.xlsx)"), QStringLiteral("Texto enriquecido (*.rtf)"),
+                        QStringLiteral("Reporte con datos (*.rpt)")});
     dlg.setDefaultSuffix(QStringLiteral("pdf"));
     if (ui::ExecDialog(dlg) != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return;
     QString archivo = dlg.selectedFiles().first();
     QString ext = QFileInfo(archivo).suffix().toLower();
-    int formato = ext == QLatin1String("htm") || ext == QLatin1String("html") ? kFormatoHtml
+    int formato = ext == QLatin1String("htm") || ext == QLatin1String("html")   ? kFormatoHtml
                   : ext == QLatin1String("xlsx") || ext == QLatin1String("xls") ? kFormatoXls
-                  : ext == QLatin1String("rtf") ? kFormatoRtf
-                  : ext == QLatin1String("rpt") ? kFormatoReporte
-                                                : kFormatoPdf;
+                  : ext == QLatin1String("rtf")                                 ? kFormatoRtf
+                  : ext == QLatin1String("rpt")                                 ? kFormatoReporte
+                                                                                : kFormatoPdf;
     try {
         ExportarBandas(fuente(), archivo, formato);
-    } catch (const VbError& e) {
-        ui::MsgBox(e.description(), ui::vbCritical, QStringLiteral("Aviso al Operador"));
-    }
+    } catch (const VbError& e) { ui::MsgBox(e.description(), ui::vbCritical, QStringLiteral("Aviso al Operador")); }
 }
 
 }  // namespace kv::rep

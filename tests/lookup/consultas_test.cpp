@@ -9,9 +9,9 @@
 #include "outside/vb/seams.h"
 #include "startup/config.h"
 
+#include "fixtures.h"
 #include <QFile>
 #include <QFileInfo>
-#include "fixtures.h"
 #include <gtest/gtest.h>
 
 using namespace kv;
@@ -49,7 +49,8 @@ TEST_F(Dispatcher, DefinitionFileIsWrittenWholeWithFixedRecords) {
 // is left as it is.
 TEST_F(Dispatcher, DamagedDefinitionFileKeepsEveryRecordItCanRead) {
     const QString ruta = objConsulta().gRutaMascaraConsultas;
-    const QByteArray proveedores = mascaras::Codificar({"PROVEEDORES", "VT_PROVEEDORES", "|CODIGO|RAZON_SOCIAL|CUIT|", "CUIT <> ''"});
+    const QByteArray proveedores =
+        mascaras::Codificar({"PROVEEDORES", "VT_PROVEEDORES", "|CODIGO|RAZON_SOCIAL|CUIT|", "CUIT <> ''"});
     const QByteArray mia = mascaras::Codificar({"MIA", "MI_VISTA", "|B|A|", ""});
     const QByteArray clientes = mascaras::Codificar({"CLIENTES", "VT_CLIENTES", "|CODIGO|RAZON_SOCIAL|", ""});
     QByteArray conByte = mia;
@@ -70,9 +71,7 @@ TEST_F(Dispatcher, DamagedDefinitionFileKeepsEveryRecordItCanRead) {
         EXPECT_EQ(Armar("VT_PROVEEDORES"),
                   "SELECT TOP 1000 CODIGO,RAZON_SOCIAL,CUIT FROM VT_PROVEEDORES WHERE CUIT <> '' ORDER BY CODIGO");
         EXPECT_TRUE(Armar("vt_clientes").startsWith("SELECT TOP 1000 CODIGO,RAZON_SOCIAL FROM VT_CLIENTES"));
-        if (c.miaLeida) {
-            EXPECT_EQ(Armar("MI_VISTA"), "SELECT TOP 1000 B,A FROM MI_VISTA ORDER BY B");
-        }
+        if (c.miaLeida) { EXPECT_EQ(Armar("MI_VISTA"), "SELECT TOP 1000 B,A FROM MI_VISTA ORDER BY B"); }
         EXPECT_TRUE(Armar("V_TA_VENDEDORES").startsWith("SELECT TOP 1000 NOMBRE,IDVENDEDOR FROM V_TA_VENDEDORES"));
         EXPECT_EQ(kvtest::ReadFile(ruta), c.datos);
     }
@@ -161,8 +160,15 @@ TEST(Widths, ArithmeticInTwips) {
     EXPECT_EQ(m.anchoCaja[1], 5950);
     EXPECT_EQ(anchos::CalcularAncho({4000, 6000}, 10700).anchoVentana, 10220);
     EXPECT_EQ(anchos::CalcularAncho({40000}, 99999).maximoBarra, 32700);
-    struct { int tam; bool num, amp; int w; } casos[] = {{255, false, false, 60}, {255, false, true, 70}, {15, false, false, 15},
-                                                         {4, true, false, 12}, {4, true, true, 22}};
+    struct {
+        int tam;
+        bool num, amp;
+        int w;
+    } casos[] = {{255, false, false, 60},
+                 {255, false, true, 70},
+                 {15, false, false, 15},
+                 {4, true, false, 12},
+                 {4, true, true, 22}};
     for (auto c : casos) EXPECT_EQ(anchos::AnchoCaracteres(c.tam, c.num, c.amp), c.w);
     auto d = anchos::Disponer(9000, 6000, 600, 255, 1695, 1095);
     EXPECT_EQ(d.altoPanel, 4920);
@@ -175,7 +181,8 @@ TEST(Widths, FileLinesAndRewrite) {
     anchos::Linea l;
     ASSERT_TRUE(anchos::LeerLinea("\"V_MA_ARTICULOS\",\"1440|3000|960|\"", l));
     EXPECT_EQ(l.anchos, (QVector<double>{1440, 3000, 960}));
-    for (const char* malo : {"garbage", "\"A\",\"12|x|\"", "\"A\",\"-5|\"", "\"A\",\"12\"", "\"A\"", "a,922337203685477.8|"})
+    for (const char* malo :
+         {"garbage", "\"A\",\"12|x|\"", "\"A\",\"-5|\"", "\"A\",\"12\"", "\"A\"", "a,922337203685477.8|"})
         EXPECT_FALSE(anchos::LeerLinea(malo, l)) << malo;
     EXPECT_EQ(anchos::EscribirLinea("T", {1440, 0}), "\"T\",\"1440|0|\"");
 
@@ -184,7 +191,8 @@ TEST(Widths, FileLinesAndRewrite) {
     // file's code page, a bare line feed.
     const QString ruta = anchos::RutaArchivo();
     const QByteArray otras = QByteArray("\"A\",\"1|\"\r\n") + "basura sin comillas\r\n" + "\"C\",\"1440,5|\"\n" +
-                             "\"Ma\xF1" "ana\",\"3|\"\r\n";
+                             "\"Ma\xF1"
+                             "ana\",\"3|\"\r\n";
     kvtest::WriteFile(ruta, QByteArray("\"b\",\"2|\"\r\n") + otras);
     bool danada = false;
     anchos::LeerArchivo(ruta, &danada);
@@ -195,7 +203,9 @@ TEST(Widths, FileLinesAndRewrite) {
     // A last line without its end gets one before the new line.
     kvtest::WriteFile(ruta, "\"A\",\"1|\"");
     anchos::GrabarArchivo(ruta, QString::fromUtf8("Mañana"), {5});
-    EXPECT_EQ(kvtest::ReadFile(ruta), "\"A\",\"1|\"\r\n\"Ma\xF1" "ana\",\"5|\"\r\n");
+    EXPECT_EQ(kvtest::ReadFile(ruta),
+              "\"A\",\"1|\"\r\n\"Ma\xF1"
+              "ana\",\"5|\"\r\n");
     EXPECT_EQ(anchos::LeerArchivo(ruta).value(1).tabla, QString::fromUtf8("Mañana"));
 }
 

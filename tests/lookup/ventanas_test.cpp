@@ -330,7 +330,8 @@ TEST_F(Ventanas, ColumnWidthsAreRememberedAndOtherLinesKept) {
     }
     QFile f(ruta);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), "\"VT_PROVEEDORES\",\"1500|" + QByteArray::number(Grilla(kProv)->AnchosColumnas()[1]) + "|\"\r\n");
+    EXPECT_EQ(f.readAll(),
+              "\"VT_PROVEEDORES\",\"1500|" + QByteArray::number(Grilla(kProv)->AnchosColumnas()[1]) + "|\"\r\n");
     f.close();
     EXPECT_EQ(Grilla(kProv)->lista()->columnWidth(0), 100);
     // Lines this program can't read (another program's, or damaged): a
@@ -353,7 +354,8 @@ TEST_F(Ventanas, ColumnWidthsAreRememberedAndOtherLinesKept) {
         g->Form_Unload();
     }
     const QByteArray despues = kvtest::ReadFile(ruta);
-    EXPECT_TRUE(despues.startsWith("\x01\x02 garbage\r\n\"X\",\"abc|\"\r\n\"VT_PROVEEDORES\",\"1800|")) << despues.toStdString();
+    EXPECT_TRUE(despues.startsWith("\x01\x02 garbage\r\n\"X\",\"abc|\"\r\n\"VT_PROVEEDORES\",\"1800|"))
+        << despues.toStdString();
 }
 
 TEST_F(Ventanas, ReportWindowFillsSupplierFromTheLookup) {
@@ -400,8 +402,9 @@ TEST_F(Ventanas, LauncherStartsTheSiblingWithoutTheSecretOnItsCommandLine) {
     ASSERT_TRUE(o.open(QIODevice::ReadOnly));
     QStringList l = QString::fromUtf8(o.readAll()).split('\n');
     EXPECT_EQ(l[0], "1");
-    EXPECT_EQ(l[1], "; @server=SQLITE; @dbname=DEMO; @usuario=demo; @Password=; @ParametroAdicional=0; orbe@ ; "
-                    "@UsuarioLogeado = ana; @Caja=1;");
+    EXPECT_EQ(l[1],
+              "; @server=SQLITE; @dbname=DEMO; @usuario=demo; @Password=; @ParametroAdicional=0; orbe@ ; "
+              "@UsuarioLogeado = ana; @Caja=1;");
     EXPECT_EQ(l[2], "demo");
     EXPECT_TRUE(ui::testing::Shown().empty());
 
@@ -436,8 +439,9 @@ TEST_F(Ventanas, FamiliesAndPrefixTrees) {
     ASSERT_TRUE(t.Valores);
     EXPECT_EQ(t.Valores->size(), 4);  // 1, 11, 12, 121
 
-    objConexion().Ejecutar("INSERT INTO MA_CUENTAS (CODIGO, DESCRIPCION) VALUES ('1','Activo'),('12','Caja'),"
-                           "('12a','Caja chica'),('2','O''Brien')");
+    objConexion().Ejecutar(
+        "INSERT INTO MA_CUENTAS (CODIGO, DESCRIPCION) VALUES ('1','Activo'),('12','Caja'),"
+        "('12a','Caja chica'),('2','O''Brien')");
     Lib_FrmCons3Tree p;
     p.sql = "select CODIGO, DESCRIPCION from MA_CUENTAS order by CODIGO";
     p.show();

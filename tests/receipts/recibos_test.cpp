@@ -409,9 +409,7 @@ TEST_F(Recibos, FillerRowsAndCopies) {
         GeneraAuxiliarRecibo_PagoCobranza("CB", "0001", num, "X", "", parametros, c.copias, c.items);
         EXPECT_EQ(Filas().size(), c.primera) << num.toStdString();
         EXPECT_EQ(Cuenta(QStringLiteral("USUARIO = '%1'").arg(kPuesto)), c.total) << num.toStdString();
-        if (c.copias == 3) {
-            EXPECT_EQ(Filas(QStringLiteral("3")), Filas());
-        }
+        if (c.copias == 3) { EXPECT_EQ(Filas(QStringLiteral("3")), Filas()); }
         EXPECT_EQ(parametros[5], QStringLiteral("Prm_ImporteMP = '%1,00'").arg(c.entradas * (c.entradas + 1) / 2));
     }
 }

@@ -184,7 +184,7 @@ TEST_F(Resolucion, CopiesOfWorkstationAndPlainEntries) {
 
 TEST_F(Resolucion, FallbacksWhenNoRow) {
     sql("DELETE FROM TA_REPORTES WHERE NOMBRE = 'LiqOPG'");  // no row of its own
-    QString pago = crear("OrdenDePago.rpt");  // the demo's "PG-X" row
+    QString pago = crear("OrdenDePago.rpt");                 // the demo's "PG-X" row
     QString def = crear("LiqOPG.rpt");
     ArchivosCopias l;
     EXPECT_EQ(NombreReporte("LiqOPG", "", &l), pago);

@@ -14,8 +14,8 @@ namespace {
 
 struct CasoCuenta {
     const char* nombre;
-    const char* usuario;     // UPDATE of the demo user's row ("" none; "-" no row)
-    const char* config;      // INSERTs into TA_CONFIGURACION ("" none)
+    const char* usuario;  // UPDATE of the demo user's row ("" none; "-" no row)
+    const char* config;   // INSERTs into TA_CONFIGURACION ("" none)
     const char* tipo;
     const char* login;
     const char* puerto;
@@ -32,7 +32,9 @@ TEST_P(Cuenta, Cascade) {
     Ajustar(QStringLiteral("CorreoUsuario"), QStringLiteral("envios@propio.example"));
     Ajustar(QStringLiteral("CorreoClave"), QStringLiteral("Cl4ve/Prop"));
     if (QByteArray(c.usuario) == "-") gUsuarioLogeado = QStringLiteral("nadie");
-    else if (*c.usuario) Sql(QStringLiteral("UPDATE ta_usuarios SET ") + QString::fromUtf8(c.usuario) + QStringLiteral(" WHERE Nombre = 'demo'"));
+    else if (*c.usuario)
+        Sql(QStringLiteral("UPDATE ta_usuarios SET ") + QString::fromUtf8(c.usuario) +
+            QStringLiteral(" WHERE Nombre = 'demo'"));
     if (*c.config) Sql(QString::fromUtf8(c.config));
 
     FrmEnviar f;  // a new window: no port kept from an earlier load
@@ -50,13 +52,19 @@ TEST_P(Cuenta, Cascade) {
 INSTANTIATE_TEST_SUITE_P(
     FrmEnviar, Cuenta,
     ::testing::Values(
-        CasoCuenta{"UserRowOtro", "eMail_Server='Otro', email_usuario='ana@x.example', email_Password='p1', email_ServerOtro='mail.x.example', email_De='Ana <ana@x.example>'",
+        CasoCuenta{"UserRowOtro",
+                   "eMail_Server='Otro', email_usuario='ana@x.example', email_Password='p1', "
+                   "email_ServerOtro='mail.x.example', email_De='Ana <ana@x.example>'",
                    "", "Otro", "ana@x.example", "25", "mail.x.example", "Ana <ana@x.example>"},
-        CasoCuenta{"LowerCaseGmail", "eMail_Server='gmail', email_usuario='ana@gmail.example'", "", "gmail", "ana@gmail.example", "465", "", ""},
-        CasoCuenta{"GmailWithoutLoginFallsToBuiltIn", "eMail_Server='Gmail', email_usuario=''", "", "Otro", "envios@propio.example", "25", "smtp.propio.example", ""},
-        CasoCuenta{"UnknownKindKeepsNoPort", "eMail_Server='Yahoo', email_usuario='a@y.example'", "", "Yahoo", "a@y.example", "", "", ""},
+        CasoCuenta{"LowerCaseGmail", "eMail_Server='gmail', email_usuario='ana@gmail.example'", "", "gmail",
+                   "ana@gmail.example", "465", "", ""},
+        CasoCuenta{"GmailWithoutLoginFallsToBuiltIn", "eMail_Server='Gmail', email_usuario=''", "", "Otro",
+                   "envios@propio.example", "25", "smtp.propio.example", ""},
+        CasoCuenta{"UnknownKindKeepsNoPort", "eMail_Server='Yahoo', email_usuario='a@y.example'", "", "Yahoo",
+                   "a@y.example", "", "", ""},
         CasoCuenta{"NullsReadAsEmptyAndConfigFills", "eMail_Server=NULL, email_usuario=NULL, email_De=NULL",
-                   "INSERT INTO TA_CONFIGURACION (Clave, Valor) VALUES ('email_server', ' Hotmail '), ('email_usuario', 'cfg@h.example'), ('email_puerto', '2525'), ('eMail_De', 'ventas@h.example')",
+                   "INSERT INTO TA_CONFIGURACION (Clave, Valor) VALUES ('email_server', ' Hotmail '), "
+                   "('email_usuario', 'cfg@h.example'), ('email_puerto', '2525'), ('eMail_De', 'ventas@h.example')",
                    "Hotmail", "cfg@h.example", "2525", "", "ventas@h.example"},
         CasoCuenta{"NoRowNoConfig", "-", "", "Otro", "envios@propio.example", "25", "smtp.propio.example", ""}));
 
@@ -64,11 +72,13 @@ INSTANTIATE_TEST_SUITE_P(
 // the one of the previous load.
 TEST_F(ConVentana, ThePortStaysFromTheLoadBefore) {
     FrmEnviar f;
-    Sql(QStringLiteral("UPDATE ta_usuarios SET eMail_Server='Gmail', email_usuario='ana@gmail.example' WHERE Nombre = 'demo'"));
+    Sql(QStringLiteral(
+        "UPDATE ta_usuarios SET eMail_Server='Gmail', email_usuario='ana@gmail.example' WHERE Nombre = 'demo'"));
     f.txtfields();
     EXPECT_EQ(f.cuentaCorreo().Puerto, QStringLiteral("465"));
     f.Form_Unload();
-    Sql(QStringLiteral("UPDATE ta_usuarios SET eMail_Server='Yahoo', email_usuario='a@y.example' WHERE Nombre = 'demo'"));
+    Sql(QStringLiteral(
+        "UPDATE ta_usuarios SET eMail_Server='Yahoo', email_usuario='a@y.example' WHERE Nombre = 'demo'"));
     f.txtfields();
     EXPECT_EQ(f.cuentaCorreo().TipoServidor, QStringLiteral("Yahoo"));
     EXPECT_EQ(f.cuentaCorreo().Puerto, QStringLiteral("465"));
@@ -94,13 +104,15 @@ TEST_F(ConVentana, LogRowsOfMailAndWhatsapp) {
     f.TC = QStringLiteral("FC");
     f.IdComprobante = QStringLiteral("0001000001234");
     f.Cuenta = QStringLiteral("1001");
-    Sql(QStringLiteral("UPDATE ta_usuarios SET eMail_Server='Otro', email_usuario='ana@x.example' WHERE Nombre='demo'"));
+    Sql(QStringLiteral(
+        "UPDATE ta_usuarios SET eMail_Server='Otro', email_usuario='ana@x.example' WHERE Nombre='demo'"));
     f.SetTexto(QStringLiteral("De"), QStringLiteral("ana@x.example"));
     f.SetTexto(QStringLiteral("Para"), QStringLiteral("Seleccion Multiple"));
     f.SetTexto(QStringLiteral("Asunto"), QStringLiteral("Listado"));
     f.SetTexto(QStringLiteral("Mensaje"), QStringLiteral("Hola"));
     f.txtAttach->setText(QStringLiteral("/tmp/a.pdf;/tmp/b.pdf"));
-    f.RegistrarEnvio(true, QStringLiteral("No se pudo enviar el correo, verifique la configuracion de la cuenta"), QString(), false);
+    f.RegistrarEnvio(true, QStringLiteral("No se pudo enviar el correo, verifique la configuracion de la cuenta"),
+                     QString(), false);
     f.txtParaWhatsapp->setText(QStringLiteral("+54 11-4444/5555"));
     Control<QPlainTextEdit>(f, "txtMensajeWhatsapp")->setPlainText(QStringLiteral("Hola & chau"));
     f.RegistrarEnvio(false, QString(), QString(), true);
@@ -108,7 +120,11 @@ TEST_F(ConVentana, LogRowsOfMailAndWhatsapp) {
     RecordsetPtr rs = Log();
     ASSERT_EQ(rs->RecordCount(), 2);
     const QDateTime ahora = FechaServidor();
-    struct { const char* col; const char* mail; const char* wa; } esperado[] = {
+    struct {
+        const char* col;
+        const char* mail;
+        const char* wa;
+    } esperado[] = {
         {"De", "ana@x.example", "demo"},
         {"Para", "Seleccion Multiple", "+541144445555"},
         {"Asunto", "Listado", "Enviado Via Whatsapp"},
@@ -124,7 +140,8 @@ TEST_F(ConVentana, LogRowsOfMailAndWhatsapp) {
     };
     for (int fila = 0; fila < 2; ++fila) {
         for (const auto& e : esperado)
-            EXPECT_EQ(rs->Text(QLatin1String(e.col)), QString::fromUtf8(fila ? e.wa : e.mail)) << e.col << " row " << fila;
+            EXPECT_EQ(rs->Text(QLatin1String(e.col)), QString::fromUtf8(fila ? e.wa : e.mail))
+                << e.col << " row " << fila;
         const QDateTime cuando = rs->Field(QStringLiteral("FechaHora")).toDateTime();
         EXPECT_LE(std::abs(cuando.secsTo(ahora)), 120) << rs->Text(QStringLiteral("FechaHora")).toStdString();
         rs->MoveNext();
@@ -176,12 +193,9 @@ TEST(FrmEnviarUtilidades, ColourAndFileUrl) {
 // of numbers without one.
 TEST(FrmEnviarUtilidades, WhatsappPhone) {
     const std::pair<const char*, const char*> casos[] = {
-        {"+54 11-4444/5555", "+541144445555"},
-        {"+1 (415) 555-0100", "+1(415)5550100"},
-        {"0054 11 4444 5555", "+541144445555"},
-        {"11 4444-5555", "+5491144445555"},
-        {"549 11 4444 5555", "+5491144445555"},
-        {"  +598 99 123 456 ", "+59899123456"},
+        {"+54 11-4444/5555", "+541144445555"},  {"+1 (415) 555-0100", "+1(415)5550100"},
+        {"0054 11 4444 5555", "+541144445555"}, {"11 4444-5555", "+5491144445555"},
+        {"549 11 4444 5555", "+5491144445555"}, {"  +598 99 123 456 ", "+59899123456"},
     };
     for (const auto& [escrito, telefono] : casos)
         EXPECT_EQ(FrmEnviar::TelefonoWhatsapp(QString::fromUtf8(escrito)), QString::fromUtf8(telefono)) << escrito;

@@ -68,8 +68,10 @@ struct ConReporte : ConVentana {
     std::unique_ptr<kv::Rp_Quevandil> w;
     void SetUp() override {
         ConVentana::SetUp();
-        QFile::copy(kvtest::SourcePath(QStringLiteral("reports/Out_Quevandil.rpt")), pf.path() + QStringLiteral("Out_Quevandil.rpt"));
-        kv::SetLineaDeComandos(QStringLiteral("@Server=SQLITE; @DbName=DEMO; @Usuario=demo; @Password=demo; @UsuarioLogeado=demo;"));
+        QFile::copy(kvtest::SourcePath(QStringLiteral("reports/Out_Quevandil.rpt")),
+                    pf.path() + QStringLiteral("Out_Quevandil.rpt"));
+        kv::SetLineaDeComandos(
+            QStringLiteral("@Server=SQLITE; @DbName=DEMO; @Usuario=demo; @Password=demo; @UsuarioLogeado=demo;"));
         w = std::make_unique<kv::Rp_Quevandil>();
         w->Form_Load();
         ASSERT_TRUE(kv::objConexion().Conectado());
@@ -95,7 +97,8 @@ struct ConServidorDocumentos : Base {
         this->Ajustar(QStringLiteral("DocumentosPuerto"), ftp->PuertoTexto());
         this->Ajustar(QStringLiteral("DocumentosUsuario"), QLatin1String(kvtest::ServidorFTP::kUsuario));
         this->Ajustar(QStringLiteral("DocumentosClave"), QLatin1String(kvtest::ServidorFTP::kClave));
-        kv::GrabaCfgKV(QStringLiteral("FTP_CODIGOCTA"), QStringLiteral("C0042"), QString(), false, QStringLiteral("DATOS"), true);
+        kv::GrabaCfgKV(QStringLiteral("FTP_CODIGOCTA"), QStringLiteral("C0042"), QString(), false,
+                       QStringLiteral("DATOS"), true);
     }
     QString Mes() const { return QDate::currentDate().toString(QStringLiteral("yyyyMM")); }
     QString CarpetaMes() const { return ftp->Ruta(QStringLiteral("DOC_ONLINE/C0042/") + Mes()); }

@@ -3,9 +3,9 @@
 #include "entorno.h"
 
 #include "ftp/rizadu.h"
+#include "report_window/aviso.h"
 #include "servidor_ftp.h"
 #include "servidor_prueba.h"
-#include "report_window/aviso.h"
 #include "startup/errores.h"
 
 #include <QApplication>
@@ -134,7 +134,8 @@ TEST_F(ConReporteYCorreo, MensajeSendsThePdfToEachRecipient) {
             }
         }
         EXPECT_EQ(adjuntos, QStringList{QFileInfo(pdf).fileName()});
-        EXPECT_TRUE(textos.join(QString()).contains(QStringLiteral("Adjunto el listado."))) << textos.join("|").toStdString();
+        EXPECT_TRUE(textos.join(QString()).contains(QStringLiteral("Adjunto el listado.")))
+            << textos.join("|").toStdString();
     }
     EXPECT_EQ(avisos, 2);
     // Two log rows, and the window closed itself after the sending.
@@ -157,15 +158,15 @@ TEST_F(ConReporteYCorreo, MensajeSendsThePdfToEachRecipient) {
 
 struct CasoFallo {
     const char* nombre;
-    const char* rechazar;   // recipients refused by the server
+    const char* rechazar;  // recipients refused by the server
     bool servidorCaido;
-    const char* clave;      // the account's password ("" the right one)
+    const char* clave;  // the account's password ("" the right one)
     const char* para;
     bool adjuntoFaltante;
-    const char* mensaje;    // start of the message shown
-    const char* estado;     // the log row's Status
-    const char* host;       // the account's SMTP host ("" the test server)
-    const char* detalle;    // said further on in the message ("" nothing more)
+    const char* mensaje;  // start of the message shown
+    const char* estado;   // the log row's Status
+    const char* host;     // the account's SMTP host ("" the test server)
+    const char* detalle;  // said further on in the message ("" nothing more)
 };
 void PrintTo(const CasoFallo& c, std::ostream* os) { *os << c.nombre; }
 
@@ -177,7 +178,9 @@ TEST_P(FalloCorreo, NothingReportedAsSent) {
     o.rechazar = QString::fromUtf8(c.rechazar);
     Servidor(o);
     if (c.servidorCaido) Ajustar(QStringLiteral("PuertoSmtpOtro"), QString::number(kvtest::PuertoLibre()));
-    if (*c.clave) Sql(QStringLiteral("UPDATE ta_usuarios SET email_Password='%1' WHERE Nombre='demo'").arg(QString::fromUtf8(c.clave)));
+    if (*c.clave)
+        Sql(QStringLiteral("UPDATE ta_usuarios SET email_Password='%1' WHERE Nombre='demo'")
+                .arg(QString::fromUtf8(c.clave)));
     if (*c.host)
         Sql(QStringLiteral("UPDATE ta_usuarios SET email_ServerOtro='%1' WHERE Nombre='demo'")
                 .arg(QString::fromUtf8(c.host)));
@@ -186,12 +189,14 @@ TEST_P(FalloCorreo, NothingReportedAsSent) {
     const QString pdf = Archivo(pf.tempDir() + QStringLiteral("listado.pdf"));
     f.txtfields();
     f.SetTexto(QStringLiteral("Para"), QString::fromUtf8(c.para));
-    f.txtAttach->setText(c.adjuntoFaltante ? pdf + QStringLiteral(";") + pf.tempDir() + QStringLiteral("falta.pdf") : pdf);
+    f.txtAttach->setText(c.adjuntoFaltante ? pdf + QStringLiteral(";") + pf.tempDir() + QStringLiteral("falta.pdf")
+                                           : pdf);
     Control<QPushButton>(f, "cmdSend")->click();
 
     EXPECT_TRUE(smtp->mensajes().isEmpty());
     ASSERT_FALSE(ui::testing::Shown().empty());
-    EXPECT_TRUE(ui::testing::Shown()[0].prompt.startsWith(QString::fromUtf8(c.mensaje))) << ui::testing::Shown()[0].prompt.toStdString();
+    EXPECT_TRUE(ui::testing::Shown()[0].prompt.startsWith(QString::fromUtf8(c.mensaje)))
+        << ui::testing::Shown()[0].prompt.toStdString();
     EXPECT_TRUE(ui::testing::Shown()[0].prompt.contains(QString::fromUtf8(c.detalle)))
         << ui::testing::Shown()[0].prompt.toStdString();
     RecordsetPtr rs = Log();
@@ -221,12 +226,14 @@ TEST_P(FalloCorreo, NothingReportedAsSent) {
     }
 }
 
-const char* const kAutenticar = "No se ha podido autenticar en el server SMTP con los parametros indicados, verifiquelo y vuelva a intentarlo";
+const char* const kAutenticar =
+    "No se ha podido autenticar en el server SMTP con los parametros indicados, verifiquelo y vuelva a intentarlo";
 // A server that can't be reached is not a refused login: the message says which.
 const char* const kConectar =
     "No se ha podido conectar con el server SMTP, verifique el nombre del servidor, el puerto y la "
     "conexión a internet, y vuelva a intentarlo";
-const char* const kAdjuntar = "No se ha podido Adjuntar al correo con los parametros indicados, verifiquelo y vuelva a intentarlo";
+const char* const kAdjuntar =
+    "No se ha podido Adjuntar al correo con los parametros indicados, verifiquelo y vuelva a intentarlo";
 INSTANTIATE_TEST_SUITE_P(
     FrmEnviar, FalloCorreo,
     ::testing::Values(CasoFallo{"ServerDown", "", true, "", "a@x.example", false, kConectar, kConectar, "",
@@ -286,8 +293,8 @@ TEST_F(ConCorreoEnVentana, AFailedSendKeepsTheMessageAndSaysWhy) {
     ASSERT_EQ(rs->RecordCount(), 2);
     // The log says it too, after the same text.
     const QString estado = rs->Text(QStringLiteral("Status"));
-    EXPECT_TRUE(estado.startsWith(
-        QStringLiteral("No se pudo enviar el correo, verifique la configuracion de la cuenta: ")))
+    EXPECT_TRUE(
+        estado.startsWith(QStringLiteral("No se pudo enviar el correo, verifique la configuracion de la cuenta: ")))
         << estado.toStdString();
     EXPECT_TRUE(estado.contains(QStringLiteral("rechazado@x.example"))) << estado.toStdString();
 
@@ -329,7 +336,8 @@ TEST_F(ConDocumentos, MensajeSendsAWhatsappLinkToTheUploadedPdf) {
         link = f->LinkDocumento();
         mensajeInicial = Control<QPlainTextEdit>(*f, "txtMensajeWhatsapp")->toPlainText();
         f->txtParaWhatsapp->setText(QStringLiteral("+54 11-4444/5555"));
-        Control<QPlainTextEdit>(*f, "txtMensajeWhatsapp")->setPlainText(QStringLiteral("Precio & envío #3 + IVA 10%\nSaludos"));
+        Control<QPlainTextEdit>(*f, "txtMensajeWhatsapp")
+            ->setPlainText(QStringLiteral("Precio & envío #3 + IVA 10%\nSaludos"));
         QTest::keyClick(f->txtParaWhatsapp, Qt::Key_F2);
         QTest::keyClick(f->txtParaWhatsapp, Qt::Key_Escape);
         return f->result();
@@ -342,10 +350,11 @@ TEST_F(ConDocumentos, MensajeSendsAWhatsappLinkToTheUploadedPdf) {
     const QStringList subidos = QDir(CarpetaMes()).entryList(QDir::Files);
     ASSERT_EQ(subidos.size(), 1) << CarpetaMes().toStdString();
     const QString nombre = subidos[0];
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{8}_\\d{9,14}\\.PDF$")).match(nombre).hasMatch()) << nombre.toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{8}_\\d{9,14}\\.PDF$")).match(nombre).hasMatch())
+        << nombre.toStdString();
     EXPECT_EQ(kvtest::LeerArchivo(CarpetaMes() + u'/' + nombre), contenidoPdf);
-    EXPECT_EQ(link, QStringLiteral("http://127.0.0.1/Clientes/C0042/") + QDate::currentDate().toString(QStringLiteral("yyyyMM")) +
-                        u'/' + nombre);
+    EXPECT_EQ(link, QStringLiteral("http://127.0.0.1/Clientes/C0042/") +
+                        QDate::currentDate().toString(QStringLiteral("yyyyMM")) + u'/' + nombre);
     EXPECT_EQ(mensajeInicial, QStringLiteral("Control de Quevandil por Proveedor\nLink del documento : ") + link);
     EXPECT_FALSE(QFile::exists(pf.path() + nombre));  // the local copy is gone
     EXPECT_FALSE(QFile::exists(pf.tempDir() + nombre));
@@ -357,7 +366,8 @@ TEST_F(ConDocumentos, MensajeSendsAWhatsappLinkToTheUploadedPdf) {
     EXPECT_FALSE(abierto.contains(u'#') || abierto.contains(u'+') || abierto.contains(u' '));
     const QUrlQuery q(QUrl(abierto).query(QUrl::FullyEncoded));
     EXPECT_EQ(q.queryItemValue(QStringLiteral("phone"), QUrl::FullyDecoded), QStringLiteral("+541144445555"));
-    EXPECT_EQ(q.queryItemValue(QStringLiteral("text"), QUrl::FullyDecoded), QStringLiteral("Precio & envío #3 + IVA 10%\nSaludos"));
+    EXPECT_EQ(q.queryItemValue(QStringLiteral("text"), QUrl::FullyDecoded),
+              QStringLiteral("Precio & envío #3 + IVA 10%\nSaludos"));
 
     RecordsetPtr rs = Log();
     ASSERT_EQ(rs->RecordCount(), 1);
@@ -380,11 +390,14 @@ TEST_F(ConDocumentos, UploadsWithAReadOnlyProgramFolder) {
     f.SetTexto(QStringLiteral("Asunto"), QStringLiteral("Listado"));
     // A document that already lies in the temporary folder under its upload name.
     const QString propio = Archivo(pf.tempDir() + QStringLiteral("propio.bmp"), "BM propio");
-    const auto entradas = [&] { return QDir(pf.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot); };
+    const auto entradas = [&] {
+        return QDir(pf.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    };
     const QStringList antes = entradas();
     const QFileDevice::Permissions permisos = QFile::permissions(pf.path());
-    ASSERT_TRUE(QFile::setPermissions(pf.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
-                                                     QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther));
+    ASSERT_TRUE(QFile::setPermissions(pf.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner |
+                                                     QFileDevice::ReadGroup | QFileDevice::ExeGroup |
+                                                     QFileDevice::ReadOther | QFileDevice::ExeOther));
     struct Restaurar {
         QString carpeta;
         QFileDevice::Permissions permisos;
@@ -398,13 +411,15 @@ TEST_F(ConDocumentos, UploadsWithAReadOnlyProgramFolder) {
     EXPECT_EQ(f.LinkDocumento(), QStringLiteral("http://127.0.0.1/Clientes/C0042/") + Mes() + u'/' + subidos[0]);
     EXPECT_TRUE(ui::testing::Shown().empty()) << ui::testing::Shown()[0].prompt.toStdString();
     // The command file, with the name uploaded, stays in the temporary folder; the copy is gone.
-    EXPECT_EQ(kvtest::LeerArchivo(pf.tempDir() + QStringLiteral("ComandosI.txt")), (subidos[0] + QStringLiteral("\r\n")).toUtf8());
+    EXPECT_EQ(kvtest::LeerArchivo(pf.tempDir() + QStringLiteral("ComandosI.txt")),
+              (subidos[0] + QStringLiteral("\r\n")).toUtf8());
     EXPECT_FALSE(QFile::exists(pf.tempDir() + subidos[0]));
 
     QString nombre = QStringLiteral("propio"), ext = QStringLiteral(".bmp");
     f.uploadAdjuntoWeb(propio, nombre, ext, true);
     EXPECT_EQ(kvtest::LeerArchivo(CarpetaMes() + QStringLiteral("/propio.bmp")), QByteArray("BM propio"));
-    EXPECT_EQ(f.LinkDocumento(), QStringLiteral("http://127.0.0.1/Clientes/C0042/") + Mes() + QStringLiteral("/propio.bmp"));
+    EXPECT_EQ(f.LinkDocumento(),
+              QStringLiteral("http://127.0.0.1/Clientes/C0042/") + Mes() + QStringLiteral("/propio.bmp"));
     EXPECT_EQ(kvtest::LeerArchivo(propio), QByteArray("BM propio"));  // published as it is, and kept
     EXPECT_TRUE(ui::testing::Shown().empty());
     EXPECT_EQ(entradas(), antes);  // nothing written into the program folder

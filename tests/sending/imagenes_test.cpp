@@ -62,7 +62,8 @@ QStringList Archivos(const QString& carpeta) {
     QStringList r;
     QDir d(carpeta);
     for (const QString& f : d.entryList(QDir::Files)) r << f;
-    for (const QString& f : QDir(carpeta + QStringLiteral("/thumbs5")).entryList(QDir::Files)) r << QStringLiteral("thumbs5/") + f;
+    for (const QString& f : QDir(carpeta + QStringLiteral("/thumbs5")).entryList(QDir::Files))
+        r << QStringLiteral("thumbs5/") + f;
     return r;
 }
 
@@ -84,16 +85,14 @@ TEST_P(Ajuste, FitsProportionallyWithoutEnlarging) {
     EXPECT_FLOAT_EQ(h, c.nuevoH);
 }
 
-INSTANTIATE_TEST_SUITE_P(Pixeles, Ajuste,
-                         ::testing::Values(CasoAjuste{2000, 1500, 1100, 950, 1100, 825},
-                                           CasoAjuste{1000, 2000, 1100, 950, 475, 950},
-                                           // taller than wide, too large on both sides: by its height first
-                                           CasoAjuste{1200, 1300, 1100, 950, 950.0f * (1200.0f * 100.0f / 1300.0f) / 100.0f, 950},
-                                           CasoAjuste{800, 600, 1100, 950, 800, 600},
-                                           CasoAjuste{1100, 950, 1100, 950, 1100, 950},
-                                           // wider first, then still too tall
-                                           CasoAjuste{2200, 2000, 1100, 950, 1045, 950},
-                                           CasoAjuste{0, 0, 1100, 950, 0, 0}));
+INSTANTIATE_TEST_SUITE_P(
+    Pixeles, Ajuste,
+    ::testing::Values(CasoAjuste{2000, 1500, 1100, 950, 1100, 825}, CasoAjuste{1000, 2000, 1100, 950, 475, 950},
+                      // taller than wide, too large on both sides: by its height first
+                      CasoAjuste{1200, 1300, 1100, 950, 950.0f * (1200.0f * 100.0f / 1300.0f) / 100.0f, 950},
+                      CasoAjuste{800, 600, 1100, 950, 800, 600}, CasoAjuste{1100, 950, 1100, 950, 1100, 950},
+                      // wider first, then still too tall
+                      CasoAjuste{2200, 2000, 1100, 950, 1045, 950}, CasoAjuste{0, 0, 1100, 950, 0, 0}));
 
 TEST(Ajuste, RoundsToTheSizesOfTheUploadedCopy) {
     struct {
@@ -154,18 +153,15 @@ INSTANTIATE_TEST_SUITE_P(
     Tabla, Ruta,
     ::testing::Values(CasoRuta{"logo.jpg", "<P>logo.jpg"},
                       CasoRuta{"LOGO.JPG", "<P>logo.jpg"},  // found without regard to case
-                      CasoRuta{"falta.jpg", "<P>falta.jpg"},
-                      CasoRuta{"IMAGENES\\logo.jpg", "<P>IMAGENES/logo.jpg"},
+                      CasoRuta{"falta.jpg", "<P>falta.jpg"}, CasoRuta{"IMAGENES\\logo.jpg", "<P>IMAGENES/logo.jpg"},
                       CasoRuta{"\\IMAGENES\\logo.jpg", "<P>IMAGENES/logo.jpg"},  // one backslash: relative
                       CasoRuta{"C:\\Imagenes\\logo.jpg", "C:/Imagenes/logo.jpg"},
                       CasoRuta{"\\\\servidor\\fotos\\a.jpg", "//servidor/fotos/a.jpg"},
-                      CasoRuta{"/srv/fotos/a.jpg", "/srv/fotos/a.jpg"},
-                      CasoRuta{"IMAGENES", "<P>IMAGENES/"},
-                      CasoRuta{"IMAGENES\\thumbs5", "<P>IMAGENES/thumbs5/"},
-                      CasoRuta{"/srv/fotos", "/srv/fotos/"},
+                      CasoRuta{"/srv/fotos/a.jpg", "/srv/fotos/a.jpg"}, CasoRuta{"IMAGENES", "<P>IMAGENES/"},
+                      CasoRuta{"IMAGENES\\thumbs5", "<P>IMAGENES/thumbs5/"}, CasoRuta{"/srv/fotos", "/srv/fotos/"},
                       CasoRuta{"/home/ana/.local/share/IMAGENES", "/home/ana/.local/share/IMAGENES/"},
-                      CasoRuta{"C:\\Datos.2024\\Imagenes\\", "C:/Datos.2024/Imagenes/"},
-                      CasoRuta{"ab", ""}, CasoRuta{"", ""}));
+                      CasoRuta{"C:\\Datos.2024\\Imagenes\\", "C:/Datos.2024/Imagenes/"}, CasoRuta{"ab", ""},
+                      CasoRuta{"", ""}));
 
 // ------------------------------------------------------------ names and the reduced copy
 
@@ -224,7 +220,8 @@ TEST_F(Miniatura, DataFolderIsTheUsersAndImageFoldersAreMadeWhenMissing) {
 TEST_F(Miniatura, CopiesTheImageAndWritesTheReducedBitmap) {
     const QString origen = Imagen(pf.tempDir() + QStringLiteral("grande.png"), 2000, 1500);
     QString copia;
-    ASSERT_TRUE(GenerarMiniatura(QStringLiteral("IMAGENES\\"), origen, QStringLiteral(" foto 1 "), 0, copia, 1100, 950));
+    ASSERT_TRUE(
+        GenerarMiniatura(QStringLiteral("IMAGENES\\"), origen, QStringLiteral(" foto 1 "), 0, copia, 1100, 950));
     // The copy's name is trimmed; the reduced file keeps the name as passed.
     EXPECT_EQ(copia, QStringLiteral("IMAGENES/foto 1.png"));
     EXPECT_EQ(kvtest::ReadFile(datos + copia), kvtest::ReadFile(origen));
@@ -234,14 +231,16 @@ TEST_F(Miniatura, CopiesTheImageAndWritesTheReducedBitmap) {
     EXPECT_EQ(QImage(reducida).pixelColor(550, 400), QColor(Qt::red));
 
     // A suffix goes into the copy's name only.
-    ASSERT_TRUE(GenerarMiniatura(QStringLiteral("IMAGENES\\"), Imagen(pf.tempDir() + QStringLiteral("alta.jpg"), 1200, 1300, "JPG"),
+    ASSERT_TRUE(GenerarMiniatura(QStringLiteral("IMAGENES\\"),
+                                 Imagen(pf.tempDir() + QStringLiteral("alta.jpg"), 1200, 1300, "JPG"),
                                  QStringLiteral("alta"), 3, copia, 1100, 950));
     EXPECT_EQ(copia, QStringLiteral("IMAGENES/alta_3.jpg"));
     EXPECT_EQ(Tamano(datos + QStringLiteral("IMAGENES/thumbs5/alta.bmp")), QSize(877, 950));
 
     // The source already at the copy's place: no copy, still reduced.
     const QString enSuLugar = Imagen(datos + QStringLiteral("IMAGENES/propia.bmp"), 1000, 2000, "BMP");
-    ASSERT_TRUE(GenerarMiniatura(QStringLiteral("IMAGENES\\"), enSuLugar, QStringLiteral("propia"), 0, copia, 1100, 950));
+    ASSERT_TRUE(
+        GenerarMiniatura(QStringLiteral("IMAGENES\\"), enSuLugar, QStringLiteral("propia"), 0, copia, 1100, 950));
     EXPECT_EQ(Tamano(datos + QStringLiteral("IMAGENES/thumbs5/propia.bmp")), QSize(475, 950));
     EXPECT_TRUE(ui::testing::Shown().empty());
 }
@@ -249,15 +248,15 @@ TEST_F(Miniatura, CopiesTheImageAndWritesTheReducedBitmap) {
 TEST_F(Miniatura, BadSourcesLeaveNoReducedFile) {
     QString copia;
     // A source that can't be read: the copy fails, the operator is told.
-    EXPECT_FALSE(GenerarMiniatura(QStringLiteral("IMAGENES\\"), pf.tempDir() + QStringLiteral("no.png"), QStringLiteral("n"), 0,
-                                  copia, 1100, 950));
+    EXPECT_FALSE(GenerarMiniatura(QStringLiteral("IMAGENES\\"), pf.tempDir() + QStringLiteral("no.png"),
+                                  QStringLiteral("n"), 0, copia, 1100, 950));
     ASSERT_EQ(ui::testing::Shown().size(), 1u);
-    EXPECT_EQ(ui::testing::Shown()[0].prompt,
-              QStringLiteral("No se pudo cargar la imagen ") + pf.tempDir() + QStringLiteral("no.png\r\nen IMAGENES/n.png"));
+    EXPECT_EQ(ui::testing::Shown()[0].prompt, QStringLiteral("No se pudo cargar la imagen ") + pf.tempDir() +
+                                                  QStringLiteral("no.png\r\nen IMAGENES/n.png"));
     // A damaged picture: copied, but no reduced file, nothing half-written.
     kvtest::WriteFile(pf.tempDir() + QStringLiteral("roto.jpg"), QByteArray("\xff\xd8\xff\xe0 cortado", 12));
-    EXPECT_TRUE(GenerarMiniatura(QStringLiteral("IMAGENES\\"), pf.tempDir() + QStringLiteral("roto.jpg"), QStringLiteral("roto"), 0,
-                                 copia, 1100, 950));
+    EXPECT_TRUE(GenerarMiniatura(QStringLiteral("IMAGENES\\"), pf.tempDir() + QStringLiteral("roto.jpg"),
+                                 QStringLiteral("roto"), 0, copia, 1100, 950));
     EXPECT_EQ(Archivos(datos + QStringLiteral("IMAGENES")), QStringList{QStringLiteral("roto.jpg")});
 }
 
@@ -338,7 +337,8 @@ TEST_F(ConImagenes, PastedImagesAreReducedUploadedAndLinkedOnceEach) {
     EXPECT_EQ(QDir(CarpetaMes()).entryList(QDir::Files).size(), 2);
     // Nothing of the others was touched; the window shows the last image.
     for (int s = 0; s < 30; ++s)
-        EXPECT_EQ(kvtest::ReadFile(imagenes + SelloImagen(ahora.addSecs(s)) + QStringLiteral(".jpg")), QByteArray("ajena"));
+        EXPECT_EQ(kvtest::ReadFile(imagenes + SelloImagen(ahora.addSecs(s)) + QStringLiteral(".jpg")),
+                  QByteArray("ajena"));
     auto* pic = Control<CuadroImagen>(f, "PicLogo");
     EXPECT_FALSE(Control<QFrame>(f, "frmEspera")->isVisible());
     EXPECT_TRUE(Control<QWidget>(f, "frameWhatsapp")->isVisible());

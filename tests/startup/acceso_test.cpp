@@ -52,7 +52,8 @@ TEST(Inicio, EveryStartLoadsConfigurationAndWritesOneRecord) {
     EXPECT_EQ(f.tarea, kPrograma);
     EXPECT_EQ(f.nombreUsuario, QStringLiteral("demo"));
     const QString minuto = QStringLiteral("dd/MM/yy HH:mm");
-    EXPECT_TRUE(f.ingreso == antes.toString(minuto) || f.ingreso == despues.toString(minuto)) << f.ingreso.toStdString();
+    EXPECT_TRUE(f.ingreso == antes.toString(minuto) || f.ingreso == despues.toString(minuto))
+        << f.ingreso.toStdString();
     EXPECT_EQ(kvtest::Count(QStringLiteral("AUX_ERR")), 0);
     EXPECT_TRUE(ui::testing::Shown().empty());
 

@@ -113,9 +113,10 @@ TEST(Startup, NoConnectionEndsTheProgram) {
     EXPECT_TRUE(ui::testing::Shown()[0].prompt.contains(QStringLiteral("NOEXISTE")));
     // and in the error log, on one line
     const QString log = kvtest::ReadText(pf.tempDir() + QStringLiteral("KVERR.LOG"));
-    const QRegularExpression linea(QStringLiteral("^\\d\\d-\\d\\d-\\d{4} \\d\\d:\\d\\d:\\d\\d Rutina: - Conectar "
-                                                 "Mensaje No se pudo conectar con la base de datos\\. "
-                                                 "[^\\r\\n]*NOEXISTE[^\\r\\n]* Respondió : \\r\\n$"));
+    const QRegularExpression linea(
+        QStringLiteral("^\\d\\d-\\d\\d-\\d{4} \\d\\d:\\d\\d:\\d\\d Rutina: - Conectar "
+                       "Mensaje No se pudo conectar con la base de datos\\. "
+                       "[^\\r\\n]*NOEXISTE[^\\r\\n]* Respondió : \\r\\n$"));
     EXPECT_TRUE(linea.match(log).hasMatch()) << log.toStdString();
 }
 
@@ -189,8 +190,10 @@ TEST(ConfigStore, ReadsAndWritesOneKey) {
 TEST(ConfigStore, AWriteBeforeAnyReadIsKept) {
     kvtest::ProgramFolder pf;
     pf.connect();
-    GrabaCfgKV(QStringLiteral("FTP_CODIGOCTA"), QStringLiteral("C0042"), QString(), false, QStringLiteral("DATOS"), true);
-    GrabaDfg(QStringLiteral("email_de"), QStringLiteral("ana@kestrova.example"), QString(), false, QStringLiteral("DATOS"), true);
+    GrabaCfgKV(QStringLiteral("FTP_CODIGOCTA"), QStringLiteral("C0042"), QString(), false, QStringLiteral("DATOS"),
+               true);
+    GrabaDfg(QStringLiteral("email_de"), QStringLiteral("ana@kestrova.example"), QString(), false,
+             QStringLiteral("DATOS"), true);
     EXPECT_EQ(CfgKV(QStringLiteral("FTP_CODIGOCTA")), QStringLiteral("C0042"));
     EXPECT_EQ(Cfg(QStringLiteral("email_de")), QStringLiteral("ana@kestrova.example"));
 }

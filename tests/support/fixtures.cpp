@@ -3,8 +3,8 @@
 #include <QApplication>
 
 #include "outside/db/conexion.h"
-#include "outside/vb/seams.h"
 #include "outside/db/sql_adapter.h"
+#include "outside/vb/seams.h"
 #include "startup/config.h"
 #include "startup/inicio.h"
 
@@ -106,9 +106,11 @@ ProgramFolder::ProgramFolder(bool demoData) {
     RunScript(dbFile(), SourcePath(QStringLiteral("db/schema.sql")));
     if (demoData) RunScript(dbFile(), SourcePath(QStringLiteral("db/demo.sql")));
     RunScript(statsFile(), SourcePath(QStringLiteral("db/estadisticas.sql")));
-    for (const char* f : {"Styles/Vista.qss", "Styles/WinXP.Luna.qss", "Styles/WinXP.Royale.qss", "Styles/Office2007.qss",
-                          "Styles/iTunes/Normalitunes.qss", "kestrova.ico", "kestrova.conf", "AFIP.PNG", "logo.jpg"})
-        QFile::copy(SourcePath(QStringLiteral("resources/programa/") + QString::fromLatin1(f)), path() + QString::fromLatin1(f));
+    for (const char* f :
+         {"Styles/Vista.qss", "Styles/WinXP.Luna.qss", "Styles/WinXP.Royale.qss", "Styles/Office2007.qss",
+          "Styles/iTunes/Normalitunes.qss", "kestrova.ico", "kestrova.conf", "AFIP.PNG", "logo.jpg"})
+        QFile::copy(SourcePath(QStringLiteral("resources/programa/") + QString::fromLatin1(f)),
+                    path() + QString::fromLatin1(f));
     kv::SetCarpetaPrograma(path());
     qputenv("TEMP", tempDir().toLocal8Bit());
     qputenv("KV_KEY_FILE", (path() + QStringLiteral("clave.key")).toLocal8Bit());

@@ -38,10 +38,10 @@ class ProgramFolder {
 public:
     explicit ProgramFolder(bool demoData = false);
     ~ProgramFolder();
-    QString path() const;                     // with a trailing "/"
-    QString dbFile() const;                   // the main database
-    QString statsFile() const;                // the statistics database
-    QString tempDir() const;                  // TEMP of the test
+    QString path() const;       // with a trailing "/"
+    QString dbFile() const;     // the main database
+    QString statsFile() const;  // the statistics database
+    QString tempDir() const;    // TEMP of the test
     // Connects objConexion (and the statistics instance) directly.
     void connect();
 

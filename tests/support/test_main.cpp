@@ -2,9 +2,9 @@
 // seam answered by the tests, the program's end observed, the hooks
 // between the layers wired and the windows prepared as the program does.
 #include "app/enlaces.h"
+#include "fixtures.h"
 #include "outside/vb/seams.h"
 #include "outside/vb/vb.h"
-#include "fixtures.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>

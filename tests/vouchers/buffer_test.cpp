@@ -162,9 +162,7 @@ TEST_F(BufferTest, SelectsOneVoucherARangeListsOrTheWholeType) {
         llenar(tc, c.desde, c.hasta, c.complemento, false, c.ids, c.codigos);
         EXPECT_EQ(comprobantes(), c.esperado);
         // Of the header and footer rows.
-        if (!c.complementos.isEmpty()) {
-            EXPECT_EQ(columna("IdComplemento", " AND Tipo = ''"), c.complementos);
-        }
+        if (!c.complementos.isEmpty()) { EXPECT_EQ(columna("IdComplemento", " AND Tipo = ''"), c.complementos); }
         EXPECT_EQ(tc, c.tcFinal);
     }
 }

@@ -129,9 +129,7 @@ TEST(ComanderaLineas, WhichItemsAndQuantities) {
     for (const Caso& c : casos) {
         Moneda q;
         EXPECT_EQ(CantidadEnTicket(c.item, c.cocina, c.barra, q), c.sale) << c.que;
-        if (c.sale) {
-            EXPECT_EQ(q, M(c.cantidad)) << c.que;
-        }
+        if (c.sale) { EXPECT_EQ(q, M(c.cantidad)) << c.que; }
     }
 }
 

@@ -165,7 +165,6 @@ const Caso kCasos[] = {
      nullptr, Buffer::Ninguno, "Asientos con Centro de Costo", "2026-03-31"},
 };
 
-
 QString Clave(const Caso& c) {
     return QString::fromLatin1(c.tc) + QLatin1Char(' ') + QString::fromLatin1(c.id) +
            (c.formulario ? QLatin1Char(' ') + QString::fromLatin1(c.formulario) : QString());

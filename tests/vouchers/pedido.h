@@ -86,8 +86,8 @@ protected:
     void impresora(const QString& tc, const QString& letra, const QString& imp, const QString& copias,
                    const QString& destino) {
         sql("DELETE FROM TA_CONFIG_IMP_CPTE WHERE TC = '" + tc + "' AND LETRA = '" + letra + "'");
-        sql("INSERT INTO TA_CONFIG_IMP_CPTE (TC, LETRA, USUARIO, impresora, CantCopias, DestinoDefault) VALUES ('" + tc +
-            "', '" + letra + "', NULL, " + cn().FormatoSQL(imp, "'") + ", '" + copias + "', " +
+        sql("INSERT INTO TA_CONFIG_IMP_CPTE (TC, LETRA, USUARIO, impresora, CantCopias, DestinoDefault) VALUES ('" +
+            tc + "', '" + letra + "', NULL, " + cn().FormatoSQL(imp, "'") + ", '" + copias + "', " +
             cn().FormatoSQL(destino, "'") + ")");
     }
 

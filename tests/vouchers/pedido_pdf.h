@@ -4,7 +4,6 @@
 
 #include "pedido.h"
 
-
 namespace kvtest {
 
 class PedidoPdf : public PedidoTest {

@@ -17,9 +17,9 @@ class PedidoRegistro : public PedidoTest {
 protected:
     void SetUp() override {
         PedidoTest::SetUp();
-        for (const char* f : {"Factura.rpt", "Remito.rpt", "OrdenTrabajo.rpt", "OrdenTrabajo2.rpt", "NotaPedido.rpt",
-                              "Comanda.rpt", "Recibo.rpt", "OrdenDePago.rpt", "CpteCompras.rpt",
-                              "OrdenProduccion.rpt", "RETIVA.rpt"})
+        for (const char* f :
+             {"Factura.rpt", "Remito.rpt", "OrdenTrabajo.rpt", "OrdenTrabajo2.rpt", "NotaPedido.rpt", "Comanda.rpt",
+              "Recibo.rpt", "OrdenDePago.rpt", "CpteCompras.rpt", "OrdenProduccion.rpt", "RETIVA.rpt"})
             forma(QString::fromLatin1(f));
     }
     // The formula names of the request's list, in order.
@@ -43,37 +43,99 @@ TEST_F(PedidoRegistro, SelectionSortAndFormOfEachType) {
     };
     const QString inicio = QStringLiteral("{V_MV_CPTE.CUENTA} = 'C001'");
     const std::vector<Caso> casos = {
-        {"FC", "000100000101A", "FC", "", false,
+        {"FC",
+         "000100000101A",
+         "FC",
+         "",
+         false,
          " {V_MV_CPTE.TC} = 'FC  ' AND {V_MV_CPTE.IDCOMPROBANTE} = '000100000101A' AND {V_MV_CPTE.IDCOMPLEMENTO} = 0 "
-         "AND {Aux_MV_CPte.USUARIO} = '" + puesto + "'",
-         "+{V.CALLER}", "Factura.rpt", {"", "", ""}},
-        {"FC", "000100000101A", "FC", inicio, false,
-         inicio + " AND  {V_MV_CPTE.TC} = 'FC  ' AND {V_MV_CPTE.IDCOMPROBANTE} = '000100000101A' AND "
-                  "{V_MV_CPTE.IDCOMPLEMENTO} = 0 AND {Aux_MV_CPte.USUARIO} = '" + puesto + "'",
-         "+{V.CALLER}", "Factura.rpt", {"", "", ""}},
-        {"FC", "000100000101A", "FC", "", true, " {V_MV_CPTE.TC} = 'FC  '", "+{V.CALLER}", "Factura.rpt", {"", "", ""}},
-        {"OT", "000100000005X", "OT2", "", false,
-         " {V_MV_CPTE.TC} = 'OT  ' AND {V_MV_CPTE.IDCOMPROBANTE} = '000100000005X' AND {V_MV_CPTE.IDCOMPLEMENTO} = 0 "
-         "AND {Aux_MV_CPte.USUARIO} = '" + puesto + "'",
-         "+{V.CALLER}", "OrdenTrabajo2.rpt", {"", "", ""}},
-        {"OP", "000100000003X", "OP", "", false,
-         " {V_MV_CPTE.TC} = 'OP  ' AND {V_MV_CPTE.IDCOMPROBANTE} = '000100000003X' ", "+{V_Mv_CpteInsumos.Id}",
-         "OrdenProduccion.rpt", {"opSub", "", ""}},
-        {"PEC", "000100000040X", "PEC", "", false,
-         "{V_MV_CPTE.IDCOMPROBANTE} = '000100000040X' AND {V_MV_CPTE.TC} = 'PE'", "+{V.CALLER}", "Comanda.rpt",
+         "AND {Aux_MV_CPte.USUARIO} = '" +
+             puesto + "'",
+         "+{V.CALLER}",
+         "Factura.rpt",
          {"", "", ""}},
-        {"CB", "000200000001X", "CB", inicio, false,
-         inicio + " AND  {AUX_MV_CPTE.TC} = 'CB  ' AND  {AUX_MV_CPTE.IDCOMPROBANTE} = '000200000001X' AND "
-                  "{AUX_MV_CPTE.IDCOMPLEMENTO} = 0 AND  {AUX_MV_CPTE.USUARIO} = '" + seccion + "'",
-         "", "Recibo.rpt", {"", "", ""}},
-        {"PG", "000200000001X", "PG", inicio, false,
+        {"FC",
+         "000100000101A",
+         "FC",
+         inicio,
+         false,
+         inicio +
+             " AND  {V_MV_CPTE.TC} = 'FC  ' AND {V_MV_CPTE.IDCOMPROBANTE} = '000100000101A' AND "
+             "{V_MV_CPTE.IDCOMPLEMENTO} = 0 AND {Aux_MV_CPte.USUARIO} = '" +
+             puesto + "'",
+         "+{V.CALLER}",
+         "Factura.rpt",
+         {"", "", ""}},
+        {"FC", "000100000101A", "FC", "", true, " {V_MV_CPTE.TC} = 'FC  '", "+{V.CALLER}", "Factura.rpt", {"", "", ""}},
+        {"OT",
+         "000100000005X",
+         "OT2",
+         "",
+         false,
+         " {V_MV_CPTE.TC} = 'OT  ' AND {V_MV_CPTE.IDCOMPROBANTE} = '000100000005X' AND {V_MV_CPTE.IDCOMPLEMENTO} = 0 "
+         "AND {Aux_MV_CPte.USUARIO} = '" +
+             puesto + "'",
+         "+{V.CALLER}",
+         "OrdenTrabajo2.rpt",
+         {"", "", ""}},
+        {"OP",
+         "000100000003X",
+         "OP",
+         "",
+         false,
+         " {V_MV_CPTE.TC} = 'OP  ' AND {V_MV_CPTE.IDCOMPROBANTE} = '000100000003X' ",
+         "+{V_Mv_CpteInsumos.Id}",
+         "OrdenProduccion.rpt",
+         {"opSub", "", ""}},
+        {"PEC",
+         "000100000040X",
+         "PEC",
+         "",
+         false,
+         "{V_MV_CPTE.IDCOMPROBANTE} = '000100000040X' AND {V_MV_CPTE.TC} = 'PE'",
+         "+{V.CALLER}",
+         "Comanda.rpt",
+         {"", "", ""}},
+        {"CB",
+         "000200000001X",
+         "CB",
+         inicio,
+         false,
+         inicio +
+             " AND  {AUX_MV_CPTE.TC} = 'CB  ' AND  {AUX_MV_CPTE.IDCOMPROBANTE} = '000200000001X' AND "
+             "{AUX_MV_CPTE.IDCOMPLEMENTO} = 0 AND  {AUX_MV_CPTE.USUARIO} = '" +
+             seccion + "'",
+         "",
+         "Recibo.rpt",
+         {"", "", ""}},
+        {"PG",
+         "000200000001X",
+         "PG",
+         inicio,
+         false,
          "{AUX_MV_CPTE.TC} = 'PG  ' AND {AUX_MV_CPTE.USUARIO} = '" + seccion +
              "' AND  {AUX_MV_CPTE.IDCOMPROBANTE} = '000200000001X' AND {AUX_MV_CPTE.IDCOMPLEMENTO} = 0",
-         "+{V.CALLER}", "OrdenDePago.rpt", {"OPGSR", "", ""}},
-        {"PG", "000200000001X", "RETIVA", "", false,
-         "{V_MV_CPTE.TC} = 'PG  ' AND  {V_MV_CPTE.IDCOMPROBANTE} = '000200000001X'", "+{V.CALLER}", "RETIVA", {"", "", ""}},
-        {"FCC", "001000000501A", "FCC", "", false, "{C_MV_CPTE.IDCOMPROBANTE} = '001000000501A' AND {C_MV_CPTE.TC} = 'FCC'",
-         "+{V.CALLER}", "CpteCompras.rpt", {"RP_CPTESER", "", "RP_CpteObs"}},
+         "+{V.CALLER}",
+         "OrdenDePago.rpt",
+         {"OPGSR", "", ""}},
+        {"PG",
+         "000200000001X",
+         "RETIVA",
+         "",
+         false,
+         "{V_MV_CPTE.TC} = 'PG  ' AND  {V_MV_CPTE.IDCOMPROBANTE} = '000200000001X'",
+         "+{V.CALLER}",
+         "RETIVA",
+         {"", "", ""}},
+        {"FCC",
+         "001000000501A",
+         "FCC",
+         "",
+         false,
+         "{C_MV_CPTE.IDCOMPROBANTE} = '001000000501A' AND {C_MV_CPTE.TC} = 'FCC'",
+         "+{V.CALLER}",
+         "CpteCompras.rpt",
+         {"RP_CPTESER", "", "RP_CpteObs"}},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE((c.tc + " " + c.formulario + " " + c.seleccionCaller).toStdString());
@@ -119,8 +181,8 @@ TEST_F(PedidoRegistro, FormulaListAndCaptions) {
         EXPECT_EQ(i.puerto, QStringLiteral("LPT1"));
         EXPECT_EQ(i.copias, 1);
     }
-    EXPECT_EQ(leyendas, (QStringList{"Encabezado = 'ORIGINAL'", "Encabezado = 'DUPLICADO'",
-                                     "Encabezado = 'TRIPLICADO'", "Encabezado = 'TRIPLICADO'"}));
+    EXPECT_EQ(leyendas, (QStringList{"Encabezado = 'ORIGINAL'", "Encabezado = 'DUPLICADO'", "Encabezado = 'TRIPLICADO'",
+                                     "Encabezado = 'TRIPLICADO'"}));
 }
 
 // Copies: six copies print the four copy forms and then the fourth again;
@@ -173,12 +235,12 @@ TEST_F(PedidoRegistro, DefaultDestinations) {
         int16_t destino;
         int impresiones;
     };
-    for (const Caso& c : {Caso{"Pantalla", 0, 1}, Caso{"Impresora", 1, 1}, Caso{"E-M@ail", 3, 1},
-                          Caso{"Ninguno", 0, 1}, Caso{"Selectivo", 0, 0}, Caso{"Controlador Fiscal:", 0, 0},
-                          Caso{"Cualquier otra", 0, 1}}) {
+    for (const Caso& c : {Caso{"Pantalla", 0, 1}, Caso{"Impresora", 1, 1}, Caso{"E-M@ail", 3, 1}, Caso{"Ninguno", 0, 1},
+                          Caso{"Selectivo", 0, 0}, Caso{"Controlador Fiscal:", 0, 0}, Caso{"Cualquier otra", 0, 1}}) {
         SCOPED_TRACE(c.defecto);
         llamadas.clear();
-        impresora(QStringLiteral("NP"), QStringLiteral("X"), QString(), QStringLiteral("1"), QString::fromUtf8(c.defecto));
+        impresora(QStringLiteral("NP"), QStringLiteral("X"), QString(), QStringLiteral("1"),
+                  QString::fromUtf8(c.defecto));
         Pedido p{QStringLiteral("NP"), QStringLiteral("000100000020X")};
         imprimirCpte(p);
         EXPECT_EQ(p.destino, c.destino);
@@ -223,8 +285,9 @@ TEST_F(PedidoRegistro, SplitPrintingOfOrders) {
     ASSERT_EQ(i.size(), 2u);
     EXPECT_EQ(i[1].impresora, QStringLiteral("Cocina"));
     EXPECT_EQ(i[1].puerto, QStringLiteral("LPT2"));
-    EXPECT_EQ(i[1].seleccion, "(" + p.seleccion +
-                                  ") AND ( {AUX_MV_CPTE.IDARTICULO}='ART0001'  OR  {AUX_MV_CPTE.IDARTICULO}='ART0005' )");
+    EXPECT_EQ(
+        i[1].seleccion,
+        "(" + p.seleccion + ") AND ( {AUX_MV_CPTE.IDARTICULO}='ART0001'  OR  {AUX_MV_CPTE.IDARTICULO}='ART0005' )");
     EXPECT_EQ(i[1].formulas[3], QStringLiteral("Encabezado = 'ORIGINAL'"));
     EXPECT_EQ(kv::objReporte().Destino, kv::ClsReporte::DestinoPantalla);
 }
@@ -414,7 +477,8 @@ TEST_F(PedidoRegistro, PaymentMeansOfTheAppliedReceipt) {
         "('1.1.04.101', NULL, 'Tarjeta Naranja', 'TJ'), ('1.1.01.103', NULL, 'Caja rara', 'EF ')");
     sql("INSERT INTO MV_APLICACION (TC, IDCOMPROBANTE, SUCURSAL, NUMERO, LETRA, TCO_ORIGEN, IDCOMPROBANTE_ORIGEN, "
         "SUCURSAL_ORIGEN, NUMERO_ORIGEN, LETRA_ORIGEN, CUENTA, IMPORTE) VALUES "
-        "('CBCT', '000300000001X', '0003', '00000001', 'X', 'FC', '000100000103A', '0001', '00000103', 'A', 'C002', 2500.5)");
+        "('CBCT', '000300000001X', '0003', '00000001', 'X', 'FC', '000100000103A', '0001', '00000103', 'A', 'C002', "
+        "2500.5)");
     sql("INSERT INTO MV_ASIENTOS (TC, SUCURSAL, NUMERO, LETRA, CUENTA, \"DEBE-HABER\", IMPORTE) VALUES "
         "('CBCT', '0003', '00000001', 'X', '1.1.01.101', 'D', 100), "
         "('CBCT', '0003', '00000001', 'X', '1.1.01.102', 'H', 20), "

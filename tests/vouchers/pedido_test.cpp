@@ -25,15 +25,21 @@ TEST_F(PedidoPdf, DemoVouchersPrintTheirTotals) {
         const char* tc;
         const char* id;
         const char* titulo;
-        const char* total;      // the label of the total
-        QStringList textos;     // more that the page must show
+        const char* total;   // the label of the total
+        QStringList textos;  // more that the page must show
     };
     const Caso casos[] = {
-        {"FC", "000100000101A", "FACTURA", "TOTAL $",
+        {"FC",
+         "000100000101A",
+         "FACTURA",
+         "TOTAL $",
          {"ORIGINAL", "Nº 0001-00000101", "Construcciones Delta", "CAE Nº: 76104123456789", "Subtotal neto",
           "Ingresos Brutos: 901-123456-7"}},
         {"FC", "000100000102B", "FACTURA", "TOTAL $", {"Obras y Servicios O'Higgins"}},
-        {"OT", "000100000005X", "ORDEN DE TRABAJO", "TOTAL $",
+        {"OT",
+         "000100000005X",
+         "ORDEN DE TRABAJO",
+         "TOTAL $",
          {"Cambio de térmicas", "Acordar el horario con el Sr. D'Angelo"}},
         {"NP", "000100000020X", "NOTA DE PEDIDO", "TOTAL $", {"Sellador D'Angelo"}},
         {"PEC", "000100000040X", "COMANDA", "Total $", {"Mesa 7", "Llave de paso N° 10"}},
@@ -77,7 +83,8 @@ TEST_F(PedidoPdf, ReceiptAndPaymentOrderPrintTheirTotals) {
         const double aplicado = escalar("SELECT SUM(IMPORTE) FROM MV_APLICACION WHERE " + deEste).toDouble();
         const double valores =
             escalar("SELECT SUM(a.IMPORTE) FROM MV_ASIENTOS a JOIN MA_CUENTAS m ON m.Codigo = a.CUENTA WHERE a.TC = '" +
-                    tc + "' AND a.SUCURSAL = '0002' AND a.NUMERO = '00000001' AND a.LETRA = 'X' AND a.\"DEBE-HABER\" = '" +
+                    tc +
+                    "' AND a.SUCURSAL = '0002' AND a.NUMERO = '00000001' AND a.LETRA = 'X' AND a.\"DEBE-HABER\" = '" +
                     c.lado + "' AND (m.MedioDePago IN ('CH', 'DB', 'TJ') OR m.CodigoOpcional = 'CAJA')")
                 .toDouble() +
             escalar("SELECT SUM(IMPORTE) FROM MV_APLICACION WHERE " + deEste + " AND TC <> '" + tc + "'").toDouble();
@@ -94,13 +101,14 @@ TEST_F(PedidoPdf, RetentionCertificatesOfAPaymentOrder) {
     const double base =
         escalar("SELECT SUM(IMPORTE) FROM MV_APLICACION WHERE TC_PRINT = 'PG' AND IDCOMPROBANTE_PRINT = '" + id + "'")
             .toDouble();
-    for (auto [cuenta, nombre] : {std::pair{"PG_RETIVA", "RETIVA"}, std::pair{"PG_RETGAN", "RETIGAN"},
-                                  std::pair{"PG_RETIB", "RETIBR"}}) {
+    for (auto [cuenta, nombre] :
+         {std::pair{"PG_RETIVA", "RETIVA"}, std::pair{"PG_RETGAN", "RETIGAN"}, std::pair{"PG_RETIB", "RETIBR"}}) {
         const QString c = QString::fromLatin1(cuenta), formulario = QString::fromLatin1(nombre);
         SCOPED_TRACE(formulario.toStdString());
-        const double retenido = escalar("SELECT SUM(a.IMPORTE) FROM MV_ASIENTOS a JOIN TA_CUENTASIVA t ON a.CUENTA = t." +
-                                        c + " WHERE a.TC = 'PG' AND a.SUCURSAL = '0002' AND a.NUMERO = '00000001'")
-                                    .toDouble();
+        const double retenido =
+            escalar("SELECT SUM(a.IMPORTE) FROM MV_ASIENTOS a JOIN TA_CUENTASIVA t ON a.CUENTA = t." + c +
+                    " WHERE a.TC = 'PG' AND a.SUCURSAL = '0002' AND a.NUMERO = '00000001'")
+                .toDouble();
         const QString archivo = pf.tempDir() + formulario + QStringLiteral(".pdf");
         kv::objReporte().AsignarPropiedad(QStringLiteral("PrintFileName"), archivo);
         kv::objReporte().AsignarPropiedad(QStringLiteral("PrintFileType"), 31);
@@ -303,7 +311,8 @@ TEST_F(PedidoPdf, TheInvoiceQrCodeDecodes) {
     };
     QString tc = QStringLiteral("FC");
     kv::vouchers::GeneraAuxiliarComprobante(tc, QStringLiteral("000100000101A"));
-    const QByteArray guardado = escalar("SELECT QR_AFIP FROM Aux_MV_CpteQR WHERE IdComprobante = '000100000101A'").toByteArray();
+    const QByteArray guardado =
+        escalar("SELECT QR_AFIP FROM Aux_MV_CpteQR WHERE IdComprobante = '000100000101A'").toByteArray();
     ASSERT_FALSE(guardado.isEmpty());
     WriteFile(pf.tempDir() + QStringLiteral("qr.png"), guardado);
     const QByteArray enlace = leer(pf.tempDir() + QStringLiteral("qr.png"));

@@ -178,9 +178,7 @@ TEST_F(ImagenesComprobante, TheCompanyLogoAsConfiguredAndFound) {
         const FilaQR f = fila("FC", "000100000101A");
         EXPECT_EQ(f.muestraLogo, c.muestra);
         EXPECT_EQ(f.logo.isNull(), !c.logo);
-        if (c.logo) {
-            EXPECT_EQ(f.logo.toByteArray(), archivo("logo.jpg"));
-        }
+        if (c.logo) { EXPECT_EQ(f.logo.toByteArray(), archivo("logo.jpg")); }
         EXPECT_FALSE(valores(f.qr).isEmpty());
     }
 }
@@ -206,9 +204,7 @@ TEST_P(ImagenesFaltantes, LeaveTheirColumnEmptyAndTheVoucherPrints) {
     const FilaQR f = fila("FC", "000100000101A");
     ASSERT_EQ(f.filas, 1);
     EXPECT_EQ(f.qr.isNull(), !c.qr);
-    if (c.qr) {
-        EXPECT_FALSE(valores(f.qr).isEmpty());
-    }
+    if (c.qr) { EXPECT_FALSE(valores(f.qr).isEmpty()); }
     EXPECT_EQ(f.afip.isNull(), !c.afip);
     EXPECT_EQ(f.muestraLogo, "IZ");
     EXPECT_EQ(columna("Tipo"), "|3|M|3|IN|IN|ZZ|3|M|3|OC|OC|");
@@ -217,16 +213,16 @@ TEST_P(ImagenesFaltantes, LeaveTheirColumnEmptyAndTheVoucherPrints) {
 INSTANTIATE_TEST_SUITE_P(
     Casos, ImagenesFaltantes,
     ::testing::Values(
-        Faltante{"no agency logo", [](ImagenesComprobante& t) { QFile::remove(t.pf.path() + "AFIP.PNG"); }, true,
-                 false, "53"},
+        Faltante{"no agency logo", [](ImagenesComprobante& t) { QFile::remove(t.pf.path() + "AFIP.PNG"); }, true, false,
+                 "53"},
         Faltante{"the agency logo under another case",
                  [](ImagenesComprobante& t) { QFile::rename(t.pf.path() + "AFIP.PNG", t.pf.path() + "afip.png"); },
                  true, true, ""},
         Faltante{"a damaged agency logo",
                  [](ImagenesComprobante& t) { kvtest::WriteFile(t.pf.path() + "AFIP.PNG", QByteArray(100, '\0')); },
                  true, false, "481"},
-        Faltante{"a tax number with letters", [](ImagenesComprobante& t) { t.ajuste("cuit", "30-7123456A-8"); },
-                 false, true, "5"},
+        Faltante{"a tax number with letters", [](ImagenesComprobante& t) { t.ajuste("cuit", "30-7123456A-8"); }, false,
+                 true, "5"},
         Faltante{"a document number with letters",
                  [](ImagenesComprobante& t) {
                      t.sql(

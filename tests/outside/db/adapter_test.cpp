@@ -159,9 +159,14 @@ TEST_F(ConexionTest, ComparesTextAsTheServer) {
     struct Caso {
         const char *a, *b;
         int signo;
-    } casos[] = {{"Artículo 5", "ARTÍCULO 5 ", 0}, {"Artículo 5", "Artículo 6", -1}, {"camión", "CAMIÓN", 0},
-                 {"añb", "aÑc", -1},           {"ñu", "nu", 1},                   {"aé", "aè", 1},
-                 {"Aé", "aÉz", -1},            {"zé", "zéa", -1}};
+    } casos[] = {{"Artículo 5", "ARTÍCULO 5 ", 0},
+                 {"Artículo 5", "Artículo 6", -1},
+                 {"camión", "CAMIÓN", 0},
+                 {"añb", "aÑc", -1},
+                 {"ñu", "nu", 1},
+                 {"aé", "aè", 1},
+                 {"Aé", "aÉz", -1},
+                 {"zé", "zéa", -1}};
     for (const Caso& c : casos) {
         const int r = sql::CompareText(QString::fromUtf8(c.a), QString::fromUtf8(c.b));
         EXPECT_EQ((r > 0) - (r < 0), c.signo) << c.a << " / " << c.b;

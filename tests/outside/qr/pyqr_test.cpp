@@ -5,8 +5,8 @@
 #include "outside/vb/vb.h"
 #include "support/lector_qr.h"
 
-#include <QFile>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <functional>
@@ -112,7 +112,8 @@ TEST(PyQR, ValuesOutsideTheirFormAreRefusedAndNothingIsWritten) {
             ADD_FAILURE() << "accepted";
         } catch (const kv::VbError& e) {
             EXPECT_EQ(e.number(), kv::kErrInvalidCall);
-            EXPECT_TRUE(e.description().contains(QStringLiteral("«%1»").arg(caso.clave))) << e.description().toStdString();
+            EXPECT_TRUE(e.description().contains(QStringLiteral("«%1»").arg(caso.clave)))
+                << e.description().toStdString();
         }
         EXPECT_EQ(QFileInfo(archivo).size(), 0);
     }

@@ -12,13 +12,13 @@
 #include "outside/vb/seams.h"
 #include "report_window/exportar.h"
 
-#include <QDataStream>
 #include <QApplication>
+#include <QComboBox>
+#include <QDataStream>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
-#include <QComboBox>
 #include <QTest>
 #include <QXmlStreamReader>
 #include <gtest/gtest.h>
@@ -637,8 +637,7 @@ TEST_F(ReportDriver, SavedReportsOfEarlierVersionsStillRead) {
         ASSERT_TRUE(rep::EsReporteGuardado(rpt)) << version;
         const QString pdf = temp(QStringLiteral("v%1.pdf").arg(version));
         try {
-            rep::ExportarBandas([&](rep::SalidaBandas& s) { rep::LeerReporteGuardado(rpt, s); }, pdf,
-                                rep::kFormatoPdf);
+            rep::ExportarBandas([&](rep::SalidaBandas& s) { rep::LeerReporteGuardado(rpt, s); }, pdf, rep::kFormatoPdf);
         } catch (const VbError& e) { FAIL() << version << ": " << e.description().toStdString(); }
         const QString texto = kvtest::PdfText(pdf);
         EXPECT_TRUE(texto.contains(QStringLiteral("Un renglón guardado"))) << version;

@@ -96,7 +96,8 @@ TEST_F(Impresion, QueuesByNameWithTheirCopies) {
         imprimir(QStringLiteral("HP LaserJet 1020|USB001"), 1);
         ADD_FAILURE() << "no error";
     } catch (const VbError& e) {
-        EXPECT_TRUE(e.description().contains(QStringLiteral("No se encuentra la impresora \"HP LaserJet 1020\" en este equipo")));
+        EXPECT_TRUE(e.description().contains(
+            QStringLiteral("No se encuentra la impresora \"HP LaserJet 1020\" en este equipo")));
         EXPECT_TRUE(e.description().contains(QStringLiteral("KV_FACTURAS"))) << e.description().toStdString();
     }
     // A job left midway by an error never reaches the printer: only the

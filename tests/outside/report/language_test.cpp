@@ -195,9 +195,7 @@ TEST_P(SelectionFromFilters, RangesBecomeAFormulaTheEngineReads) {
         QString f = armar(c.f, c.p, &mensaje);
         EXPECT_TRUE(mensaje.isEmpty()) << mensaje.toStdString();
         EXPECT_EQ(f.toStdString(), c.formula);
-        if (!f.isEmpty()) {
-            EXPECT_NO_THROW(Analizar(f, QStringLiteral("la fórmula de selección")));
-        }
+        if (!f.isEmpty()) { EXPECT_NO_THROW(Analizar(f, QStringLiteral("la fórmula de selección"))); }
     }
 }
 
