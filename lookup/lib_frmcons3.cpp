@@ -761,12 +761,7 @@ bool Lib_FrmCons3::eventFilter(QObject* o, QEvent* e) {
         } else if (e->type() == QEvent::KeyPress) {
             // Keys reach the box itself (it holds the focus) or its line.
             int k = static_cast<QKeyEvent*>(e)->key();
-            int code = k == Qt::Key_F5         ? 116
-                       : k == Qt::Key_Down     ? 40
-                       : k == Qt::Key_Up       ? 38
-                       : k == Qt::Key_PageDown ? 34
-                       : k == Qt::Key_PageUp   ? 33
-                                               : 0;
+            const int code = CodigoTeclaBusqueda(k);
             if (code) {
                 CmbSearch_KeyDown(i, code, 0);
                 return true;

@@ -306,12 +306,7 @@ bool Lib_FrmCons3Tree::eventFilter(QObject* o, QEvent* e) {
     // Keys reach the box itself (it holds the focus) or its line.
     if ((o == caja_ || o == caja_->lineEdit()) && e->type() == QEvent::KeyPress) {
         int k = static_cast<QKeyEvent*>(e)->key();
-        int code = k == Qt::Key_F5         ? 116
-                   : k == Qt::Key_Down     ? 40
-                   : k == Qt::Key_Up       ? 38
-                   : k == Qt::Key_PageDown ? 34
-                   : k == Qt::Key_PageUp   ? 33
-                                           : 0;
+        const int code = CodigoTeclaBusqueda(k);
         if (code) {
             CmbSearch_KeyDown(code);
             return true;

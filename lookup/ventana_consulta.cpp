@@ -22,6 +22,17 @@ void VentanaConsulta::CrearBotones(QWidget* padre) {
     connect(cmdNueva_, &QPushButton::clicked, this, [this] { CmdNueva_Click(); });
 }
 
+int VentanaConsulta::CodigoTeclaBusqueda(int tecla) {
+    switch (tecla) {
+    case Qt::Key_F5: return 116;
+    case Qt::Key_Down: return 40;
+    case Qt::Key_Up: return 38;
+    case Qt::Key_PageDown: return 34;
+    case Qt::Key_PageUp: return 33;
+    default: return 0;
+    }
+}
+
 void VentanaConsulta::Aceptar(const std::function<void()>& recoger) {
     if (!RunSteps({recoger}, ManejaErrorEn(QStringLiteral("CmdAceptar_Click")))) return;
     hide();

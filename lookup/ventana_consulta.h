@@ -39,6 +39,10 @@ public:
     // "Nueva Busqueda".
     virtual void CmdNueva_Click() = 0;
 
+    // The code of a key that a search box passes to its window (F5 116,
+    // Down 40, Up 38, Page Down 34, Page Up 33); 0 for any other key.
+    static int CodigoTeclaBusqueda(int tecla);
+
 protected:
     // Makes "&Aceptar", "&Cancelar" and "&Nueva Busqueda" (objects
     // "CmdAceptar", "CmdCancelar", "CmdNueva") in `padre`, none of them a
