@@ -4,6 +4,7 @@
 #include "entorno_envio.h"
 
 #include <QSqlDriver>
+#include <QSqlQuery>
 #include <sqlite3.h>
 
 using namespace kv;
@@ -51,6 +52,27 @@ private:
     sqlite3* otra_ = nullptr;
     sqlite3* nuestra_ = nullptr;
     bool tomado_ = false;
+};
+
+// The engine fails as a failing disk does on every print row of the
+// voucher's lines (a trigger calls a function that raises SQLITE_IOERR):
+// SQLite then rolls back the whole transaction of the statement.
+void FallaDeDisco(sqlite3_context* ctx, int, sqlite3_value**) {
+    sqlite3_result_error(ctx, "disk I/O error", -1);
+    sqlite3_result_error_code(ctx, SQLITE_IOERR);
+}
+
+struct DiscoQueFalla {
+    DiscoQueFalla() {
+        QVariant h = objConexion().Db().driver()->handle();
+        sqlite3* db = *static_cast<sqlite3* const*>(h.data());
+        sqlite3_create_function(db, "falla_de_disco", 0, SQLITE_UTF8, nullptr, FallaDeDisco, nullptr, nullptr);
+        QSqlQuery q(objConexion().Db());
+        q.exec(
+            QStringLiteral("CREATE TRIGGER falla_al_escribir BEFORE INSERT ON Aux_MV_Cpte "
+                           "WHEN NEW.Tipo IN ('IN', '1') BEGIN SELECT falla_de_disco(); END"));
+    }
+    ~DiscoQueFalla() { QSqlQuery(objConexion().Db()).exec(QStringLiteral("DROP TRIGGER falla_al_escribir")); }
 };
 
 struct CasoEntero {
@@ -117,6 +139,24 @@ TEST_P(EnvioEntero, AFillRefusedByALockSendsNothing) {
     RecordsetPtr rs = Log();
     ASSERT_EQ(rs->RecordCount(), 1);
     EXPECT_TRUE(rs->Text(QStringLiteral("Status")).startsWith(QStringLiteral("No se pudo preparar el comprobante")))
+        << rs->Text(QStringLiteral("Status")).toStdString();
+    EXPECT_EQ(rs->Text(QStringLiteral("TC")), QString::fromUtf8(c.tc));
+    EXPECT_EQ(rs->Text(QStringLiteral("IdComprobante")), QString::fromUtf8(c.id));
+    EXPECT_EQ(ventanas, 0);
+    EXPECT_FALSE(frmEnviar().Cargado());
+}
+
+// A fill whose disk fails under it sends nothing: one failure row says why.
+TEST_P(EnvioEntero, AFillWhoseDiskFailsSendsNothing) {
+    const CasoEntero& c = GetParam();
+    {
+        DiscoQueFalla disco;
+        Enviar();
+    }
+    EXPECT_TRUE(smtp->mensajes().isEmpty());
+    RecordsetPtr rs = Log();
+    ASSERT_EQ(rs->RecordCount(), 1);
+    EXPECT_TRUE(rs->Text(QStringLiteral("Status")).contains(QStringLiteral("disk I/O error")))
         << rs->Text(QStringLiteral("Status")).toStdString();
     EXPECT_EQ(rs->Text(QStringLiteral("TC")), QString::fromUtf8(c.tc));
     EXPECT_EQ(rs->Text(QStringLiteral("IdComprobante")), QString::fromUtf8(c.id));
