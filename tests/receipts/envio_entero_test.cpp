@@ -2,6 +2,7 @@
 // connection's lock, a damaged contact address, a window the operator has
 // open, a rule of another voucher type, and unattended runs that never ask.
 #include "entorno_envio.h"
+#include "startup/helpers.h"
 
 #include <QSqlDriver>
 #include <QSqlQuery>
@@ -106,6 +107,7 @@ protected:
 // good one the whole voucher.
 TEST_P(EnvioEntero, ADamagedAddressStopsOnlyItself) {
     const CasoEntero& c = GetParam();
+    LocaleScope locale{Regional::commaDecimal()};
     Enviar();
     const auto recibidos = smtp->mensajes();
     ASSERT_EQ(recibidos.size(), 1);
@@ -172,19 +174,19 @@ INSTANTIATE_TEST_SUITE_P(
                    "C001",
                    "jquiroga@delta.example",
                    "laura en delta",
-                   {"Nº 0001-00000101", "Construcciones Delta (C001)", "Caño galvanizado N° 6", "1,633.50"}},
+                   {"Nº 0001-00000101", "Construcciones Delta (C001)", "Caño galvanizado N° 6", "1.633,50"}},
         CasoEntero{"CB",
                    "000200000001X",
                    "C001",
                    "jquiroga@delta.example",
                    "laura en delta",
-                   {"Nº 0002-00000001", "Construcciones Delta (C001)", "FC-000200000011A", "3515.00"}},
+                   {"Nº 0002-00000001", "Construcciones Delta (C001)", "FC-000200000011A", "3515,00"}},
         CasoEntero{"PG",
                    "000200000001X",
                    "1001",
                    "caja@acerosdelplata.example",
                    "marta@@acerosdelplata",
-                   {"Nº 0002-00000001", "Aceros del Plata S.R.L. (1001)", "FCC-001000000501A", "5761.00"}}),
+                   {"Nº 0002-00000001", "Aceros del Plata S.R.L. (1001)", "FCC-001000000501A", "5761,00"}}),
     [](const ::testing::TestParamInfo<CasoEntero>& i) { return std::string(i.param.tc); });
 
 // A rule for purchase invoices ("FCC") is no rule for sales invoices ("FC").
