@@ -110,7 +110,7 @@ private:
     }
 
     bool LeerRegla();
-    bool LlenarBuffer(bool cobranza, bool pago);
+    bool LlenarBuffer();
     bool ImprimirYAdjuntar();
     bool Imprimir(const QString& seleccion, const QString& tipoAsientos);
     bool Convertir(const FormatoAdjunto& formato, const QString& stem);
@@ -157,27 +157,9 @@ bool EnvioComprobante::Imprimir(const QString& seleccion, const QString& tipoAsi
 
 // Fills the print buffer; false, with the reason, when it does not hold the
 // whole voucher.
-bool EnvioComprobante::LlenarBuffer(bool cobranza, bool pago) {
+bool EnvioComprobante::LlenarBuffer() {
     QString motivo;
-    if (!paso([&] {
-            if (cobranza || pago) {
-                const long copias = objUtilidades().ValorEntero(Cfg(QStringLiteral("CobranzasCopiasPorPagina")));
-                const long items = objUtilidades().ValorEntero(Cfg(QStringLiteral("CobranzasItems")));
-                const ResumenRecibo r =
-                    GeneraAuxiliarRecibo_PagoCobranza(TC, Id.mid(0, 4), Id.mid(4, 8), Id.mid(12, 1),
-                                                      cobranza ? QString() : Cuenta, parametros, copias, items);
-                if (r.sinMovimientos) motivo = QStringLiteral("no tiene aplicaciones ni asientos");
-                else if (!r.errores.empty()) motivo = r.errores.front().description();
-                else if (!r.terminado) motivo = QStringLiteral("el operador abandonó la preparación");
-            } else {
-                QString tc = TC;
-                const vouchers::ResumenBuffer r = vouchers::GeneraAuxiliarComprobantes(
-                    tc, Id.mid(0, 4), Id.mid(4, 8), Id.mid(12, 1), QStringLiteral("0"), 3, QString(), QString(),
-                    QString(), QString(), QString(), QString(), QString(), false, sinOperador.has_value());
-                if (!r.errores.empty()) motivo = r.errores.front().description();
-                else if (r.comprobantes == 0) motivo = QStringLiteral("no se encontró el comprobante");
-            }
-        }))
+    if (!paso([&] { motivo = LlenarBufferDeComprobante(TC, Id, Cuenta, parametros, sinOperador.has_value()); }))
         return false;
     if (!motivo.isEmpty()) {
         falla = QStringLiteral("No se pudo preparar el comprobante %1 %2 para enviar: ").arg(Trim(TC), Id) + motivo;
@@ -236,10 +218,8 @@ bool EnvioComprobante::ImprimirYAdjuntar() {
     QString tipoAsientos = QStringLiteral("Todos");
     if (vouchers::EsTipoDe(vouchers::kTiposComprasEnviadas, t))
         seleccion = QStringLiteral("{C_MV_CPTE.CUENTA}= ") + ClsReporte::TextoFormula(Trim(Cuenta));
-    const bool cobranza = EsTipoCobranza(t);
-    const bool pago = EsTipoOrdenDePago(t) || vouchers::EsCertificadoPorImpuesto(t);
-    if (cobranza || pago) tipoAsientos.clear();
-    if (!LlenarBuffer(cobranza, pago)) {
+    if (SeImprimeComoRecibo(t)) tipoAsientos.clear();
+    if (!LlenarBuffer()) {
         // The operator watching the screen is told why nothing is shown.
         if (PorPantalla) ui::MsgBox(falla, ui::vbExclamation, QStringLiteral("Aviso al operador"));
         return false;
@@ -497,6 +477,33 @@ void RegistrarEnvioFallido(const QString& TC, const QString& IdComprobante, cons
                 {de, asunto, TC, FechaServidor(), gUsuarioLogeado, TC, IdComprobante, motivo, Cuenta});
         },
         ManejaErrorEn(QStringLiteral("RegistrarEnvio"), ui::vbAbortIgnore | ui::vbCritical));
+}
+
+bool SeImprimeComoRecibo(const QString& TC) {
+    const QString t = Trim(TC);
+    return EsTipoCobranza(t) || EsTipoOrdenDePago(t) || vouchers::EsCertificadoPorImpuesto(t);
+}
+
+QString LlenarBufferDeComprobante(const QString& TC, const QString& Id, const QString& Cuenta, QStringList& parametros,
+                                  bool desatendido) {
+    if (SeImprimeComoRecibo(TC)) {
+        const long copias = objUtilidades().ValorEntero(Cfg(QStringLiteral("CobranzasCopiasPorPagina")));
+        const long items = objUtilidades().ValorEntero(Cfg(QStringLiteral("CobranzasItems")));
+        const ResumenRecibo r =
+            GeneraAuxiliarRecibo_PagoCobranza(TC, Id.mid(0, 4), Id.mid(4, 8), Id.mid(12, 1),
+                                              EsTipoCobranza(Trim(TC)) ? QString() : Cuenta, parametros, copias, items);
+        if (r.sinMovimientos) return QStringLiteral("no tiene aplicaciones ni asientos");
+        if (!r.errores.empty()) return r.errores.front().description();
+        if (!r.terminado) return QStringLiteral("el operador abandonó la preparación");
+        return QString();
+    }
+    QString tc = TC;
+    const vouchers::ResumenBuffer r = vouchers::GeneraAuxiliarComprobantes(
+        tc, Id.mid(0, 4), Id.mid(4, 8), Id.mid(12, 1), QStringLiteral("0"), 3, QString(), QString(), QString(),
+        QString(), QString(), QString(), QString(), false, desatendido);
+    if (!r.errores.empty()) return r.errores.front().description();
+    if (r.comprobantes == 0) return QStringLiteral("no se encontró el comprobante");
+    return QString();
 }
 
 void VerificaeMail(QString& Cuenta, const QString& TC, const QString& IdComprobante, bool& PorPantalla,

@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 
 namespace kv {
@@ -53,6 +54,26 @@ QString NombreArchivoEnvio(const QString& cuenta);
 // (SinOperador) nothing is asked or told: the error is kept and the export
 // given up.
 void ExportarArchivo(const QString& ArchivoReporte, const QString& ArchivoDestino, int32_t TipoFormato);
+
+// ---- The print buffer of one voucher.
+
+// True when the voucher prints from the receipt buffer: receipts, payment
+// orders, and the retention certificates asked for by their tax ("IBR",
+// "IVA", "GAN", "SUSS").
+bool SeImprimeComoRecibo(const QString& TC);
+
+// Fills the print buffer of one voucher (Id: point of sale, number and
+// letter) as the automatic mailing prints it: receipts and payment orders
+// through the receipt buffer, with the configured copies per page
+// ("CobranzasCopiasPorPagina") and items ("CobranzasItems"), a payment order
+// restricted to Cuenta; every other voucher through the voucher buffer, 3
+// title lines, the user's old rows deleted (desatendido: no message box).
+// parametros receives the receipt's report parameters in elements 1 to 11.
+// Returns the empty text when the buffer holds the whole voucher, else why it
+// does not (the first error kept, or the voucher not found). Errors that the
+// fills raise reach the caller.
+QString LlenarBufferDeComprobante(const QString& TC, const QString& Id, const QString& Cuenta, QStringList& parametros,
+                                  bool desatendido);
 
 // ---- The automatic mailing.
 

@@ -6,7 +6,9 @@
 //      start-up parameter text (connections, start-up values, settings);
 //   2. the print buffer: GeneraAuxiliarComprobantes() (vouchers/buffer.h) or,
 //      for receipts and payment orders, GeneraAuxiliarRecibo_PagoCobranza()
-//      (receipts/recibos.h), which also gives the report parameters;
+//      (receipts/recibos.h), which also gives the report parameters; both as
+//      the automatic mailing fills them through LlenarBufferDeComprobante()
+//      (receipts/envio_comprobantes.h);
 //   3. the print request: ImprimirComprobante() (vouchers/imprimir_cpte.h)
 //      with the report driver pointed at a file (PrintFileName, PrintFileType
 //      31 = PDF, destination DestinoArchivo);
@@ -28,9 +30,7 @@
 #include "outside/reporte.h"
 #include "outside/vb/seams.h"
 #include "receipts/envio_comprobantes.h"
-#include "receipts/recibos.h"
 #include "startup/inicio.h"
-#include "vouchers/buffer.h"
 #include "vouchers/imprimir_cpte.h"
 
 #include <QApplication>
@@ -76,32 +76,13 @@ long long UltimoEnvio() {
 }
 
 int ImprimirPdf(const QString& tc, const QString& id, const QString& archivo) {
+    // The buffer as the automatic mailing fills it: the whole voucher, or why not.
     QStringList parametros{QString()};
     QString seleccion;
-    if (kv::EsTipoCobranza(tc) || kv::EsTipoOrdenDePago(tc)) {
-        kv::GeneraAuxiliarRecibo_PagoCobranza(tc, id.mid(0, 4), id.mid(4, 8), id.mid(12, 1), QString(), parametros, 1,
-                                              -1);
-        if (parametros.size() < 2) {
-            Decir(QStringLiteral("El comprobante no tiene aplicaciones ni asientos para imprimir."));
-            return 1;
-        }
-    } else {
-        QString tipo = tc;
-        const kv::vouchers::ResumenBuffer r = kv::vouchers::GeneraAuxiliarComprobantes(
-            tipo, id.mid(0, 4), id.mid(4, 8), id.mid(12, 1), QStringLiteral("0"), 3, QString(), QString(), QString(),
-            QString(), QString(), QString(), QString(), false, true);
-        for (const kv::VbError& e : r.errores)
-            Decir(QStringLiteral("Error %1: %2").arg(e.number()).arg(e.description()));
-        // Counted means whole in the buffer; the errors of a counted voucher
-        // were passed over (a missing picture...) and are only told.
-        if (r.comprobantes == 0 && r.errores.empty()) {
-            Decir(QStringLiteral("No existe el comprobante ") + tc + QLatin1Char(' ') + id + QLatin1Char('.'));
-            return 1;
-        }
-        if (r.comprobantes == 0) {
-            Decir(QStringLiteral("No se pudo preparar el comprobante para imprimir."));
-            return 1;
-        }
+    const QString motivo = kv::LlenarBufferDeComprobante(tc, id, QString(), parametros, true);
+    if (!motivo.isEmpty()) {
+        Decir(QStringLiteral("No se pudo preparar el comprobante %1 %2: ").arg(tc, id) + motivo);
+        return 1;
     }
     kv::ClsReporte& reporte = kv::objReporte();
     QFile::remove(archivo);
@@ -110,8 +91,9 @@ int ImprimirPdf(const QString& tc, const QString& id, const QString& archivo) {
     int16_t destino = kv::ClsReporte::DestinoArchivo;
     QStringList orden{QString()};
     bool contable = false;
+    const QString tipoAsientos = kv::SeImprimeComoRecibo(tc) ? QString() : QStringLiteral("Todos");
     kv::vouchers::ImprimirComprobante(tc, id, QStringLiteral("0"), tc, orden, seleccion, parametros.mid(1), destino,
-                                      false, QString(), QStringLiteral("Todos"), contable, true);
+                                      false, QString(), tipoAsientos, contable, true);
     if (gAvisos > 0 || QFileInfo(archivo).size() == 0) {
         Decir(QStringLiteral("No se imprimió el comprobante."));
         return 1;

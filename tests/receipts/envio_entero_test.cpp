@@ -99,6 +99,19 @@ protected:
         NadieDebePreguntar();
     }
     void Enviar() { EnvioTest::Enviar(GetParam().tc, GetParam().id, GetParam().cuenta); }
+    // Nothing was sent, no window was shown or left loaded, and the log holds
+    // one row of this voucher: its status (empty when there is no such row).
+    QString EstadoDeLaUnicaFalla() {
+        EXPECT_TRUE(smtp->mensajes().isEmpty());
+        EXPECT_EQ(ventanas, 0);
+        EXPECT_FALSE(frmEnviar().Cargado());
+        RecordsetPtr rs = Log();
+        EXPECT_EQ(rs->RecordCount(), 1);
+        if (rs->RecordCount() != 1) return QString();
+        EXPECT_EQ(rs->Text(QStringLiteral("TC")), QString::fromUtf8(GetParam().tc));
+        EXPECT_EQ(rs->Text(QStringLiteral("IdComprobante")), QString::fromUtf8(GetParam().id));
+        return rs->Text(QStringLiteral("Status"));
+    }
 };
 
 }  // namespace
@@ -130,40 +143,24 @@ TEST_P(EnvioEntero, ADamagedAddressStopsOnlyItself) {
 // A fill that a second connection's lock refuses sends nothing: one failure
 // row says why.
 TEST_P(EnvioEntero, AFillRefusedByALockSendsNothing) {
-    const CasoEntero& c = GetParam();
     {
         CerrojoHastaElRegistro cerrojo(pf.dbFile());
         ASSERT_TRUE(cerrojo.tomado());
         Enviar();
         EXPECT_GT(cerrojo.rechazos, 0);
     }
-    EXPECT_TRUE(smtp->mensajes().isEmpty());
-    RecordsetPtr rs = Log();
-    ASSERT_EQ(rs->RecordCount(), 1);
-    EXPECT_TRUE(rs->Text(QStringLiteral("Status")).startsWith(QStringLiteral("No se pudo preparar el comprobante")))
-        << rs->Text(QStringLiteral("Status")).toStdString();
-    EXPECT_EQ(rs->Text(QStringLiteral("TC")), QString::fromUtf8(c.tc));
-    EXPECT_EQ(rs->Text(QStringLiteral("IdComprobante")), QString::fromUtf8(c.id));
-    EXPECT_EQ(ventanas, 0);
-    EXPECT_FALSE(frmEnviar().Cargado());
+    const QString estado = EstadoDeLaUnicaFalla();
+    EXPECT_TRUE(estado.startsWith(QStringLiteral("No se pudo preparar el comprobante"))) << estado.toStdString();
 }
 
 // A fill whose disk fails under it sends nothing: one failure row says why.
 TEST_P(EnvioEntero, AFillWhoseDiskFailsSendsNothing) {
-    const CasoEntero& c = GetParam();
     {
         DiscoQueFalla disco;
         Enviar();
     }
-    EXPECT_TRUE(smtp->mensajes().isEmpty());
-    RecordsetPtr rs = Log();
-    ASSERT_EQ(rs->RecordCount(), 1);
-    EXPECT_TRUE(rs->Text(QStringLiteral("Status")).contains(QStringLiteral("disk I/O error")))
-        << rs->Text(QStringLiteral("Status")).toStdString();
-    EXPECT_EQ(rs->Text(QStringLiteral("TC")), QString::fromUtf8(c.tc));
-    EXPECT_EQ(rs->Text(QStringLiteral("IdComprobante")), QString::fromUtf8(c.id));
-    EXPECT_EQ(ventanas, 0);
-    EXPECT_FALSE(frmEnviar().Cargado());
+    const QString estado = EstadoDeLaUnicaFalla();
+    EXPECT_TRUE(estado.contains(QStringLiteral("disk I/O error"))) << estado.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(
