@@ -34,8 +34,6 @@ namespace kv {
 
 namespace {
 
-constexpr auto& Igual = IgualSinMayusculas;
-
 // A Boolean column: Null is False.
 bool Marcado(const QVariant& v) {
     if (v.isNull()) return false;
@@ -199,7 +197,7 @@ bool EnvioComprobante::ImprimirYAdjuntar() {
                 QStringLiteral("\" (eMail_formatoadjunto: PDF, RPT, HTML, HTM, RTF o XLS)");
         return false;
     }
-    if (Igual(Trim(TC), "@CJA")) {
+    if (IgualSinMayusculas(Trim(TC), "@CJA")) {
         falla = QStringLiteral("Los cierres de caja no tienen formulario para enviar por correo");
         return false;
     }
@@ -371,8 +369,8 @@ QString ObtieneMailsContactos(const QString& TC, const QString& Cuenta) {
         const QString mail = r.Text(QStringLiteral("EMail"));
         bool agregar;
         if (EsTipoOrdenDePago(TC) || EsTipoCobranza(TC)) agregar = Marcado(r.Field(QStringLiteral("MAILPGCB")));
-        else if (Igual(TC, "OT")) agregar = Marcado(r.Field(QStringLiteral("MAILOT")));
-        else if (Igual(TC, "OC")) agregar = Marcado(r.Field(QStringLiteral("MAILOC")));
+        else if (IgualSinMayusculas(TC, "OT")) agregar = Marcado(r.Field(QStringLiteral("MAILOT")));
+        else if (IgualSinMayusculas(TC, "OC")) agregar = Marcado(r.Field(QStringLiteral("MAILOC")));
         else agregar = !mail.isEmpty();
         if (agregar) lista += mail + QLatin1Char(';');
     }
@@ -392,18 +390,18 @@ FormatoAdjunto FormatoDeAdjunto(const QString& configurado) {
     if (f.configurado.isEmpty()) f.configurado = QStringLiteral("PDF");
     f.extensionImpreso = f.configurado;
     f.conocido = true;
-    if (Igual(f.configurado, "PDF")) {
+    if (IgualSinMayusculas(f.configurado, "PDF")) {
         f.pdf = true;
         f.extensionImpreso = QStringLiteral("RPT");
         f.tipoImpreso = 7;
-    } else if (Igual(f.configurado, "HTML") || Igual(f.configurado, "HTM")) {
+    } else if (IgualSinMayusculas(f.configurado, "HTML") || IgualSinMayusculas(f.configurado, "HTM")) {
         f.tipoImpreso = 22;
-    } else if (Igual(f.configurado, "RTF")) {
+    } else if (IgualSinMayusculas(f.configurado, "RTF")) {
         f.tipoImpreso = 15;
-    } else if (Igual(f.configurado, "XLS")) {
+    } else if (IgualSinMayusculas(f.configurado, "XLS")) {
         f.extensionImpreso = QStringLiteral("xlsx");  // the spreadsheet written is an Excel 2007 workbook
         f.tipoImpreso = 25;
-    } else if (Igual(f.configurado, "RPT")) {
+    } else if (IgualSinMayusculas(f.configurado, "RPT")) {
         f.tipoImpreso = 7;
     } else {
         f.conocido = false;

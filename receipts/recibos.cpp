@@ -23,8 +23,6 @@ const QString kRutina = QStringLiteral("GeneraAuxiliarRecibo_PagoCobranza");
 // The operator chose to leave the routine.
 struct Salir {};
 
-constexpr auto& Lit = LiteralTexto;
-
 bool Fin(const RecordsetPtr& rs) { return !rs || rs->Eof(); }
 
 // Error 401 and a statement the engine refuses go on with the next
@@ -70,7 +68,7 @@ private:
     }
     QString CondicionCuenta() const {
         const QString c = Trim(cuenta_);
-        return c.isEmpty() ? QString() : QStringLiteral(" AND CUENTA = ") + Lit(c) + QLatin1Char(' ');
+        return c.isEmpty() ? QString() : QStringLiteral(" AND CUENTA = ") + LiteralTexto(c) + QLatin1Char(' ');
     }
     RecordsetPtr Leer(const QString& sql) {
         RecordsetPtr rs;
@@ -133,16 +131,16 @@ void Recibo::Generar() {
             QStringLiteral("SELECT CUENTA,TCO_ORIGEN, IDCOMPROBANTE_ORIGEN, SUM(IMPORTE) AS IMPORTE, TC_PRINT, "
                            "IDCOMPROBANTE_PRINT, SUCURSAL_ORIGEN, NUMERO_ORIGEN, LETRA_ORIGEN From MV_APLICACION "
                            " WHERE TC_PRINT = ") +
-            Lit(tc4_) + QStringLiteral(" AND IDCOMPROBANTE_PRINT = ") + Lit(id_) +
+            LiteralTexto(tc4_) + QStringLiteral(" AND IDCOMPROBANTE_PRINT = ") + LiteralTexto(id_) +
             QStringLiteral(" GROUP BY CUENTA, TCO_ORIGEN, IDCOMPROBANTE_ORIGEN, TC_PRINT, IDCOMPROBANTE_PRINT, "
                            "SUCURSAL_ORIGEN, NUMERO_ORIGEN, LETRA_ORIGEN ORDER BY TCO_ORIGEN, IDCOMPROBANTE_ORIGEN"));
     });
     S([&] { nApl_ = Fin(rsApl_) ? 0 : Obj(rsApl_).RecordCount(); });
     // Accounting entries.
     S([&] {
-        rsAst_ = Leer(QStringLiteral("SELECT * FROM MV_ASIENTOS WHERE TC = ") + Lit(tc4_) +
-                      QStringLiteral(" AND SUCURSAL = ") + Lit(sucursal_) + QStringLiteral(" AND NUMERO = ") +
-                      Lit(numero_) + QStringLiteral(" AND LETRA = ") + Lit(letra_));
+        rsAst_ = Leer(QStringLiteral("SELECT * FROM MV_ASIENTOS WHERE TC = ") + LiteralTexto(tc4_) +
+                      QStringLiteral(" AND SUCURSAL = ") + LiteralTexto(sucursal_) + QStringLiteral(" AND NUMERO = ") +
+                      LiteralTexto(numero_) + QStringLiteral(" AND LETRA = ") + LiteralTexto(letra_));
     });
     S([&] { nAst_ = Fin(rsAst_) ? 0 : Obj(rsAst_).RecordCount(); });
 
@@ -226,14 +224,14 @@ void Recibo::OrigenFechaImporte(const QString& tipoOrigen, const QString& suc, c
                                       QStringLiteral("SISTEMA"), QStringLiteral("Codigo"), 8);
             if (MismoTexto(Trim(ValorTexto(sistema)), QStringLiteral("COMPRAS"))) tabla = QStringLiteral("C_MV_CPTE");
         });
-    const QString porComprobante = QStringLiteral(" WHERE TC = ") + Lit(tipoOrigen) +
-                                   QStringLiteral(" AND SUCURSAL = ") + Lit(suc) + QStringLiteral(" AND NUMERO = ") +
-                                   Lit(num) + QStringLiteral(" AND LETRA = ") + Lit(let) + QLatin1Char(' ') +
-                                   CondicionCuenta();
+    const QString porComprobante =
+        QStringLiteral(" WHERE TC = ") + LiteralTexto(tipoOrigen) + QStringLiteral(" AND SUCURSAL = ") +
+        LiteralTexto(suc) + QStringLiteral(" AND NUMERO = ") + LiteralTexto(num) + QStringLiteral(" AND LETRA = ") +
+        LiteralTexto(let) + QLatin1Char(' ') + CondicionCuenta();
     S([&] {
         RecordsetPtr rs = Leer(QStringLiteral("SELECT FECHA,IMPORTE FROM ") + tabla + QStringLiteral(" WHERE TC = ") +
-                               Lit(tipoOrigen) + QStringLiteral(" AND IDCOMPROBANTE = ") + Lit(suc + num + let) +
-                               QLatin1Char(' ') + CondicionCuenta());
+                               LiteralTexto(tipoOrigen) + QStringLiteral(" AND IDCOMPROBANTE = ") +
+                               LiteralTexto(suc + num + let) + QLatin1Char(' ') + CondicionCuenta());
         QVariant fecha, importe;
         if (!rs->Eof()) {
             fecha = rs->Field(QStringLiteral("fecha"));
@@ -264,9 +262,10 @@ void Recibo::OrigenFechaImporte(const QString& tipoOrigen, const QString& suc, c
 void Recibo::Saldo(const QString& tipoOrigen, const QString& suc, const QString& num, const QString& let) {
     S([&] {
         RecordsetPtr rs =
-            Leer(QStringLiteral("SELECT SALDO FROM VE_SALDOAPLICACION WHERE TCO_ORIGEN = ") + Lit(tipoOrigen) +
-                 QStringLiteral(" AND SUCURSAL_ORIGEN = ") + Lit(suc) + QStringLiteral(" AND NUMERO_ORIGEN = ") +
-                 Lit(num) + QStringLiteral(" AND LETRA_ORIGEN = ") + Lit(let) + QLatin1Char(' ') + CondicionCuenta());
+            Leer(QStringLiteral("SELECT SALDO FROM VE_SALDOAPLICACION WHERE TCO_ORIGEN = ") + LiteralTexto(tipoOrigen) +
+                 QStringLiteral(" AND SUCURSAL_ORIGEN = ") + LiteralTexto(suc) +
+                 QStringLiteral(" AND NUMERO_ORIGEN = ") + LiteralTexto(num) + QStringLiteral(" AND LETRA_ORIGEN = ") +
+                 LiteralTexto(let) + QLatin1Char(' ') + CondicionCuenta());
         if (rs->Eof()) {
             Columna("COLUMNA11", QStringLiteral("0"));
             return;
@@ -414,13 +413,13 @@ void Recibo::OtrosComprobantes() {
             "TC = 'CJA' OR TC = 'CC' OR TC = 'RC') ");
     else return;  // retention certificates and other kinds list none
     // The voucher itself is not a payment of its own.
-    const QString exclusion = QStringLiteral(" AND NOT (TC = ") + Lit(tc_) + QStringLiteral(" AND IDCOMPROBANTE = ") +
-                              Lit(id_) + QStringLiteral(")");
+    const QString exclusion = QStringLiteral(" AND NOT (TC = ") + LiteralTexto(tc_) +
+                              QStringLiteral(" AND IDCOMPROBANTE = ") + LiteralTexto(id_) + QStringLiteral(")");
     RecordsetPtr rs;
     S([&] {
-        rs = Leer(QStringLiteral("SELECT * FROM MV_APLICACION WHERE TC_PRINT = ") + Lit(tc4_) +
-                  QStringLiteral(" AND IDCOMPROBANTE_PRINT = ") + Lit(id_) + tipos + CondicionCuenta() + exclusion +
-                  QStringLiteral(" ORDER BY IDCOMPROBANTE_PRINT"));
+        rs = Leer(QStringLiteral("SELECT * FROM MV_APLICACION WHERE TC_PRINT = ") + LiteralTexto(tc4_) +
+                  QStringLiteral(" AND IDCOMPROBANTE_PRINT = ") + LiteralTexto(id_) + tipos + CondicionCuenta() +
+                  exclusion + QStringLiteral(" ORDER BY IDCOMPROBANTE_PRINT"));
     });
     while (!Fin(rs)) {
         NuevaFila();
@@ -475,8 +474,8 @@ void Recibo::Copias() {
 // Without entries, the retentions and the discount come from the voucher's
 // header; the social-security retention whenever no entry gave one.
 void Recibo::RetencionesDelEncabezado() {
-    const QString sql = QStringLiteral("SELECT * From V_MV_CPTE  WHERE TC = ") + Lit(tc4_) +
-                        QStringLiteral(" AND IDCOMPROBANTE = ") + Lit(id_);
+    const QString sql = QStringLiteral("SELECT * From V_MV_CPTE  WHERE TC = ") + LiteralTexto(tc4_) +
+                        QStringLiteral(" AND IDCOMPROBANTE = ") + LiteralTexto(id_);
     const auto columna = [](const RecordsetPtr& rs, const char* nombre) {
         return ImporteDeCampo(Obj(rs).Field(QLatin1String(nombre)));
     };

@@ -77,10 +77,14 @@ void ImpresionComprobante::Imprimir() {
     if (!PasoQuePregunta([&] { r.Formulas(Formulas, 0); })) return;
     if (!PasoQuePregunta([&] {
             if (Destino == -1) {
-                if (Igual(DestinoDefault, QStringLiteral("Pantalla"))) Destino = ClsReporte::DestinoPantalla;
-                else if (Igual(DestinoDefault, QStringLiteral("Impresora"))) Destino = ClsReporte::DestinoImpresora;
-                else if (Igual(DestinoDefault, QStringLiteral("E-M@ail"))) Destino = ClsReporte::DestinoMail;
-                else if (Igual(DestinoDefault, QStringLiteral("Ninguno"))) Destino = ClsReporte::DestinoPantalla;
+                if (IgualSinMayusculas(DestinoDefault, QStringLiteral("Pantalla")))
+                    Destino = ClsReporte::DestinoPantalla;
+                else if (IgualSinMayusculas(DestinoDefault, QStringLiteral("Impresora")))
+                    Destino = ClsReporte::DestinoImpresora;
+                else if (IgualSinMayusculas(DestinoDefault, QStringLiteral("E-M@ail")))
+                    Destino = ClsReporte::DestinoMail;
+                else if (IgualSinMayusculas(DestinoDefault, QStringLiteral("Ninguno")))
+                    Destino = ClsReporte::DestinoPantalla;
             }
             if (Destino == -1) Destino = 0;
             r.Destino = Destino;
@@ -98,19 +102,19 @@ void ImpresionComprobante::Imprimir() {
     // receives the voucher's form.
     bool seguir = true;
     const bool aArchivo = EsDestinoArchivo(r.Destino);
-    if (!aArchivo && Igual(DestinoDefault, QStringLiteral("Selectivo"))) {
+    if (!aArchivo && IgualSinMayusculas(DestinoDefault, QStringLiteral("Selectivo"))) {
         // nothing is printed
     } else if (!aArchivo && DestinoDefault.startsWith(QStringLiteral("Controlador Fiscal:"), Qt::CaseInsensitive) &&
-               !Igual(NombreEjecutable(), programaControladorFiscal())) {
+               !IgualSinMayusculas(NombreEjecutable(), programaControladorFiscal())) {
         // printed by the fiscal printer's program
     } else if (!aArchivo && DestinoDefault.contains(QStringLiteral("Comandera"), Qt::CaseInsensitive)) {
         const QString t = TC;
-        const bool pe = Igual(t.left(2), QStringLiteral("PE"));
-        const bool cocina = Igual(t, QStringLiteral("PECO"));
+        const bool pe = IgualSinMayusculas(t.left(2), QStringLiteral("PE"));
+        const bool cocina = IgualSinMayusculas(t, QStringLiteral("PECO"));
         const bool barra = EsTipoDe(kTiposComandaBarra, t);
         seguir = PasoQuePregunta(
             [&] { ImprimeEnComandera(pe ? QStringLiteral("PE") : TC, IdComprobante, DestinoDefault, cocina, barra); });
-    } else if (Trim(TipoAsientos).isEmpty() || Igual(Trim(TipoAsientos), QStringLiteral("Todos"))) {
+    } else if (Trim(TipoAsientos).isEmpty() || IgualSinMayusculas(Trim(TipoAsientos), QStringLiteral("Todos"))) {
         seguir = Copias();
     } else {
         seguir = UnReporte();
@@ -146,8 +150,8 @@ bool ImpresionComprobante::Copias() {
                 }))
                 return false;
         } else if (ExisteFormulario(propio ? Formulario : archivo)) {
-            const bool repetida =
-                r.Destino == ClsReporte::DestinoPantalla && !anterior.isEmpty() && Igual(anterior, archivo);
+            const bool repetida = r.Destino == ClsReporte::DestinoPantalla && !anterior.isEmpty() &&
+                                  IgualSinMayusculas(anterior, archivo);
             if (!repetida) {
                 bool ok = true;
                 if (compras) {
@@ -158,19 +162,20 @@ bool ImpresionComprobante::Copias() {
                 } else if (EsTipoDe(kTiposPagosSinProforma, Trim(TC))) {
                     bool conSub = false;
                     ok = PasoQuePregunta([&] {
-                             conSub = Igual(Cfg(QStringLiteral("ImpresionPagosConSubReporte")), QStringLiteral("SI"));
+                             conSub = IgualSinMayusculas(Cfg(QStringLiteral("ImpresionPagosConSubReporte")),
+                                                         QStringLiteral("SI"));
                          }) &&
                          PasoQuePregunta([&] {
                              r.Imprimir(DelComprobante(
                                  {.reporte = archivo, .subreportes = {conSub ? QStringLiteral("OPGSR") : QString()}}));
                          });
-                } else if (Igual(TC, QStringLiteral("OP"))) {
+                } else if (IgualSinMayusculas(TC, QStringLiteral("OP"))) {
                     ok = PasoQuePregunta([&] {
                         r.Imprimir(DelComprobante({.reporte = archivo, .subreportes = {QStringLiteral("opSub")}}));
                     });
                 } else {
                     ok = ImprimirCopiaComun(copia);
-                    if (ok && Igual(TC, QStringLiteral("NP"))) ok = ImprimeNPSeparado(copia);
+                    if (ok && IgualSinMayusculas(TC, QStringLiteral("NP"))) ok = ImprimeNPSeparado(copia);
                 }
                 if (!ok) return false;
             }
@@ -233,7 +238,6 @@ bool ImpresionComprobante::ImprimeNPSeparado(const CopiaComprobante& copia) {
     // A file (the mailing) holds the whole order; its parts go to paper
     // only when the order itself does not go to a file.
     if (EsDestinoArchivo(r.Destino)) return true;
-    constexpr auto& literal = LiteralTexto;
     RecordsetPtr filas;
     if (!PasoQuePregunta([&] {
             cn.AbrirRecordset(QStringLiteral("SELECT * FROM TA_CONFIGURACION WHERE CLAVE LIKE 'NPS_IMPRESION_%'"),
@@ -249,7 +253,7 @@ bool ImpresionComprobante::ImprimeNPSeparado(const CopiaComprobante& copia) {
             for (const QString& codigo : lista.split(QLatin1Char(','))) {
                 if (Trim(codigo).isEmpty()) continue;
                 const QString termino = QLatin1Char(' ') + QLatin1String(columna) + QLatin1Char('=') +
-                                        literal(objUtilidades().CompletarAncho(Trim(codigo), 4));
+                                        LiteralTexto(objUtilidades().CompletarAncho(Trim(codigo), 4));
                 f = f.isEmpty() ? termino : f + QStringLiteral(" or ") + termino;
             }
             return f;
@@ -272,13 +276,14 @@ bool ImpresionComprobante::ImprimeNPSeparado(const CopiaComprobante& copia) {
                         QStringLiteral(" from V_MV_Cpte a LEFT JOIN V_MV_CpteInsumos b on a.TC=b.TC and "
                                        "a.IDCOMPROBANTE = b.IDCOMPROBANTE and a.IDCOMPLEMENTO = b.IDCOMPLEMENTO ") +
                         QStringLiteral(" LEFT JOIN V_MA_ARTICULOS c ON b.IDARTICULO=c.IDARTICULO WHERE a.TC=") +
-                        literal(TC) + QStringLiteral(" and a.IDCOMPROBANTE=") + literal(IdComprobante) +
+                        LiteralTexto(TC) + QStringLiteral(" and a.IDCOMPROBANTE=") + LiteralTexto(IdComprobante) +
                         QStringLiteral("  and ") + combinado,
                     rs);
                 for (; !Obj(rs).Eof(); rs->MoveNext()) {
                     const QString articulo = Trim(rs->Text(QStringLiteral("IdArticulo")));
                     if (articulo.isEmpty()) continue;
-                    terminos << QStringLiteral(" {AUX_MV_CPTE.IDARTICULO}=") + Lit(articulo) + QLatin1Char(' ');
+                    terminos << QStringLiteral(" {AUX_MV_CPTE.IDARTICULO}=") + LiteralTexto(articulo) +
+                                    QLatin1Char(' ');
                 }
             }))
             return false;

@@ -43,8 +43,6 @@ void ImpresionComprobante::AgregaFormula(const QString& formula) {
 
 namespace {
 
-constexpr auto& literalSql = LiteralTexto;
-
 // The complement as the number it is (a selection formula never receives
 // anything else).
 QString complementoFormula(const QString& t) {
@@ -63,10 +61,10 @@ void CertificadoPorImpuesto(QString& tc, const QString& id, QString& formulario)
     // The certificate prints with the certificate form of the payment order
     // of the same id.
     for (const auto& [impuesto, forma] : kCertificadosPorImpuesto) {
-        if (!Igual(Trim(tc), QLatin1String(impuesto))) continue;
+        if (!IgualSinMayusculas(Trim(tc), QLatin1String(impuesto))) continue;
         RecordsetPtr rs;
         objConexion().AbrirRecordset(QStringLiteral("SELECT TC FROM V_MV_CPTE WHERE IDCOMPROBANTE = ") +
-                                         literalSql(Trim(id)) +
+                                         LiteralTexto(Trim(id)) +
                                          QStringLiteral(" AND TC IN ('PG', 'PGFP', 'OPG') ORDER BY ID"),
                                      rs);
         tc = Obj(rs).Eof() ? QStringLiteral("PG") : Trim(rs->Text(QStringLiteral("TC")));
@@ -82,19 +80,19 @@ bool ImpresionComprobante::ComprobanteExiste(bool& existe) {
     // for; the others are printed as they come.
     const QString t = Trim(TC);
     QString sql;
-    if (EsStock || Igual(t, QStringLiteral("IR")))
-        sql =
-            QStringLiteral("SELECT COUNT(*) FROM V_MV_STOCK WHERE IDCOMPROBANTE = ") + literalSql(Trim(IdComprobante));
+    if (EsStock || IgualSinMayusculas(t, QStringLiteral("IR")))
+        sql = QStringLiteral("SELECT COUNT(*) FROM V_MV_STOCK WHERE IDCOMPROBANTE = ") +
+              LiteralTexto(Trim(IdComprobante));
     else if (EsTipoDe(kTiposComprasConLiquidacion, t))
-        sql = QStringLiteral("SELECT COUNT(*) FROM C_MV_CPTE WHERE TC = ") + literalSql(t) +
-              QStringLiteral(" AND IDCOMPROBANTE = ") + literalSql(Trim(IdComprobante));
+        sql = QStringLiteral("SELECT COUNT(*) FROM C_MV_CPTE WHERE TC = ") + LiteralTexto(t) +
+              QStringLiteral(" AND IDCOMPROBANTE = ") + LiteralTexto(Trim(IdComprobante));
     else if (EsTipoDe(kTiposVentas, t) || MismoTexto(t, QStringLiteral("OP")) || EsTipoDe(kTiposPagos, t) ||
              EsTipoDe(kTiposCobranza, t))
-        sql = QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTE WHERE TC = ") + literalSql(t) +
-              QStringLiteral(" AND IDCOMPROBANTE = ") + literalSql(Trim(IdComprobante));
+        sql = QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTE WHERE TC = ") + LiteralTexto(t) +
+              QStringLiteral(" AND IDCOMPROBANTE = ") + LiteralTexto(Trim(IdComprobante));
     else if (EsTipoDe(kTiposComanda, t))
         sql = QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTE WHERE TC = 'PE' AND IDCOMPROBANTE = ") +
-              literalSql(Trim(IdComprobante));
+              LiteralTexto(Trim(IdComprobante));
     existe = true;
     if (sql.isEmpty() || SinFiltroComprobante) return true;
     return PasoQuePregunta([&] {
@@ -117,17 +115,19 @@ bool ImpresionComprobante::Preparar() {
             RecordsetPtr rs;
             es = cn.BuscarRegistro(
                 QStringLiteral("V_TA_CPTE"), TC, QStringLiteral("CODIGO"), rs, 8,
-                QStringLiteral("CODIGO=") + literalSql(TC) + QStringLiteral(" AND SISTEMA=") + literalSql(sistema));
+                QStringLiteral("CODIGO=") + LiteralTexto(TC) + QStringLiteral(" AND SISTEMA=") + LiteralTexto(sistema));
         });
     };
     bool contable = false;
     if (!delSistema(QStringLiteral("CONTABLE"), contable)) return false;
-    if (contable || Igual(TC, QStringLiteral("NCPE")) || Igual(TC, QStringLiteral("RN"))) EsContable = true;
+    if (contable || IgualSinMayusculas(TC, QStringLiteral("NCPE")) || IgualSinMayusculas(TC, QStringLiteral("RN")))
+        EsContable = true;
     if (!delSistema(QStringLiteral("STOCK"), EsStock)) return false;
     if (EsContable) {
         PasoQuePregunta([&] {
-            ImprimeAsientosComprobante(TC, IdComprobante, Fecha,
-                                       Igual(TipoAsientos, QStringLiteral("Asientos con Centro de Costo")));
+            ImprimeAsientosComprobante(
+                TC, IdComprobante, Fecha,
+                IgualSinMayusculas(TipoAsientos, QStringLiteral("Asientos con Centro de Costo")));
         });
         return false;
     }
@@ -149,8 +149,8 @@ bool ImpresionComprobante::Preparar() {
             if (!EsTipoDe(kTiposVentas, TC) && !EsTipoDe(kTiposCobranza, TC) && !EsTipoDe(kTiposPagosSinProforma, TC))
                 return;
             RecordsetPtr rs;
-            cn.AbrirRecordset(QStringLiteral("Select UNegocio from v_mv_cpte WHERE TC = ") + literalSql(TC) +
-                                  QStringLiteral(" AND IDCOMPROBANTE = ") + literalSql(IdComprobante),
+            cn.AbrirRecordset(QStringLiteral("Select UNegocio from v_mv_cpte WHERE TC = ") + LiteralTexto(TC) +
+                                  QStringLiteral(" AND IDCOMPROBANTE = ") + LiteralTexto(IdComprobante),
                               rs);
             if (!Obj(rs).BOF()) UNegocio = ValorTexto(rs->Field(QStringLiteral("UNegocio")));
         }))
@@ -170,7 +170,7 @@ bool ImpresionComprobante::Preparar() {
     auto telefono = [&] { return QStringLiteral("Telefono= 'Telefono:") + Trim(cfg("TELEFONO")) + QLatin1Char('\''); };
 
     const bool comun = !EsContable && !EsStock;
-    if (!Igual(TC, QStringLiteral("IR")) && comun) {
+    if (!IgualSinMayusculas(TC, QStringLiteral("IR")) && comun) {
         if (!PasoQuePregunta(
                 [&] { AgregaFormula(QStringLiteral("NombreEmpresa = '") + NombreEmpresa + QLatin1Char('\'')); }) ||
             !PasoQuePregunta([&] { AgregaFormula(direccion()); }) ||
@@ -186,8 +186,8 @@ bool ImpresionComprobante::Preparar() {
             !PasoQuePregunta([&] { TextoTelefono = telefono(); }))
             return false;
     }
-    if (!EsTipoDe(kFormulariosSinDatosFiscales, Trim(Formulario)) && !Igual(TC, QStringLiteral("T3")) &&
-        !Igual(TC, QStringLiteral("IR")) && comun) {
+    if (!EsTipoDe(kFormulariosSinDatosFiscales, Trim(Formulario)) && !IgualSinMayusculas(TC, QStringLiteral("T3")) &&
+        !IgualSinMayusculas(TC, QStringLiteral("IR")) && comun) {
         if (!PasoQuePregunta([&] {
                 const QString condicion =
                     ValorTexto(cn.ObtenerValorCampo(QStringLiteral("TA_CONDIVA"), cfg("CONDIVA"),
@@ -205,15 +205,15 @@ bool ImpresionComprobante::Preparar() {
     Letra = IdComprobante.mid(12, 1);
     if (!PasoQuePregunta([&] {
             QString usuario;
-            ObtieneImpresoraComprobante(Igual(TC, QStringLiteral("PEC")) ? QStringLiteral("PE") : TC, Letra,
-                                        ImpresoraCpte, CopiasCpte, LineasCpte, DestinoDefault, usuario);
+            ObtieneImpresoraComprobante(IgualSinMayusculas(TC, QStringLiteral("PEC")) ? QStringLiteral("PE") : TC,
+                                        Letra, ImpresoraCpte, CopiasCpte, LineasCpte, DestinoDefault, usuario);
         }))
         return false;
     if (!PasoQuePregunta([&] {
             RecordsetPtr rs;
             if (!cn.BuscarRegistro(QStringLiteral("V_MV_CPTE_ELECTRONICOS"), TC, QStringLiteral("TC"), rs, 8,
-                                   QStringLiteral(" TC=") + literalSql(TC) + QStringLiteral(" AND IDCOMPROBANTE=") +
-                                       literalSql(IdComprobante)))
+                                   QStringLiteral(" TC=") + LiteralTexto(TC) + QStringLiteral(" AND IDCOMPROBANTE=") +
+                                       LiteralTexto(IdComprobante)))
                 return;
             CopiasCpte = CInt(objUtilidades().ValorNumerico(Cfg(QStringLiteral("copias_efactura"))));
             if (CopiasCpte == 0) CopiasCpte = 1;
@@ -225,7 +225,7 @@ bool ImpresionComprobante::Preparar() {
     if (!SeleccionPorTipo()) return false;
 
     // Payment footer.
-    if (Igual(TC, QStringLiteral("FC")) || Igual(TC, QStringLiteral("FP"))) {
+    if (IgualSinMayusculas(TC, QStringLiteral("FC")) || IgualSinMayusculas(TC, QStringLiteral("FP"))) {
         if (!PasoQuePregunta([&] {
                 Moneda efectivo, tarjeta;
                 QString descEfectivo, descTarjeta;
@@ -312,7 +312,7 @@ bool ImpresionComprobante::SeleccionPorTipo() {
     // file the caller asked for (the mailing) stays a file.
     if (MismoTexto(t, QStringLiteral("PEC")) && !EsDestinoArchivo(Destino)) {
         ClsReporte& r = objReporte();
-        if (Igual(DestinoDefault, QStringLiteral("Impresora"))) {
+        if (IgualSinMayusculas(DestinoDefault, QStringLiteral("Impresora"))) {
             Destino = ClsReporte::DestinoImpresora;
             r.Destino = Destino;
         } else {

@@ -79,11 +79,9 @@ private:
     std::array<QString, 5> FormulasDeEmpresa() const;
 };
 
-// Texts compared without regard to case: destination texts and single
-// codes (families of type codes are compared by the catalogue, tipos.h).
-inline constexpr auto& Igual = IgualSinMayusculas;
-// A text as a literal of a selection formula ('...', apostrophes doubled).
-inline constexpr auto& Lit = LiteralTexto;
+// Destination texts and single codes compare without regard to case
+// (IgualSinMayusculas, textos.h); families of type codes through the
+// catalogue (tipos.h). Literals of selection formulas are LiteralTexto's.
 // The destinations that write a file (a file, or the PDF of the mail): they
 // are never turned into paper.
 bool EsDestinoArchivo(int16_t destino);

@@ -128,12 +128,12 @@ QString Fragmento(const char* plantilla, const ValoresRegla& v) {
         const auto m = it.next();
         r += p.mid(desde, m.capturedStart() - desde);
         const QString n = m.captured(1);
-        r += n == QLatin1String("TC4")           ? Lit(v.tc4)
-             : n == QLatin1String("TC")          ? Lit(v.tc)
-             : n == QLatin1String("ID")          ? Lit(v.id)
+        r += n == QLatin1String("TC4")           ? LiteralTexto(v.tc4)
+             : n == QLatin1String("TC")          ? LiteralTexto(v.tc)
+             : n == QLatin1String("ID")          ? LiteralTexto(v.id)
              : n == QLatin1String("COMPLEMENTO") ? v.complemento
-             : n == QLatin1String("PUESTO")      ? Lit(v.puesto)
-                                                 : Lit(v.usuario);
+             : n == QLatin1String("PUESTO")      ? LiteralTexto(v.puesto)
+                                                 : LiteralTexto(v.usuario);
         desde = m.capturedEnd();
     }
     return r + p.mid(desde);
