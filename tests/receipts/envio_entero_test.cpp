@@ -177,13 +177,13 @@ INSTANTIATE_TEST_SUITE_P(
                    "C001",
                    "jquiroga@delta.example",
                    "laura en delta",
-                   {"Nº 0002-00000001", "Construcciones Delta (C001)", "FC-000200000011A", "3515,00"}},
+                   {"Nº 0002-00000001", "Construcciones Delta (C001)", "FC-000200000011A", "3.515,00"}},
         CasoEntero{"PG",
                    "000200000001X",
                    "1001",
                    "caja@acerosdelplata.example",
                    "marta@@acerosdelplata",
-                   {"Nº 0002-00000001", "Aceros del Plata S.R.L. (1001)", "FCC-001000000501A", "5761,00"}}),
+                   {"Nº 0002-00000001", "Aceros del Plata S.R.L. (1001)", "FCC-001000000501A", "5.761,00"}}),
     [](const ::testing::TestParamInfo<CasoEntero>& i) { return std::string(i.param.tc); });
 
 // A rule for purchase invoices ("FCC") is no rule for sales invoices ("FC").

@@ -98,8 +98,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "C001",
                   {"administracion@delta.example", "jquiroga@delta.example"},
                   "Nº 0002-00000001",
-                  "3515.00"},
-        CasoEnvio{"PG", "000200000001X", "1001", {"marta@acerosdelplata.example"}, "Nº 0002-00000001", "5761.00"}),
+                  "3,515.00"},
+        CasoEnvio{"PG", "000200000001X", "1001", {"marta@acerosdelplata.example"}, "Nº 0002-00000001", "5,761.00"}),
     [](const ::testing::TestParamInfo<CasoEnvio>& i) { return std::string(i.param.tc); });
 
 // Without SinConfirmacion the window is shown and the mailing waits until

@@ -224,8 +224,8 @@ TEST_F(Formularios, TheDemosProFormaIsASalesVoucher) {
 }
 
 // Receipts and payment orders: every value of a line whole and visible, the
-// amounts through the regional settings, and every page of a copy under its
-// header and above its page footer.
+// amounts through the regional settings (thousands grouped), and every page
+// of a copy under its header and above its page footer.
 TEST_F(Formularios, ReceiptLinesAreReadWhole) {
     Coma coma;
     struct Caso {
@@ -264,7 +264,7 @@ TEST_F(Formularios, ReceiptLinesAreReadWhole) {
             EXPECT_TRUE(pagina.contains(QStringLiteral("Distribuidora Kestrova S.A. - ") + numero)) << p;
             static const QRegularExpression aplicado(QStringLiteral("Total aplicado\\s+(\\S+)"));
             const QString total = aplicado.match(pagina).captured(1);
-            EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d+,\\d\\d$")).match(total).hasMatch())
+            EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{1,3}(\\.\\d{3})*,\\d\\d$")).match(total).hasMatch())
                 << total.toStdString();
         }
     }

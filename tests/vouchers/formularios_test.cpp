@@ -49,6 +49,12 @@ struct Caso {
     "SELECT a.DESCRIPCION, ROUND(s.CANTIDAD * s.COSTO, 2) FROM V_MV_STOCK s JOIN V_MA_ARTICULOS a ON " \
     "a.IDARTICULO = s.IDARTICULO WHERE s.TC = '" tc "' AND s.IDCOMPROBANTE = '" id "'"
 #define IMPORTE(tc, id) "SELECT Importe FROM V_MV_CPTE WHERE TC = '" tc "' AND IDCOMPROBANTE = '" id "'"
+// A purchase voucher of letter A: its lines net, its total with VAT.
+#define DE_COMPRA_NETA(tc, id)                                                                          \
+    "SELECT DESCRIPCION, ROUND(TOTAL / (1 + AlicIVA / 100.0), 2) FROM V_MV_CPTEINSUMOS WHERE TC = '" tc \
+    "' AND "                                                                                            \
+    "IDCOMPROBANTE = '" id "'"
+#define IMPORTE_COMPRA(tc, id) "SELECT IMPORTE FROM C_MV_CPTE WHERE TC = '" tc "' AND IDCOMPROBANTE = '" id "'"
 #define DEBE(tc, nro)                                                                                    \
     "SELECT m.Descripcion, a.IMPORTE FROM MV_ASIENTOS a JOIN MA_CUENTAS m ON m.Codigo = a.CUENTA WHERE " \
     "a.\"DEBE-HABER\" = 'D' AND a.TC = '" tc "' AND a.NUMERO = '" nro "'"
@@ -145,12 +151,12 @@ const Caso kCasos[] = {
      "Importe retenido $"},
     {"GAN", "000200000001X", nullptr, "Ganancias", nullptr, RETENIDO("PG_RETGAN"), nullptr, "Importe retenido $"},
     // Purchase vouchers.
-    {"FCC", "001000000501A", nullptr, "COMPROBANTE DE COMPRAS", nullptr, DE_INSUMOS("FCC", "001000000501A"), nullptr,
-     "TOTAL", nullptr},
-    {"NCC", "001000000031A", nullptr, "COMPROBANTE DE COMPRAS", nullptr, DE_INSUMOS("NCC", "001000000031A"), nullptr,
-     "TOTAL", nullptr},
-    {"OC", "001000000044X", nullptr, "COMPROBANTE DE COMPRAS", nullptr, DE_INSUMOS("OC", "001000000044X"), nullptr,
-     "TOTAL", nullptr},
+    {"FCC", "001000000501A", nullptr, "COMPROBANTE DE COMPRAS", nullptr, DE_COMPRA_NETA("FCC", "001000000501A"),
+     "Subtotal neto", "TOTAL", IMPORTE_COMPRA("FCC", "001000000501A")},
+    {"NCC", "001000000031A", nullptr, "COMPROBANTE DE COMPRAS", nullptr, DE_COMPRA_NETA("NCC", "001000000031A"),
+     "Subtotal neto", "TOTAL", IMPORTE_COMPRA("NCC", "001000000031A")},
+    {"OC", "001000000044X", nullptr, "ORDEN DE COMPRA", nullptr, DE_INSUMOS("OC", "001000000044X"), nullptr, "TOTAL",
+     nullptr},
     // Stock vouchers.
     {"STK5", "000100000050X", nullptr, "AJUSTE DE INVENTARIO", nullptr, DE_STOCK("STK5", "000100000050X"), nullptr,
      "TOTAL $"},
@@ -212,39 +218,22 @@ class Formularios : public PedidoTest {
 protected:
     void SetUp() override {
         PedidoTest::SetUp();
-        imprimir = true;
-        formulariosDelPrograma();
-        // The entries go to the screen; the test's driver writes the file.
-        kv::objReporte().Observador = [](const kv::LlamadaReporte& l) {
-            if (l.tipo == kv::LlamadaReporte::Imprimir) kv::objReporte().Destino = kv::ClsReporte::DestinoArchivo;
-            return false;
-        };
+        imprimirConFormularios();
     }
 
     // Prints one case to a PDF and returns its text; every message shown
     // is a failure.
     QString imprimirCaso(const Caso& c, const QString& archivo) {
-        kv::ClsReporte& r = kv::objReporte();
-        r.AsignarPropiedad(QStringLiteral("PrintFileName"), archivo);
-        r.AsignarPropiedad(QStringLiteral("PrintFileType"), 31);
-        const QString tc = QString::fromLatin1(c.tc), id = QString::fromLatin1(c.id);
-        Pedido p{tc, id};
+        const QString tc = QString::fromLatin1(c.tc);
+        Pedido p{tc, QString::fromLatin1(c.id)};
         p.formulario = c.formulario ? QString::fromLatin1(c.formulario) : tc;
-        p.destino = kv::ClsReporte::DestinoArchivo;
-        p.unaCopia = true;
         p.tipoAsientos = QString::fromLatin1(c.tipoAsientos);
         p.fecha = QString::fromLatin1(c.fecha);
-        if (c.buffer == Buffer::Comprobante) {
-            QString tipo = tc.compare(QLatin1String("AutOt"), Qt::CaseInsensitive) == 0 ? QStringLiteral("OT") : tc;
-            kv::vouchers::GeneraAuxiliarComprobante(tipo, id);
-        } else if (c.buffer == Buffer::Recibo) {
-            QStringList prm;
-            kv::GeneraAuxiliarRecibo_PagoCobranza(tc, id.left(4), id.mid(4, 8), id.right(1), QString(), prm, 1, -1);
-            p.formulas = prm.mid(1);
-        }
-        imprimirCpte(p);
-        for (const auto& b : cuadros()) ADD_FAILURE() << b.prompt.toStdString();
-        cuadros().clear();
+        imprimirPdf(p,
+                    c.buffer == Buffer::Comprobante ? Relleno::Comprobante
+                    : c.buffer == Buffer::Recibo    ? Relleno::Recibo
+                                                    : Relleno::Ninguno,
+                    archivo);
         return PdfText(archivo);
     }
 };

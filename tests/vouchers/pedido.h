@@ -7,7 +7,9 @@
 
 #include "outside/reporte.h"
 #include "outside/vb/seams.h"
+#include "receipts/recibos.h"
 #include "startup/config.h"
+#include "vouchers/buffer.h"
 #include "vouchers/imprimir_cpte.h"
 
 #include <QDir>
@@ -31,6 +33,9 @@ inline double ImporteTras(const QString& texto, const QString& etiqueta) {
     entero.remove(QLatin1Char(','));
     return (entero + QLatin1Char('.') + m.captured(2)).toDouble();
 }
+
+// How the print buffer of a voucher is filled before its print.
+enum class Relleno { Ninguno, Comprobante, Recibo };
 
 class PedidoTest : public BufferTest {
 protected:
@@ -67,6 +72,16 @@ protected:
             const QString f = it.next();
             QFile::copy(f, pf.path() + QFileInfo(f).fileName());
         }
+    }
+    // Prints for real through the program's forms; the entries, which go to
+    // the screen, are written to the file by the test's driver.
+    void imprimirConFormularios() {
+        imprimir = true;
+        formulariosDelPrograma();
+        kv::objReporte().Observador = [](const kv::LlamadaReporte& l) {
+            if (l.tipo == kv::LlamadaReporte::Imprimir) kv::objReporte().Destino = kv::ClsReporte::DestinoArchivo;
+            return false;
+        };
     }
     // An empty form file in the program folder (the recording driver reads
     // none).
@@ -106,6 +121,30 @@ protected:
         kv::vouchers::ImprimirComprobante(p.tc, p.id, p.complemento, p.formulario.isNull() ? p.tc : p.formulario,
                                           p.orden, p.seleccion, p.formulas, p.destino, p.sinFiltro, p.fecha,
                                           p.tipoAsientos, p.contable, p.unaCopia);
+    }
+    // One copy of a request printed to a PDF file, the print buffer filled
+    // first as asked: a voucher's rows (the work authorisation's are its
+    // work order's), or a receipt's rows with its report formulas. Every
+    // message shown is a failure.
+    void imprimirPdf(Pedido& p, Relleno relleno, const QString& archivo) {
+        kv::ClsReporte& r = kv::objReporte();
+        r.AsignarPropiedad(QStringLiteral("PrintFileName"), archivo);
+        r.AsignarPropiedad(QStringLiteral("PrintFileType"), 31);
+        p.destino = kv::ClsReporte::DestinoArchivo;
+        p.unaCopia = true;
+        if (relleno == Relleno::Comprobante) {
+            const bool autorizacion = p.tc.compare(QLatin1String("AutOt"), Qt::CaseInsensitive) == 0;
+            QString tipo = autorizacion ? QStringLiteral("OT") : p.tc;
+            kv::vouchers::GeneraAuxiliarComprobante(tipo, p.id);
+        } else if (relleno == Relleno::Recibo) {
+            QStringList prm;
+            kv::GeneraAuxiliarRecibo_PagoCobranza(p.tc, p.id.left(4), p.id.mid(4, 8), p.id.right(1), QString(), prm, 1,
+                                                  -1);
+            p.formulas = prm.mid(1);
+        }
+        imprimirCpte(p);
+        for (const auto& b : cuadros()) ADD_FAILURE() << b.prompt.toStdString();
+        cuadros().clear();
     }
 
     // The recorded calls of one kind.
