@@ -84,8 +84,9 @@ int ImprimirPdf(const QString& tc, const QString& id, const QString& archivo) {
         Decir(QStringLiteral("No se pudo preparar el comprobante %1 %2: ").arg(tc, id) + motivo);
         return 1;
     }
+    // The PDF takes the file's place only when printed whole, and only over
+    // a PDF of the program's own: another file is refused and kept.
     kv::ClsReporte& reporte = kv::objReporte();
-    QFile::remove(archivo);
     reporte.AsignarPropiedad(QStringLiteral("PrintFileName"), archivo);
     reporte.AsignarPropiedad(QStringLiteral("PrintFileType"), 31);
     int16_t destino = kv::ClsReporte::DestinoArchivo;

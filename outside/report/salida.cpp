@@ -1,7 +1,11 @@
 #include "salidas.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QSaveFile>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 namespace kv::rep {
 
@@ -14,12 +18,132 @@ void FalloArchivo(const QString& destino, const QString& motivo) {
         kOrigen);
 }
 
-void AbrirGuardado(QSaveFile& f) {
+namespace {
+// What a file of each format begins with, and the name of the format for the operator.
+struct Formato {
+    int codigo;
+    const char* nombre;
+    QStringList extensiones;
+};
+const std::vector<Formato>& formatos() {
+    static const std::vector<Formato> f{
+        {kFormatoPdf, "un PDF", {QStringLiteral("pdf")}},
+        {kFormatoHtml, "una página HTML", {QStringLiteral("htm"), QStringLiteral("html")}},
+        {kFormatoXls, "una planilla", {QStringLiteral("xlsx"), QStringLiteral("xls")}},
+        {kFormatoRtf, "un texto enriquecido", {QStringLiteral("rtf")}},
+        {kFormatoReporte, "un reporte guardado", {QStringLiteral("rpt")}},
+    };
+    return f;
+}
+const Formato* formatoDe(int codigo) {
+    for (const Formato& f : formatos())
+        if (f.codigo == codigo) return &f;
+    return nullptr;
+}
+
+// The program's mark as the PDF writer writes a text string (UTF-16, high
+// byte first, after its byte order mark), or as plain text.
+bool tieneMarcaPdf(const QByteArray& bytes) {
+    QByteArray utf16("\xfe\xff");
+    for (QChar c : kMarcaPrograma) utf16.append('\0').append(char(c.unicode()));
+    return bytes.contains("/Creator (" + utf16 + ')') || bytes.contains("/Creator (" + kMarcaPrograma.toLatin1() + ')');
+}
+
+// Whether the file holds a document of the format written by the program.
+bool esDocumentoPropio(QFile& f, int formato) {
+    const QByteArray inicio = f.read(64 * 1024);
+    const qint64 tamano = f.size();
+    QByteArray fin;
+    if (tamano > 64 * 1024 && f.seek(tamano - 64 * 1024)) fin = f.read(64 * 1024);
+    else fin = inicio;
+    const QByteArray marca = kMarcaPrograma.toLatin1();
+    switch (formato) {
+    case kFormatoPdf: return inicio.startsWith("%PDF-") && (tieneMarcaPdf(inicio) || tieneMarcaPdf(fin));
+    case kFormatoXls: {
+        // A zip whose end record (22 bytes, the comment's length in its last
+        // two) has the mark for its comment.
+        const QByteArray cola = fin.right(22 + marca.size());
+        return inicio.startsWith("PK\x03\x04") && cola.startsWith("PK\x05\x06") &&
+               cola.mid(20) == QByteArray(1, char(marca.size())) + '\0' + marca;
+    }
+    case kFormatoHtml:
+        return inicio.startsWith("<!DOCTYPE html>") &&
+               inicio.left(1024).contains("<meta name=\"generator\" content=\"" + marca + "\">");
+    case kFormatoRtf:
+        return inicio.startsWith("{\\rtf1") && inicio.left(1024).contains("{\\*\\generator " + marca + ";}");
+    case kFormatoReporte: return EsReporteGuardado(f.fileName());
+    default: return false;
+    }
+}
+}  // namespace
+
+QStringList ExtensionesDeFormato(int formato) {
+    const Formato* f = formatoDe(formato);
+    return f ? f->extensiones : QStringList();
+}
+
+int FormatoDeExtension(const QString& extension) {
+    const QString e = extension.trimmed().toLower();
+    for (const Formato& f : formatos())
+        if (!e.isEmpty() && f.extensiones.contains(e)) return f.codigo;
+    return 0;
+}
+
+bool PuedeReemplazarse(const QString& destino, int formato, QString* motivo) {
+    const QFileInfo info(destino);
+    auto no = [&](const QString& porque) {
+        if (motivo)
+            *motivo =
+                QStringLiteral("No se reemplaza el archivo %1: %2.").arg(QDir::toNativeSeparators(destino), porque);
+        return false;
+    };
+    if (!info.exists()) return !info.isSymLink() || no(QStringLiteral("es un enlace a un archivo que no existe"));
+    if (info.isDir()) return no(QStringLiteral("es una carpeta"));
+    if (!info.isFile()) return no(QStringLiteral("no es un archivo común"));
+    if (info.size() == 0) return true;
+    const Formato* f = formatoDe(formato);
+    QFile archivo(destino);
+    if (!archivo.open(QIODevice::ReadOnly))
+        return no(QStringLiteral("no se puede leer para saber qué contiene (%1)").arg(archivo.errorString()));
+    if (f && esDocumentoPropio(archivo, formato)) return true;
+    return no(QStringLiteral("ya existe y no es %1 escrito por este programa; elija otro nombre")
+                  .arg(QString::fromUtf8(f ? f->nombre : "un documento")));
+}
+
+void ComprobarDestino(const QString& destino, int formato) {
+    QString motivo;
+    if (!PuedeReemplazarse(destino, formato, &motivo)) throw VbError(kErrExportacion, motivo, kOrigen);
+}
+
+void AbrirGuardado(QSaveFile& f, int formato) {
+    ComprobarDestino(f.fileName(), formato);
     if (!f.open(QIODevice::WriteOnly)) FalloArchivo(f.fileName(), f.errorString());
 }
 
-void Confirmar(QSaveFile& f) {
+void Confirmar(QSaveFile& f, int formato) {
+    if (f.size() <= 0) {
+        f.cancelWriting();
+        FalloArchivo(f.fileName(), QStringLiteral("el documento quedó vacío"));
+    }
+    ComprobarDestino(f.fileName(), formato);
     if (!f.commit()) FalloArchivo(f.fileName(), f.errorString());
+}
+
+void ReemplazarCon(const QString& temporal, const QString& destino, int formato) {
+    struct Borrar {
+        const QString& t;
+        bool hecho = false;
+        ~Borrar() {
+            if (!hecho) QFile::remove(t);
+        }
+    } borrar{temporal};
+    if (QFileInfo(temporal).size() <= 0) FalloArchivo(destino, QStringLiteral("el documento quedó vacío"));
+    ComprobarDestino(destino, formato);
+    // rename() puts the new file in the old one's place in one step: no
+    // moment without either.
+    if (std::rename(QFile::encodeName(temporal).constData(), QFile::encodeName(destino).constData()) != 0)
+        FalloArchivo(destino, QString::fromLocal8Bit(std::strerror(errno)));
+    borrar.hecho = true;
 }
 
 // ------------------------------------------------------------------ the formats
@@ -28,6 +152,8 @@ void ExportarBandas(const FuenteBandas& fuente, const QString& destino, int form
     if (destino.trimmed().isEmpty())
         throw VbError(kErrExportacion, QStringLiteral("Falta el nombre del archivo de salida (PrintFileName)"),
                       kOrigen);
+    // A place the output may not take is told before the report runs.
+    if (formatoDe(formato)) ComprobarDestino(destino, formato);
     std::unique_ptr<SalidaBandas> s;
     switch (formato) {
     case kFormatoReporte: s = NuevaSalidaGuardada(destino); break;

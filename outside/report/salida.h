@@ -88,14 +88,34 @@ enum FormatoExportacion : int {
     kFormatoPdf = 31
 };
 
-// Writes the report to a file in a format; raises kErrExportacion with the reason.
+// Writes the report to a file in a format; raises kErrExportacion with the
+// reason. The file is written under a temporary name in its folder and takes
+// the place of destino (one rename) only when the document was written whole
+// and is not empty; a report or a write that fails leaves what was there.
 void ExportarBandas(const FuenteBandas& fuente, const QString& destino, int formato);
+
+// Whether an output in a format may take the place of destino: a free name,
+// an empty file (a name kept for the output), or a document of that format
+// written by this program (a PDF with the program's mark, a spreadsheet, an
+// HTML page or a rich text with the program's mark, a saved report).
+// Anything else (a database, a form, a settings file, a folder) is never
+// replaced: motivo tells the operator why.
+bool PuedeReemplazarse(const QString& destino, int formato, QString* motivo = nullptr);
+
+// The extensions of the export formats, the first one the format's own:
+// "pdf"; "htm", "html"; "xlsx", "xls"; "rtf"; "rpt".
+QStringList ExtensionesDeFormato(int formato);
+// The format an extension names (without the dot, without regard to case);
+// 0 when none.
+int FormatoDeExtension(const QString& extension);
 
 // Prints on a printer: a name (empty: the default printer; "name|port"
 // prints on the name); a name beginning with "PDF:" prints to that PDF file,
 // which is replaced only by a complete one, its pages repeated once per
 // copy. A printer or file that could not be written whole raises an error;
-// a report that fails midway sends nothing to the printer. soloColas: the
+// a report that fails midway sends nothing to the printer; the PDF file
+// takes the place only of a PDF written by this program (see
+// PuedeReemplazarse). soloColas: the
 // name is a print queue only (a value read from data), "PDF:" included: no
 // file is written.
 void ImprimirBandas(const FuenteBandas& fuente, const QString& impresora, int copias = 1, bool soloColas = false);

@@ -57,7 +57,7 @@ class SalidaGuardada : public SalidaBandas {
 public:
     explicit SalidaGuardada(const QString& destino) : f_(destino) {}
     void inicio(const InfoReporte& i) override {
-        AbrirGuardado(f_);
+        AbrirGuardado(f_, kFormatoReporte);
         f_.write(kMarca);
         s_.setDevice(&f_);
         s_.setVersion(QDataStream::Qt_6_0);
@@ -73,7 +73,7 @@ public:
     void fin() override {
         s_ << quint8(kFin);
         if (s_.status() != QDataStream::Ok) FalloArchivo(f_.fileName(), f_.errorString());
-        Confirmar(f_);
+        Confirmar(f_, kFormatoReporte);
     }
 
 private:

@@ -16,11 +16,12 @@ public:
     explicit SalidaHtml(const QString& destino) : f_(destino) {}
     void inicio(const InfoReporte& i) override {
         info_ = i;
-        AbrirGuardado(f_);
+        AbrirGuardado(f_, kFormatoHtml);
         s_.setDevice(&f_);
         s_.setEncoding(QStringConverter::Utf8);
         double ancho = i.tamanoPagina().width() - i.margenes.left() - i.margenes.right();
-        s_ << "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>" << i.titulo.toHtmlEscaped() << "</title>\n"
+        s_ << "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><meta name=\"generator\" content=\""
+           << kMarcaPrograma << "\"><title>" << i.titulo.toHtmlEscaped() << "</title>\n"
            << "<style>body{font-family:'DejaVu Sans',Arial,sans-serif;margin:10mm}"
            << ".b{position:relative;width:" << mm(ancho) << "}"
            << ".b>div{position:absolute;overflow:hidden;white-space:nowrap;box-sizing:border-box}</style></"
@@ -32,7 +33,7 @@ public:
         escribir(info_.piePagina);
         s_ << "</body></html>\n";
         s_.flush();
-        Confirmar(f_);
+        Confirmar(f_, kFormatoHtml);
     }
 
 private:

@@ -29,11 +29,11 @@ class SalidaPdf : public SalidaBandas {
 public:
     SalidaPdf(const QString& destino, int copias) : f_(destino), copias_(std::max(1, copias)) {}
     void inicio(const InfoReporte& i) override {
-        AbrirGuardado(f_);
+        AbrirGuardado(f_, kFormatoPdf);
         escritor_ = std::make_unique<QPdfWriter>(&f_);
         escritor_->setResolution(600);
         escritor_->setTitle(i.titulo);
-        escritor_->setCreator(QStringLiteral("kvfamily"));
+        escritor_->setCreator(kMarcaPrograma);  // tells the program's PDFs from other files
         dispositivo_ = std::make_unique<SalidaDispositivo>(*escritor_);
         if (copias_ > 1) copiador_ = std::make_unique<SalidaCopias>(*dispositivo_, copias_);
         paginador_ = std::make_unique<Paginador>(copiador_ ? static_cast<SalidaPaginas&>(*copiador_) : *dispositivo_);
@@ -48,7 +48,7 @@ public:
         copiador_.reset();
         dispositivo_.reset();
         escritor_.reset();
-        Confirmar(f_);
+        Confirmar(f_, kFormatoPdf);
     }
 
 private:

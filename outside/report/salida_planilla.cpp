@@ -69,7 +69,10 @@ namespace {
 class SalidaXlsx : public SalidaBandas {
 public:
     explicit SalidaXlsx(const QString& destino) : destino_(destino) {
-        temporal_ = QFileInfo(destino).absolutePath() + QStringLiteral("/.~") +
+        // A link is followed: the file it names is the one replaced.
+        const QFileInfo enlace(destino);
+        if (enlace.isSymLink() && enlace.exists()) destino_ = enlace.canonicalFilePath();
+        temporal_ = QFileInfo(destino_).absolutePath() + QStringLiteral("/.~") +
                     QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".xlsx");
     }
     ~SalidaXlsx() override {
@@ -135,13 +138,26 @@ public:
         lxw_error e = workbook_close(libro_);
         libro_ = nullptr;
         if (e != LXW_NO_ERROR) FalloArchivo(destino_, QString::fromUtf8(lxw_strerror(e)));
-        QFile::remove(destino_);
-        if (!QFile::rename(temporal_, destino_))
-            FalloArchivo(destino_, QStringLiteral("no se pudo reemplazar el archivo"));
+        marcar();
+        ReemplazarCon(temporal_, destino_, kFormatoXls);
         hecho_ = true;
     }
 
 private:
+    // The program's mark as the comment of the zip's end record (its last
+    // 22 bytes, a comment length of 0 in the last two), so that the file
+    // can be told from spreadsheets the program did not write.
+    void marcar() {
+        QFile f(temporal_);
+        const QByteArray marca = kMarcaPrograma.toLatin1();
+        QByteArray fin;
+        if (f.open(QIODevice::ReadWrite) && f.size() >= 22 && f.seek(f.size() - 22)) fin = f.read(22);
+        if (!fin.startsWith("PK\x05\x06") || !fin.endsWith(QByteArray(2, '\0')))
+            FalloArchivo(destino_, QStringLiteral("la planilla quedó incompleta"));
+        const QByteArray comentario = QByteArray(1, char(marca.size())) + '\0' + marca;
+        if (!f.seek(f.size() - 2) || f.write(comentario) != comentario.size() || !f.flush())
+            FalloArchivo(destino_, f.errorString());
+    }
     // Numbers and dates don't spill into the next cell as texts do: their
     // column takes the characters they show, and one to spare.
     void caber(lxw_col_t col, qsizetype caracteres) {

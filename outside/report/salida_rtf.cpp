@@ -40,11 +40,12 @@ public:
     explicit SalidaRtf(const QString& destino) : f_(destino) {}
     void inicio(const InfoReporte& i) override {
         info_ = i;
-        AbrirGuardado(f_);
+        AbrirGuardado(f_, kFormatoRtf);
         QSizeF t = i.tamanoPagina();
         auto tw = [](double v) { return qRound(v * 56.6929); };
         escribir(
-            QStringLiteral("{\\rtf1\\ansi\\ansicpg1252\\uc1\\deff0{\\fonttbl{\\f0\\fswiss\\fcharset0 DejaVu Sans;}}\n"
+            QStringLiteral("{\\rtf1\\ansi\\ansicpg1252\\uc1\\deff0{\\fonttbl{\\f0\\fswiss\\fcharset0 DejaVu Sans;}}"
+                           "{\\*\\generator %8;}\n"
                            "\\paperw%1\\paperh%2\\margl%3\\margr%4\\margt%5\\margb%6%7\n")
                 .arg(tw(t.width()))
                 .arg(tw(t.height()))
@@ -52,7 +53,8 @@ public:
                 .arg(tw(i.margenes.right()))
                 .arg(tw(i.margenes.top()))
                 .arg(tw(i.margenes.bottom()))
-                .arg(i.horizontal ? QStringLiteral("\\landscape") : QString()));
+                .arg(i.horizontal ? QStringLiteral("\\landscape") : QString())
+                .arg(kMarcaPrograma));
         banda(i.encabezadoPagina);
     }
     void banda(const Banda& b) override {
@@ -98,7 +100,7 @@ public:
     void fin() override {
         banda(info_.piePagina);
         escribir(QStringLiteral("}\n"));
-        Confirmar(f_);
+        Confirmar(f_, kFormatoRtf);
     }
 
 private:

@@ -1,7 +1,8 @@
 // What the outputs of the engine share, and the file outputs, one per
 // format (each in a file of its own). Every file is written under a
-// temporary name and saved when complete; a failure raises kErrExportacion
-// with the file and the reason.
+// temporary name and saved when complete, never over a file that is not a
+// document of its format written by the program; a failure raises
+// kErrExportacion with the file and the reason.
 #pragma once
 
 #include "salida.h"
@@ -15,11 +16,24 @@ namespace kv::rep {
 // The source named in the errors of the outputs.
 inline const QString kOrigen = QStringLiteral("ClsReporte");
 
+// The mark of the documents the program writes (the PDF's creator, the
+// generator of HTML pages and rich texts): what tells them from files the
+// program must not replace.
+inline const QString kMarcaPrograma = QStringLiteral("kvfamily");
+
 // A file that could not be written: raises kErrExportacion.
 [[noreturn]] void FalloArchivo(const QString& destino, const QString& motivo);
-// Opens a file saved when complete / saves it.
-void AbrirGuardado(QSaveFile& f);
-void Confirmar(QSaveFile& f);
+// Raises kErrExportacion when an output in the format may not take the
+// place of destino (PuedeReemplazarse).
+void ComprobarDestino(const QString& destino, int formato);
+// Opens a file saved when complete, after checking its place / saves it:
+// only a document that is not empty, and only over a file it may replace.
+void AbrirGuardado(QSaveFile& f, int formato);
+void Confirmar(QSaveFile& f, int formato);
+// Puts a complete temporary file of the output's folder in the place of
+// destino (one rename, which replaces the old file at once), on the same
+// terms as Confirmar; the temporary file is removed when it can't.
+void ReemplazarCon(const QString& temporal, const QString& destino, int formato);
 
 // The file outputs: the saved report with its data (7), rich text (15),
 // HTML (22), spreadsheet (25), PDF (31).

@@ -3,6 +3,7 @@
 #include "outside/vb/seams.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -192,24 +193,87 @@ void VistaPrevia::imprimir() {
     } catch (const VbError& e) { ui::MsgBox(e.description(), ui::vbCritical, QStringLiteral("Aviso al Operador")); }
 }
 
+namespace {
+// The formats of the export dialog, by its filters.
+struct FiltroExportacion {
+    const char* filtro;
+    int formato;
+};
+constexpr FiltroExportacion kFiltros[] = {
+    {"PDF (*.pdf)", kFormatoPdf},
+    {"HTML (*.htm *.html)", kFormatoHtml},
+    {"Planilla (*.xlsx)", kFormatoXls},
+    {"Texto enriquecido (*.rtf)", kFormatoRtf},
+    {"Reporte con datos (*.rpt)", kFormatoReporte},
+};
+}  // namespace
+
+bool ArchivoDeExportacion(const QString& elegido, const QString& filtro, QString& archivo, int& formato,
+                          QString& motivo) {
+    archivo.clear();
+    formato = 0;
+    motivo.clear();
+    const QString nombre = QFileInfo(elegido).fileName();
+    const qsizetype punto = nombre.lastIndexOf(QLatin1Char('.'));
+    // A name without an extension (or "informe.", or ".oculto"): the filter's.
+    if (punto <= 0 || punto == nombre.size() - 1) {
+        for (const FiltroExportacion& f : kFiltros)
+            if (filtro == QLatin1String(f.filtro)) formato = f.formato;
+        if (formato == 0) formato = kFormatoPdf;
+        archivo = elegido;
+        if (archivo.endsWith(QLatin1Char('.'))) archivo.chop(1);
+        archivo += QLatin1Char('.') + ExtensionesDeFormato(formato).first();
+        return true;
+    }
+    // A typed extension names the format, whichever filter was chosen.
+    const QString extension = nombre.mid(punto + 1);
+    formato = FormatoDeExtension(extension);
+    if (formato == 0) {
+        motivo = QStringLiteral(
+                     "No se puede exportar a \"%1\": la extensión \".%2\" no es de ningún formato de exportación. "
+                     "Use .pdf, .htm, .xlsx, .rtf o .rpt, o escriba el nombre sin extensión y elija el tipo.")
+                     .arg(nombre, extension);
+        return false;
+    }
+    archivo = elegido;
+    return true;
+}
+
 void VistaPrevia::exportar() {
-    QFileDialog dlg(this, QStringLiteral("Exportar el reporte"));
-    dlg.setAcceptMode(QFileDialog::AcceptSave);
-    dlg.setNameFilters({QStringLiteral("PDF (*.pdf)"), QStringLiteral("HTML (*.htm *.html)"),
-                        QStringLiteral("Planilla (*.xlsx)"), QStringLiteral("Texto enriquecido (*.rtf)"),
-                        QStringLiteral("Reporte con datos (*.rpt)")});
-    dlg.setDefaultSuffix(QStringLiteral("pdf"));
-    if (ui::ExecDialog(dlg) != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return;
-    QString archivo = dlg.selectedFiles().first();
-    QString ext = QFileInfo(archivo).suffix().toLower();
-    int formato = ext == QLatin1String("htm") || ext == QLatin1String("html")   ? kFormatoHtml
-                  : ext == QLatin1String("xlsx") || ext == QLatin1String("xls") ? kFormatoXls
-                  : ext == QLatin1String("rtf")                                 ? kFormatoRtf
-                  : ext == QLatin1String("rpt")                                 ? kFormatoReporte
-                                                                                : kFormatoPdf;
-    try {
-        ExportarBandas(fuente(), archivo, formato);
-    } catch (const VbError& e) { ui::MsgBox(e.description(), ui::vbCritical, QStringLiteral("Aviso al Operador")); }
+    QStringList filtros;
+    for (const FiltroExportacion& f : kFiltros) filtros << QLatin1String(f.filtro);
+    QString elegido, filtro = filtros.first();
+    // The dialog again after a name that can't be used, until one is written
+    // or the operator cancels.
+    for (;;) {
+        QFileDialog dlg(this, QStringLiteral("Exportar el reporte"));
+        dlg.setAcceptMode(QFileDialog::AcceptSave);
+        dlg.setNameFilters(filtros);
+        dlg.selectNameFilter(filtro);
+        // The file written is known only after the filter and the name are
+        // read: the question is asked below, about that file.
+        dlg.setOption(QFileDialog::DontConfirmOverwrite);
+        if (!elegido.isEmpty()) dlg.selectFile(elegido);
+        if (ui::ExecDialog(dlg) != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return;
+        elegido = dlg.selectedFiles().first();
+        filtro = dlg.selectedNameFilter();
+        QString archivo, motivo;
+        int formato = 0;
+        if (!ArchivoDeExportacion(elegido, filtro, archivo, formato, motivo) ||
+            !PuedeReemplazarse(archivo, formato, &motivo)) {
+            ui::MsgBox(motivo, ui::vbExclamation, QStringLiteral("Aviso al Operador"));
+            continue;
+        }
+        if (QFileInfo::exists(archivo) &&
+            ui::MsgBox(QStringLiteral("El archivo %1 ya existe.\r\n¿Desea reemplazarlo?")
+                           .arg(QDir::toNativeSeparators(archivo)),
+                       ui::vbYesNo | ui::vbQuestion, QStringLiteral("Exportar el reporte")) != ui::vbYes)
+            continue;
+        try {
+            ExportarBandas(fuente(), archivo, formato);
+        } catch (const VbError& e) { ui::MsgBox(e.description(), ui::vbCritical, QStringLiteral("Aviso al Operador")); }
+        return;
+    }
 }
 
 }  // namespace kv::rep

@@ -12,6 +12,13 @@ class QScrollArea;
 
 namespace kv::rep {
 
+// The file and the format of an export: a name without an extension takes
+// the chosen filter's format and extension; a typed extension of a known
+// format (pdf, htm, html, xlsx, xls, rtf, rpt) names the format, whatever the
+// filter; any other is refused (false, and motivo tells the operator why).
+bool ArchivoDeExportacion(const QString& elegido, const QString& filtro, QString& archivo, int& formato,
+                          QString& motivo);
+
 class VistaPrevia : public QDialog, public SalidaPaginas {
     Q_OBJECT
 public:
@@ -34,6 +41,10 @@ public slots:
     void irA(int pagina);  // 1-based
     void setZoom(double z);
     void imprimir();
+    // Asks for a file (the dialog's filter names the format, see
+    // ArchivoDeExportacion) and exports the pages to it; a file already
+    // there is replaced only when the operator says so, and only when it is
+    // a document of the format written by the program.
     void exportar();
 
 protected:

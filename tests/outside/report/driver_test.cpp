@@ -380,14 +380,17 @@ TEST_F(ReportDriver, FailedWriteIsAFailureAndKeepsTheOldFile) {
     for (bool impresora : {true, false}) {
         SCOPED_TRACE(impresora ? "printer to PDF" : "export to PDF");
         const QString pdf = temp(QStringLiteral("salida.pdf"));
-        kvtest::WriteFile(pdf, "el reporte de ayer");
-        const QStringList antes = QDir(carpeta_->tempDir()).entryList(QDir::Files | QDir::Hidden);
         if (impresora) {
             reporte_.Destino = reporte_.DestinoImpresora;
             reporte_.NombreImpresora = QStringLiteral("PDF:") + pdf;
         } else {
             aArchivo(pdf, 31);
         }
+        // Yesterday's report, a PDF of the program's (the only kind it replaces).
+        imprimir(0);
+        const QByteArray ayer = kvtest::ReadFile(pdf);
+        ASSERT_TRUE(ayer.startsWith("%PDF-"));
+        const QStringList antes = QDir(carpeta_->tempDir()).entryList(QDir::Files | QDir::Hidden);
         {
             DiscoLleno lleno(2048);
             try {
@@ -398,7 +401,7 @@ TEST_F(ReportDriver, FailedWriteIsAFailureAndKeepsTheOldFile) {
                     << e.description().toStdString();
             }
         }
-        EXPECT_EQ(kvtest::ReadFile(pdf), "el reporte de ayer");
+        EXPECT_EQ(kvtest::ReadFile(pdf), ayer);
         EXPECT_EQ(QDir(carpeta_->tempDir()).entryList(QDir::Files | QDir::Hidden), antes);  // nothing half-written left
         // With room on the disk the same request prints whole.
         imprimir(1);
