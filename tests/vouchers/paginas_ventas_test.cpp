@@ -22,8 +22,9 @@ class Imagen {
 public:
     Imagen(const QString& pdf, int pagina = 1) {
         const QString png = pdf + QStringLiteral("-%1").arg(pagina);
-        QProcess::execute(QStringLiteral("pdftoppm"), {"-r", "144", "-png", "-singlefile", "-f", QString::number(pagina),
-                                                       "-l", QString::number(pagina), pdf, png});
+        QProcess::execute(QStringLiteral("pdftoppm"),
+                          {"-r", "144", "-png", "-singlefile", "-f", QString::number(pagina), "-l",
+                           QString::number(pagina), pdf, png});
         img_ = QImage(png + QStringLiteral(".png"));
     }
     bool valida() const { return !img_.isNull(); }
@@ -91,21 +92,35 @@ TEST_F(PaginasVentas, NetLinesAddUpToTheNetSubtotal) {
         const char* tc;
         const char* id;
         const char* titulo;
-        const char* clave = nullptr;  // a setting switched on ("SI")
-        const char* datos = nullptr;  // a statement that changes the lines
+        const char* clave = nullptr;          // a setting switched on ("SI")
+        std::vector<const char*> datos = {};  // statements that change the voucher
     };
     const Caso casos[] = {
         {"pro-forma credit note, its price with VAT", "NCFP", "000100000002X", "NOTA DE CRÉDITO PROFORMA"},
         {"pro-forma invoice whose buffer adds the VAT", "FP", "000100000007X", "FACTURA PROFORMA", "RobaIvaProforma"},
-        {"timber trade, letter A", "FC", "000100000101A", "FACTURA", "MADERERA",
-         "UPDATE V_MV_CPTEINSUMOS SET Ud_Pr = 'PIE', Importe_Ud = 12.5 WHERE TC = 'FC' AND "
-         "IDCOMPROBANTE = '000100000101A'"},
+        {"timber trade, letter A",
+         "FC",
+         "000100000101A",
+         "FACTURA",
+         "MADERERA",
+         {"UPDATE V_MV_CPTEINSUMOS SET Ud_Pr = 'PIE', Importe_Ud = 12.5 WHERE TC = 'FC' AND "
+          "IDCOMPROBANTE = '000100000101A'"}},
         {"debit note, letter A", "ND", "000100000008A", "NOTA DE DÉBITO"},
+        {"debit note with a task, letter A",
+         "ND",
+         "000100000008A",
+         "NOTA DE DÉBITO",
+         nullptr,
+         {"INSERT INTO V_MV_CPTETAREAS (TC, IDCOMPROBANTE, IDCOMPLEMENTO, IDTAREA, Descripcion, "
+          "descripcionadicional, Horas, ValorHora, Total, valorHora_S_Iva) VALUES ('ND', '000100000008A', 0, 'T09', "
+          "'Colocación del sellador', '', 90, 1210, 1815, 1000)",
+          "UPDATE V_MV_CPTE SET Importe = 2057, Importe_S_IVA = 1700 WHERE TC = 'ND' AND "
+          "IDCOMPROBANTE = '000100000008A'"}},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
         if (c.clave) cfg(QString::fromLatin1(c.clave), QStringLiteral("SI"));
-        if (c.datos) sql(QString::fromLatin1(c.datos));
+        for (const char* d : c.datos) sql(QString::fromUtf8(d));
         const QString archivo = imprimirCpte(QString::fromLatin1(c.tc), QString::fromLatin1(c.id));
         const QString texto = PdfText(archivo);
         const QStringList renglones = Renglones(texto);
@@ -156,10 +171,8 @@ TEST_F(PaginasVentas, NetLinesAddUpToTheNetSubtotal) {
 TEST_F(PaginasVentas, TheHeaderRemarkPrintsWhole) {
     Coma coma;
     const QString largo = QStringLiteral("Devolución parcial de la factura 0001-00000101 por material fallado");
-    const char* casos[][2] = {{"NC", "000100000015A"},
-                              {"NP", "000100000020X"},
-                              {"RM", "000100000033R"},
-                              {"OT", "000100000005X"}};
+    const char* casos[][2] = {
+        {"NC", "000100000015A"}, {"NP", "000100000020X"}, {"RM", "000100000033R"}, {"OT", "000100000005X"}};
     for (const auto& c : casos) {
         const QString tc = QString::fromLatin1(c[0]), id = QString::fromLatin1(c[1]);
         SCOPED_TRACE((tc + QLatin1Char(' ') + id).toStdString());
@@ -245,7 +258,8 @@ TEST_F(PaginasVentas, AForeignCurrencyVoucherStatesItsRate) {
 TEST_F(PaginasVentas, BatchesPrintUnderTheirOwnLine) {
     Coma coma;
     // A line whose batch is a dispatch with a customs office and no origin.
-    sql(QStringLiteral("INSERT INTO stk_despachos (NroLote, ControladoPor, Descripcion, Fecha) VALUES "
+    sql(
+        QStringLiteral("INSERT INTO stk_despachos (NroLote, ControladoPor, Descripcion, Fecha) VALUES "
                        "('D-IMP-9900', 'Aduana Rosario', '', '2026-02-10')"));
     sql(QStringLiteral(
         "INSERT INTO V_MV_CPTEINSUMOS (TC, IDCOMPROBANTE, IDCOMPLEMENTO, IDARTICULO, DESCRIPCION, idUnidad, CANTIDAD, "
@@ -315,9 +329,7 @@ TEST_F(PaginasVentas, AmountsAreGroupedAsTheRegionalSettingsWriteThem) {
         QStringList palabras;
         for (const Palabra& w : Palabras(archivo)) palabras << w.texto;
         for (const QString& p : palabras)
-            if (importe.match(p).hasMatch()) {
-                EXPECT_TRUE(agrupado.match(p).hasMatch()) << p.toStdString();
-            }
+            if (importe.match(p).hasMatch()) { EXPECT_TRUE(agrupado.match(p).hasMatch()) << p.toStdString(); }
         for (const QString& i : c.importes) EXPECT_TRUE(palabras.contains(i)) << i.toStdString();
     }
 }
