@@ -63,12 +63,23 @@ int Renglon(const QStringList& renglones, const QString& texto, int desde = 0) {
 
 class PaginasVentas : public PedidoPdf {
 protected:
-    // A voucher's print buffer filled and printed; the PDF's path.
-    QString imprimirCpte(const QString& tc, const QString& id) {
+    // A voucher's print buffer filled and printed through a form (by
+    // default its type's); the PDF's path.
+    QString imprimirCpte(const QString& tc, const QString& id, const QString& formulario = QString()) {
         QString t = tc, i = id;
         kv::vouchers::GeneraAuxiliarComprobante(t, i);
-        pdf(tc, id);
-        return pf.tempDir() + tc + id + QStringLiteral(".pdf");
+        const QString archivo = pf.tempDir() + tc + id + formulario + QStringLiteral(".pdf");
+        kv::ClsReporte& r = kv::objReporte();
+        r.AsignarPropiedad(QStringLiteral("PrintFileName"), archivo);
+        r.AsignarPropiedad(QStringLiteral("PrintFileType"), 31);
+        Pedido p{tc, id};
+        p.formulario = formulario.isEmpty() ? tc : formulario;
+        p.destino = kv::ClsReporte::DestinoArchivo;
+        p.unaCopia = true;
+        PedidoTest::imprimirCpte(p);
+        for (const auto& c : cuadros()) ADD_FAILURE() << c.prompt.toStdString();
+        cuadros().clear();
+        return archivo;
     }
     // The header remark ("EN" observation) of a voucher.
     void encabezado(const QString& tc, const QString& id, const QString& texto) {
@@ -191,7 +202,58 @@ TEST_F(PaginasVentas, TheHeaderRemarkPrintsWhole) {
         const Imagen pagina(archivo);
         ASSERT_TRUE(pagina.valida());
         for (const Palabra& w : palabras)
-            EXPECT_TRUE(pagina.tinta(w.caja, 0.55, 0.72)) << w.texto.toStdString() << " is cut";
+            EXPECT_TRUE(pagina.tinta(w.caja, 0.6, 0.78)) << w.texto.toStdString() << " is cut";
+    }
+}
+
+// The texts of a voucher's rows print whole however many lines they take:
+// an other-concepts remark and a task's description grow their row, and the
+// row under them starts below their last line.
+TEST_F(PaginasVentas, LongRowTextsPrintWhole) {
+    Coma coma;
+    const QString concepto = QStringLiteral(
+        "Entrega en el depósito de la obra de Av. Libertador 4500, portón 3, de lunes a viernes de 8 a 12 horas, con "
+        "aviso previo al encargado de la obra, el señor Quiroga");
+    const QString tarea = QStringLiteral(
+        "Incluye la prueba de disyuntores del 2° piso, el ajuste de los bornes de cada circuito del tablero "
+        "principal y el rotulado de las térmicas según el plano del edificio entregado por la administración");
+    for (const char* tc : {"NP", "RM", "OT"})
+        sql(QStringLiteral("INSERT INTO V_MV_CPTE_Observ (TC, IdComprobante, IdComplemento, Tipo_Obs, Observacion, "
+                           "Importe, Importe_S_IVA) SELECT TC, IDCOMPROBANTE, 0, 'OC', ") +
+            cn().FormatoSQL(concepto, "'") + QStringLiteral(", 0, 0 FROM V_MV_CPTE WHERE TC = '") + QLatin1String(tc) +
+            QLatin1Char('\''));
+    sql("UPDATE V_MV_CPTETAREAS SET descripcionadicional = " + cn().FormatoSQL(tarea, "'") +
+        " WHERE TC = 'OT' AND IDTAREA = 'T02'");
+    struct Caso {
+        const char* tc;
+        const char* id;
+        const char* formulario;
+        const char* ultima;  // the last word of a long text
+    };
+    const Caso casos[] = {
+        {"NP", "000100000020X", "", "Quiroga"},    {"RM", "000100000033R", "", "Quiroga"},
+        {"OT", "000100000005X", "", "Quiroga"},    {"OT", "000100000005X", "", "administración"},
+        {"OT", "000100000005X", "OT2", "Quiroga"}, {"OT", "000100000005X", "OT2", "administración"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.tc) + " " + c.id + " " + c.formulario + " " + c.ultima);
+        const QString archivo =
+            imprimirCpte(QString::fromLatin1(c.tc), QString::fromLatin1(c.id), QString::fromLatin1(c.formulario));
+        const auto palabras = Palabras(archivo);
+        const Imagen pagina(archivo);
+        ASSERT_TRUE(pagina.valida());
+        int vistas = 0;
+        for (const Palabra& w : palabras) {
+            if (w.texto != QString::fromUtf8(c.ultima)) continue;
+            ++vistas;
+            EXPECT_TRUE(pagina.tinta(w.caja, 0.6, 0.78)) << "the last line is cut";
+            for (const Palabra& o : palabras) {
+                const QRectF comun = w.caja.intersected(o.caja);
+                EXPECT_FALSE(&o != &w && comun.width() > 0.5 && comun.height() > 0.5)
+                    << "under " << o.texto.toStdString();
+            }
+        }
+        EXPECT_EQ(vistas, 1);
     }
 }
 
