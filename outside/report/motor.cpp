@@ -32,9 +32,12 @@ const QString kOrigen = QStringLiteral("ClsReporte");
 // The height (mm) that a text needs in its box, laid out as the pages draw
 // it: wrapped at the box's width when multi-line, else one line. Without a
 // graphical application there are no fonts to measure: the box's own height.
+// Measured at a PDF's resolution and a little narrower than the box, so that
+// a device whose glyphs come out a little wider never wraps the text into
+// more lines than the height allows.
 double AltoNecesario(const Item& it) {
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()) || it.texto.isEmpty()) return it.r.height();
-    constexpr double kPxPorMm = 10;
+    constexpr double kPxPorMm = 600 / 25.4, kHolgura = 0.97;
     QImage lienzo(1, 1, QImage::Format_RGB32);
     lienzo.setDotsPerMeterX(int(kPxPorMm * 1000));
     lienzo.setDotsPerMeterY(int(kPxPorMm * 1000));
@@ -44,7 +47,7 @@ double AltoNecesario(const Item& it) {
     f.setItalic(it.tiene(Item::Cursiva));
     const QFontMetricsF m(f, &lienzo);
     const int flags = it.alineacion | (it.tiene(Item::Multilinea) ? int(Qt::TextWordWrap) : int(Qt::TextSingleLine));
-    const QRectF r = m.boundingRect(QRectF(0, 0, it.r.width() * kPxPorMm, 1e6), flags, it.texto);
+    const QRectF r = m.boundingRect(QRectF(0, 0, it.r.width() * kPxPorMm * kHolgura, 1e6), flags, it.texto);
     return std::max(it.r.height(), r.height() / kPxPorMm + 0.3);
 }
 

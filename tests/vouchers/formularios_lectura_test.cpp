@@ -3,6 +3,7 @@
 // to the totals stated, the voucher's own footer, currency and title, the
 // agency's pictures only with an authorisation, and every value of a line
 // printed whole and visible.
+#include "palabras_pdf.h"
 #include "pedido_pdf.h"
 
 #include "receipts/recibos.h"
@@ -15,27 +16,6 @@
 namespace kvtest {
 
 namespace {
-
-struct Palabra {
-    QString texto;
-    QRectF caja;  // points
-};
-
-// The words of a page as pdftotext places them.
-std::vector<Palabra> Palabras(const QString& pdf, int pagina) {
-    const QString n = QString::number(pagina);
-    static const QRegularExpression re(QStringLiteral(
-        "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
-    std::vector<Palabra> v;
-    for (auto it = re.globalMatch(ProgramOutput(QStringLiteral("pdftotext"), {"-bbox", "-f", n, "-l", n, pdf, "-"}));
-         it.hasNext();) {
-        const auto m = it.next();
-        const QPointF a(m.captured(1).toDouble(), m.captured(2).toDouble());
-        const QPointF b(m.captured(3).toDouble(), m.captured(4).toDouble());
-        v.push_back({m.captured(5), QRectF(a, b)});
-    }
-    return v;
-}
 
 // Every word of every page is read whole where it stands: inside the printed
 // area of the page (A4, 10 mm margins), over no other word, and inked to its
@@ -76,12 +56,6 @@ QString TextoCorrido(const QString& pdf) {
     QString t = ProgramOutput(QStringLiteral("pdftotext"), {"-raw", pdf, "-"});
     t.remove(QRegularExpression(QStringLiteral("\\s")));
     return t;
-}
-
-// An amount as the comma-decimal locale prints it ("1.350,00").
-double Importe(QString texto) {
-    texto.remove(QLatin1Char('.'));
-    return texto.replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
 }
 
 }  // namespace
