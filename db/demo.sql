@@ -565,3 +565,14 @@ INSERT INTO V_MV_STOCK (FECHA, TC, IDCOMPROBANTE, IDARTICULO, DEPOSITO, CANTIDAD
 -- The work order's seller earns 5 % of its amounts without tax.
 UPDATE V_TA_VENDEDORES SET Comision = 5 WHERE IdVendedor = '1';
 UPDATE V_TA_VENDEDORES SET Comision = 3.5 WHERE IdVendedor = '2';
+
+-- The demo's mailing rule: the vouchers of its customers and suppliers are
+-- mailed at once (no confirmation) to the account's contacts, from the
+-- sending account's address; the suppliers of the payment order PG
+-- 0002-00000002X and of the purchase order have an address of their own.
+INSERT INTO v_ma_email (codigoactivador, baja, SinConfirmacion, De, Para, Asunto, Mensaje) VALUES
+ ('FC NC ND FP NP RM OT PR NCFP CB CBCT PG FCC NCC OC', 0, 1, '', '', 'Su comprobante ',
+  'Adjuntamos su comprobante. Saludos, Distribuidora Kestrova S.A.');
+INSERT INTO ma_cuentasadic (Codigo, mail) VALUES
+ ('1003', 'pedidos@nandu.example'),
+ ('1004', 'pagos@dagostino.example');

@@ -186,11 +186,21 @@ bool EnvioComprobante::ImprimirYAdjuntar() {
     ClsReporte& r = objReporte();
     FormatoAdjunto formato;
     QString stem;
+    QString propia;  // the voucher's own account
     if (!paso([&] {
-            if (Trim(Cuenta).isEmpty()) Cuenta = Id;
+            propia = CuentaDelComprobante(TC, Id);
+            if (Trim(Cuenta).isEmpty()) Cuenta = propia.isEmpty() ? Id : propia;
             formato = FormatoDeAdjunto(Cfg(QStringLiteral("eMail_formatoadjunto")));
         }))
         return false;
+    // A voucher goes to its own account only.
+    if (!propia.isEmpty() && !MismoTexto(Trim(Cuenta), propia)) {
+        falla = QStringLiteral("La cuenta %1 no es la del comprobante %2 %3 (cuenta %4): no se envía a otra cuenta")
+                    .arg(Trim(Cuenta), Trim(TC), Id, propia);
+        // Told to the operator; kept and logged when nobody watches.
+        ui::MsgBox(falla, ui::vbExclamation, QStringLiteral("Aviso al operador"));
+        return false;
+    }
     // On screen the format does not matter: the voucher is shown.
     if (!formato.conocido && !PorPantalla) {
         falla = QStringLiteral("Formato de adjunto no admitido: \"") + formato.configurado +
@@ -380,6 +390,27 @@ QString ObtieneMailsContactos(const QString& TC, const QString& Cuenta) {
                                                 QStringLiteral("Codigo"), 8));
     if (!Trim(lista).isEmpty() && Trim(lista).endsWith(QLatin1Char(';'))) lista = Trim(lista).chopped(1);
     return lista;
+}
+
+QString CuentaDelComprobante(const QString& TC, const QString& Id) {
+    ClsConexion& cn = objConexion();
+    const QString t = Trim(TC);
+    // A certificate asked for by its tax is the payment order's of the same id.
+    const QString tipos = vouchers::EsCertificadoPorImpuesto(t) ? QStringLiteral("TC IN ('PG', 'PGFP', 'OPG')")
+                                                                : QStringLiteral("TC = ") + LiteralTexto(t);
+    for (const char* tabla : {"V_MV_CPTE", "C_MV_CPTE"}) {
+        RecordsetPtr rs;
+        cn.AbrirRecordset(QStringLiteral("SELECT CUENTA FROM ") + QLatin1String(tabla) + QStringLiteral(" WHERE ") +
+                              tipos + QStringLiteral(" AND IDCOMPROBANTE = ") + LiteralTexto(Trim(Id)) +
+                              QStringLiteral(" ORDER BY IDCOMPLEMENTO"),
+                          rs);
+        QString cuenta;
+        for (Recordset& r = Obj(rs); !r.Eof() && cuenta.isEmpty(); r.MoveNext())
+            cuenta = Trim(ValorTexto(r.Field(QStringLiteral("CUENTA"))));
+        cn.CerrarRecordset(rs);
+        if (!cuenta.isEmpty()) return cuenta;
+    }
+    return QString();
 }
 
 // ------------------------------------------------------------ the attachment

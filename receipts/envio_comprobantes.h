@@ -21,6 +21,13 @@ namespace kv {
 // raise.
 QString ObtieneMailsContactos(const QString& TC, const QString& Cuenta);
 
+// The account of a voucher: the customer or supplier of its header
+// (V_MV_CPTE, else the purchase vouchers of C_MV_CPTE; a retention
+// certificate asked for by its tax, the payment order's of the same id),
+// trimmed. Empty when the voucher has no header with an account (stock
+// movements, entries, cash closings) or is not there. Database errors raise.
+QString CuentaDelComprobante(const QString& TC, const QString& Id);
+
 // ---- The attachment.
 
 // What a configured attachment format ("eMail_formatoadjunto") prints:
@@ -100,7 +107,10 @@ void RegistrarEnvioFallido(const QString& TC, const QString& IdComprobante, cons
 // - sends at once when the rule says SinConfirmacion (the window is never
 //   shown), else shows the window and waits until the operator sends or
 //   closes it. The window is unloaded at the end.
-// Cuenta: blank is replaced by the voucher id (written back). PorPantalla:
+// Cuenta: the voucher's own account (CuentaDelComprobante); blank is replaced
+// by it, or by the voucher id when the voucher has none (written back).
+// Another account is refused: nothing is printed or sent, and the failure
+// row (on screen, a notice) says why. PorPantalla:
 // the voucher is shown on screen and nothing is mailed. ForzarEnvio: no rule
 // is read; the window is filled from the configuration and the contacts and
 // always shown (PorPantalla is cleared, written back).

@@ -58,10 +58,30 @@ QString lineaLog(const QString& parteRutina, const QString& mensaje, int respues
            QStringLiteral(" Rutina: ") + Trim(parteRutina) + QStringLiteral(" Mensaje ") + Trim(mensaje) +
            QStringLiteral(" Respondió : ") + palabraRespuesta(respuesta) + QStringLiteral("\r\n");
 }
+
+// A notice that a routine would have shown during a run nobody watches: kept
+// as the run's error, written to the log, answered with the button that
+// leaves.
+int RetenerAviso(const ui::ShownBox& b) {
+    const int respuesta = RespuestaQueSale(b.style);
+    QString aviso = b.prompt;
+    aviso.replace(QLatin1String("\r\n"), QLatin1String(" ")).replace(QLatin1Char('\r'), QLatin1Char(' '));
+    aviso.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    SinOperador::Anotar(VbError(kErrAvisoSinOperador, Trim(aviso), Trim(b.title)));
+    AnotarEnLog(Trim(b.title).isEmpty() ? NombreEjecutable() : Trim(b.title), aviso, respuesta);
+    return respuesta;
+}
 }  // namespace
 
-SinOperador::SinOperador() : anterior_(gSinOperador) { gSinOperador = this; }
-SinOperador::~SinOperador() { gSinOperador = anterior_; }
+// While the outermost scope lives, no box reaches the operator.
+SinOperador::SinOperador() : anterior_(gSinOperador) {
+    gSinOperador = this;
+    if (!anterior_) ui::SetRetenedor(RetenerAviso);
+}
+SinOperador::~SinOperador() {
+    gSinOperador = anterior_;
+    if (!anterior_) ui::SetRetenedor(nullptr);
+}
 bool SinOperador::Activo() { return gSinOperador != nullptr; }
 void SinOperador::Anotar(const VbError& error) {
     if (gSinOperador) gSinOperador->errores_.push_back(error);

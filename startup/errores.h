@@ -31,8 +31,12 @@ ErrorReporter ManejaErrorEn(const QString& rutina, int botones = 18);
 // A run that nobody watches (the unattended mailing of a voucher). While one
 // lives, ManejaError asks nobody: it writes its log line, keeps the error here
 // and answers with the button that leaves (Abort, Cancel, No or OK); routines
-// that would show a notice keep their reason here instead (Anotar). Scopes
+// that would show a notice keep their reason here instead (Anotar). Any other
+// message box of any routine is not shown either: its text is kept here (as
+// error kErrAvisoSinOperador, its title the source), written to KVERR.LOG and
+// answered with the button that leaves; a dialog is cancelled unseen. Scopes
 // nest; the innermost one keeps the errors.
+inline constexpr long kErrAvisoSinOperador = 1000;
 class SinOperador {
 public:
     SinOperador();

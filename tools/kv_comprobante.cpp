@@ -21,9 +21,11 @@
 // <id> is the voucher id of 13 characters (point of sale 4, number 8,
 // letter 1: 0001-00000101A is "000100000101A"; the dash is accepted). The
 // program folder (databases, settings, forms) is by default the "app" folder
-// beside the tool's own folder. Nobody watches the run: every message box is
-// written to the standard error and answered with Abort or Cancel, and the
-// exit code says whether the PDF was written (or the mail sent).
+// beside the tool's own folder (a relative one is the working folder's). The
+// mailing's account is the voucher's own: by default, and another is refused
+// (nothing is sent). Nobody watches the run: every message box is written to
+// the standard error and answered with Abort or Cancel, and the exit code
+// says whether the PDF was written (or the mail sent).
 #include "app/enlaces.h"
 
 #include "outside/db/conexion.h"
@@ -142,7 +144,8 @@ int main(int argc, char** argv) {
     for (int i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
         const bool hayValor = i + 1 < args.size();
-        if (a == QLatin1String("--carpeta") && hayValor) carpeta = args[++i];
+        // A relative folder is the working folder's, as an absolute one.
+        if (a == QLatin1String("--carpeta") && hayValor) carpeta = QDir(args[++i]).absolutePath();
         else if (a == QLatin1String("--pdf") && hayValor) pdf = QFileInfo(args[++i]).absoluteFilePath();
         else if (a == QLatin1String("--cuenta") && hayValor) cuenta = args[++i];
         else if (a == QLatin1String("--mail")) mail = true;

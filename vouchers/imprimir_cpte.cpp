@@ -341,10 +341,12 @@ void ImprimirComprobante(const QString& TC, const QString& IdComprobante, const 
                          const QStringList& FormulasAdicionales, int16_t& Destino, bool SinFiltroComprobante,
                          const QString& Fecha, const QString& TipoAsientos, bool& EsContable, bool UnaCopia) {
     const AvisosDeArchivo avisos;  // a missing form is told once in the request
-    detalle::ImpresionComprobante p({.TC = TC,
+    // The type and form as the buffer fill hands them back ("FC  ") name the
+    // same form as without the blanks ("FC-A").
+    detalle::ImpresionComprobante p({.TC = Trim(TC),
                                      .IdComprobante = IdComprobante,
                                      .IdComplemento = IdComplemento,
-                                     .Formulario = Formulario,
+                                     .Formulario = Trim(Formulario),
                                      .CamposOrden = CamposOrden,
                                      .FormulaSeleccion = FormulaSeleccion,
                                      .FormulasAdicionales = FormulasAdicionales,

@@ -26,7 +26,9 @@ namespace kv::vouchers {
 
 // Prints one voucher.
 // - TC, IdComprobante (point of sale 4, number 8, letter 1), IdComplemento
-//   (a whole number, "0" for ordinary vouchers).
+//   (a whole number, "0" for ordinary vouchers). Blanks around TC and
+//   Formulario do not count: the type as the buffer fill hands it back
+//   ("FC  ") prints as "FC".
 // - Formulario: the form asked for; replaced by the type's form for most
 //   types ("OT2", "STK5CLIENTE" and the retention certificates "RETIGAN",
 //   "RETIBR", "RETIVA", "RETSUSS" ask for a form of their own).

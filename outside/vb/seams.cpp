@@ -23,6 +23,12 @@ struct State {
     std::vector<ShownBox> shown;
     bool active = false;
 };
+// The keeper of an unattended run (outside State: a test's Reset does not
+// end the run).
+std::function<int(const ShownBox&)>& retenedor() {
+    static std::function<int(const ShownBox&)> r;
+    return r;
+}
 State& st() {
     static State s;
     return s;
@@ -94,6 +100,10 @@ int realBox(const QString& prompt, int style, const QString& title) {
 }  // namespace
 
 int MsgBox(const QString& prompt, int style, const QString& title) {
+    if (retenedor()) {
+        auto retener = retenedor();  // it may show nothing, nor end itself midway
+        return retener(ShownBox{prompt, style, title, 0});
+    }
     State& s = st();
     if (s.boxObserver) s.boxObserver({prompt, style, title, 0});
     int answer;
@@ -113,6 +123,11 @@ int MsgBox(const QString& prompt, int style, const QString& title) {
 }
 
 int ExecDialog(QDialog& dialog) {
+    if (retenedor()) {
+        auto retener = retenedor();
+        retener(ShownBox{dialog.windowTitle(), vbOKCancel, dialog.windowTitle(), 0});
+        return QDialog::Rejected;
+    }
     State& s = st();
     if (s.dialogHandler) return s.dialogHandler(dialog);
     if (s.active) return QDialog::Rejected;
@@ -152,6 +167,8 @@ void SetUnattended(std::function<int(const ShownBox&)> responder, std::function<
     s.dialogHandler = [](QDialog&) { return int(QDialog::Rejected); };
     s.endHandler = std::move(alTerminar);
 }
+
+void SetRetenedor(std::function<int(const ShownBox&)> retener) { retenedor() = std::move(retener); }
 
 namespace testing {
 void QueueAnswer(int answer) { st().answers.push_back(answer); }

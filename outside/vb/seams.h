@@ -61,6 +61,13 @@ struct ShownBox {
 // return). Nothing waits for a click.
 void SetUnattended(std::function<int(const ShownBox&)> responder, std::function<void(int)> alTerminar);
 
+// While a run that nobody watches goes on (the start-up layer's unattended
+// scope sets it for its lifetime), no message box or dialog reaches the
+// operator, a handler or a responder: every box goes to `retener`, which
+// keeps its notice and returns the answer; every dialog is handed to it as a
+// box (its title) and cancelled unseen. An empty function ends it.
+void SetRetenedor(std::function<int(const ShownBox&)> retener);
+
 namespace testing {
 // Queues answers for the next message boxes. With none queued a box is
 // answered with its default (the first button) and recorded.

@@ -68,6 +68,8 @@ protected:
               "[Reporte]\nTitulo = Roto\n[Datos]\nOrigen = NO_EXISTE\n[Detalle]\nAlto = 5\n"
               "Campo 0 0 30 5 | {NO_EXISTE.X}\n");
         kv::ui::testing::SetWindowHandler([this](QWidget&) { ++ventanas; });
+        // Each test writes the mailing rules it needs (not the demo's).
+        Sql("DELETE FROM v_ma_email");
     }
     void TearDown() override {
         ConVentana::TearDown();

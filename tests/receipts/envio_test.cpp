@@ -219,7 +219,7 @@ TEST_F(EnvioTest, OnScreenPrintsAndSendsNothing) {
 }
 
 // Forced: no rule is read; the window is filled from the configuration and
-// the contacts and shown; a blank account becomes the voucher id.
+// the contacts and shown; a blank account becomes the voucher's own.
 TEST_F(EnvioTest, ForcedShowsTheWindowFilledFromTheContacts) {
     Servidor();
     Cfg(QStringLiteral("email_de"), QStringLiteral("facturacion@kestrova.example"));
@@ -242,13 +242,13 @@ TEST_F(EnvioTest, ForcedShowsTheWindowFilledFromTheContacts) {
     bool porPantalla = true;
     VerificaeMail(cuenta, QStringLiteral("FC"), QStringLiteral("000100000101A"), porPantalla, true);
     EXPECT_FALSE(porPantalla);
-    EXPECT_EQ(cuenta, QStringLiteral("000100000101A"));
+    EXPECT_EQ(cuenta, QStringLiteral("C001"));
     EXPECT_EQ(ventanas, 1);
-    // The sending account's sender was loaded first; the contacts of an id are none.
+    // The sending account's sender was loaded first; the recipients are the account's contacts.
     EXPECT_EQ(de, kLogin);
-    EXPECT_EQ(para, QString());
+    EXPECT_EQ(para, QStringLiteral("administracion@delta.example;jquiroga@delta.example"));
     EXPECT_EQ(asunto, QStringLiteral("FC 000100000101A"));
-    EXPECT_TRUE(adjunto.endsWith(QStringLiteral("/000100000101A1.PDF"))) << adjunto.toStdString();
+    EXPECT_TRUE(adjunto.endsWith(QStringLiteral("/C0011.PDF"))) << adjunto.toStdString();
     EXPECT_TRUE(smtp->mensajes().isEmpty());
 }
 

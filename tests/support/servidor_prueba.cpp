@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -78,6 +79,13 @@ int PuertoLibre() {
     getsockname(s, reinterpret_cast<sockaddr*>(&a), &largo);
     close(s);
     return ntohs(a.sin_port);
+}
+
+QStringList Destinatarios(const QList<QJsonObject>& recibidos) {
+    QStringList r;
+    for (const QJsonObject& m : recibidos)
+        for (const QJsonValue& v : m[QStringLiteral("rcpt_tos")].toArray()) r << v.toString();
+    return r;
 }
 
 }  // namespace kvtest

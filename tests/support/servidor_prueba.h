@@ -45,4 +45,7 @@ private:
 // A loopback port where nothing listens.
 int PuertoLibre();
 
+// The envelope recipients of the messages, in order.
+QStringList Destinatarios(const QList<QJsonObject>& recibidos);
+
 }  // namespace kvtest
