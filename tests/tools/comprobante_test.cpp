@@ -68,4 +68,24 @@ TEST_F(Comprobante, FailuresSayWhyAndWriteNothing) {
     }
 }
 
+// A retention certificate asked for by its tax: the tax the payment order
+// retained prints; one it did not retain writes nothing and says why.
+TEST_F(Comprobante, ACertificateOfATaxNotRetainedSaysWhyAndWritesNothing) {
+    const QString archivo = pf.tempDir() + QStringLiteral("certificado.pdf");
+    EXPECT_EQ(
+        correr({demo, QStringLiteral("SUSS"), QStringLiteral("0002-00000002X"), QStringLiteral("--pdf"), archivo}), 0)
+        << error.toStdString();
+    EXPECT_TRUE(PdfText(archivo).contains(QStringLiteral("48,40")));
+    for (const char* impuesto : {"IBR", "IVA", "GAN"}) {
+        SCOPED_TRACE(impuesto);
+        QFile::remove(archivo);
+        EXPECT_EQ(correr({demo, QString::fromLatin1(impuesto), QStringLiteral("0002-00000002X"),
+                          QStringLiteral("--pdf"), archivo}),
+                  1);
+        EXPECT_TRUE(error.contains(QStringLiteral("La orden de pago PG 0002-00000002X no retuvo")))
+            << error.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(archivo));
+    }
+}
+
 }  // namespace kvtest
