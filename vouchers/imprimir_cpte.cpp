@@ -85,11 +85,13 @@ constexpr Retencion kRetenciones[] = {{"RETIGAN", "PG_RETGAN", "Ganancias"},
                                       {"RETIVA", "PG_RETIVA", "IVA"},
                                       {"RETSUSS", "PG_RETSUSS", "SUSS"}};
 
-// Why the voucher is not printed, told once: an unattended run keeps the
-// reason instead of telling it.
+// Why the voucher is not printed, told once and logged: an unattended run
+// keeps the reason instead of telling it.
 void AvisarQueNoSeImprime(const QString& aviso) {
     if (SinOperador::Activo()) SinOperador::Anotar(VbError(3021, aviso));
-    else ui::MsgBox(aviso, ui::vbInformation, QStringLiteral("Atención"));
+    else
+        AnotarEnLog(QStringLiteral("ImprimirComprobante"), aviso,
+                    ui::MsgBox(aviso, ui::vbInformation, QStringLiteral("Atención")));
 }
 
 }  // namespace

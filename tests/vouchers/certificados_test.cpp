@@ -5,6 +5,7 @@
 
 #include "startup/errores.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
@@ -60,6 +61,12 @@ TEST_F(Certificados, ATaxNotRetainedPrintsNothingAndTellsTheOperator) {
         EXPECT_TRUE(cuadros()[0].prompt.startsWith(QString::fromUtf8(c.aviso))) << cuadros()[0].prompt.toStdString();
         cuadros().clear();
     }
+    // Each notice is in the error log too.
+    QFile log(kv::CarpetaTemporal() + QStringLiteral("KVERR.LOG"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString lineas = QString::fromUtf8(log.readAll());
+    for (const SinRetencion& c : kCasos)
+        EXPECT_TRUE(lineas.contains(QString::fromUtf8(c.aviso))) << lineas.toStdString();
 }
 
 TEST_F(Certificados, ATaxNotRetainedPrintsNothingAndAnUnattendedRunKeepsWhy) {
@@ -83,6 +90,7 @@ TEST_F(Certificados, ATaxNotRetainedPrintsNothingAndAnUnattendedRunKeepsWhy) {
 // amount retained.
 TEST_F(Certificados, ARetainedTaxPrintsItsCertificate) {
     Coma coma;
+    // The last text: the amount retained as printed.
     const SinRetencion retenidos[] = {{"SUSS", "000200000002X", nullptr, "48,40"},
                                       {"IBR", "000200000001X", nullptr, "100,00"},
                                       {"PG", "000200000001X", "RETIVA", "300,00"},
