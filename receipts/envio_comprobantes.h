@@ -57,9 +57,10 @@ void ExportarArchivo(const QString& ArchivoReporte, const QString& ArchivoDestin
 
 // ---- The print buffer of one voucher.
 
-// True when the voucher prints from the receipt buffer: receipts, payment
-// orders, and the retention certificates asked for by their tax ("IBR",
-// "IVA", "GAN", "SUSS").
+// True when the voucher prints as a receipt (its form with every copy, no
+// entry form): receipts and payment orders from the receipt buffer, and the
+// retention certificates asked for by their tax ("IBR", "IVA", "GAN",
+// "SUSS") from their payment order.
 bool SeImprimeComoRecibo(const QString& TC);
 
 // Fills the print buffer of one voucher (Id: point of sale, number and
