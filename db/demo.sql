@@ -143,7 +143,7 @@ INSERT INTO V_MV_CPTE (TC, IDCOMPROBANTE, IDCOMPLEMENTO, FECHA, CUENTA, UNEGOCIO
  ('NP', '000100000020X', 0, '2026-03-09', 'C003', '   1', 'Corralón El Ombú', '1', '80', '30-34567891-2', 2662, 2200, '   1', NULL, NULL, NULL, '12', '2'),
  ('RM', '000100000033R', 0, '2026-03-12', 'C003', '   1', 'Corralón El Ombú', '1', '80', '30-34567891-2', 1452, 1200, '   1', NULL, 'NP', '000100000020X', NULL, '2'),
  ('OT', '000100000005X', 0, '2026-03-12', 'C001', '   1', 'Construcciones Delta', '1', '80', '30-12345678-9', 52635, 43500, '   1', NULL, NULL, NULL, NULL, '1'),
- ('FC', '000100000103A', 0, '2026-03-10', 'C002', '   1', 'Obras y Servicios O''Higgins', '1', '80', '30-23456789-1', 2499.86, 2066, '   2', 201, NULL, NULL, NULL, '2');
+ ('FC', '000100000103A', 0, '2026-03-10', 'C002', '   1', 'Obras y Servicios O''Higgins', '1', '80', '30-23456789-1', 2499.86, 2066, '   2', 1, NULL, NULL, NULL, '2');
 
 INSERT INTO V_MV_CPTE_ELECTRONICOS (TC, IDCOMPROBANTE, fecha_CPTE, CAE) VALUES
  ('FC', '000100000101A', '2026-03-10', '76104123456789'),
@@ -245,12 +245,22 @@ INSERT INTO V_TA_CPTE (Codigo, Descripcion, SISTEMA) VALUES
 -- Receipt CB 0002-00000001X of Construcciones Delta: two invoices (one paid in
 -- part, together with a credit note), paid in cash, a third-party cheque, a
 -- bank debit and two cards, with VAT, income-tax, gross-income and
--- social-security retentions and a discount.
+-- social-security retentions and a discount. The invoices and the credit note
+-- are whole letter-A documents: the customer's VAT condition and tax number,
+-- and their lines.
+INSERT INTO V_MV_CPTE (TC, IDCOMPROBANTE, IDCOMPLEMENTO, FECHA, CUENTA, UNEGOCIO, Nombre, condicionIVA, documentotipo,
+                       DOCUMENTONUMERO, Importe, Importe_S_IVA, Moneda, CodCpteAfip) VALUES
+ ('FC', '000200000011A', 0, '2026-02-10', 'C001', '   1', 'Construcciones Delta', '1', '80', '30-12345678-9', 1815, 1500, '   1', 1),
+ ('FC', '000200000012A', 0, '2026-02-24', 'C001', '   1', 'Construcciones Delta', '1', '80', '30-12345678-9', 3025, 2500, '   1', 1),
+ ('NC', '000200000004A', 0, '2026-03-02', 'C001', '   1', 'Construcciones Delta', '1', '80', '30-12345678-9', 121, 100, '   1', 3);
 INSERT INTO V_MV_CPTE (TC, IDCOMPROBANTE, IDCOMPLEMENTO, FECHA, CUENTA, UNEGOCIO, Nombre, Importe, Importe_S_IVA, Moneda) VALUES
- ('FC', '000200000011A', 0, '2026-02-10', 'C001', '   1', 'Construcciones Delta', 1815, 1500, '   1'),
- ('FC', '000200000012A', 0, '2026-02-24', 'C001', '   1', 'Construcciones Delta', 3025, 2500, '   1'),
- ('NC', '000200000004A', 0, '2026-03-02', 'C001', '   1', 'Construcciones Delta', 121, 100, '   1'),
  ('CB', '000200000001X', 0, '2026-03-20', 'C001', '   1', 'Construcciones Delta', 3694, 3694, '   1');
+INSERT INTO V_MV_CPTEINSUMOS (TC, IDCOMPROBANTE, IDCOMPLEMENTO, IDARTICULO, DESCRIPCION, idUnidad, CANTIDAD,
+                              Cantidadpreparada, CANTIDADAFACTURAR, CANTIDAD_ORIGEN, IMPORTE, IMPORTE_S_IVA, AlicIVA,
+                              Total, CantidadUd, IdUnidadBase, Equiv_UDBase) VALUES
+ ('FC', '000200000011A', 0, 'ART0012', 'Caño galvanizado N° 12', 'UN', 15, 15, 15, 15, 121, 100, 21, 1815, 15, 'UN', 1),
+ ('FC', '000200000012A', 0, 'ART0014', 'Bolsa de cemento N° 14', 'KG', 25, 25, 25, 25, 121, 100, 21, 3025, 25, 'KG', 1),
+ ('NC', '000200000004A', 0, 'ART0012', 'Caño galvanizado N° 12 (devolución)', 'UN', 1, 1, 1, 1, 121, 100, 21, 121, 1, 'UN', 1);
 INSERT INTO MV_APLICACION (TC, IDCOMPROBANTE, SUCURSAL, NUMERO, LETRA, TCO_ORIGEN, IDCOMPROBANTE_ORIGEN, SUCURSAL_ORIGEN,
                            NUMERO_ORIGEN, LETRA_ORIGEN, TC_PRINT, IDCOMPROBANTE_PRINT, CUENTA, IMPORTE, FECHA) VALUES
  ('CB', '000200000001X', '0002', '00000001', 'X', 'FC', '000200000011A', '0002', '00000011', 'A', 'CB', '000200000001X', 'C001', 1815, '2026-03-20'),
@@ -273,11 +283,20 @@ INSERT INTO MV_ASIENTOS (TC, SUCURSAL, NUMERO, LETRA, FECHA, "NUMERO ASIENTO", M
 
 -- Receipt CBCT 0002-00000002X of Obras y Servicios O'Higgins: fifteen invoices,
 -- more than one page of items, the last paid in part; cash and two cheques.
+-- Each invoice: two units of one article, the customer's VAT condition and tax
+-- number.
 WITH RECURSIVE n(i) AS (SELECT 20 UNION ALL SELECT i + 1 FROM n WHERE i < 34)
-INSERT INTO V_MV_CPTE (TC, IDCOMPROBANTE, IDCOMPLEMENTO, FECHA, CUENTA, UNEGOCIO, Nombre, Importe, Importe_S_IVA, Moneda)
+INSERT INTO V_MV_CPTE (TC, IDCOMPROBANTE, IDCOMPLEMENTO, FECHA, CUENTA, UNEGOCIO, Nombre, condicionIVA, documentotipo,
+                       DOCUMENTONUMERO, Importe, Importe_S_IVA, Moneda, CodCpteAfip)
 SELECT 'FC', printf('0002%08dA', i), 0, date('2026-01-05', printf('+%d days', (i - 20) * 3)), 'C002', '   1',
-       'Obras y Servicios O''Higgins', 242, 200, '   1'
+       'Obras y Servicios O''Higgins', '1', '80', '30-23456789-1', 242, 200, '   1', 1
 FROM n;
+WITH RECURSIVE n(i) AS (SELECT 20 UNION ALL SELECT i + 1 FROM n WHERE i < 34)
+INSERT INTO V_MV_CPTEINSUMOS (TC, IDCOMPROBANTE, IDCOMPLEMENTO, IDARTICULO, DESCRIPCION, idUnidad, CANTIDAD,
+                              Cantidadpreparada, CANTIDADAFACTURAR, CANTIDAD_ORIGEN, IMPORTE, IMPORTE_S_IVA, AlicIVA,
+                              Total, CantidadUd, IdUnidadBase, Equiv_UDBase)
+SELECT 'FC', printf('0002%08dA', i), 0, a.IDARTICULO, a.DESCRIPCION, a.UNIDAD, 2, 2, 2, 2, 121, 100, 21, 242, 2, a.UNIDAD, 1
+FROM n JOIN V_MA_ARTICULOS a ON a.IDARTICULO = printf('ART%04d', i);
 INSERT INTO V_MV_CPTE (TC, IDCOMPROBANTE, IDCOMPLEMENTO, FECHA, CUENTA, UNEGOCIO, Nombre, Importe, Importe_S_IVA, Moneda) VALUES
  ('CBCT', '000200000002X', 0, '2026-03-21', 'C002', '   1', 'Obras y Servicios O''Higgins', 3488, 3488, '   1');
 WITH RECURSIVE n(i) AS (SELECT 20 UNION ALL SELECT i + 1 FROM n WHERE i < 34)
@@ -302,6 +321,12 @@ INSERT INTO C_MV_CPTE (TC, IDCOMPROBANTE, IDCOMPLEMENTO, FECHA, CUENTA, IMPORTE)
  ('NCC', '001000000031A', 0, '2026-03-05', '1001', 300);
 INSERT INTO V_MV_CPTE (TC, IDCOMPROBANTE, IDCOMPLEMENTO, FECHA, CUENTA, UNEGOCIO, Nombre, Importe, Importe_S_IVA, Moneda) VALUES
  ('PG', '000200000001X', 0, '2026-03-25', '1001', '   1', 'Aceros del Plata S.R.L.', 6161, 6161, '   1');
+-- The second invoice's lines: a VAT rate of 10,5 % and one of 21 %.
+INSERT INTO V_MV_CPTEINSUMOS (TC, IDCOMPROBANTE, IDCOMPLEMENTO, IDARTICULO, DESCRIPCION, idUnidad, CANTIDAD,
+                              Cantidadpreparada, CANTIDADAFACTURAR, CANTIDAD_ORIGEN, IMPORTE, IMPORTE_S_IVA, AlicIVA,
+                              Total, CantidadUd, IdUnidadBase, Equiv_UDBase) VALUES
+ ('FCC', '001000000502A', 0, 'ART0006', 'Caño galvanizado N° 6', 'UN', 8, 0, 0, 8, 289.51, 262, 10.5, 2316.08, 8, 'UN', 1),
+ ('FCC', '001000000502A', 0, 'ART0001', 'Bulón zincado N° 1', 'KG', 1, 0, 0, 1, 183.92, 152, 21, 183.92, 1, 'KG', 1);
 INSERT INTO MV_ASIENTOS (TC, SUCURSAL, NUMERO, LETRA, FECHA, FECHASUBDIARIO, "NUMERO ASIENTO", MES_OPERATIVO, PERIODO, CUENTA,
                          "DEBE-HABER", IMPORTE, CABIMPORTE, DETALLE) VALUES
  ('FCC', '0010', '00000501', 'A', '2026-02-15', '2026-02-16', 1101, 2, 2026, '5.1.01.001', 'D', 4961, 4961, 'Compra de hierros'),
@@ -509,7 +534,7 @@ INSERT INTO V_MV_CPTEINSUMOS (TC, IDCOMPROBANTE, IDCOMPLEMENTO, IDARTICULO, DESC
  ('NCC', '001000000031A', 0, 'ART0006', 'Bonificación por cantidad - caños galvanizados', 'UN', 1, 0, 0, 1, 300, 247.93, 21, 300, '', '', 0, 0, 0, 1, 'UN', 1);
 INSERT INTO V_MV_CPTETAREAS (TC, IDCOMPROBANTE, IDCOMPLEMENTO, IDTAREA, Descripcion, descripcionadicional, Horas,
                              ValorHora, Total, valorHora_S_Iva) VALUES
- ('PR', '000100000006X', 0, 'T05', 'Instalación de llaves de paso', '', 300, 7260, 6050, 6000);
+ ('PR', '000100000006X', 0, 'T05', 'Instalación de llaves de paso', '', 300, 1210, 6050, 1000);
 INSERT INTO C_MV_CPTE (TC, IDCOMPROBANTE, IDCOMPLEMENTO, FECHA, CUENTA, IMPORTE) VALUES
  ('OC', '001000000044X', 0, '2026-03-18', '1003', 3025);
 
@@ -538,6 +563,14 @@ INSERT INTO TA_CONFIGURACION (Clave, Valor, ValorAux, Grupo, PoliticaNegocio) VA
  ('CTA_RET_OTRA_2.1.03.004', 'SU', '', 'PAGOS', 0);
 INSERT INTO C_MV_CPTE (TC, IDCOMPROBANTE, IDCOMPLEMENTO, FECHA, CUENTA, IMPORTE) VALUES
  ('FCC', '001000000503A', 0, '2026-03-10', '1004', 2420);
+INSERT INTO V_MV_CPTEINSUMOS (TC, IDCOMPROBANTE, IDCOMPLEMENTO, IDARTICULO, DESCRIPCION, idUnidad, CANTIDAD,
+                              Cantidadpreparada, CANTIDADAFACTURAR, CANTIDAD_ORIGEN, IMPORTE, IMPORTE_S_IVA, AlicIVA,
+                              Total, CantidadUd, IdUnidadBase, Equiv_UDBase) VALUES
+ ('FCC', '001000000503A', 0, 'ART0019', 'Bulón zincado N° 19', 'KG', 20, 0, 0, 20, 121, 100, 21, 2420, 20, 'KG', 1);
+INSERT INTO MV_ASIENTOS (TC, SUCURSAL, NUMERO, LETRA, FECHA, FECHASUBDIARIO, "NUMERO ASIENTO", MES_OPERATIVO, PERIODO, CUENTA,
+                         "DEBE-HABER", IMPORTE, CABIMPORTE, DETALLE) VALUES
+ ('FCC', '0010', '00000503', 'A', '2026-03-10', NULL, 1160, 3, 2026, '5.1.01.001', 'D', 2420, 2420, 'Compra de bulones'),
+ ('FCC', '0010', '00000503', 'A', '2026-03-10', NULL, 1160, 3, 2026, '1004', 'H', 2420, 2420, 'Compra de bulones');
 INSERT INTO V_MV_CPTE (TC, IDCOMPROBANTE, IDCOMPLEMENTO, FECHA, CUENTA, UNEGOCIO, Nombre, Importe, Importe_S_IVA, Moneda) VALUES
  ('PG', '000200000002X', 0, '2026-03-26', '1004', '   1', 'D''Agostino Hnos.', 2420, 2420, '   1');
 INSERT INTO MV_APLICACION (TC, IDCOMPROBANTE, SUCURSAL, NUMERO, LETRA, TCO_ORIGEN, IDCOMPROBANTE_ORIGEN, SUCURSAL_ORIGEN,

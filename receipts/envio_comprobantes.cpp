@@ -515,6 +515,9 @@ bool SeImprimeComoRecibo(const QString& TC) {
 
 QString LlenarBufferDeComprobante(const QString& TC, const QString& Id, const QString& Cuenta, QStringList& parametros,
                                   bool desatendido) {
+    // A certificate prints from its payment order's entries, not from the
+    // buffer: it is whole when the payment order retained its tax.
+    if (vouchers::EsCertificadoPorImpuesto(Trim(TC))) return vouchers::CertificadoSinRetencion(TC, Id, QString());
     if (SeImprimeComoRecibo(TC)) {
         const long copias = objUtilidades().ValorEntero(Cfg(QStringLiteral("CobranzasCopiasPorPagina")));
         const long items = objUtilidades().ValorEntero(Cfg(QStringLiteral("CobranzasItems")));
@@ -531,7 +534,9 @@ QString LlenarBufferDeComprobante(const QString& TC, const QString& Id, const QS
         tc, Id.mid(0, 4), Id.mid(4, 8), Id.mid(12, 1), QStringLiteral("0"), 3, QString(), QString(), QString(),
         QString(), QString(), QString(), QString(), false, desatendido);
     if (!r.errores.empty()) return r.errores.front().description();
-    if (r.comprobantes == 0) return QStringLiteral("no se encontró el comprobante");
+    // Purchase, stock and accounting vouchers print from their own tables
+    // (the print request looks for them).
+    if (r.comprobantes == 0 && vouchers::SeImprimeDelBuffer(TC)) return QStringLiteral("no se encontró el comprobante");
     return QString();
 }
 

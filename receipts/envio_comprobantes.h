@@ -64,9 +64,10 @@ void ExportarArchivo(const QString& ArchivoReporte, const QString& ArchivoDestin
 
 // ---- The print buffer of one voucher.
 
-// True when the voucher prints from the receipt buffer: receipts, payment
-// orders, and the retention certificates asked for by their tax ("IBR",
-// "IVA", "GAN", "SUSS").
+// True when the voucher prints as a receipt (its form with every copy, no
+// entry form): receipts and payment orders from the receipt buffer, and the
+// retention certificates asked for by their tax ("IBR", "IVA", "GAN",
+// "SUSS") from their payment order.
 bool SeImprimeComoRecibo(const QString& TC);
 
 // Fills the print buffer of one voucher (Id: point of sale, number and
@@ -76,9 +77,13 @@ bool SeImprimeComoRecibo(const QString& TC);
 // restricted to Cuenta; every other voucher through the voucher buffer, 3
 // title lines, the user's old rows deleted (desatendido: no message box).
 // parametros receives the receipt's report parameters in elements 1 to 11.
-// Returns the empty text when the buffer holds the whole voucher, else why it
-// does not (the first error kept, or the voucher not found). Errors that the
-// fills raise reach the caller.
+// A retention certificate asked for by its tax, and the purchase, stock and
+// accounting vouchers, print from their own tables (SeImprimeDelBuffer):
+// nothing of theirs is filled. Returns the empty text when the buffer holds
+// the whole voucher (or the voucher needs none), else why it does not (the
+// first error kept, the voucher not found, or a certificate of a tax the
+// payment order did not retain). Errors that the fills raise reach the
+// caller.
 QString LlenarBufferDeComprobante(const QString& TC, const QString& Id, const QString& Cuenta, QStringList& parametros,
                                   bool desatendido);
 

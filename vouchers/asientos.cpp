@@ -55,12 +55,11 @@ QString SeleccionAsiento(const QString& TC, const QString& sucursal, const QStri
            QStringLiteral(" AND ") + condicionValor(QStringLiteral("NUMERO ASIENTO"), numeroAsiento);
 }
 
-void ImprimirAsiento(const QString& TC, const QString& sucursal, const QString& numero, const QString& letra,
-                     const QString& mesOperativo, const QString& numeroAsiento, const QVariant& periodo,
-                     bool conCentroCosto, bool porPantalla, bool formato80mm) {
+namespace {
+
+// One entry through its report, to the destination the driver has.
+void imprimirAsiento(const QString& seleccion, bool conCentroCosto, bool formato80mm) {
     ClsReporte& r = objReporte();
-    const QString seleccion = SeleccionAsiento(TC, sucursal, numero, letra, mesOperativo, numeroAsiento, periodo);
-    r.Destino = porPantalla ? ClsReporte::DestinoPantalla : ClsReporte::DestinoImpresora;
     r.AjustePrevio(true);
     const QString empresa = Cfg(QStringLiteral("NOMBRE"));
     const QString reporte = conCentroCosto ? QStringLiteral("AsientoCCosto")
@@ -77,8 +76,18 @@ void ImprimirAsiento(const QString& TC, const QString& sucursal, const QString& 
     r.AjustePosterior(10);
 }
 
+}  // namespace
+
+void ImprimirAsiento(const QString& TC, const QString& sucursal, const QString& numero, const QString& letra,
+                     const QString& mesOperativo, const QString& numeroAsiento, const QVariant& periodo,
+                     bool conCentroCosto, bool porPantalla, bool formato80mm) {
+    const QString seleccion = SeleccionAsiento(TC, sucursal, numero, letra, mesOperativo, numeroAsiento, periodo);
+    objReporte().Destino = porPantalla ? ClsReporte::DestinoPantalla : ClsReporte::DestinoImpresora;
+    imprimirAsiento(seleccion, conCentroCosto, formato80mm);
+}
+
 void ImprimeAsientosComprobante(const QString& TC, const QString& IdComprobante, const QString& fecha,
-                                bool conCentroCosto) {
+                                bool conCentroCosto, bool aArchivo) {
     ClsConexion& cn = objConexion();
     const QString sucursal = IdComprobante.mid(0, 4), numero = IdComprobante.mid(4, 8),
                   letra = IdComprobante.mid(12, 1);
@@ -88,13 +97,19 @@ void ImprimeAsientosComprobante(const QString& TC, const QString& IdComprobante,
                        "@ADMIN_MV_ASIENTOS with(nolock) WHERE TC=") +
             LiteralTexto(TC) + QStringLiteral(" AND SUCURSAL=") + LiteralTexto(sucursal) +
             QStringLiteral(" AND NUMERO=") + LiteralTexto(numero) + QStringLiteral(" AND LETRA=") +
-            LiteralTexto(letra) + QStringLiteral(" AND FECHA=") + literalFecha(fecha) +
+            LiteralTexto(letra) +
+            (Trim(fecha).isEmpty() ? QString() : QStringLiteral(" AND FECHA=") + literalFecha(fecha)) +
             QStringLiteral(" GROUP BY TC, SUCURSAL, NUMERO, LETRA, [NUMERO ASIENTO],MES_OPERATIVO,PERIODO"),
         rs);
-    for (; !Obj(rs).Eof(); rs->MoveNext())
-        ImprimirAsiento(TC, sucursal, numero, letra, ValorTexto(rs->Field(QStringLiteral("MES_OPERATIVO"))),
-                        ValorTexto(rs->Field(QStringLiteral("NUMERO ASIENTO"))), rs->Field(QStringLiteral("PERIODO")),
-                        conCentroCosto, true, false);
+    for (; !Obj(rs).Eof(); rs->MoveNext()) {
+        const QString mes = ValorTexto(rs->Field(QStringLiteral("MES_OPERATIVO")));
+        const QString asiento = ValorTexto(rs->Field(QStringLiteral("NUMERO ASIENTO")));
+        const QVariant periodo = rs->Field(QStringLiteral("PERIODO"));
+        if (aArchivo)
+            imprimirAsiento(SeleccionAsiento(TC, sucursal, numero, letra, mes, asiento, periodo), conCentroCosto,
+                            false);
+        else ImprimirAsiento(TC, sucursal, numero, letra, mes, asiento, periodo, conCentroCosto, true, false);
+    }
     cn.CerrarRecordset(rs);
 }
 

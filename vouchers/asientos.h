@@ -9,11 +9,13 @@
 namespace kv::vouchers {
 
 // Prints, on the screen, every distinct entry (entry number, operating
-// month, period) of the voucher TC / IdComprobante dated fecha, in the
-// order the server returns them. A voucher without entries on that date
-// prints nothing. Errors are raised to the caller.
+// month, period) of the voucher TC / IdComprobante dated fecha (an empty
+// fecha: of every date), in the order the server returns them; aArchivo:
+// to the file the report driver's destination names instead. A voucher
+// without entries on that date prints nothing. Errors are raised to the
+// caller.
 void ImprimeAsientosComprobante(const QString& TC, const QString& IdComprobante, const QString& fecha,
-                                bool conCentroCosto);
+                                bool conCentroCosto, bool aArchivo = false);
 
 // Prints one entry: selected by the voucher alone when the period is 0,
 // else also by period, operating month and entry number. Errors are raised.

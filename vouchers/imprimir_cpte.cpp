@@ -73,6 +73,27 @@ void CertificadoPorImpuesto(QString& tc, const QString& id, QString& formulario)
     }
 }
 
+// The retention account (a column of TA_CUENTASIVA) and the tax of each
+// certificate form.
+struct Retencion {
+    const char* formulario;
+    const char* cuenta;
+    const char* impuesto;
+};
+constexpr Retencion kRetenciones[] = {{"RETIGAN", "PG_RETGAN", "Ganancias"},
+                                      {"RETIBR", "PG_RETIB", "Ingresos Brutos"},
+                                      {"RETIVA", "PG_RETIVA", "IVA"},
+                                      {"RETSUSS", "PG_RETSUSS", "SUSS"}};
+
+// Why the voucher is not printed, told once and logged: an unattended run
+// keeps the reason instead of telling it.
+void AvisarQueNoSeImprime(const QString& aviso) {
+    if (SinOperador::Activo()) SinOperador::Anotar(VbError(3021, aviso));
+    else
+        AnotarEnLog(QStringLiteral("ImprimirComprobante"), aviso,
+                    ui::MsgBox(aviso, ui::vbInformation, QStringLiteral("Atención")));
+}
+
 }  // namespace
 
 bool ImpresionComprobante::ComprobanteExiste(bool& existe) {
@@ -124,10 +145,14 @@ bool ImpresionComprobante::Preparar() {
         EsContable = true;
     if (!delSistema(QStringLiteral("STOCK"), EsStock)) return false;
     if (EsContable) {
+        // Asked for to a file (the command, the mailing), the entries go to
+        // that file rather than to the screen.
+        const bool aArchivo = EsDestinoArchivo(Destino);
         PasoQuePregunta([&] {
-            ImprimeAsientosComprobante(
-                TC, IdComprobante, Fecha,
-                IgualSinMayusculas(TipoAsientos, QStringLiteral("Asientos con Centro de Costo")));
+            if (aArchivo) objReporte().Destino = Destino;
+            ImprimeAsientosComprobante(TC, IdComprobante, Fecha,
+                                       IgualSinMayusculas(TipoAsientos, QStringLiteral("Asientos con Centro de Costo")),
+                                       aArchivo);
         });
         return false;
     }
@@ -135,11 +160,16 @@ bool ImpresionComprobante::Preparar() {
     bool existe = true;
     if (!ComprobanteExiste(existe)) return false;
     if (!existe) {
-        const QString aviso = QStringLiteral("No se encuentra el comprobante ") + Trim(TC) + QLatin1Char(' ') +
-                              Trim(IdComprobante) + QStringLiteral(": no se imprime.");
-        // An unattended run keeps the reason instead of telling it.
-        if (SinOperador::Activo()) SinOperador::Anotar(VbError(3021, aviso));
-        else ui::MsgBox(aviso, ui::vbInformation, QStringLiteral("Atención"));
+        AvisarQueNoSeImprime(QStringLiteral("No se encuentra el comprobante ") + Trim(TC) + QLatin1Char(' ') +
+                             Trim(IdComprobante) + QStringLiteral(": no se imprime."));
+        return false;
+    }
+    // A certificate of a tax the payment order did not retain would be a
+    // blank page.
+    QString sinRetencion;
+    if (!PasoQuePregunta([&] { sinRetencion = CertificadoSinRetencion(TC, IdComprobante, Formulario); })) return false;
+    if (!sinRetencion.isEmpty()) {
+        AvisarQueNoSeImprime(sinRetencion);
         return false;
     }
 
@@ -324,6 +354,46 @@ bool ImpresionComprobante::SeleccionPorTipo() {
 }
 
 }  // namespace detalle
+
+bool SeImprimeDelBuffer(const QString& TC) {
+    const QString t = Trim(TC);
+    if (EsTipoDe(kTiposComprasConLiquidacion, t) || EsCertificadoPorImpuesto(t) ||
+        MismoTextoQueAlguno(t, {"IR", "NCPE", "RN"}))
+        return false;
+    RecordsetPtr rs;
+    return !objConexion().BuscarRegistro(
+        QStringLiteral("V_TA_CPTE"), t, QStringLiteral("CODIGO"), rs, 8,
+        QStringLiteral("CODIGO=") + LiteralTexto(t) + QStringLiteral(" AND SISTEMA IN ('CONTABLE', 'STOCK')"));
+}
+
+QString CertificadoSinRetencion(const QString& TC, const QString& IdComprobante, const QString& Formulario) {
+    QString tc = TC, formulario = Formulario;
+    const QString id = Trim(IdComprobante);
+    detalle::CertificadoPorImpuesto(tc, id, formulario);
+    tc = Trim(tc);
+    if (!EsTipoDe(kTiposPagos, tc) || !EsTipoDe(kFormulariosRetencion, Trim(formulario))) return QString();
+    const QString orden = QStringLiteral("La orden de pago %1 %2-%3").arg(tc.toUpper(), id.left(4), id.mid(4));
+    RecordsetPtr cabecera;
+    objConexion().AbrirRecordset(QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTE WHERE TC = ") + LiteralTexto(tc) +
+                                     QStringLiteral(" AND IDCOMPROBANTE = ") + LiteralTexto(id),
+                                 cabecera);
+    if (Obj(cabecera).Field(0).toLongLong() == 0) return orden + QStringLiteral(" no existe: no hay certificado.");
+    for (const auto& r : detalle::kRetenciones) {
+        if (!MismoTexto(Trim(formulario), QLatin1String(r.formulario))) continue;
+        RecordsetPtr rs;
+        objConexion().AbrirRecordset(
+            QStringLiteral("SELECT COUNT(*) FROM MV_ASIENTOS a JOIN TA_CUENTASIVA t ON a.CUENTA = t.") +
+                QLatin1String(r.cuenta) + QStringLiteral(" WHERE a.TC = ") + LiteralTexto(tc) +
+                QStringLiteral(" AND a.SUCURSAL = ") + LiteralTexto(id.mid(0, 4)) + QStringLiteral(" AND a.NUMERO = ") +
+                LiteralTexto(id.mid(4, 8)) + QStringLiteral(" AND a.LETRA = ") + LiteralTexto(id.mid(12, 1)) +
+                QStringLiteral(" AND a.IMPORTE <> 0"),
+            rs);
+        if (Obj(rs).Field(0).toLongLong() > 0) return QString();
+        return orden + QStringLiteral(" no retuvo %1: no hay certificado de retención que imprimir.")
+                           .arg(QLatin1String(r.impuesto));
+    }
+    return QString();
+}
 
 void SepararImpresora(const QString& valor, QString& nombre, QString& puerto) {
     nombre.clear();

@@ -48,11 +48,30 @@ namespace kv::vouchers {
 //   asks for the accounting entries whatever the type.
 // - UnaCopia: one copy whatever the settings say.
 // Errors go to the error dialog ("ImprimirComprobante"): Retry repeats the
-// failing step, Ignore goes on, Abort leaves the request.
+// failing step, Ignore goes on, Abort leaves the request. A voucher that is
+// not there, or a certificate of a tax the payment order did not retain
+// (CertificadoSinRetencion), prints nothing: the operator is told why (an
+// unattended run keeps the reason, SinOperador).
 void ImprimirComprobante(const QString& TC, const QString& IdComprobante, const QString& IdComplemento,
                          const QString& Formulario, QStringList& CamposOrden, QString& FormulaSeleccion,
                          const QStringList& FormulasAdicionales, int16_t& Destino, bool SinFiltroComprobante,
                          const QString& Fecha, const QString& TipoAsientos, bool& EsContable, bool UnaCopia);
+
+// Whether the form of a voucher type reads the print buffer. Purchase
+// vouchers (C_MV_CPTE), stock and accounting vouchers and the retention
+// certificates asked for by their tax print from their own tables: a buffer
+// fill writes nothing for them. Database errors raise.
+bool SeImprimeDelBuffer(const QString& TC);
+
+// Why a retention certificate is not printed: the payment order did not
+// retain its tax (no entry with an amount on the tax's retention account of
+// TA_CUENTASIVA), and the certificate would be a blank page. The
+// certificate is asked for by its tax ("IBR", "IVA", "GAN", "SUSS" as TC) or
+// by its form on the payment order ("RETIBR", "RETIVA", "RETIGAN",
+// "RETSUSS" as Formulario). Empty when the tax was retained or nothing asks
+// for a certificate; a payment order that is not there has no certificate
+// either. Database errors raise.
+QString CertificadoSinRetencion(const QString& TC, const QString& IdComprobante, const QString& Formulario);
 
 // The printer name and port of a printer value ("name|port", or a name
 // without a port).

@@ -3,6 +3,8 @@
 // read back as text.
 #include "support/fixtures.h"
 
+#include "outside/db/conexion.h"
+
 #include <QDirIterator>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -65,6 +67,60 @@ TEST_F(Comprobante, FailuresSayWhyAndWriteNothing) {
         EXPECT_EQ(correr(c.args), c.codigo);
         EXPECT_FALSE(error.trimmed().isEmpty());
         EXPECT_FALSE(QFileInfo::exists(archivo));
+    }
+}
+
+// A retention certificate asked for by its tax: the tax the payment order
+// retained prints; one it did not retain writes nothing and says why.
+TEST_F(Comprobante, ACertificateOfATaxNotRetainedSaysWhyAndWritesNothing) {
+    const QString archivo = pf.tempDir() + QStringLiteral("certificado.pdf");
+    EXPECT_EQ(
+        correr({demo, QStringLiteral("SUSS"), QStringLiteral("0002-00000002X"), QStringLiteral("--pdf"), archivo}), 0)
+        << error.toStdString();
+    EXPECT_TRUE(PdfText(archivo).contains(QStringLiteral("48,40")));
+    for (const char* impuesto : {"IBR", "IVA", "GAN"}) {
+        SCOPED_TRACE(impuesto);
+        QFile::remove(archivo);
+        EXPECT_EQ(correr({demo, QString::fromLatin1(impuesto), QStringLiteral("0002-00000002X"),
+                          QStringLiteral("--pdf"), archivo}),
+                  1);
+        EXPECT_TRUE(error.contains(QStringLiteral("La orden de pago PG 0002-00000002X no retuvo")))
+            << error.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(archivo));
+    }
+}
+
+// Every voucher of the demo prints through the command to a PDF: the voucher
+// headers (sales, receipts, payment orders), the purchase, stock and
+// accounting vouchers, and the certificate of each tax a payment order
+// retained.
+TEST_F(Comprobante, EveryDemoVoucherPrints) {
+    pf.connect();
+    kv::RecordsetPtr rs;
+    kv::objConexion().AbrirRecordset(
+        QStringLiteral("SELECT TC, IDCOMPROBANTE FROM V_MV_CPTE UNION ALL SELECT TC, IDCOMPROBANTE FROM C_MV_CPTE "
+                       "UNION ALL SELECT DISTINCT s.TC, s.IDCOMPROBANTE FROM V_MV_STOCK s JOIN V_TA_CPTE t ON "
+                       "t.Codigo = s.TC WHERE t.SISTEMA = 'STOCK' UNION ALL SELECT DISTINCT a.TC, a.SUCURSAL || "
+                       "a.NUMERO || a.LETRA FROM MV_ASIENTOS a JOIN V_TA_CPTE t ON t.Codigo = a.TC WHERE t.SISTEMA "
+                       "= 'CONTABLE' UNION ALL SELECT CASE a.CUENTA WHEN t.PG_RETIVA THEN 'IVA' WHEN t.PG_RETGAN "
+                       "THEN 'GAN' WHEN t.PG_RETIB THEN 'IBR' ELSE 'SUSS' END, a.SUCURSAL || a.NUMERO || a.LETRA FROM "
+                       "MV_ASIENTOS a JOIN TA_CUENTASIVA t ON a.CUENTA IN (t.PG_RETIVA, t.PG_RETGAN, t.PG_RETIB, "
+                       "t.PG_RETSUSS) WHERE a.TC = 'PG'"),
+        rs);
+    QStringList vouchers;
+    for (; !rs->Eof(); rs->MoveNext())
+        vouchers << rs->Text(QStringLiteral("TC")).trimmed() + QLatin1Char(' ') + rs->Field(1).toString();
+    // Sales, receipts, payment orders, purchases, stock, entries, certificates.
+    ASSERT_GT(vouchers.size(), 40);
+    for (const QString& v : vouchers) {
+        SCOPED_TRACE(v.toStdString());
+        const QString archivo =
+            pf.tempDir() + v.section(QLatin1Char(' '), 0, 0) + v.section(QLatin1Char(' '), 1) + QStringLiteral(".pdf");
+        EXPECT_EQ(correr({demo, v.section(QLatin1Char(' '), 0, 0), v.section(QLatin1Char(' '), 1),
+                          QStringLiteral("--pdf"), archivo}),
+                  0)
+            << error.toStdString();
+        EXPECT_GT(QFileInfo(archivo).size(), 0);
     }
 }
 
