@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <malloc.h>
 
 namespace {
 
@@ -45,9 +46,7 @@ const Forma kFormas[] = {
     {"SELECT TOP 1 (SELECT TOP 1 (...))",
      [](int kb) { return repetir(kb, QStringLiteral("SELECT TOP 1 ("), QStringLiteral("1"), QStringLiteral(")")); }},
     {"SELECT 'a' || (SELECT 'a' || (...))",
-     [](int kb) {
-         return repetir(kb, QStringLiteral("SELECT 'a' || ("), QStringLiteral("'b'"), QStringLiteral(")"));
-     }},
+     [](int kb) { return repetir(kb, QStringLiteral("SELECT 'a' || ("), QStringLiteral("'b'"), QStringLiteral(")")); }},
     {"ordinary statements",
      [](int kb) {
          return repetir(kb, QStringLiteral("SELECT TOP 5 A.Codigo, UPPER(A.Nombre) FROM dbo.MA_CLIENTES A with(nolock) "
@@ -73,6 +72,11 @@ double medir(const QString& texto) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The allocator keeps the memory it was given between runs: the best run
+    // times the adapter's work, not the kernel's handing out of fresh pages
+    // for every large block.
+    mallopt(M_MMAP_THRESHOLD, 1 << 30);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
     const int n = argc > 1 ? std::max(16, std::atoi(argv[1])) : 256;
     const int chico = 16;
     double peor = 0;

@@ -66,8 +66,9 @@ TEST(Login, ADamagedRowIsRefusedAtOnceAndLogged) {
             << ui::testing::Shown()[0].prompt.toStdString();
         const QString log = kvtest::ReadText(pf.tempDir() + QStringLiteral("KVERR.LOG"));
         const QRegularExpression linea(
-            QStringLiteral("(^|\\n)\\d\\d-\\d\\d-\\d{4} \\d\\d:\\d\\d:\\d\\d Rutina: - Conectar Mensaje La fila de "
-                           "KV_LOGINS del usuario 'demo' está dañada: la clave guardada %1[^\\r\\n]* Respondió : \\r\\n")
+            QStringLiteral(
+                "(^|\\n)\\d\\d-\\d\\d-\\d{4} \\d\\d:\\d\\d:\\d\\d Rutina: - Conectar Mensaje La fila de "
+                "KV_LOGINS del usuario 'demo' está dañada: la clave guardada %1[^\\r\\n]* Respondió : \\r\\n")
                 .arg(QRegularExpression::escape(QString::fromUtf8(c.motivo))));
         EXPECT_TRUE(linea.match(log).hasMatch()) << log.toStdString();
         EXPECT_FALSE(log.contains(QStringLiteral("Uzk0M0UU")));

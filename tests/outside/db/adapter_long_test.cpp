@@ -47,12 +47,8 @@ const Caso kCasos[] = {
                 veces(k, QStringLiteral(" LIMIT 1"));
      }},
     {"INSERT ... VALUES ('a', 1), ... ",
-     [](int k) {
-         return QStringLiteral("INSERT INTO T VALUES ('a', 1)") + veces(k, QStringLiteral(", ('b', 2)"));
-     },
-     [](int k) {
-         return QStringLiteral("INSERT INTO T VALUES ('a', 1)") + veces(k, QStringLiteral(", ('b', 2)"));
-     }},
+     [](int k) { return QStringLiteral("INSERT INTO T VALUES ('a', 1)") + veces(k, QStringLiteral(", ('b', 2)")); },
+     [](int k) { return QStringLiteral("INSERT INTO T VALUES ('a', 1)") + veces(k, QStringLiteral(", ('b', 2)")); }},
     {"SELECT /**/ ... 'x' /**/ ..., 'y'",
      [](int k) {
          return QStringLiteral("SELECT ") + veces(k, QStringLiteral("/**/")) + QStringLiteral("'x'") +
@@ -68,9 +64,7 @@ const Caso kCasos[] = {
 
 TEST(AdapterLongText, RepeatedAndNestedKeywordsAreAdaptedAsFewAre) {
     for (const Caso& c : kCasos) {
-        for (int k : {1, 3, 5000}) {
-            EXPECT_EQ(sql::ToSqlite(c.texto(k)), c.adaptado(k)) << c.nombre << " k = " << k;
-        }
+        for (int k : {1, 3, 5000}) { EXPECT_EQ(sql::ToSqlite(c.texto(k)), c.adaptado(k)) << c.nombre << " k = " << k; }
     }
 }
 
@@ -101,8 +95,8 @@ TEST(AdapterLongText, ALongResultColumnIsNotNamedByItsText) {
 // grow with the square of the nesting).
 TEST(AdapterLongText, NestedSubqueriesGrowTheTextLinearly) {
     for (int k : {10, 2000}) {
-        const QString texto = veces(k, QStringLiteral("SELECT 'a' || (")) + QStringLiteral("'b'") +
-                              veces(k, QStringLiteral(")"));
+        const QString texto =
+            veces(k, QStringLiteral("SELECT 'a' || (")) + QStringLiteral("'b'") + veces(k, QStringLiteral(")"));
         const QString adaptado = sql::ToSqlite(texto);
         EXPECT_LT(adaptado.size(), 8 * texto.size()) << k;
         // The innermost subqueries keep their names as before.
