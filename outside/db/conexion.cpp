@@ -21,6 +21,7 @@
 #include <sqlext.h>
 #include <sqlite3.h>
 
+#include <atomic>
 #include <climits>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
@@ -119,9 +120,10 @@ void SetCarpetaPrograma(const QString& folder) { carpetaProgramaStore() = folder
 namespace claves {
 namespace {
 const QLatin1String kMetodo("pbkdf2-sha256");
-constexpr int kMaximoIteraciones = 100000000;  // a row that asks more is no login
+std::atomic<int> gHashesCalculados{0};
 
 QByteArray pbkdf2(const QString& clave, const QString& sal, int iteraciones) {
+    ++gHashesCalculados;
     const QByteArray c = clave.toUtf8(), s = sal.toUtf8();
     QByteArray out(32, '\0');
     if (PKCS5_PBKDF2_HMAC(c.constData(), int(c.size()), reinterpret_cast<const unsigned char*>(s.constData()),
@@ -149,25 +151,38 @@ QString Hash(const QString& clave, const QString& sal, int iteraciones) {
         .arg(QString::fromLatin1(pbkdf2(clave, sal, iteraciones).toBase64(QByteArray::OmitTrailingEquals)));
 }
 
-bool Coincide(const QString& clave, const QString& sal, const QString& guardado, bool* rehacer) {
+int HashesCalculados() { return gHashesCalculados; }
+
+bool Coincide(const QString& clave, const QString& sal, const QString& guardado, bool* rehacer, QString* dano) {
     if (rehacer) *rehacer = false;
+    if (dano) dano->clear();
+    auto danado = [&](const QString& motivo) {
+        if (dano) *dano = motivo;
+        return false;
+    };
     const QStringList partes = guardado.trimmed().split(QLatin1Char('$'));
     if (partes.size() == 1) {
         // The older form: SHA-256 of salt, ":" and password, in hexadecimal.
         const QByteArray esperado = QByteArray::fromHex(partes[0].toLatin1());
+        if (partes[0].size() != 64 || esperado.size() != 32)
+            return danado(QStringLiteral("la clave guardada no tiene una forma conocida"));
         const QByteArray dado =
             QCryptographicHash::hash((sal + QLatin1Char(':') + clave).toUtf8(), QCryptographicHash::Sha256);
-        const bool ok = partes[0].size() == 64 && iguales(dado, esperado);
+        const bool ok = iguales(dado, esperado);
         if (ok && rehacer) *rehacer = true;
         return ok;
     }
     bool numero = false;
-    const int iteraciones = partes.size() == 3 ? partes[1].toInt(&numero) : 0;
-    if (!numero || partes[0].compare(kMetodo, Qt::CaseInsensitive) != 0 || iteraciones < 1 ||
-        iteraciones > kMaximoIteraciones)
-        return false;
+    const qlonglong iteraciones = partes.size() == 3 ? partes[1].toLongLong(&numero) : 0;
+    if (!numero || partes[0].compare(kMetodo, Qt::CaseInsensitive) != 0)
+        return danado(QStringLiteral("la clave guardada no tiene una forma conocida"));
+    if (iteraciones < 1 || iteraciones > kMaximoIteraciones)
+        return danado(QStringLiteral("la clave guardada pide %1 iteraciones (se admiten de 1 a %2)")
+                          .arg(iteraciones)
+                          .arg(kMaximoIteraciones));
     const QByteArray esperado = QByteArray::fromBase64(partes[2].toLatin1());
-    const bool ok = iguales(pbkdf2(clave, sal, iteraciones), esperado);
+    if (esperado.size() != 32) return danado(QStringLiteral("la clave guardada no tiene una forma conocida"));
+    const bool ok = iguales(pbkdf2(clave, sal, int(iteraciones)), esperado);
     if (ok && rehacer) *rehacer = iteraciones < kIteracionesClave;
     return ok;
 }
@@ -446,7 +461,17 @@ QString comprobarLogin(const QSqlDatabase& db, const QString& usuarioLiteral, co
     }
     if (q.next()) {
         bool rehacer = false;
-        if (!claves::Coincide(clave, q.value(0).toString(), q.value(1).toString(), &rehacer)) return incorrecto;
+        QString dano;
+        if (!claves::Coincide(clave, q.value(0).toString(), q.value(1).toString(), &rehacer, &dano)) {
+            // The operator reads the usual refusal; the log tells what to mend.
+            if (!dano.isEmpty() && ClsConexion::AnotarAviso)
+                ClsConexion::AnotarAviso(
+                    QStringLiteral("Conectar"),
+                    QStringLiteral("La fila de KV_LOGINS del usuario %1 está dañada: %2. Se rechaza el ingreso.")
+                        .arg(usuarioLiteral, dano),
+                    0);
+            return incorrecto;
+        }
         q.finish();
         if (const QString sal = rehacer ? claves::SalNueva() : QString(); !sal.isEmpty()) {
             // Kept in the slow form from now on; a database that cannot be

@@ -136,9 +136,10 @@ public:
     // True. informar: a failure is told to the operator (and, with the
     // dialog, the dialog is offered again). Success is read from Conectado.
     void Conectar(bool mostrarLogin, int opcion, const QString& cadena, bool reservado, bool informar);
-    // Where a failed connection told to the operator is also written (the
-    // routine, the message and the operator's answer): the program's error
-    // log, wired by the program. Unset: nowhere.
+    // Where a failed connection told to the operator, and a damaged row of
+    // KV_LOGINS met at a login, are also written (the routine, the message
+    // and the operator's answer): the program's error log, wired by the
+    // program. Unset: nowhere.
     static inline std::function<void(const QString& rutina, const QString& mensaje, int respuesta)> AnotarAviso;
     bool Conectado() const;
     void Cerrar();
@@ -266,9 +267,13 @@ void SetCarpetaPrograma(const QString& folder);
 // "pbkdf2-sha256$<iterations>$<hash, base64 without padding>". The older form
 // (the SHA-256 of SAL, ":" and the password, in hexadecimal) still opens, and
 // a successful login rewrites it, or a hash of fewer iterations than
-// kIteracionesClave, in the slow form with a new salt.
+// kIteracionesClave, in the slow form with a new salt. A row whose cost is
+// above kMaximoIteraciones (five times today's: well under a second), or
+// that is in neither form, is damaged: its login is refused at once, without
+// computing any hash.
 namespace claves {
 inline constexpr int kIteracionesClave = 200000;
+inline constexpr int kMaximoIteraciones = 5 * kIteracionesClave;
 // A new random salt (16 bytes, base64); empty when the system gives no
 // random bytes.
 QString SalNueva();
@@ -276,8 +281,12 @@ QString SalNueva();
 QString Hash(const QString& clave, const QString& sal, int iteraciones = kIteracionesClave);
 // True when the password gives the stored hash, in either form (compared in
 // constant time); *rehacer tells that the stored form is older or cheaper
-// than the current one.
-bool Coincide(const QString& clave, const QString& sal, const QString& guardado, bool* rehacer = nullptr);
+// than the current one. A damaged stored form gives false at once and says
+// what is wrong with it in *dano (empty otherwise); it never quotes the hash.
+bool Coincide(const QString& clave, const QString& sal, const QString& guardado, bool* rehacer = nullptr,
+              QString* dano = nullptr);
+// How many slow hashes this process has computed (tests read it).
+int HashesCalculados();
 }  // namespace claves
 
 }  // namespace kv

@@ -101,12 +101,6 @@ int nextSolid(const std::vector<Tok>& v, int i) {
     return -1;
 }
 
-int prevSolid(const std::vector<Tok>& v, int i) {
-    for (--i; i >= 0; --i)
-        if (v[i].type != T::Space) return i;
-    return -1;
-}
-
 bool isAnyWord(const Tok& t, std::initializer_list<const char*> words) {
     if (t.type != T::Word) return false;
     for (const char* w : words)
@@ -120,7 +114,10 @@ bool isAnyP(const Tok& t, const char* chars) {
     return c > 0 && c < 0x80 && std::strchr(chars, char(c)) != nullptr;
 }
 
-QString withLimits(const std::vector<Tok>& w, int from, int to);
+// The text of the tokens from..to with TOP n made LIMIT n (pass 2). With a
+// limit, a text that would be longer than that (trailing blanks aside) is
+// not made: *whole is false.
+QString withLimits(const std::vector<Tok>& w, int from, int to, qsizetype limit = -1, bool* whole = nullptr);
 
 // ---- Text compared as the server compares it
 //
@@ -135,7 +132,9 @@ QString withLimits(const std::vector<Tok>& w, int from, int to);
 // END and after a parenthesised left operand of IN. Numbers still compare as
 // numbers: COLLATE changes no value's type. Definitions of tables and
 // indexes are left alone. A result column whose text changes keeps its old
-// name.
+// name, when that name is at most kMaxKeptName characters long (a longer one
+// is no name anybody reads, and naming each of many nested subqueries by its
+// whole text would make the text grow with the square of its length).
 
 // Words after which an operand starts.
 bool startsOperand(const Tok& t) {
@@ -157,7 +156,26 @@ bool isNameToken(const Tok& t) {
 
 class TextCollation {
 public:
-    explicit TextCollation(const std::vector<Tok>& v) : v_(v), n_(int(v.size())), match_(n_, -1), after_(n_, 0) {
+    explicit TextCollation(const std::vector<Tok>& v)
+        : v_(v),
+          n_(int(v.size())),
+          match_(n_, -1),
+          after_(n_, 0),
+          nextSolid_(n_),
+          prevSolid_(n_),
+          group_(n_, 0),
+          itemEnd_(n_, -1),
+          marks_(n_ + 1, 0) {
+        // Every step below looks at a token's neighbours, over any run of
+        // blanks and comments, in one step: the whole pass stays linear.
+        for (int i = n_ - 1, j = -1; i >= 0; --i) {
+            nextSolid_[i] = j;
+            if (v_[i].type != T::Space) j = i;
+        }
+        for (int i = 0, j = -1; i < n_; ++i) {
+            prevSolid_[i] = j;
+            if (v_[i].type != T::Space) j = i;
+        }
         std::vector<int> open;
         for (int i = 0; i < n_; ++i) {
             if (isP(v_[i], '(')) {
@@ -204,13 +222,24 @@ public:
     }
 
 private:
+    // The solid token next to i in the statement, -1 when none.
     int next(int i) const {
-        const int j = nextSolid(v_, i);
-        return j < end_ ? j : -1;
+        const int j = after(i);
+        return j >= 0 && j < end_ ? j : -1;
     }
     int prev(int i) const {
-        const int j = prevSolid(v_, i);
+        const int j = before(i);
         return j >= begin_ ? j : -1;
+    }
+    // The first solid token after i (from -1) or before i (up to n_), in the
+    // whole text; -1 when none.
+    int after(int i) const {
+        if (i + 1 >= n_) return -1;
+        return v_[i + 1].type != T::Space ? i + 1 : nextSolid_[i + 1];
+    }
+    int before(int i) const {
+        if (i <= 0) return -1;
+        return v_[i - 1].type != T::Space ? i - 1 : prevSolid_[i - 1];
     }
     bool followedByCollate(int i) const {
         const int j = next(i);
@@ -289,18 +318,36 @@ private:
         return false;
     }
 
-    enum class Group { Other, In, Values };
-    Group groupOf(int open) const {
-        const int p = prev(open);
-        if (p < 0) return Group::Other;
-        if (is(v_[p], "in")) return Group::In;
-        if (is(v_[p], "values")) return Group::Values;
-        if (isP(v_[p], ',')) {
-            const int c = prev(p);
-            if (c >= 0 && isP(v_[c], ')') && match_[c] >= 0 && groupOf(match_[c]) == Group::Values)
-                return Group::Values;
+    // What the parenthesis that opens at open holds: the items of IN (...),
+    // a row of VALUES (...), (...), ... (a row that follows another row), or
+    // anything else. Each parenthesis is looked at once: a long VALUES list
+    // does not go back over its rows for every literal.
+    enum class Group : char { Other = 1, In, Values };
+    Group groupOf(int open) {
+        std::vector<int> rows;  // rows after the one that decides
+        Group g = Group::Other;
+        for (int o = open;;) {
+            if (o >= begin_ && group_[o]) {
+                g = Group(group_[o]);
+                break;
+            }
+            const int p = prev(o);
+            if (p >= 0 && is(v_[p], "in")) g = Group::In;
+            else if (p >= 0 && is(v_[p], "values")) g = Group::Values;
+            else if (p >= 0 && isP(v_[p], ',')) {
+                const int c = prev(p);
+                if (c >= 0 && isP(v_[c], ')') && match_[c] >= 0) {
+                    rows.push_back(o);
+                    o = match_[c];
+                    continue;
+                }
+            }
+            if (o >= begin_) group_[o] = char(g);
+            break;
         }
-        return Group::Other;
+        const Group fila = g == Group::Values ? Group::Values : Group::Other;
+        for (int o : rows) group_[o] = char(fila);
+        return rows.empty() ? g : fila;
     }
 
     void literal(int i, const std::vector<int>& open) {
@@ -358,7 +405,13 @@ private:
                 }
             }
         }
-        for (int sel : selects) keepNames(sel);
+        // Marks counted from the statement's start: whether an item holds
+        // one is a subtraction.
+        for (int i = s; i < e; ++i) marks_[i + 1] = marks_[i] + after_[i];
+        // From the last SELECT back: one nested in another's result column
+        // walks the rest of that column and the columns after it first, and
+        // the outer one stops where it meets that walk.
+        for (auto it = selects.rbegin(); it != selects.rend(); ++it) keepNames(*it);
     }
 
     // True when the parenthesis that closes at c holds a row value, (a, b).
@@ -397,13 +450,29 @@ private:
             if (i >= 0 && is(v_[i], "percent")) i = next(i);
         }
         int a = i;
+        // The places of the current column walked so far; each learns where
+        // its column ends.
+        std::vector<int> walked;
+        auto ends = [&](int b) {
+            for (int w : walked) itemEnd_[w] = b;
+            walked.clear();
+            item(a, b);
+        };
         for (int j = i; j >= 0 && j < end_;) {
+            if (itemEnd_[j] >= 0) {
+                // A SELECT nested here walked on from this place: the rest of
+                // this column ends where that walk found, and the columns
+                // after it are the ones that walk has named already.
+                ends(itemEnd_[j]);
+                return;
+            }
+            walked.push_back(j);
             const Tok& t = v_[j];
             const bool last = isP(t, ')') || isP(t, ';') ||
                               isAnyWord(t, {"from", "where", "group", "having", "order", "limit", "union", "intersect",
                                             "except", "window", "into"});
             if (last || isP(t, ',')) {
-                item(a, j);
+                ends(j);
                 if (last) return;
                 a = next(j);
                 j = a;
@@ -412,21 +481,24 @@ private:
             if (isP(t, '(') && match_[j] >= 0) j = match_[j];
             const int k = next(j);
             if (k < 0) {
-                item(a, end_);
+                ends(end_);
                 return;
             }
             j = k;
         }
     }
 
+    // Names the result column from a to b (exclusive) by its old text when
+    // its text changed and it has no name of its own. A column named already
+    // keeps its name: the SELECTs are walked from the last back, and the
+    // innermost SELECT whose column ends there names it, as when they were
+    // walked from the first on and each named it again.
     void item(int a, int b) {
         if (a < 0 || a >= b) return;
-        bool marked = false;
-        for (int k = a; k < b && !marked; ++k) marked = after_[k];
-        if (!marked) return;
-        const int l = prevSolid(v_, b);
-        if (l < a) return;
-        const int p = prevSolid(v_, l);
+        if (marks_[b] == marks_[a]) return;
+        const int l = before(b);
+        if (l < a || alias_.count(l)) return;
+        const int p = before(l);
         const Tok& L = v_[l];
         const bool nameAtEnd = (L.type == T::Quoted || L.type == T::String || (L.type == T::Word && !is(L, "end"))) &&
                                p >= a &&
@@ -435,7 +507,9 @@ private:
                                 (v_[p].type == T::Word && !startsOperand(v_[p]) &&
                                  !isAnyWord(v_[p], {"collate", "escape", "in", "null"})));
         if (nameAtEnd) return;
-        QString text = withLimits(v_, a, l + 1).trimmed();
+        bool whole = true;
+        QString text = withLimits(v_, a, l + 1, kMaxKeptName, &whole).trimmed();
+        if (!whole || text.size() > kMaxKeptName) return;
         text.replace(QLatin1Char('"'), QLatin1String("\"\""));
         alias_[l] = QLatin1Char('"') + text + QLatin1Char('"');
     }
@@ -444,6 +518,10 @@ private:
     const int n_;
     std::vector<int> match_;
     std::vector<char> after_;
+    std::vector<int> nextSolid_, prevSolid_;  // the solid neighbours of each token (-1: none)
+    std::vector<char> group_;                 // groupOf of each "(" (0: not known yet)
+    std::vector<int> itemEnd_;                // where the result column walked through each token ends
+    std::vector<int> marks_;                  // marks before each token of the statement
     std::map<int, QString> alias_;
     int begin_ = 0, end_ = 0;
     bool changed_ = false;
@@ -511,50 +589,60 @@ QString ToSqlite(const QString& text) {
 namespace {
 // Pass 2: TOP n after SELECT [DISTINCT|ALL] becomes LIMIT n at the end of
 // its own scope (the closing parenthesis of a subquery, or the end).
-QString withLimits(const std::vector<Tok>& w, int from, int to) {
+QString withLimits(const std::vector<Tok>& w, int from, int to, qsizetype limit, bool* whole) {
     struct Pending {
         int depth;
         QString limit;
     };
+    // Pending limits, by depth from the bottom up: one is kept at the depth
+    // of its SELECT, and leaving a depth gives its limits out, so those of
+    // the current depth are the top of the list.
     std::vector<Pending> pending;
     QString out;
+    // out up to its last character that is no blank: what follows it may be
+    // cut, what comes before it stays.
+    qsizetype solidEnd = 0;
+    bool tooLong = false;
+    auto add = [&](const QString& text) {
+        qsizetype solid = text.size();
+        while (solid > 0 && text[solid - 1].isSpace()) --solid;
+        if (solid > 0 && limit >= 0 && out.size() + solid > limit) tooLong = true;
+        if (tooLong) return;
+        out += text;
+        if (solid > 0) solidEnd = out.size() - text.size() + solid;
+    };
     int depth = 0;
     auto flushAtDepth = [&](int d) {
-        for (auto it = pending.begin(); it != pending.end();) {
-            if (it->depth == d) {
-                // Keep a trailing ";" after the LIMIT.
-                out += QStringLiteral(" LIMIT ") + it->limit;
-                it = pending.erase(it);
-            } else {
-                ++it;
-            }
-        }
+        // Keep a trailing ";" after the LIMIT.
+        size_t k = pending.size();
+        while (k > 0 && pending[k - 1].depth == d) --k;
+        for (size_t j = k; j < pending.size(); ++j) add(QStringLiteral(" LIMIT ") + pending[j].limit);
+        pending.resize(k);
     };
-    for (int i = from; i < to; ++i) {
+    for (int i = from; i < to && !tooLong; ++i) {
         const Tok& t = w[i];
         if (isP(t, '(')) {
             ++depth;
-            out += t.text;
+            add(t.text);
             continue;
         }
         if (isP(t, ')')) {
             flushAtDepth(depth);
             --depth;
-            out += t.text;
+            add(t.text);
             continue;
         }
         if (isP(t, ';')) {
             // LIMIT goes before the statement's end.
             while (out.endsWith(QLatin1Char(' '))) out.chop(1);
             flushAtDepth(depth);
-            out += t.text;
+            add(t.text);
             continue;
         }
         if (is(t, "top")) {
             // Only directly after SELECT, SELECT DISTINCT or SELECT ALL.
-            int fin = int(out.size());
-            while (fin > 0 && out[fin - 1].isSpace()) --fin;
-            int k = fin;
+            const qsizetype fin = solidEnd;
+            qsizetype k = fin;
             while (k > 0 && out[k - 1].isLetter()) --k;
             const QStringView lastWord = QStringView(out).mid(k, fin - k);
             if (lastWord.compare(QLatin1String("select"), Qt::CaseInsensitive) == 0 ||
@@ -580,13 +668,18 @@ QString withLimits(const std::vector<Tok>& w, int from, int to) {
                 }
             }
         }
-        out += t.text;
+        if (t.type == T::Space) out += t.text;
+        else add(t.text);
     }
     if (!pending.empty()) {
         while (out.endsWith(QLatin1Char(' ')) || out.endsWith(QLatin1Char('\r')) || out.endsWith(QLatin1Char('\n')))
             out.chop(1);
-        flushAtDepth(0);
+        // The end closes the outermost depth only (a parenthesis left open
+        // keeps its limits).
+        for (const Pending& p : pending)
+            if (p.depth == 0) add(QStringLiteral(" LIMIT ") + p.limit);
     }
+    if (whole) *whole = !tooLong;
     return out;
 }
 }  // namespace

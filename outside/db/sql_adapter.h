@@ -15,7 +15,15 @@ namespace kv::sql {
 // the dbo. and @Admin_ prefixes and [bracket] names. String literals are
 // passed over untouched, and so are comments ("--" to the end of its line,
 // CR or LF; "/* */").
+//
+// A result column without a name of its own whose text changes here (a
+// literal, a text function, a CASE given the collation below) is named by
+// its text as written, as SQLite names it, when that text is at most
+// kMaxKeptName characters long; a longer one keeps the name SQLite gives the
+// adapted text. The time taken grows with the text's length, whatever the
+// text.
 QString ToSqlite(const QString& text);
+inline constexpr int kMaxKeptName = 1000;
 
 // The end (exclusive) of the literal ('...'), quoted name ("..." or [...],
 // a doubled closing mark staying inside) or comment ("--" to the end of its
