@@ -57,3 +57,23 @@ INSTANTIATE_TEST_SUITE_P(
                            {"El servidor de correo rechazó la dirección administracion@delta.example", "OK"},
                            "El servidor de correo rechazó la dirección administracion@delta.example"}),
     [](const ::testing::TestParamInfo<Caso>& i) { return std::string(i.param.nombre); });
+
+// The invoice shown on screen with its form missing: the operator's box about
+// the missing form has its line in the error log, once.
+TEST_F(EnvioTest, AMissingFormToldToTheOperatorIsLogged) {
+    Servidor();
+    Regla(QStringLiteral("FC"), true);
+    Sql("UPDATE TA_REPORTES SET Archivo = 'NoEsta.rpt' WHERE NOMBRE = 'FC-A'");
+    QFile::remove(pf.path() + QStringLiteral("FC.rpt"));
+    QString cuenta = QStringLiteral("C001");
+    bool porPantalla = true;
+    VerificaeMail(cuenta, QStringLiteral("FC"), QStringLiteral("000100000101A"), porPantalla);
+
+    const auto& cajas = ui::testing::Shown();
+    ASSERT_FALSE(cajas.empty());
+    EXPECT_TRUE(cajas[0].prompt.startsWith(QStringLiteral("No se encuentra el Archivo ")))
+        << cajas[0].prompt.toStdString();
+    const QString log = ReadText(pf.tempDir() + QStringLiteral("KVERR.LOG"));
+    EXPECT_TRUE(log.contains(QStringLiteral("NoEsta.rpt"))) << log.toStdString();
+    EXPECT_EQ(log.count(QStringLiteral(" Mensaje No se encuentra el Archivo ")), 1) << log.toStdString();
+}
