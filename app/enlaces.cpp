@@ -33,6 +33,8 @@ void EnlazarSubsistemas() {
     FrmEnviar::gEnviarMailEspecial = EnviarMail_Especial;
     // A failed connection told to the operator goes to the error log too.
     ClsConexion::AnotarAviso = AnotarEnLog;
+    // Every error or warning box goes to the error log too.
+    ui::SetErrorLog(AnotarCaja);
 }
 
 void PrepararVentanas() {

@@ -64,6 +64,13 @@ QString InputBox(const QString& pregunta, const QString& titulo, const QString& 
 
 namespace {
 
+// The notice of a transfer or a change that went well: no line in the error
+// log.
+void Exito(const QString& texto, int estilo = ui::vbOKOnly) {
+    const ui::UnloggedBoxes exito;
+    ui::MsgBox(texto, estilo);
+}
+
 QString fechaGeneral(const QDateTime& t) {
     return ShortDate(t.date()) + u' ' + t.time().toString(QStringLiteral("HH:mm:ss"));
 }
@@ -340,7 +347,7 @@ void frmMainFTP::transferir(bool hay, const std::function<bool()>& op, const QSt
         const bool ok = op();
         enTransferencia_ = false;
         if (!ok) ui::MsgBox(mFTP->GetLastErrorMessage());
-        else ui::MsgBox(exito + FormatNumber(reloj.elapsed() / 1000.0, QStringLiteral("###,##0.00")) + unidad);
+        else Exito(exito + FormatNumber(reloj.elapsed() / 1000.0, QStringLiteral("###,##0.00")) + unidad);
     }
     pb->setVisible(false);
     ListarDirectorioRemoto();
@@ -381,7 +388,7 @@ void frmMainFTP::cmdRename_Click() {
     const QString nuevo = Trim(InputBox(QStringLiteral("Por favor ingrese un nuevo nombre para este archivo:")));
     if (nuevo.isEmpty()) return;
     if (mFTP->RenameFTPFile(nombre, nuevo)) {
-        ui::MsgBox(QStringLiteral("Se ha renombrado al archivo correctamente"));
+        Exito(QStringLiteral("Se ha renombrado al archivo correctamente"));
         ListarDirectorioRemoto();
     } else {
         ui::MsgBox(mFTP->GetLastErrorMessage());
@@ -392,8 +399,8 @@ void frmMainFTP::cmdCreateDir_Click() {
     const QString nombre = Trim(InputBox(QStringLiteral("Por Favor ingrese el nombre para el directorio:")));
     if (nombre.isEmpty()) return;
     if (mFTP->CreateFTPDirectory(nombre)) {
-        ui::MsgBox(QStringLiteral("El Directorio ") + nombre + QStringLiteral(" fue creado correctamente"),
-                   ui::vbInformation);
+        Exito(QStringLiteral("El Directorio ") + nombre + QStringLiteral(" fue creado correctamente"),
+              ui::vbInformation);
         ListarDirectorioRemoto();
     } else {
         ui::MsgBox(mFTP->GetLastErrorMessage());
@@ -409,16 +416,15 @@ void frmMainFTP::cmdDelete_Click() {
     const cDirItem& it = mFTP->Directory().Item(nombre);
     if (it.Directory) {
         if (mFTP->RemoveFTPDirectory(nombre)) {
-            ui::MsgBox(QStringLiteral("El directorio ") + NombreVisible(nombre) +
-                           QStringLiteral(" fue eliminado correctamente"),
-                       ui::vbInformation);
+            Exito(QStringLiteral("El directorio ") + NombreVisible(nombre) +
+                      QStringLiteral(" fue eliminado correctamente"),
+                  ui::vbInformation);
             ListarDirectorioRemoto();
             return;
         }
     } else if (mFTP->DeleteFTPFile(nombre)) {
-        ui::MsgBox(
-            QStringLiteral("El Archivo ") + NombreVisible(nombre) + QStringLiteral(" fue eliminado correctamente."),
-            ui::vbInformation);
+        Exito(QStringLiteral("El Archivo ") + NombreVisible(nombre) + QStringLiteral(" fue eliminado correctamente."),
+              ui::vbInformation);
         ListarDirectorioRemoto();
         return;
     }

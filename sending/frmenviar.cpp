@@ -831,17 +831,32 @@ void FrmEnviar::AvisarEnvioCorrecto() {
     });
 }
 
-void FrmEnviar::AvisarEnvioFallido(const QString& motivo) {
-    InformarFalloEnvio(QStringLiteral("No se pudo enviar el correo, verifique la configuracion de la cuenta"), motivo);
+void FrmEnviar::AvisarEnvioFallido(const QString& motivo, FalloCorreo fallo) {
+    const QString para = Trim(Texto(QStringLiteral("Para")));
+    switch (fallo) {
+    case FalloCorreo::DestinatarioRechazado:
+        InformarFalloEnvio(QStringLiteral("El servidor de correo rechazó la dirección ") + para +
+                               QStringLiteral(": el correo no se envió a ese destinatario"),
+                           motivo);
+        break;
+    case FalloCorreo::SinRespuesta:
+        InformarFalloEnvio(QStringLiteral("El servidor de correo no respondió después del mensaje a ") + para +
+                               QStringLiteral(": no se sabe si el correo fue entregado"),
+                           motivo);
+        break;
+    default:
+        InformarFalloEnvio(QStringLiteral("No se pudo enviar el correo, verifique la configuracion de la cuenta"),
+                           motivo);
+    }
 }
 
 void FrmEnviar::InformarFalloEnvio(const QString& texto, const QString& motivo) {
     // The server's reason (a refused recipient, a full mailbox...) follows the
     // text, in the box and in the log.
-    if (MostrarAntes)
-        ui::MsgBox(QStringLiteral("El envío del Email falló por las posibles razones:: \r\n") + texto +
-                       (Trim(motivo).isEmpty() ? QString() : QStringLiteral("\r\n") + motivo),
-                   ui::vbOKOnly, QApplication::applicationName());
+    const QString caja = QStringLiteral("El envío del Email falló por las posibles razones:: \r\n") + texto +
+                         (Trim(motivo).isEmpty() ? QString() : QStringLiteral("\r\n") + motivo);
+    if (MostrarAntes && !SinOperador::Activo()) ui::MsgBox(caja, ui::vbCritical, kAvisoOperador);
+    else AnotarEnLog(QStringLiteral("EnviarPyMail"), caja, 0);  // told to nobody: the error log has it
     lblProgress->clear();
     CursorEspera(false);
     cmdSend->setEnabled(true);
@@ -849,13 +864,24 @@ void FrmEnviar::InformarFalloEnvio(const QString& texto, const QString& motivo) 
                    false);
 }
 
-void FrmEnviar::FalloPreparacion(const QString& mensaje, const QString& detalle) {
+void FrmEnviar::FalloPreparacion(const QString& mensaje, const QString& detalle, const QStringList& destinatarios) {
     CursorEspera(false);
-    if (!SinOperador::Activo())
-        ui::MsgBox(detalle.isEmpty() ? mensaje : mensaje + QStringLiteral("\r\n") + detalle, ui::vbCritical,
-                   kAvisoOperador);
+    const QString caja = detalle.isEmpty() ? mensaje : mensaje + QStringLiteral("\r\n") + detalle;
+    if (!SinOperador::Activo()) ui::MsgBox(caja, ui::vbCritical, kAvisoOperador);
+    else AnotarEnLog(QStringLiteral("EnviarPyMail"), caja, 0);  // told to nobody: the error log has it
     if (!detalle.isEmpty()) Estado(detalle);
-    RegistrarEnvio(true, detalle.isEmpty() ? mensaje : mensaje + QStringLiteral(": ") + detalle, QString(), false);
+    const QString estado = detalle.isEmpty() ? mensaje : mensaje + QStringLiteral(": ") + detalle;
+    if (destinatarios.isEmpty()) {
+        RegistrarEnvio(true, estado, QString(), false);
+        return;
+    }
+    // Each recipient its own row; "Para" is left as it was.
+    const QString para = Texto(QStringLiteral("Para"));
+    for (const QString& destino : destinatarios) {
+        SetTexto(QStringLiteral("Para"), destino);
+        RegistrarEnvio(true, estado, QString(), false);
+    }
+    SetTexto(QStringLiteral("Para"), para);
 }
 
 // ------------------------------------------------------------ utilities

@@ -18,6 +18,8 @@
 // Web host "WhatsappWeb".
 #pragma once
 
+#include "outside/mail/pyemail.h"
+
 #include <QDialog>
 #include <QImage>
 #include <QString>
@@ -39,7 +41,6 @@ class QTextBrowser;
 namespace kv {
 
 class CuadroImagen;
-class PyEmail;
 
 // Addresses picked in the multi-pick recipient lookup (element 0 empty),
 // kept for the whole run.
@@ -202,8 +203,10 @@ private:
     void cmdExit_Click();
     void cmdSalir_Click();
     void AvisarEnvioCorrecto();
-    // A mail the server did not take: `motivo` is the server's reason.
-    void AvisarEnvioFallido(const QString& motivo = QString());
+    // A mail the server did not take: `motivo` is the server's reason and
+    // `fallo` its kind (a refused address is told as refused; a message
+    // without an answer as one whose delivery is unknown).
+    void AvisarEnvioFallido(const QString& motivo = QString(), FalloCorreo fallo = FalloCorreo::Otro);
     void InformarFalloEnvio(const QString& texto, const QString& motivo = QString());
     void optMetodoEnvio_Click(int Index);
     void cmdEnviarWhatsapp_Click();
@@ -218,8 +221,11 @@ private:
     // One mail for the current "Para": false when the whole sending must
     // end; `enviado` tells whether the server took it.
     bool EnviarUno(PyEmail& mail, bool& enviado);
-    // A mail that could not be prepared: the message and the log row.
-    void FalloPreparacion(const QString& mensaje, const QString& detalle = QString());
+    // A mail that could not be prepared: the message (or, nobody watching,
+    // the error log's line) and the log row, one for each of `destinatarios`
+    // when given (else for the current "Para").
+    void FalloPreparacion(const QString& mensaje, const QString& detalle = QString(),
+                          const QStringList& destinatarios = {});
     void PublicarParaLink();
     // Saves the picture held by imglogo as a new image of the image folder
     // ("TMP_" name ".jpg", JPEG data), loads it back and shows it; raises

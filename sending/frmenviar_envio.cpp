@@ -34,6 +34,7 @@
 #include <QRadioButton>
 #include <QTextStream>
 #include <QUrl>
+#include <optional>
 
 namespace kv {
 
@@ -42,29 +43,47 @@ namespace {
 const QString kAvisoOperador = QStringLiteral("Aviso al operador");
 const QString kSeleccionMultiple = QStringLiteral("Seleccion Multiple");
 
-// The message of a run-time error of the sending (kept, not shown, when
-// nobody watches).
-void MostrarErrorEnvio(const VbError& e) {
+// Every box of a mail that did not go has this title and the critical icon.
+const QString& kTituloFallo = kAvisoOperador;
+
+// The message of a run-time error of the sending. Nobody watches: it is kept
+// for the run and, unless the error handler reports it next (`anotar`
+// false), written to the error log.
+void MostrarErrorEnvio(const VbError& e, bool anotar = true) {
     if (SinOperador::Activo()) {
         SinOperador::Anotar(e);
+        if (anotar) AnotarEnLog(QStringLiteral("EnviarPyMail"), e.description(), 0);
         return;
     }
-    QString texto, titulo = QStringLiteral("Error al enviar correo");
+    QString texto;
     switch (e.number()) {
     case 3749:
         texto =
             QStringLiteral("Los datos de cuenta no son correctos. Por favor verifique la configuración de su Cuenta");
-        titulo = QStringLiteral("Aviso al Operador");
         break;
     case kErrCorreoSinConexion: texto = QStringLiteral(" No hay conexión a internet. Proceso cancelado."); break;
     case kErrCorreoDatosFaltantes: texto = QStringLiteral("Faltan Datos. Verifique su Configuracion"); break;
     case kErrCorreoLoginRechazado:
         texto = QStringLiteral("La dirección de correo y/o la contraseña\r\nno son correctas.");
-        titulo = QStringLiteral(" No se envió el correo ");
         break;
-    default: texto = e.description(); titulo = QStringLiteral(" No se envió el correo. ");
+    default: texto = e.description();
     }
-    ui::MsgBox(texto, ui::vbCritical, titulo);
+    // The error handler that follows writes the log line.
+    std::optional<ui::UnloggedBoxes> sinLinea;
+    if (!anotar) sinLinea.emplace();
+    ui::MsgBox(texto, ui::vbCritical, kTituloFallo);
+}
+
+// What a recipient that did not get the mail is told as, in the last word
+// of a sending to several.
+QString PorQueNoLlego(FalloCorreo fallo) {
+    switch (fallo) {
+    case FalloCorreo::DestinatarioRechazado: return QStringLiteral("dirección rechazada por el servidor");
+    case FalloCorreo::SinRespuesta:
+        return QStringLiteral("el servidor no respondió después del mensaje: no se sabe si llegó");
+    case FalloCorreo::AdjuntoFaltante: return QStringLiteral("no se pudo adjuntar el archivo");
+    default: return QStringLiteral("no se pudo enviar");
+    }
 }
 
 QStringList Piezas(const QString& texto) { return texto.split(QLatin1Char(';')); }
@@ -105,7 +124,7 @@ void FrmEnviar::cmdSend_Click() {
     RunStep([&] { EnviarPyMail(); },
             [&](const VbError& e) {
                 IgnoreError([] { gCartel().CartelCerrar(); });
-                MostrarErrorEnvio(e);
+                MostrarErrorEnvio(e, false);
                 CursorEspera(false);
                 cmdSend->setEnabled(true);
                 return ManejaError(e, ui::vbRetryCancel | ui::vbCritical, QStringLiteral("cmdSend_Click"));
@@ -131,11 +150,22 @@ bool FrmEnviar::EnviarPyMail() {
                        ui::vbCritical, kAvisoOperador);
             return false;
         }
+        const QString r = Trim(Texto(QStringLiteral("Para")));
+        const bool multiple = r.compare(kSeleccionMultiple, Qt::CaseInsensitive) == 0;
+        QStringList destinos;
+        if (multiple) destinos = gListaDestinatarios;
+        else if (r.contains(QLatin1Char(';'))) destinos = Piezas(r);
+        else destinos = QStringList{Texto(QStringLiteral("Para"))};
+
         lstStatus->clear();
         Estado(QStringLiteral("Conectando con el servidor SMTP ") + servidor.host);
         CursorEspera(true);
         if (!mail->Conectar(servidor.host, cuenta_.UsuarioCorreo, cuenta_.PasswordCorreo, servidor.puerto)) {
-            FalloPreparacion(TitularFalloConexion(mail->UltimoFallo()), mail->UltimoError());
+            // Told once; each recipient its own row of the sending log.
+            QStringList conDireccion;
+            for (const QString& d : destinos)
+                if (destinos.size() == 1 || !Trim(d).isEmpty()) conDireccion << d;
+            FalloPreparacion(TitularFalloConexion(mail->UltimoFallo()), mail->UltimoError(), conDireccion);
             cmdSend->setEnabled(true);
             return false;
         }
@@ -144,14 +174,9 @@ bool FrmEnviar::EnviarPyMail() {
         if (Trim(Texto(QStringLiteral("De"))).isEmpty() && !mime::Direccion(cuenta_.UsuarioCorreo).isEmpty())
             SetTexto(QStringLiteral("De"), Trim(cuenta_.UsuarioCorreo));
 
-        const QString r = Trim(Texto(QStringLiteral("Para")));
-        const bool multiple = r.compare(kSeleccionMultiple, Qt::CaseInsensitive) == 0;
-        QStringList destinos;
-        if (multiple) destinos = gListaDestinatarios;
-        else if (r.contains(QLatin1Char(';'))) destinos = Piezas(r);
-        else destinos = QStringList{Texto(QStringLiteral("Para"))};
-        // The recipients that did not get their mail.
-        QStringList pendientes;
+        // The recipients that got their mail, and those that did not (with
+        // why, for the last word).
+        QStringList enviados, pendientes, motivos;
         bool seguir = true;
         // Each recipient is tried, whatever happened to the one before.
         for (const QString& destino : destinos) {
@@ -159,8 +184,20 @@ bool FrmEnviar::EnviarPyMail() {
             if (destinos.size() > 1 && Trim(destino).isEmpty()) continue;
             bool enviado = false;
             seguir = EnviarUno(*mail, enviado) && seguir;
-            if (!enviado) pendientes << destino;
+            if (enviado) {
+                enviados << Trim(destino);
+            } else {
+                pendientes << destino;
+                motivos << Trim(destino) + QStringLiteral(" (") + PorQueNoLlego(mail->UltimoFallo()) + QLatin1Char(')');
+            }
         }
+        // A sending to several that failed for some ends with the failure:
+        // who got the message and who did not.
+        if (!pendientes.isEmpty() && enviados.size() + pendientes.size() > 1 && MostrarAntes && !SinOperador::Activo())
+            ui::MsgBox(QStringLiteral("El mensaje no llegó a todos los destinatarios.\r\nEnviado a: ") +
+                           (enviados.isEmpty() ? QStringLiteral("ninguno") : enviados.join(QStringLiteral(", "))) +
+                           QStringLiteral("\r\nNo enviado a: ") + motivos.join(QStringLiteral(", ")),
+                       ui::vbCritical, kTituloFallo);
         if (!pendientes.isEmpty() && MostrarAntes) {
             // The operator keeps the message, for those who did not get it.
             if (multiple) {
@@ -259,7 +296,7 @@ bool FrmEnviar::EnviarUno(PyEmail& mail, bool& enviado) {
         AvisarEnvioCorrecto();
     } else {
         Estado(mail.UltimoError());
-        AvisarEnvioFallido(mail.UltimoError());
+        AvisarEnvioFallido(mail.UltimoError(), mail.UltimoFallo());
     }
     return true;
 }

@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 namespace kv {
 
@@ -59,14 +60,34 @@ QString lineaLog(const QString& parteRutina, const QString& mensaje, int respues
            QStringLiteral(" Respondió : ") + palabraRespuesta(respuesta) + QStringLiteral("\r\n");
 }
 
+// Appends a line to the log, once per run for the same routine, message and
+// answer (an error met again and again in one run is one line; a retry that
+// fails and is then cancelled is two); never raises.
+void EscribirLinea(const QString& parteRutina, const QString& mensaje, int respuesta) {
+    static QSet<QString> escritas;
+    IgnoreError([&] {
+        const QString ruta = CarpetaTemporal() + QStringLiteral("KVERR.LOG");
+        const QString clave =
+            ruta + QChar(0) + Trim(parteRutina) + QChar(0) + Trim(mensaje) + QChar(0) + QString::number(respuesta);
+        if (escritas.contains(clave)) return;
+        QFile log(ruta);
+        if (!log.open(QIODevice::Append)) return;
+        if (log.write(lineaLog(parteRutina, mensaje, respuesta).toUtf8()) > 0) escritas.insert(clave);
+    });
+}
+
+// The text of a box as one line: breaks become blanks.
+QString EnUnaLinea(QString texto) {
+    texto.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    return texto.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+}
+
 // A notice that a routine would have shown during a run nobody watches: kept
 // as the run's error, written to the log, answered with the button that
 // leaves.
 int RetenerAviso(const ui::ShownBox& b) {
     const int respuesta = RespuestaQueSale(b.style);
-    QString aviso = b.prompt;
-    aviso.replace(QLatin1String("\r\n"), QLatin1String(" ")).replace(QLatin1Char('\r'), QLatin1Char(' '));
-    aviso.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    const QString aviso = EnUnaLinea(b.prompt);
     SinOperador::Anotar(VbError(kErrAvisoSinOperador, Trim(aviso), Trim(b.title)));
     AnotarEnLog(Trim(b.title).isEmpty() ? NombreEjecutable() : Trim(b.title), aviso, respuesta);
     return respuesta;
@@ -88,12 +109,9 @@ void SinOperador::Anotar(const VbError& error) {
 }
 
 int ManejaError(const VbError& error, int botones, const QString& rutina) {
-    // Every step runs with errors ignored: the handler never raises.
-    QFile log;
-    IgnoreError([&] {
-        log.setFileName(CarpetaTemporal() + QStringLiteral("KVERR.LOG"));
-        log.open(QIODevice::Append);
-    });
+    // Every step runs with errors ignored: the handler never raises. The log
+    // is there (created when missing) before the error number is looked at.
+    IgnoreError([&] { QFile(CarpetaTemporal() + QStringLiteral("KVERR.LOG")).open(QIODevice::Append); });
     QString prompt = QStringLiteral("Ha ocurrido el Siguiente Error (") + QString::number(error.number()) +
                      QStringLiteral(") ") + Trim(error.description());
     QString parteRutina = rutina.isNull() ? QString() : QStringLiteral(" - ") + rutina;
@@ -110,23 +128,19 @@ int ManejaError(const VbError& error, int botones, const QString& rutina) {
         SinOperador::Anotar(error);
         answer = RespuestaQueSale(botones);
     } else {
+        const ui::UnloggedBoxes propia;  // the line is written below
         answer = ui::MsgBox(prompt, botones, titulo);
     }
-    IgnoreError([&] {
-        if (log.isOpen()) log.write(lineaLog(rutinaLog, prompt, answer).toUtf8());
-    });
+    EscribirLinea(rutinaLog, EnUnaLinea(prompt), answer);
     return answer;
 }
 
 void AnotarEnLog(const QString& rutina, const QString& mensaje, int respuesta) {
-    IgnoreError([&] {
-        QFile log(CarpetaTemporal() + QStringLiteral("KVERR.LOG"));
-        QString enUnaLinea = mensaje;
-        enUnaLinea.replace(QLatin1String("\r\n"), QLatin1String(" "));
-        enUnaLinea.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
-        if (log.open(QIODevice::Append))
-            log.write(lineaLog(QStringLiteral(" - ") + rutina, enUnaLinea, respuesta).toUtf8());
-    });
+    EscribirLinea(QStringLiteral(" - ") + rutina, EnUnaLinea(mensaje), respuesta);
+}
+
+void AnotarCaja(const ui::ShownBox& caja) {
+    AnotarEnLog(Trim(caja.title).isEmpty() ? NombreEjecutable() : Trim(caja.title), caja.prompt, caja.answer);
 }
 
 ErrorReporter ManejaErrorEn(const QString& rutina, int botones) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "outside/vb/errconv.h"
+#include "outside/vb/seams.h"
 #include "outside/vb/vb.h"
 
 #include <QString>
@@ -23,7 +24,12 @@ inline int ManejaError(const VbError& error, const QString& rutina) { return Man
 // Appends one line to KVERR.LOG, as ManejaError does, for a message that was
 // told to the operator some other way (the line is one line: breaks become
 // blanks). Never raises.
+// A line already in the log for the same routine, message and answer in this
+// run is not written again.
 void AnotarEnLog(const QString& rutina, const QString& mensaje, int respuesta);
+// The line of an error or warning box shown through the dialog seam (the
+// box's title names where it came from; the program when it has none).
+void AnotarCaja(const ui::ShownBox& caja);
 // An ErrorReporter for RunSteps that reports through ManejaError (with the
 // buttons given: a routine that cannot repeat its step offers no Retry).
 ErrorReporter ManejaErrorEn(const QString& rutina, int botones = 18);

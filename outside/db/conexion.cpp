@@ -599,7 +599,11 @@ void ClsConexion::Conectar(bool mostrarLogin, int opcion, const QString& cadena,
 
 void ClsConexion::informarFallo(const QString& motivo) {
     const QString mensaje = QStringLiteral("No se pudo conectar con la base de datos.\n") + motivo;
-    const int respuesta = ui::MsgBox(mensaje, ui::vbCritical, QStringLiteral("Conexión"));
+    int respuesta;
+    {
+        const ui::UnloggedBoxes propia;  // logged below, under its routine
+        respuesta = ui::MsgBox(mensaje, ui::vbCritical, QStringLiteral("Conexión"));
+    }
     if (AnotarAviso) AnotarAviso(QStringLiteral("Conectar"), mensaje, respuesta);
 }
 

@@ -7,8 +7,10 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QUrl>
+#include <algorithm>
 #include <curl/curl.h>
 #include <mutex>
+#include <sys/socket.h>
 
 namespace kv {
 
@@ -20,6 +22,13 @@ void IniciarCurl() {
 }
 
 size_t Descartar(char*, size_t size, size_t n, void*) { return size * n; }
+
+// Seconds to wait for each reply of the server.
+long EsperaRespuesta() {
+    bool ok = false;
+    const int s = qEnvironmentVariableIntValue("KV_SMTP_TIMEOUT", &ok);
+    return ok && s > 0 ? long(s) : 60L;
+}
 
 // The host as it goes into the URL: an IPv6 address in brackets, a
 // name with letters beyond ASCII in its ASCII form; empty when it is no
@@ -81,6 +90,17 @@ struct PyEmail::Impl {
     void Cerrar() {
         if (curl) curl_easy_cleanup(curl);  // says QUIT on an open connection
         curl = nullptr;
+    }
+
+    // Leaves a connection whose dialogue is out of step (a reply that did
+    // not come in time may still come): nothing more is read from it, not
+    // even QUIT's answer, and the next message opens a new one.
+    void Abandonar() {
+        if (!curl) return;
+        curl_socket_t s = CURL_SOCKET_BAD;
+        if (curl_easy_getinfo(curl, CURLINFO_ACTIVESOCKET, &s) == CURLE_OK && s != CURL_SOCKET_BAD)
+            ::shutdown(s, SHUT_RDWR);
+        Cerrar();
     }
 
     bool Fallar(FalloCorreo f, const QString& texto) {
@@ -167,10 +187,11 @@ struct PyEmail::Impl {
         }
         curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errbuf);
         curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 20L);
-        curl_easy_setopt(curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, 60L);
+        const long espera = EsperaRespuesta();
+        curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, std::min(20L, espera));
+        curl_easy_setopt(curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, espera);
         curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, 60L);
+        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, espera);
         // The dialogue is watched through the debug hook (server replies,
         // command verbs); nothing of it is printed.
         curl_easy_setopt(curl, CURLOPT_VERBOSE, 1L);
@@ -195,40 +216,43 @@ struct PyEmail::Impl {
         return rc;
     }
 
-    bool Clasificar(CURLcode rc) {
+    // `mensajeEntero`: the whole message had gone to the server.
+    bool Clasificar(CURLcode rc, bool mensajeEntero = false) {
         const int codigo = CodigoRespuesta();
         const QByteArray verbo = comando.left(4);
         const QString servidor = host + QLatin1Char(':') + QString::number(puerto);
         FalloCorreo f = FalloCorreo::Otro;
         QString texto = QStringLiteral("No se pudo enviar el correo por el servidor SMTP %1.").arg(servidor);
-        switch (rc) {
-        case CURLE_LOGIN_DENIED:
-        case CURLE_AUTH_ERROR: f = FalloCorreo::LoginRechazado; break;
-        case CURLE_COULDNT_RESOLVE_HOST:
-        case CURLE_COULDNT_RESOLVE_PROXY:
-        case CURLE_COULDNT_CONNECT:
-        case CURLE_OPERATION_TIMEDOUT: f = FalloCorreo::SinConexion; break;
-        case CURLE_SSL_CONNECT_ERROR:
-        case CURLE_PEER_FAILED_VERIFICATION:
-        case CURLE_SSL_CACERT_BADFILE:
-        case CURLE_SSL_CERTPROBLEM:
-        case CURLE_SSL_CIPHER:
-        case CURLE_SSL_ISSUER_ERROR:
-        case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
-        case CURLE_SSL_INVALIDCERTSTATUS:
-        case CURLE_USE_SSL_FAILED: f = FalloCorreo::Seguridad; break;
-        default:
-            if (codigo >= 400) {
-                if (verbo == "RCPT") f = FalloCorreo::DestinatarioRechazado;
-                else if (verbo == "MAIL")
-                    f = codigo == 530 ? FalloCorreo::LoginRechazado : FalloCorreo::RemitenteRechazado;
-                else if (verbo == "DATA") f = FalloCorreo::MensajeRechazado;
-                else if (verbo == "AUTH") f = FalloCorreo::LoginRechazado;
-                else if (comando.isEmpty() || verbo == "EHLO" || verbo == "HELO") f = FalloCorreo::SinConexion;
-            } else if (comando.isEmpty()) {
-                f = FalloCorreo::SinConexion;
+        const bool sinRespuesta = rc == CURLE_OPERATION_TIMEDOUT || rc == CURLE_RECV_ERROR || rc == CURLE_GOT_NOTHING;
+        if (sinRespuesta && mensajeEntero && verbo == "DATA") f = FalloCorreo::SinRespuesta;
+        else switch (rc) {
+            case CURLE_LOGIN_DENIED:
+            case CURLE_AUTH_ERROR: f = FalloCorreo::LoginRechazado; break;
+            case CURLE_COULDNT_RESOLVE_HOST:
+            case CURLE_COULDNT_RESOLVE_PROXY:
+            case CURLE_COULDNT_CONNECT:
+            case CURLE_OPERATION_TIMEDOUT: f = FalloCorreo::SinConexion; break;
+            case CURLE_SSL_CONNECT_ERROR:
+            case CURLE_PEER_FAILED_VERIFICATION:
+            case CURLE_SSL_CACERT_BADFILE:
+            case CURLE_SSL_CERTPROBLEM:
+            case CURLE_SSL_CIPHER:
+            case CURLE_SSL_ISSUER_ERROR:
+            case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+            case CURLE_SSL_INVALIDCERTSTATUS:
+            case CURLE_USE_SSL_FAILED: f = FalloCorreo::Seguridad; break;
+            default:
+                if (codigo >= 400) {
+                    if (verbo == "RCPT") f = FalloCorreo::DestinatarioRechazado;
+                    else if (verbo == "MAIL")
+                        f = codigo == 530 ? FalloCorreo::LoginRechazado : FalloCorreo::RemitenteRechazado;
+                    else if (verbo == "DATA") f = FalloCorreo::MensajeRechazado;
+                    else if (verbo == "AUTH") f = FalloCorreo::LoginRechazado;
+                    else if (comando.isEmpty() || verbo == "EHLO" || verbo == "HELO") f = FalloCorreo::SinConexion;
+                } else if (comando.isEmpty()) {
+                    f = FalloCorreo::SinConexion;
+                }
             }
-        }
         auto entre = [](const QByteArray& s) {
             const int a = s.indexOf('<'), b = s.indexOf('>', a + 1);
             return a >= 0 && b > a ? QString::fromUtf8(s.mid(a + 1, b - a - 1)) : QString();
@@ -265,12 +289,20 @@ struct PyEmail::Impl {
             texto = QStringLiteral("El servidor SMTP rechazó el destinatario %1.").arg(entre(comando));
             break;
         case FalloCorreo::MensajeRechazado: texto = QStringLiteral("El servidor SMTP rechazó el mensaje."); break;
+        case FalloCorreo::SinRespuesta:
+            texto = QStringLiteral(
+                        "El servidor SMTP %1 no respondió después del mensaje: no se sabe si el correo fue entregado.")
+                        .arg(servidor);
+            break;
         default: break;
         }
         QString detalle = (errbuf[0] ? QString::fromUtf8(errbuf) : QString::fromUtf8(curl_easy_strerror(rc))).trimmed();
         while (detalle.endsWith(QLatin1Char('.'))) detalle.chop(1);
         texto += QStringLiteral(" Detalle: ") + detalle + QLatin1Char('.');
         if (!respuesta.isEmpty()) texto += QStringLiteral(" Respuesta del servidor: ") + QString::fromUtf8(respuesta);
+        // Only a server that answered the last command in full keeps its
+        // connection (a refused recipient: the next message goes on it).
+        if (codigo < 400 || !respuestaCompleta || sinRespuesta) Abandonar();
         return Fallar(f, texto);
     }
 };
@@ -403,8 +435,9 @@ bool PyEmail::Enviar() {
     curl_easy_setopt(d->curl, CURLOPT_MAIL_RCPT, nullptr);
     curl_easy_setopt(d->curl, CURLOPT_UPLOAD, 0L);
     curl_slist_free_all(destinos);
+    const bool mensajeEntero = d->enviado == d->datos.size();
     d->datos.clear();
-    if (rc != CURLE_OK) return d->Clasificar(rc);
+    if (rc != CURLE_OK) return d->Clasificar(rc, mensajeEntero);
     return true;
 }
 

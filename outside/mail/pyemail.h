@@ -23,8 +23,12 @@
 // account without a password does not log in: a relay works in plain text.
 // Server certificates are always verified, against the system's CA store;
 // the environment value KV_SMTP_CA_FILE names another CA bundle to use
-// instead (a company CA, or the tests' own certificate). No text the
-// component gives ever holds the password (of three characters or more).
+// instead (a company CA, or the tests' own certificate). Each reply of the
+// server is awaited 60 seconds (KV_SMTP_TIMEOUT: another number of
+// seconds); a connection that did not answer in time, or broke, is left and
+// the next message opens a new one, so that a late reply is never read as
+// the answer to another command. No text the component gives ever holds
+// the password (of three characters or more).
 #pragma once
 
 #include <QByteArray>
@@ -48,6 +52,7 @@ enum class FalloCorreo {
     DestinatarioRechazado,  // the server refused a recipient
     AdjuntoFaltante,        // an attachment is missing or cannot be read
     MensajeRechazado,       // the server refused the message itself
+    SinRespuesta,           // the whole message went but no answer came: delivery unknown
     Otro,
 };
 

@@ -34,6 +34,19 @@ State& st() {
     return s;
 }
 
+// The error log's hook outlives the tests' resets: it is the program's.
+std::function<void(const ShownBox&)>& errorLog() {
+    static std::function<void(const ShownBox&)> log;
+    return log;
+}
+int gUnloggedBoxes = 0;
+
+// Whether a box tells of something that went wrong: all but the questions.
+bool toldAsError(int style) {
+    const int buttons = style & 7;
+    return buttons != vbYesNo && buttons != vbYesNoCancel;
+}
+
 int defaultAnswer(int style) {
     switch (style & 7) {
     case vbOKCancel: return vbOK;
@@ -119,6 +132,10 @@ int MsgBox(const QString& prompt, int style, const QString& title) {
         answer = realBox(prompt, style, title);
     }
     s.shown.push_back({prompt, style, title, answer});
+    if (gUnloggedBoxes == 0 && toldAsError(style) && errorLog()) {
+        auto log = errorLog();
+        log(ShownBox{prompt, style, title, answer});
+    }
     return answer;
 }
 
@@ -169,6 +186,9 @@ void SetUnattended(std::function<int(const ShownBox&)> responder, std::function<
 }
 
 void SetRetenedor(std::function<int(const ShownBox&)> retener) { retenedor() = std::move(retener); }
+void SetErrorLog(std::function<void(const ShownBox&)> log) { errorLog() = std::move(log); }
+UnloggedBoxes::UnloggedBoxes() { ++gUnloggedBoxes; }
+UnloggedBoxes::~UnloggedBoxes() { --gUnloggedBoxes; }
 
 namespace testing {
 void QueueAnswer(int answer) { st().answers.push_back(answer); }

@@ -55,6 +55,21 @@ struct ShownBox {
     int answer;
 };
 
+// The error log's hook: every message box but the yes/no questions is passed
+// here once answered, whether an operator, a test or an unattended responder
+// answered it. The program writes it to its error log.
+void SetErrorLog(std::function<void(const ShownBox&)> log);
+// While one lives, the boxes shown are not passed to the error log: the
+// caller writes its own line for them (the error handler, which logs every
+// error it reports, shown or not), or they tell of no error (a success).
+class UnloggedBoxes {
+public:
+    UnloggedBoxes();
+    ~UnloggedBoxes();
+    UnloggedBoxes(const UnloggedBoxes&) = delete;
+    UnloggedBoxes& operator=(const UnloggedBoxes&) = delete;
+};
+
 // A program that no operator watches (a command-line tool): every message
 // box goes to `responder`, which answers it, every dialog is cancelled
 // unseen, and the program's end goes to `alTerminar` (which must not

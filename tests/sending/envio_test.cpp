@@ -243,8 +243,9 @@ INSTANTIATE_TEST_SUITE_P(
                       CasoFallo{"LoginRefused", "", false, "OtraClave9", "a@x.example", false, kAutenticar, kAutenticar,
                                 "", "rechazó el usuario o la contraseña"},
                       CasoFallo{"RecipientRefused", "rechazado", false, "", "rechazado@x.example", false,
-                                "El envío del Email falló por las posibles razones:: \r\nNo se pudo enviar el correo",
-                                "No se pudo enviar el correo, verifique la configuracion de la cuenta", "",
+                                "El envío del Email falló por las posibles razones:: \r\nEl servidor de correo "
+                                "rechazó la dirección rechazado@x.example",
+                                "El servidor de correo rechazó la dirección rechazado@x.example", "",
                                 "550 5.1.1 <rechazado@x.example>: Recipient address rejected"},
                       CasoFallo{"AttachmentMissing", "", false, "", "a@x.example", true, kAdjuntar, kAdjuntar, "",
                                 ""}));
@@ -271,13 +272,18 @@ TEST_F(ConCorreoEnVentana, AFailedSendKeepsTheMessageAndSaysWhy) {
     ASSERT_EQ(smtp->mensajes().size(), 1);
     EXPECT_EQ(smtp->mensajes()[0][QStringLiteral("rcpt_tos")].toArray(), QJsonArray{QStringLiteral("bien@x.example")});
     EXPECT_EQ(Q(smtp->mensajes()[0][QStringLiteral("mail_from")]), kLogin);
-    ASSERT_EQ(ui::testing::Shown().size(), 1u);
+    // The refused address is told as refused; the last word names who got it.
+    ASSERT_EQ(ui::testing::Shown().size(), 2u);
     const QString caja = ui::testing::Shown()[0].prompt;
     EXPECT_TRUE(
-        caja.startsWith(QStringLiteral("El envío del Email falló por las posibles razones:: \r\nNo se pudo "
-                                       "enviar el correo, verifique la configuracion de la cuenta\r\n")))
+        caja.startsWith(QStringLiteral("El envío del Email falló por las posibles razones:: \r\nEl servidor "
+                                       "de correo rechazó la dirección rechazado@x.example: el correo no se "
+                                       "envió a ese destinatario\r\n")))
         << caja.toStdString();
     EXPECT_TRUE(caja.contains(QStringLiteral("rechazó el destinatario rechazado@x.example"))) << caja.toStdString();
+    EXPECT_EQ(ui::testing::Shown()[1].prompt,
+              QStringLiteral("El mensaje no llegó a todos los destinatarios.\r\nEnviado a: bien@x.example\r\n"
+                             "No enviado a: rechazado@x.example (dirección rechazada por el servidor)"));
     // The window stays with its message, for the recipient that did not get it.
     EXPECT_TRUE(f.Cargado());
     EXPECT_TRUE(f.isVisible());
@@ -293,8 +299,7 @@ TEST_F(ConCorreoEnVentana, AFailedSendKeepsTheMessageAndSaysWhy) {
     ASSERT_EQ(rs->RecordCount(), 2);
     // The log says it too, after the same text.
     const QString estado = rs->Text(QStringLiteral("Status"));
-    EXPECT_TRUE(
-        estado.startsWith(QStringLiteral("No se pudo enviar el correo, verifique la configuracion de la cuenta: ")))
+    EXPECT_TRUE(estado.startsWith(QStringLiteral("El servidor de correo rechazó la dirección rechazado@x.example: ")))
         << estado.toStdString();
     EXPECT_TRUE(estado.contains(QStringLiteral("rechazado@x.example"))) << estado.toStdString();
 

@@ -42,6 +42,7 @@ ServidorSmtpPrueba::ServidorSmtpPrueba(const OpcionesSmtp& o) {
     if (!o.usuario.isEmpty()) args << QStringLiteral("--auth") << o.usuario;
     if (!o.mecanismo.isEmpty()) args << QStringLiteral("--mechanism") << o.mecanismo;
     if (!o.rechazar.isEmpty()) args << QStringLiteral("--reject") << o.rechazar;
+    if (!o.tardar.isEmpty()) args << QStringLiteral("--late") << o.tardar;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("KV_TEST_SMTP_PASSWORD"), o.password);
     proceso_.setProcessEnvironment(env);
@@ -87,5 +88,18 @@ QStringList Destinatarios(const QList<QJsonObject>& recibidos) {
         for (const QJsonValue& v : m[QStringLiteral("rcpt_tos")].toArray()) r << v.toString();
     return r;
 }
+
+ServidorMudo::ServidorMudo() {
+    socket_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t largo = sizeof a;
+    if (bind(socket_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && listen(socket_, 8) == 0 &&
+        getsockname(socket_, reinterpret_cast<sockaddr*>(&a), &largo) == 0)
+        puerto_ = ntohs(a.sin_port);
+}
+
+ServidorMudo::~ServidorMudo() { close(socket_); }
 
 }  // namespace kvtest

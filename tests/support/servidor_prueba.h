@@ -25,6 +25,7 @@ struct OpcionesSmtp {
     QString password{};                    // its password
     QString mecanismo{};                   // the only AUTH mechanism offered (all when empty)
     QString rechazar{};                    // recipients matching this pattern are refused
+    QString tardar{};                      // a message to these recipients is kept, its reply comes late
 };
 
 class ServidorSmtpPrueba {
@@ -47,5 +48,19 @@ int PuertoLibre();
 
 // The envelope recipients of the messages, in order.
 QStringList Destinatarios(const QList<QJsonObject>& recibidos);
+// A loopback port that takes connections (the system accepts them) where
+// nobody ever answers: a server that never greets.
+class ServidorMudo {
+public:
+    ServidorMudo();
+    ~ServidorMudo();
+    ServidorMudo(const ServidorMudo&) = delete;
+    ServidorMudo& operator=(const ServidorMudo&) = delete;
+    int puerto() const { return puerto_; }
+
+private:
+    int socket_ = -1;
+    int puerto_ = 0;
+};
 
 }  // namespace kvtest

@@ -17,6 +17,8 @@ Options:
                          environment value KV_TEST_SMTP_PASSWORD
   --mechanism NAME       offer only this AUTH mechanism (LOGIN or PLAIN)
   --reject REGEX         recipients matching REGEX get "550 5.1.1"
+  --late REGEX           a message to a recipient matching REGEX is kept, but
+                         its "250" comes only after --late-seconds (default 5)
 """
 import argparse
 import asyncio
@@ -65,9 +67,11 @@ def parse_message(raw):
 
 
 class Handler:
-    def __init__(self, out, reject):
+    def __init__(self, out, reject, late=None, late_seconds=5.0):
         self.out = out
         self.reject = re.compile(reject) if reject else None
+        self.late = re.compile(late) if late else None
+        self.late_seconds = late_seconds
         self.count = 0
 
     async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
@@ -94,6 +98,8 @@ class Handler:
         with open(name + ".json.part", "w", encoding="utf-8") as f:
             json.dump(record, f, ensure_ascii=False, indent=1)
         os.replace(name + ".json.part", name + ".json")
+        if self.late and any(self.late.search(a) for a in envelope.rcpt_tos):
+            await asyncio.sleep(self.late_seconds)
         return "250 2.0.0 Message accepted for delivery"
 
 
@@ -106,6 +112,8 @@ def main():
     ap.add_argument("--auth")
     ap.add_argument("--reject")
     ap.add_argument("--mechanism")
+    ap.add_argument("--late")
+    ap.add_argument("--late-seconds", type=float, default=5.0)
     args = ap.parse_args()
 
     context = None
@@ -121,7 +129,7 @@ def main():
               and auth_data.login == user and auth_data.password == password)
         return AuthResult(success=ok, handled=False, auth_data=auth_data if ok else None)
 
-    handler = Handler(args.out, args.reject)
+    handler = Handler(args.out, args.reject, args.late, args.late_seconds)
     loop = asyncio.new_event_loop()
     asyncio.set_event_loop(loop)
 
