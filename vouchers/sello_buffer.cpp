@@ -66,8 +66,7 @@ void VerificarSello(ClsConexion& cn, const QString& idComprobante) {
     const EstadoSello& e = estado();
     // Rows of a database this program never filled are not its own to check.
     if (e.base.isEmpty() || e.base != baseDe(cn)) return;
-    if (!e.sello)
-        negar(QStringLiteral("El buffer de impresión no quedó preparado (su llenado falló o no terminó)"));
+    if (!e.sello) negar(QStringLiteral("El buffer de impresión no quedó preparado (su llenado falló o no terminó)"));
     const Sello& propio = *e.sello;
     if (!(leerSello(cn, propio.usuario) == propio))
         negar(QStringLiteral("Otro programa del mismo usuario (") + Trim(propio.usuario) +

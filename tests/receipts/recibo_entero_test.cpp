@@ -1,9 +1,9 @@
 // A receipt's print buffer is filled whole or not at all: a failing disk, a
 // full disk or a killed process leave the user's earlier rows as they were.
 // The demo's receipt of customer C001 on a real SQLite file.
-#include "receipts/recibos.h"
 #include "outside/db/conexion.h"
 #include "outside/vb/seams.h"
+#include "receipts/recibos.h"
 #include "startup/config.h"
 #include "startup/helpers.h"
 #include "support/fixtures.h"
@@ -141,10 +141,8 @@ TEST_F(ReciboEntero, AFullDiskLeavesTheWholeReceiptOrTheEarlierRows) {
 // program finds the user's earlier rows.
 TEST_F(ReciboEntero, AKilledFillLeavesTheEarlierRows) {
     // The voucher command fills the receipt with the configured copies and items.
-    objConexion().Ejecutar(
-        "UPDATE TA_CONFIGURACION SET Valor = '3000' WHERE Clave = 'CobranzasItems'");
-    objConexion().Ejecutar(
-        "UPDATE TA_CONFIGURACION SET Valor = '2' WHERE Clave = 'CobranzasCopiasPorPagina'");
+    objConexion().Ejecutar("UPDATE TA_CONFIGURACION SET Valor = '3000' WHERE Clave = 'CobranzasItems'");
+    objConexion().Ejecutar("UPDATE TA_CONFIGURACION SET Valor = '2' WHERE Clave = 'CobranzasCopiasPorPagina'");
     for (const QString& f : QDir(kvtest::SourcePath(QStringLiteral("reports"))).entryList({"*.rpt"}))
         QFile::copy(kvtest::SourcePath(QStringLiteral("reports/") + f), folder.path() + f);
     const QString diario = folder.dbFile() + QStringLiteral("-journal");
@@ -158,10 +156,11 @@ TEST_F(ReciboEntero, AKilledFillLeavesTheEarlierRows) {
         env.insert(QStringLiteral("LC_ALL"), QStringLiteral("es_AR.UTF-8"));
         env.insert(QStringLiteral("KV_USUARIO"), QStringLiteral("ANA"));
         p.setProcessEnvironment(env);
-        p.start(QStringLiteral(KV_TOOLS_DIR "/kv_comprobante"),
-                {QStringLiteral("--carpeta"), folder.path(),
-                 QStringLiteral("@Server=SQLITE; @DbName=DEMO; @Usuario=demo; @Password=demo;"), QStringLiteral("CB"),
-                 QStringLiteral("0002-00000001X"), QStringLiteral("--pdf"), folder.tempDir() + QStringLiteral("r.pdf")});
+        p.start(
+            QStringLiteral(KV_TOOLS_DIR "/kv_comprobante"),
+            {QStringLiteral("--carpeta"), folder.path(),
+             QStringLiteral("@Server=SQLITE; @DbName=DEMO; @Usuario=demo; @Password=demo;"), QStringLiteral("CB"),
+             QStringLiteral("0002-00000001X"), QStringLiteral("--pdf"), folder.tempDir() + QStringLiteral("r.pdf")});
         ASSERT_TRUE(p.waitForStarted(30000));
         // Killed in the middle of its fill: once some of its rows are in the
         // database, or while its transaction lasts (its journal stays).
@@ -178,9 +177,7 @@ TEST_F(ReciboEntero, AKilledFillLeavesTheEarlierRows) {
         p.waitForFinished(60000);
         const QStringList despues = filas();
         // Killed while it wrote: the earlier rows; ended on its own: the whole receipt.
-        if (despues.size() != 6000) {
-            EXPECT_EQ(despues, antes) << despues.size() << " rows";
-        }
+        if (despues.size() != 6000) { EXPECT_EQ(despues, antes) << despues.size() << " rows"; }
     }
     EXPECT_GT(muertos, 0);
 }

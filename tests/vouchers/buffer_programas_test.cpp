@@ -3,11 +3,18 @@
 // program's voucher or an empty document; when its rows were taken it
 // fails with the reason. Real processes on a real SQLite file, the PDFs
 // read back as text.
+#include "outside/db/conexion.h"
 #include "support/fixtures.h"
+#include "support/servidor_prueba.h"
 
+#include <QCryptographicHash>
 #include <QDirIterator>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QSet>
+#include <QSettings>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -157,7 +164,82 @@ TEST_F(DosProgramas, SideBySideEveryDocumentIsTheProgramsOwnAndWhole) {
         const int ia = revisar(la, c.uno, c.otro), ib = revisar(lb, c.otro, c.uno);
         EXPECT_GT(ia, 0);
         EXPECT_GT(ib, 0);
-        RecordProperty(QStringLiteral("impresos%1").arg(n).toStdString(), QStringLiteral("%1+%2").arg(ia).arg(ib).toStdString());
+        RecordProperty(QStringLiteral("impresos%1").arg(n).toStdString(),
+                       QStringLiteral("%1+%2").arg(ia).arg(ib).toStdString());
+    }
+}
+
+// The mailing (one fill, two prints) of one invoice while the same user
+// prints another one with a second program, round after round: every
+// message carries a PDF of the mailed invoice, whole; a round that lost its
+// rows sends nothing and says why.
+TEST_F(DosProgramas, AMailingBesideAPrintSendsOnlyItsOwnVoucher) {
+    // The built-in sending account on a loopback relay, and a rule that mails
+    // invoices without asking.
+    ServidorSmtpPrueba smtp;
+    ASSERT_GT(smtp.puerto(), 0);
+    {
+        QSettings ajustes(pf.path() + QStringLiteral("kestrova.conf"), QSettings::IniFormat);
+        ajustes.setValue(QStringLiteral("Ajustes/CorreoServidor"), QStringLiteral("127.0.0.1"));
+        ajustes.setValue(QStringLiteral("Ajustes/CorreoUsuario"), QStringLiteral("envios@kestrova.example"));
+        ajustes.setValue(QStringLiteral("Ajustes/CorreoClave"), QString());
+        ajustes.setValue(QStringLiteral("Ajustes/PuertoSmtpOtro"), QString::number(smtp.puerto()));
+    }
+    pf.connect();
+    kv::objConexion().Ejecutar(
+        QStringLiteral("INSERT INTO v_ma_email (codigoactivador, baja, SinConfirmacion, De, Para, Asunto, Mensaje) "
+                       "VALUES ('FC', 0, 1, 'ventas@kestrova.example', 'administracion@delta.example', "
+                       "'Su comprobante ', 'Adjuntamos su comprobante.')"));
+    kv::objConexion().Cerrar();
+
+    const int rondas = 40;
+    auto envio = iniciar(kFactura101, rondas, QStringLiteral("mail-"), {QStringLiteral("--mail")});
+    auto impresion = iniciar(kFactura102, rondas, QStringLiteral("pdf-"));
+    const QStringList enviados = terminar(*envio), impresos = terminar(*impresion);
+    ASSERT_EQ(enviados.size(), rondas);
+    EXPECT_GT(revisar(impresos, kFactura102, kFactura101), 0);
+
+    // Every attachment the mailing made: the mailed invoice, whole.
+    QSet<QString> propios;
+    QDirIterator it(pf.tempDir() + QStringLiteral("E-MAILS/ENVIOS"), {QStringLiteral("*.PDF")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString pdf = it.next();
+        SCOPED_TRACE(pdf.toStdString());
+        const QString texto = PdfText(pdf);
+        EXPECT_TRUE(texto.contains(QLatin1String(kFactura101.numero))) << texto.toStdString();
+        EXPECT_TRUE(texto.contains(QLatin1String(kFactura101.total))) << texto.toStdString();
+        EXPECT_FALSE(texto.contains(QLatin1String(kFactura102.numero))) << texto.toStdString();
+        propios << QString::fromLatin1(QCryptographicHash::hash(ReadFile(pdf), QCryptographicHash::Sha256).toHex());
+    }
+    // Each round sent it, or said why it did not; every message carries one
+    // of those attachments.
+    int rondasEnviadas = 0;
+    QSet<QString> motivos;
+    for (const QString& l : enviados) {
+        SCOPED_TRACE(l.toStdString());
+        motivos << l.section(u' ', 2, 12);
+        if (l.endsWith(QLatin1String(" ENVIADO"))) ++rondasEnviadas;
+        else EXPECT_TRUE(l.contains(QLatin1String(" FALLA ")) && l.size() > 12) << l.toStdString();
+    }
+    EXPECT_GT(rondasEnviadas, 0);
+    const QList<QJsonObject> mensajes = smtp.mensajes();
+    RecordProperty("enviados", QStringLiteral("%1 rounds, %2 messages, %3 PDFs")
+                                   .arg(rondasEnviadas)
+                                   .arg(mensajes.size())
+                                   .arg(propios.size())
+                                   .toStdString());
+    RecordProperty("motivos", QStringList(motivos.begin(), motivos.end()).join(" || ").toStdString());
+    EXPECT_GE(mensajes.size(), rondasEnviadas);
+    for (const QJsonObject& m : mensajes) {
+        int adjuntos = 0;
+        for (const QJsonValue& parte : m[QStringLiteral("message")].toObject()[QStringLiteral("parts")].toArray()) {
+            const QJsonObject o = parte.toObject();
+            if (o[QStringLiteral("disposition")].toString() != QLatin1String("attachment")) continue;
+            ++adjuntos;
+            EXPECT_TRUE(propios.contains(o[QStringLiteral("sha256")].toString()));
+        }
+        EXPECT_EQ(adjuntos, 1);
     }
 }
 
