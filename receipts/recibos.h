@@ -46,9 +46,11 @@ struct ResumenRecibo {
 // On SQLite the fill is one transaction: afterwards the buffer holds the
 // fill that ran to its end, or what it held before (the operator left, a
 // failure such as an I/O error or a full disk ended the transaction, the
-// database was held by another program, the process was killed). The
-// result tells its caller whether the buffer holds the whole voucher: a
-// caller that mails it sends nothing otherwise.
+// database was held by another program, the process was killed); its error
+// dialog waits with the database's write lock held, so other programs'
+// writes meanwhile wait their time-out. The result tells its caller whether
+// the buffer holds the whole voucher: a caller that mails it sends nothing
+// otherwise.
 ResumenRecibo GeneraAuxiliarRecibo_PagoCobranza(const QString& tc, const QString& sucursal, const QString& numero,
                                                 const QString& letra, const QString& cuenta, QStringList& parametros,
                                                 long copiasPorPagina, long cantidadItems);
