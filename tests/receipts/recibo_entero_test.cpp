@@ -140,8 +140,10 @@ TEST_F(ReciboEntero, AFullDiskLeavesTheWholeReceiptOrTheEarlierRows) {
 // The program that fills the receipt is killed while it writes: the next
 // program finds the user's earlier rows.
 TEST_F(ReciboEntero, AKilledFillLeavesTheEarlierRows) {
-    // The voucher command fills the receipt with the configured copies and items.
-    objConexion().Ejecutar("UPDATE TA_CONFIGURACION SET Valor = '3000' WHERE Clave = 'CobranzasItems'");
+    // The voucher command fills the receipt with the configured copies and
+    // items: 20,000 rows, a fill that lasts.
+    const int filasEnteras = 20000;
+    objConexion().Ejecutar("UPDATE TA_CONFIGURACION SET Valor = '10000' WHERE Clave = 'CobranzasItems'");
     objConexion().Ejecutar("UPDATE TA_CONFIGURACION SET Valor = '2' WHERE Clave = 'CobranzasCopiasPorPagina'");
     for (const QString& f : QDir(kvtest::SourcePath(QStringLiteral("reports"))).entryList({"*.rpt"}))
         QFile::copy(kvtest::SourcePath(QStringLiteral("reports/") + f), folder.path() + f);
@@ -167,7 +169,7 @@ TEST_F(ReciboEntero, AKilledFillLeavesTheEarlierRows) {
         for (int seguidas = 0; p.state() != QProcess::NotRunning;) {
             seguidas = QFileInfo::exists(diario) ? seguidas + 1 : 0;
             const int n = filas().size();
-            if (seguidas >= 20 || (n != antes.size() && n != 6000)) {
+            if (seguidas >= 10 || (n != antes.size() && n != filasEnteras)) {
                 p.kill();
                 ++muertos;
                 break;
@@ -177,7 +179,7 @@ TEST_F(ReciboEntero, AKilledFillLeavesTheEarlierRows) {
         p.waitForFinished(60000);
         const QStringList despues = filas();
         // Killed while it wrote: the earlier rows; ended on its own: the whole receipt.
-        if (despues.size() != 6000) { EXPECT_EQ(despues, antes) << despues.size() << " rows"; }
+        if (despues.size() != filasEnteras) { EXPECT_EQ(despues, antes) << despues.size() << " rows"; }
     }
     EXPECT_GT(muertos, 0);
 }
