@@ -49,10 +49,53 @@ private:
     bool activo_ = false;
 };
 
-rep::FuenteBandas fuenteDe(const QString& archivo, const rep::Pedido& pedido) {
+// The tables a definition reads: its source and joins, its query's text,
+// and its subreports'.
+void tablasDe(const rep::Definicion& d, QStringList& tablas) {
+    if (!d.origen.trimmed().isEmpty()) tablas << d.origen.trimmed().toUpper();
+    if (!d.consulta.trimmed().isEmpty()) tablas << d.consulta;
+    for (const rep::Union& u : d.uniones) tablas << u.vista.trimmed().toUpper();
+    for (const auto& [nombre, sub] : d.subreportes)
+        if (sub) tablasDe(*sub, tablas);
+}
+
+using Verificacion = std::function<void(ClsConexion&, const QStringList&)>;
+
+// A read of a report's data under a check: on SQLite both in one read
+// transaction (unless the caller is inside one of its own already).
+void leerVerificado(ClsConexion& cx, const Verificacion& verificar, const QStringList& tablas,
+                    const std::function<void()>& leer) {
+    const bool propia = cx.motor() == ClsConexion::Motor::SQLite && cx.Conectado() && !cx.TransaccionAbierta();
+    if (propia) cx.Ejecutar(QStringLiteral("BEGIN"));
+    try {
+        verificar(cx, tablas);
+        leer();
+    } catch (...) {
+        if (propia && cx.TransaccionAbierta()) IgnoreError([&] { cx.Ejecutar(QStringLiteral("ROLLBACK")); });
+        throw;
+    }
+    if (propia && cx.TransaccionAbierta()) {
+        // Nothing was written: a read that can't end is given up.
+        try {
+            cx.Ejecutar(QStringLiteral("COMMIT"));
+        } catch (...) {
+            IgnoreError([&] { cx.Ejecutar(QStringLiteral("ROLLBACK")); });
+        }
+    }
+}
+
+rep::FuenteBandas fuenteDe(const QString& archivo, const rep::Pedido& pedido,
+                           const Verificacion& verificar = Verificacion()) {
     if (rep::EsReporteGuardado(archivo))
         return [archivo](rep::SalidaBandas& s) { rep::LeerReporteGuardado(archivo, s); };
     rep::DefinicionPtr def = rep::LeerDefinicion(archivo);
+    if (verificar && pedido.conexion) {
+        QStringList tablas;
+        tablasDe(*def, tablas);
+        return [def, pedido, verificar, tablas](rep::SalidaBandas& s) {
+            leerVerificado(*pedido.conexion, verificar, tablas, [&] { rep::GenerarReporte(*def, pedido, s); });
+        };
+    }
     return [def, pedido](rep::SalidaBandas& s) { rep::GenerarReporte(*def, pedido, s); };
 }
 }  // namespace
@@ -272,7 +315,7 @@ void ClsReporte::Imprimir(const Pedido& p) {
         throw VbError(rep::kErrArchivoReporte, QStringLiteral("No se encontró el reporte: %1").arg(reporte), kOrigen);
     pedido.conexion = Conexion ? Conexion : &objConexion();
     EsperaOcupada espera(*pedido.conexion, espera_);
-    rep::FuenteBandas fuente = fuenteDe(archivo, pedido);
+    rep::FuenteBandas fuente = fuenteDe(archivo, pedido, VerificarLectura);
 
     switch (Destino) {
     case DestinoImpresora:

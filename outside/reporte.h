@@ -140,6 +140,14 @@ public:
     // the copies of the last request are dropped.
     void IniciarPedido();
 
+    // A check that every data read of the next prints runs first: it gets
+    // the connection and the tables the report reads (its source, joins and
+    // subreports' as written; a report's own query as its text) and raises
+    // a VbError to stop the print. On SQLite the check and the read are one
+    // read transaction, so no other program's commit lands between them.
+    // Each print keeps the check in force when it was made. Empty: no check.
+    std::function<void(ClsConexion& cx, const QStringList& tablas)> VerificarLectura;
+
     // Sees every Formulas, Imprimir, AjustePrevio and AjustePosterior call
     // (tests record a request with it); when it returns true for an
     // Imprimir, nothing is printed.

@@ -10,6 +10,7 @@
 #include "startup/errores.h"
 #include "vouchers/clave.h"
 #include "vouchers/fila_impresion.h"
+#include "vouchers/sello_buffer.h"
 #include "vouchers/tipos.h"
 
 #include <functional>
@@ -22,6 +23,10 @@ const QString kRutina = QStringLiteral("GeneraAuxiliarRecibo_PagoCobranza");
 
 // The operator chose to leave the routine.
 struct Salir {};
+
+// The fill's transaction ended under a failing statement (an I/O error, a
+// full disk): everything it wrote is gone, and nothing more is written.
+struct TransaccionPerdida {};
 
 bool Fin(const RecordsetPtr& rs) { return !rs || rs->Eof(); }
 
@@ -50,12 +55,17 @@ public:
 
     void Generar();
     ResumenRecibo resumen;
+    // The statements run inside the fill's transaction (SQLite): an error
+    // after which the engine is no longer inside it ends the fill.
+    bool enTransaccion = false;
 
 private:
     // One statement under the routine's error trap; every error is kept.
     void S(const Step& paso) {
         const bool sigue = RunStep(paso, [this](const VbError& e) {
             resumen.errores.push_back(e);
+            // Nothing to retry or go on with: the rows written are gone.
+            if (enTransaccion && !cn_.TransaccionAbierta()) throw TransaccionPerdida{};
             return Reportar(e);
         });
         if (!sigue) throw Salir{};
@@ -518,11 +528,56 @@ ResumenRecibo GeneraAuxiliarRecibo_PagoCobranza(const QString& tc, const QString
                                                 const QString& letra, const QString& cuenta, QStringList& parametros,
                                                 long copiasPorPagina, long cantidadItems) {
     Recibo recibo(tc, sucursal, numero, letra, cuenta, parametros, copiasPorPagina, cantidadItems);
+    ClsConexion& cn = objConexion();
+    // SQLite: the whole fill is one transaction, begun with the write lock
+    // taken at once, so that the buffer holds the whole voucher or what it
+    // held before (a full disk, an I/O error, a killed process, the operator
+    // leaving). Already inside the caller's transaction, the fill runs in it.
+    // SQL Server runs every statement on its own, as the family does.
+    const bool sqlite = cn.motor() == ClsConexion::Motor::SQLite;
+    const bool propia = sqlite && !cn.TransaccionAbierta();
+    // Until this fill stamps its rows, no print of this program reads them.
+    vouchers::OlvidarSello(cn);
+    if (propia) {
+        try {
+            cn.Ejecutar(QStringLiteral("BEGIN IMMEDIATE"));
+        } catch (...) {
+            // Another program holds the database: nothing was written.
+            recibo.resumen.errores.push_back(AsVbError(std::current_exception()));
+            return recibo.resumen;
+        }
+    }
+    recibo.enTransaccion = sqlite;
     try {
         recibo.Generar();
         recibo.resumen.terminado = true;
     } catch (const Salir&) {
-        // Left at the operator's word: the rows written so far stay.
+        // Left at the operator's word: nothing of the fill stays.
+    } catch (const TransaccionPerdida&) {
+        // Already rolled back by the engine; the error is kept.
+    } catch (...) {
+        if (propia && cn.TransaccionAbierta()) IgnoreError([&] { cn.Ejecutar(QStringLiteral("ROLLBACK")); });
+        throw;
+    }
+    if (!propia) {
+        try {
+            if (recibo.resumen.terminado) vouchers::SellarBuffer(cn, gSeccionIni);
+        } catch (...) { recibo.resumen.errores.push_back(AsVbError(std::current_exception())); }
+        return recibo.resumen;
+    }
+    if (!recibo.resumen.terminado) {
+        if (cn.TransaccionAbierta()) IgnoreError([&] { cn.Ejecutar(QStringLiteral("ROLLBACK")); });
+        return recibo.resumen;
+    }
+    try {
+        vouchers::SellarBuffer(cn, gSeccionIni);
+        cn.Ejecutar(QStringLiteral("COMMIT"));
+    } catch (...) {
+        // A refused commit: nothing of the fill stays.
+        recibo.resumen.errores.push_back(AsVbError(std::current_exception()));
+        recibo.resumen.terminado = false;
+        if (cn.TransaccionAbierta()) IgnoreError([&] { cn.Ejecutar(QStringLiteral("ROLLBACK")); });
+        vouchers::OlvidarSello(cn);
     }
     return recibo.resumen;
 }

@@ -42,9 +42,15 @@ struct ResumenRecibo {
 // in elements 1 to 11 (element 0 kept). With neither applications nor
 // entries nothing is written and parametros is untouched.
 // Errors: 401 and a refused statement are passed over; any other goes to the
-// error dialog (Retry, Ignore, or leave with the rows written so far and the
-// parameters not produced). The result tells its caller whether the buffer
-// holds the whole voucher: a caller that mails it sends nothing otherwise.
+// error dialog (Retry, Ignore, or leave: the parameters are not produced).
+// On SQLite the fill is one transaction: afterwards the buffer holds the
+// fill that ran to its end, or what it held before (the operator left, a
+// failure such as an I/O error or a full disk ended the transaction, the
+// database was held by another program, the process was killed); its error
+// dialog waits with the database's write lock held, so other programs'
+// writes meanwhile wait their time-out. The result tells its caller whether
+// the buffer holds the whole voucher: a caller that mails it sends nothing
+// otherwise.
 ResumenRecibo GeneraAuxiliarRecibo_PagoCobranza(const QString& tc, const QString& sucursal, const QString& numero,
                                                 const QString& letra, const QString& cuenta, QStringList& parametros,
                                                 long copiasPorPagina, long cantidadItems);

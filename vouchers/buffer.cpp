@@ -5,6 +5,7 @@
 #include "outside/vb/errconv.h"
 #include "outside/vb/seams.h"
 #include "secciones.h"
+#include "sello_buffer.h"
 #include "startup/config.h"
 #include "startup/letras.h"
 #include "startup/sentencias.h"
@@ -210,6 +211,8 @@ ResumenBuffer GeneraAuxiliarComprobantes(QString& TC, const QString& PtoVta, con
                                 ? QString()
                                 : listaSegura(ListaIdComprobantes, true, QStringLiteral("comprobantes"), cn);
 
+    // Until this fill stamps its rows, no print of this program reads them.
+    OlvidarSello(cn);
     EstadoBuffer e(cn);
     e.usuario = UsuarioBuffer();
     e.usuarioRecortado = Trim(e.usuario);
@@ -276,6 +279,9 @@ ResumenBuffer GeneraAuxiliarComprobantes(QString& TC, const QString& PtoVta, con
                     e.Ejecutar(QStringLiteral("DELETE FROM Aux_MV_Cpte WHERE USUARIO = ?"), {e.usuarioRecortado});
                 });
 
+            // A step of the whole fill that failed (the settings, the
+            // selection, the deletion of the old rows) leaves no voucher whole.
+            const bool pasosComunesEnteros = e.errores.empty();
             for (int posicion = 0; seleccion && !seleccion->Eof(); seleccion->MoveNext(), ++posicion) {
                 const QString clave = claveDeFila(*seleccion, posicion);
                 if (fallidos.contains(clave)) continue;
@@ -305,9 +311,13 @@ ResumenBuffer GeneraAuxiliarComprobantes(QString& TC, const QString& PtoVta, con
                     otraVez = true;
                     break;
                 }
-                ++resumen.comprobantes;
+                // Whole only when every step of its fill succeeded: a statement
+                // passed over (a full disk that refused the amount in words, a
+                // refused row) leaves the voucher short of something.
+                if (pasosComunesEnteros && e.errores.size() == erroresAntes) ++resumen.comprobantes;
             }
             if (!otraVez) {
+                SellarBuffer(cn, e.usuarioRecortado);
                 transaccion.Confirmar();
                 confirmado = true;
             }
@@ -319,6 +329,7 @@ ResumenBuffer GeneraAuxiliarComprobantes(QString& TC, const QString& PtoVta, con
             // The write lock or the commit refused: nothing was written.
             e.errores.push_back(AsVbError(std::current_exception()));
             resumen.comprobantes = 0;
+            OlvidarSello(cn);
         }
         e.enTransaccion = false;
     }

@@ -12,8 +12,13 @@
 namespace kv::vouchers {
 
 // What a fill did (the fill shows none of its errors to the operator):
-// - comprobantes: the vouchers whose rows are in the buffer, each whole.
-//   A voucher that could not be filled whole (its transaction was lost to
+// - comprobantes: the vouchers whose rows are in the buffer, each whole:
+//   every step of its fill succeeded. A voucher with a statement passed
+//   over (a full disk that refused its amount in words, a refused row, a
+//   missing picture), or filled after a failed step of the whole fill (the
+//   settings, the deletion of the user's old rows), keeps the rows the
+//   fill's rule wrote but is not counted. A voucher that could not be
+//   filled at all (its transaction was lost to
 //   an I/O error or a full disk, the database was locked by another program,
 //   the final commit was refused) is not counted and has no rows at all; a
 //   fill that could not take or keep the database at all counts 0 and may

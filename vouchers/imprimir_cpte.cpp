@@ -14,12 +14,14 @@
 #include "outside/vb/seams.h"
 #include "reglas_impresion.h"
 #include "report_window/nombre_reporte.h"
+#include "sello_buffer.h"
 #include "startup/config.h"
 #include "startup/consultas_comunes.h"
 #include "startup/errores.h"
 #include "tipos.h"
 
 #include <QRegularExpression>
+#include <utility>
 
 namespace kv::vouchers {
 
@@ -394,6 +396,38 @@ QString CertificadoSinRetencion(const QString& TC, const QString& IdComprobante,
     }
     return QString();
 }
+namespace {
+
+// The forms that read the print buffer.
+bool LeeElBuffer(const QStringList& tablas) {
+    static const QRegularExpression buffer(QStringLiteral("\\bAUX_MV_CPTE\\b"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    for (const QString& t : tablas)
+        if (buffer.match(t).hasMatch()) return true;
+    return false;
+}
+
+// For the scope of a request, every read of a form that reads the print
+// buffer first checks, in its read transaction, that the rows are still the
+// ones this program's last fill left and hold the voucher (sello_buffer.h).
+class BufferPropio {
+public:
+    BufferPropio(ClsReporte& r, const QString& idComprobante, bool todos)
+        : r_(r),
+          anterior_(std::exchange(r.VerificarLectura,
+                                  [id = Trim(idComprobante), todos](ClsConexion& cx, const QStringList& tablas) {
+                                      if (LeeElBuffer(tablas)) VerificarSello(cx, todos ? QString() : id);
+                                  })) {}
+    ~BufferPropio() { r_.VerificarLectura = std::move(anterior_); }
+    BufferPropio(const BufferPropio&) = delete;
+    BufferPropio& operator=(const BufferPropio&) = delete;
+
+private:
+    ClsReporte& r_;
+    std::function<void(ClsConexion&, const QStringList&)> anterior_;
+};
+
+}  // namespace
 
 void SepararImpresora(const QString& valor, QString& nombre, QString& puerto) {
     nombre.clear();
@@ -430,6 +464,7 @@ void ImprimirComprobante(const QString& TC, const QString& IdComprobante, const 
     // it is left midway: no formula list or setting of an earlier request
     // reaches this one (the accounting entries hand over no formula list).
     PedidoImpresion pedido(objReporte());
+    const BufferPropio propio(objReporte(), IdComprobante, SinFiltroComprobante);
     if (!p.Preparar()) return;
     p.Imprimir();
 }

@@ -438,7 +438,7 @@ INSERT INTO MV_ASIENTOS (TC, SUCURSAL, NUMERO, LETRA, CUENTA, IMPORTE, DETALLE) 
 
 // A statement the engine refuses is passed over silently; any other error
 // asks the operator: Retry repeats the statement, Ignore goes on, Abort
-// leaves with the rows written so far.
+// leaves with nothing of the fill written.
 TEST_F(Recibos, ErrorsOfTheRoutine) {
     Script(QStringLiteral(R"sql(
 INSERT INTO MV_APLICACION (TC, IDCOMPROBANTE, TCO_ORIGEN, SUCURSAL_ORIGEN, NUMERO_ORIGEN, LETRA_ORIGEN, TC_PRINT,
@@ -471,7 +471,9 @@ DROP TABLE VE_SALDOAPLICACION;
     ASSERT_EQ(parametros.size(), 12);
     EXPECT_EQ(parametros[5], "Prm_ImporteMP = '40,00'");
 
-    // Abort leaves at once: the rows so far stay, no parameters.
+    // Abort leaves at once: nothing of this fill stays (the buffer holds the
+    // whole receipt filled before), no parameters.
+    const QVector<Fila> antes = Filas();
     uit::Reset();
     uit::QueueAnswer(ui::vbIgnore);
     uit::QueueAnswer(ui::vbAbort);
@@ -479,8 +481,8 @@ DROP TABLE VE_SALDOAPLICACION;
     EXPECT_FALSE(GeneraAuxiliarRecibo_PagoCobranza("CB", "0001", "00000401", "X", "", intactos, 2, 10).terminado);
     EXPECT_EQ(uit::Shown().size(), 2u);
     EXPECT_EQ(intactos, QStringList{QStringLiteral("x")});
-    EXPECT_EQ(Filas().size(), 1);
-    EXPECT_EQ(Filas().at(0)[1], "FC-000500000099A");
+    ExpectFilas(Filas(), antes);
+    EXPECT_FALSE(objConexion().TransaccionAbierta());
 }
 
 // The demo's receipts and payment order: their parameters agree with sums

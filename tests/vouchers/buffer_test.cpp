@@ -338,7 +338,9 @@ TEST_F(BufferTest, ARefusedStatementIsPassedOverAndTheVoucherGoesOn) {
     ResumenBuffer r = llenar(tc, "000100000101A", "000100000102B");
     EXPECT_EQ(numeroDe(r.errores, 0), kv::kErrIntegridadSql);
     EXPECT_EQ(numeroDe(r.errores, 1), kv::kErrIntegridadSql);
-    EXPECT_EQ(r.comprobantes, 2);
+    // Both went on without their footer row: neither is whole, so neither
+    // is counted (a caller prints neither).
+    EXPECT_EQ(r.comprobantes, 0);
     EXPECT_EQ(columna("Tipo || IFNULL(PieDePagina, '-')", " AND Tipo = ''"), "-|-");
     EXPECT_EQ(comprobantes(), "FC:000100000101A FC:000100000102B");
 }
