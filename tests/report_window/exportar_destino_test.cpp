@@ -4,10 +4,10 @@
 // refused with the reason and kept; a name kept empty for the export and an
 // earlier PDF are written.
 #include "fixtures.h"
-#include "reportes_prueba.h"
 #include "outside/report/salida.h"
 #include "outside/vb/vb.h"
 #include "report_window/exportar.h"
+#include "reportes_prueba.h"
 
 #include <QDir>
 #include <QFile>

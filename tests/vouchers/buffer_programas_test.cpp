@@ -31,7 +31,7 @@ struct Documento {
 };
 const Documento kFactura101{"FC", "000100000101A", "0001-00000101", "1.633,50"};
 const Documento kFactura102{"FC", "000100000102B", "0001-00000102", "968,00"};
-const Documento kRecibo{"CB", "000200000001X", "0002-00000001", "3515,00"};
+const Documento kRecibo{"CB", "000200000001X", "0002-00000001", "3.515,00"};
 
 }  // namespace
 

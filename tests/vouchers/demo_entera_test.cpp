@@ -160,17 +160,32 @@ protected:
         std::vector<CasoDemo> v;
         for (const auto& [tc, id] : filas(QStringLiteral("SELECT TC, IDCOMPROBANTE FROM V_MV_CPTE ORDER BY ID")))
             v.push_back(deVentas(tc, id));
-        for (const auto& [tc, id] : filas(QStringLiteral("SELECT TC, IDCOMPROBANTE FROM C_MV_CPTE ORDER BY ID")))
-            v.push_back({.tc = tc.toStdString(),
-                         .id = id.toStdString(),
-                         .titulo = Numero(id),
-                         .lineas = Con(QStringLiteral("SELECT DESCRIPCION, Total FROM V_MV_CPTEINSUMOS WHERE TC = "
-                                                      "'$TC' AND IDCOMPROBANTE = '$ID'"),
-                                       tc, id),
-                         .total = "TOTAL",
-                         .importe = Con(QStringLiteral("SELECT IMPORTE FROM C_MV_CPTE WHERE TC = '$TC' AND "
-                                                       "IDCOMPROBANTE = '$ID'"),
-                                        tc, id)});
+        for (const auto& [tc, id] : filas(QStringLiteral("SELECT TC, IDCOMPROBANTE FROM C_MV_CPTE ORDER BY ID"))) {
+            // A purchase voucher of letter A prints its lines net above its
+            // net subtotal and its VAT; the others, with their VAT.
+            const bool iva = id.endsWith(QLatin1Char('A'));
+            const QString lineas = iva ? QStringLiteral(
+                                             "SELECT DESCRIPCION, ROUND(TOTAL / (1 + AlicIVA / 100.0), 2) "
+                                             "FROM V_MV_CPTEINSUMOS WHERE TC = '$TC' AND IDCOMPROBANTE = '$ID'")
+                                       : QStringLiteral(
+                                             "SELECT DESCRIPCION, Total FROM V_MV_CPTEINSUMOS WHERE TC = "
+                                             "'$TC' AND IDCOMPROBANTE = '$ID'");
+            v.push_back(
+                {.tc = tc.toStdString(),
+                 .id = id.toStdString(),
+                 .titulo = Numero(id),
+                 .lineas = Con(lineas, tc, id),
+                 .subtotal = iva ? "Subtotal neto" : "",
+                 .total = "TOTAL",
+                 .importe = Con(QStringLiteral("SELECT IMPORTE FROM C_MV_CPTE WHERE TC = '$TC' AND "
+                                               "IDCOMPROBANTE = '$ID'"),
+                                tc, id),
+                 .suma = iva ? Con(QStringLiteral("SELECT SUM(ROUND(TOTAL / (1 + AlicIVA / 100.0), 2)) FROM "
+                                                  "V_MV_CPTEINSUMOS WHERE TC = '$TC' AND IDCOMPROBANTE = '$ID'"),
+                                   tc, id)
+                             : std::string(),
+                 .iva = iva});
+        }
         for (const auto& [tc, id] : filas(QStringLiteral(
                  "SELECT DISTINCT s.TC, s.IDCOMPROBANTE FROM V_MV_STOCK s JOIN V_TA_CPTE t ON t.Codigo = s.TC "
                  "WHERE t.SISTEMA = 'STOCK' ORDER BY s.TC, s.IDCOMPROBANTE")))

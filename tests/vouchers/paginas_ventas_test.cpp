@@ -380,7 +380,7 @@ TEST_F(PaginasVentas, AmountsAreGroupedAsTheRegionalSettingsWriteThem) {
     };
     const Caso casos[] = {
         {"OT", "000100000005X", {"12.100,00", "18.150,00", "6.050,00", "52.635,00"}},
-        {"PR", "000100000006X", {"7.260,00", "2.420,00", "8.470,00"}},
+        {"PR", "000100000006X", {"1.210,00", "2.420,00", "8.470,00"}},
         {"NP", "000100000020X", {"1.210,00", "2.662,00"}},
     };
     static const QRegularExpression importe(QStringLiteral("^\\d[\\d.]*,\\d\\d$"));

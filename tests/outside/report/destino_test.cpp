@@ -4,9 +4,9 @@
 // another program's document is never replaced, and a print that fails
 // leaves what was there.
 #include "fixtures.h"
-#include "reportes_prueba.h"
 #include "outside/report/salida.h"
 #include "outside/vb/vb.h"
+#include "reportes_prueba.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,9 +17,7 @@ using namespace kv;
 
 namespace {
 
-rep::FuenteBandas Fuente(const QString& texto, bool falla = false) {
-    return kvtest::ReporteDePrueba(texto, 3, falla);
-}
+rep::FuenteBandas Fuente(const QString& texto, bool falla = false) { return kvtest::ReporteDePrueba(texto, 3, falla); }
 
 QString Programa(const QString& programa, const QStringList& args) {
     QProcess p;
@@ -33,7 +31,8 @@ QString TextoDe(const QString& archivo, int formato) {
     switch (formato) {
     case rep::kFormatoPdf: return kvtest::PdfText(archivo);
     case rep::kFormatoXls:
-        return Programa(QStringLiteral("unzip"), {QStringLiteral("-p"), archivo, QStringLiteral("xl/sharedStrings.xml")});
+        return Programa(QStringLiteral("unzip"),
+                        {QStringLiteral("-p"), archivo, QStringLiteral("xl/sharedStrings.xml")});
     case rep::kFormatoReporte: {
         QString t;
         struct Textos : rep::SalidaBandas {
@@ -79,8 +78,8 @@ protected:
 TEST_F(Destino, AFileThatIsNotItsOwnDocumentIsNeverReplaced) {
     // Another program's PDF and spreadsheet: the right magic, no mark.
     const QByteArray pdfAjeno = "%PDF-1.4\n1 0 obj << /Creator (otro) >> endobj\ntrailer << >>\n%%EOF\n";
-    const QByteArray zipAjeno = QByteArray("PK\x03\x04", 4) + QByteArray(40, 'x') + QByteArray("PK\x05\x06", 4) +
-                                QByteArray(18, '\0');
+    const QByteArray zipAjeno =
+        QByteArray("PK\x03\x04", 4) + QByteArray(40, 'x') + QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0');
     struct Ajeno {
         const char* que;
         QString archivo;
@@ -115,8 +114,7 @@ TEST_F(Destino, AFileThatIsNotItsOwnDocumentIsNeverReplaced) {
             EXPECT_EQ(QDir(QFileInfo(a.archivo).path()).entryList(QDir::Files | QDir::Hidden), enLaCarpeta);
         }
         // Nor does the PDF printer write over it.
-        EXPECT_THROW(rep::ImprimirBandas(Fuente(QStringLiteral("Nuevo")), QStringLiteral("PDF:") + a.archivo),
-                     VbError)
+        EXPECT_THROW(rep::ImprimirBandas(Fuente(QStringLiteral("Nuevo")), QStringLiteral("PDF:") + a.archivo), VbError)
             << a.que;
         EXPECT_EQ(kvtest::ReadFile(a.archivo), antes) << a.que;
     }
@@ -125,8 +123,9 @@ TEST_F(Destino, AFileThatIsNotItsOwnDocumentIsNeverReplaced) {
     QString motivo;
     EXPECT_FALSE(rep::PuedeReemplazarse(ruta(QStringLiteral("informe.pdf")), rep::kFormatoPdf, &motivo));
     EXPECT_TRUE(motivo.contains(QStringLiteral("es una carpeta"))) << motivo.toStdString();
-    EXPECT_THROW(rep::ExportarBandas(Fuente(QStringLiteral("x")), ruta(QStringLiteral("informe.pdf")), rep::kFormatoPdf),
-                 VbError);
+    EXPECT_THROW(
+        rep::ExportarBandas(Fuente(QStringLiteral("x")), ruta(QStringLiteral("informe.pdf")), rep::kFormatoPdf),
+        VbError);
     EXPECT_TRUE(QFileInfo(ruta(QStringLiteral("informe.pdf"))).isDir());
 }
 

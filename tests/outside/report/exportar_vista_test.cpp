@@ -60,7 +60,11 @@ protected:
     }
     QString ruta(const QString& nombre) const { return carpeta_.tempDir() + nombre; }
     QStringList archivos() const {
-        return QDir(carpeta_.tempDir()).entryList(QDir::Files | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot);
+        // The error log of the program's notices lives in the same temporary folder.
+        QStringList l =
+            QDir(carpeta_.tempDir()).entryList(QDir::Files | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot);
+        l.removeAll(QStringLiteral("KVERR.LOG"));
+        return l;
     }
 
     // The operator's hand in the file dialog.
@@ -144,7 +148,8 @@ TEST_F(ExportarVista, TheChosenTypeDecidesTheFormatAndItsExtension) {
     EXPECT_TRUE(kvtest::ReadText(ruta(QStringLiteral("pagina.htm"))).contains(QStringLiteral("Movimiento 17")));
 
     exportar({{kPlanilla, QStringLiteral("otro.pdf")}});
-    EXPECT_TRUE(kvtest::PdfText(ruta(QStringLiteral("otro.pdf"))).contains(QStringLiteral("Movimiento 1 de Quevandil")));
+    EXPECT_TRUE(
+        kvtest::PdfText(ruta(QStringLiteral("otro.pdf"))).contains(QStringLiteral("Movimiento 1 de Quevandil")));
 
     exportar({{kPdf, QStringLiteral("final")}});
     EXPECT_TRUE(kvtest::PdfText(ruta(QStringLiteral("final.pdf"))).contains(QStringLiteral("Movimiento 40")));
@@ -196,8 +201,8 @@ TEST_F(ExportarVista, TheOverwriteQuestionNamesTheFileWritten) {
     // Another program's PDF: told, not asked about, and left as it was.
     exportar({{kPdf, QStringLiteral("informe")}, {}});
     ASSERT_EQ(ui::testing::Shown().size(), 1u);
-    EXPECT_TRUE(ui::testing::Shown()[0].prompt.startsWith(QStringLiteral("No se reemplaza el archivo ") +
-                                                          QDir::toNativeSeparators(ruta(QStringLiteral("informe.pdf")))))
+    EXPECT_TRUE(ui::testing::Shown()[0].prompt.startsWith(
+        QStringLiteral("No se reemplaza el archivo ") + QDir::toNativeSeparators(ruta(QStringLiteral("informe.pdf")))))
         << ui::testing::Shown()[0].prompt.toStdString();
     EXPECT_EQ(kvtest::ReadFile(ruta(QStringLiteral("informe.pdf"))), "%PDF-1.4 de otro programa");
     EXPECT_EQ(archivos(), (QStringList{QStringLiteral("informe.pdf"), QStringLiteral("informe.xlsx")}));
@@ -227,8 +232,8 @@ TEST(ArchivoDeExportacion, NameTypeAndFormat) {
         SCOPED_TRACE(c.elegido);
         QString archivo, motivo;
         int formato = -1;
-        const bool ok = rep::ArchivoDeExportacion(QLatin1String(c.elegido), QLatin1String(c.filtro), archivo,
-                                                  formato, motivo);
+        const bool ok =
+            rep::ArchivoDeExportacion(QLatin1String(c.elegido), QLatin1String(c.filtro), archivo, formato, motivo);
         EXPECT_EQ(ok, *c.archivo != '\0');
         EXPECT_EQ(archivo, QLatin1String(c.archivo));
         EXPECT_EQ(formato, c.formato);
