@@ -14,6 +14,7 @@
 #include "startup/config.h"
 #include "startup/inicio.h"
 #include "support/fixtures.h"
+#include "support/reportes_prueba.h"
 
 #include <QApplication>
 #include <QDir>
@@ -58,11 +59,7 @@ protected:
         kv::gSeccionIni = QStringLiteral("PUESTO1|ANA");
         kv::gConexionReporte = QStringLiteral("DSN=DEMO; UID=demo; PWD=demo");
         // The program's forms in the program folder.
-        QDirIterator it(SourcePath(QStringLiteral("reports")), {QStringLiteral("*.rpt")}, QDir::Files);
-        while (it.hasNext()) {
-            const QString f = it.next();
-            QFile::copy(f, pf.path() + QFileInfo(f).fileName());
-        }
+        CopiarFormularios(pf.path(), SourcePath(QStringLiteral("reports")));
         // A form whose data can't be read.
         Forma(QStringLiteral("Roto.rpt"),
               "[Reporte]\nTitulo = Roto\n[Datos]\nOrigen = NO_EXISTE\n[Detalle]\nAlto = 5\n"

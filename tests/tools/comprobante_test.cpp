@@ -4,6 +4,7 @@
 #include "support/fixtures.h"
 
 #include "outside/db/conexion.h"
+#include "support/reportes_prueba.h"
 
 #include <QDirIterator>
 #include <QProcess>
@@ -14,13 +15,7 @@ namespace kvtest {
 
 class Comprobante : public ::testing::Test {
 protected:
-    void SetUp() override {
-        QDirIterator it(SourcePath(QStringLiteral("reports")), {QStringLiteral("*.rpt")}, QDir::Files);
-        while (it.hasNext()) {
-            const QString f = it.next();
-            QFile::copy(f, pf.path() + QFileInfo(f).fileName());
-        }
-    }
+    void SetUp() override { CopiarFormularios(pf.path(), SourcePath(QStringLiteral("reports"))); }
     // Runs the command; returns its exit code, standard error in `error`.
     int correr(const QStringList& args) {
         QProcess p;

@@ -5,6 +5,7 @@
 // read back as text.
 #include "outside/db/conexion.h"
 #include "support/fixtures.h"
+#include "support/reportes_prueba.h"
 #include "support/servidor_prueba.h"
 
 #include <QCryptographicHash>
@@ -37,13 +38,7 @@ const Documento kRecibo{"CB", "000200000001X", "0002-00000001", "3.515,00"};
 
 class DosProgramas : public ::testing::Test {
 protected:
-    void SetUp() override {
-        QDirIterator it(SourcePath(QStringLiteral("reports")), {QStringLiteral("*.rpt")}, QDir::Files);
-        while (it.hasNext()) {
-            const QString f = it.next();
-            QFile::copy(f, pf.path() + QFileInfo(f).fileName());
-        }
-    }
+    void SetUp() override { CopiarFormularios(pf.path(), SourcePath(QStringLiteral("reports"))); }
 
     // Starts the second program on the demo database: `rondas` rounds of
     // one voucher, the PDFs named after `nombre`.

@@ -9,6 +9,7 @@
 #include "outside/vb/seams.h"
 #include "receipts/recibos.h"
 #include "startup/config.h"
+#include "support/reportes_prueba.h"
 #include "vouchers/buffer.h"
 #include "vouchers/imprimir_cpte.h"
 
@@ -66,13 +67,7 @@ protected:
     }
 
     // The program's forms in the program folder.
-    void formulariosDelPrograma() {
-        QDirIterator it(SourcePath(QStringLiteral("reports")), {QStringLiteral("*.rpt")}, QDir::Files);
-        while (it.hasNext()) {
-            const QString f = it.next();
-            QFile::copy(f, pf.path() + QFileInfo(f).fileName());
-        }
-    }
+    void formulariosDelPrograma() { CopiarFormularios(pf.path(), SourcePath(QStringLiteral("reports"))); }
     // Prints for real through the program's forms; the entries, which go to
     // the screen, are written to the file by the test's driver.
     void imprimirConFormularios() {
