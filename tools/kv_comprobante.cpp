@@ -38,6 +38,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 #include <cstdio>
 #include <cstdlib>
 
@@ -58,7 +59,15 @@ int gAvisos = 0;
 
 int Responder(const kv::ui::ShownBox& b) {
     ++gAvisos;
-    Decir((b.title.isEmpty() ? QStringLiteral("Aviso") : b.title) + QStringLiteral(": ") + b.prompt.simplified());
+    // The same notice met again (a setting read many times from a database
+    // without it) is told once.
+    static QSet<QString> dichos;
+    const QString aviso =
+        (b.title.isEmpty() ? QStringLiteral("Aviso") : b.title) + QStringLiteral(": ") + b.prompt.simplified();
+    if (!dichos.contains(aviso)) {
+        dichos.insert(aviso);
+        Decir(aviso);
+    }
     switch (b.style & 7) {
     case kv::ui::vbOKCancel:
     case kv::ui::vbYesNoCancel:

@@ -6,9 +6,13 @@
 #include "outside/db/conexion.h"
 #include "support/reportes_prueba.h"
 
+#include <QDir>
 #include <QDirIterator>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QSet>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <gtest/gtest.h>
 
 namespace kvtest {
@@ -63,6 +67,39 @@ TEST_F(Comprobante, FailuresSayWhyAndWriteNothing) {
         EXPECT_FALSE(error.trimmed().isEmpty());
         EXPECT_FALSE(QFileInfo::exists(archivo));
     }
+}
+
+// A database of another schema: each failure is told once on the standard
+// error and written once to the error log, however often it is met.
+TEST_F(Comprobante, ADatabaseOfAnotherSchemaTellsEachFailureOnce) {
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("otro"));
+        db.setDatabaseName(pf.path() + QStringLiteral("OTRO.db"));
+        ASSERT_TRUE(db.open());
+        QSqlQuery(db).exec(QStringLiteral("CREATE TABLE OTRA (A TEXT)"));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("otro"));
+    const QString archivo = pf.tempDir() + QStringLiteral("otro.pdf");
+    EXPECT_EQ(correr({QStringLiteral("@Server=SQLITE; @DbName=OTRO; @Usuario=demo; @Password=demo;"),
+                      QStringLiteral("FC"), QStringLiteral("0001-00000101A"), QStringLiteral("--pdf"), archivo}),
+              1);
+    EXPECT_FALSE(QFileInfo::exists(archivo));
+    const auto repetidas = [](const QStringList& lineas) {
+        QStringList r;
+        QSet<QString> vistas;
+        for (QString l : lineas) {
+            l = l.mid(l.indexOf(QLatin1String("Rutina:")) + 1);  // a log line without its date and time
+            if (!l.trimmed().isEmpty() && vistas.contains(l)) r << l;
+            vistas.insert(l);
+        }
+        return r;
+    };
+    EXPECT_TRUE(error.contains(QStringLiteral("no such table: ta_configuracion"))) << error.toStdString();
+    EXPECT_EQ(repetidas(error.split(QLatin1Char('\n'))), QStringList());
+    const QString log = ReadText(pf.tempDir() + QStringLiteral("KVERR.LOG"));
+    EXPECT_TRUE(log.contains(QStringLiteral("no such table: ta_configuracion"))) << log.toStdString();
+    EXPECT_EQ(repetidas(log.split(QLatin1Char('\n'))), QStringList());
 }
 
 // A retention certificate asked for by its tax: the tax the payment order
