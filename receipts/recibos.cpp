@@ -14,6 +14,7 @@
 #include "vouchers/tipos.h"
 
 #include <functional>
+#include <optional>
 
 namespace kv {
 
@@ -529,25 +530,20 @@ ResumenRecibo GeneraAuxiliarRecibo_PagoCobranza(const QString& tc, const QString
                                                 long copiasPorPagina, long cantidadItems) {
     Recibo recibo(tc, sucursal, numero, letra, cuenta, parametros, copiasPorPagina, cantidadItems);
     ClsConexion& cn = objConexion();
-    // SQLite: the whole fill is one transaction, begun with the write lock
-    // taken at once, so that the buffer holds the whole voucher or what it
-    // held before (a full disk, an I/O error, a killed process, the operator
-    // leaving). Already inside the caller's transaction, the fill runs in it.
-    // SQL Server runs every statement on its own, as the family does.
-    const bool sqlite = cn.motor() == ClsConexion::Motor::SQLite;
-    const bool propia = sqlite && !cn.TransaccionAbierta();
+    // SQLite: the whole fill is one transaction, so that the buffer holds
+    // the whole voucher or what it held before (a full disk, an I/O error, a
+    // killed process, the operator leaving).
     // Until this fill stamps its rows, no print of this program reads them.
     vouchers::OlvidarSello(cn);
-    if (propia) {
-        try {
-            cn.Ejecutar(QStringLiteral("BEGIN IMMEDIATE"));
-        } catch (...) {
-            // Another program holds the database: nothing was written.
-            recibo.resumen.errores.push_back(AsVbError(std::current_exception()));
-            return recibo.resumen;
-        }
+    std::optional<vouchers::TransaccionDelBuffer> transaccion;
+    try {
+        transaccion.emplace(cn);
+    } catch (...) {
+        // Another program holds the database: nothing was written.
+        recibo.resumen.errores.push_back(AsVbError(std::current_exception()));
+        return recibo.resumen;
     }
-    recibo.enTransaccion = sqlite;
+    recibo.enTransaccion = transaccion->activa();
     try {
         recibo.Generar();
         recibo.resumen.terminado = true;
@@ -555,29 +551,16 @@ ResumenRecibo GeneraAuxiliarRecibo_PagoCobranza(const QString& tc, const QString
         // Left at the operator's word: nothing of the fill stays.
     } catch (const TransaccionPerdida&) {
         // Already rolled back by the engine; the error is kept.
-    } catch (...) {
-        if (propia && cn.TransaccionAbierta()) IgnoreError([&] { cn.Ejecutar(QStringLiteral("ROLLBACK")); });
-        throw;
     }
-    if (!propia) {
-        try {
-            if (recibo.resumen.terminado) vouchers::SellarBuffer(cn, gSeccionIni);
-        } catch (...) { recibo.resumen.errores.push_back(AsVbError(std::current_exception())); }
-        return recibo.resumen;
-    }
-    if (!recibo.resumen.terminado) {
-        if (cn.TransaccionAbierta()) IgnoreError([&] { cn.Ejecutar(QStringLiteral("ROLLBACK")); });
-        return recibo.resumen;
-    }
+    // Unfinished, the fill's own transaction is rolled back as it ends.
+    if (!recibo.resumen.terminado) return recibo.resumen;
     try {
-        vouchers::SellarBuffer(cn, gSeccionIni);
-        cn.Ejecutar(QStringLiteral("COMMIT"));
+        transaccion->Confirmar(gSeccionIni);
     } catch (...) {
-        // A refused commit: nothing of the fill stays.
         recibo.resumen.errores.push_back(AsVbError(std::current_exception()));
-        recibo.resumen.terminado = false;
-        if (cn.TransaccionAbierta()) IgnoreError([&] { cn.Ejecutar(QStringLiteral("ROLLBACK")); });
-        vouchers::OlvidarSello(cn);
+        // A refused commit: nothing of the fill stays. Inside the caller's
+        // transaction, or on SQL Server, the rows written stay.
+        if (transaccion->propia()) recibo.resumen.terminado = false;
     }
     return recibo.resumen;
 }

@@ -48,53 +48,6 @@ QString listaSegura(const QString& lista, bool codigos, const QString& que, cons
 // A complement as an SQL number.
 QString numeroSql(const QString& texto) { return QString::number(Val(texto), 'g', 15); }
 
-// SQLite: the whole fill is one transaction (one write to disk instead of
-// one per statement), begun with the write lock taken at once, so that a
-// database that another program is writing waits the time-out once and not
-// once per statement. A failing statement fails alone unless its failure
-// ends the transaction (TransaccionPerdida). Already inside the caller's
-// transaction, the fill runs in it. SQL Server runs every statement on its
-// own, as the family does.
-class TransaccionDelBuffer {
-public:
-    // Raises the engine's error when the write lock can't be had.
-    explicit TransaccionDelBuffer(ClsConexion& cn) : cn_(cn) {
-        if (cn_.motor() != ClsConexion::Motor::SQLite) return;
-        if (cn_.TransaccionAbierta()) {
-            activa_ = true;
-            return;
-        }
-        cn_.Ejecutar(QStringLiteral("BEGIN IMMEDIATE"));
-        activa_ = propia_ = true;
-    }
-    ~TransaccionDelBuffer() {
-        if (propia_ && cn_.TransaccionAbierta()) IgnoreError([&] { cn_.Ejecutar(QStringLiteral("ROLLBACK")); });
-    }
-    TransaccionDelBuffer(const TransaccionDelBuffer&) = delete;
-    TransaccionDelBuffer& operator=(const TransaccionDelBuffer&) = delete;
-
-    // The statements run inside a transaction (this fill's or the caller's).
-    bool activa() const { return activa_; }
-    // This fill began it (and ends it).
-    bool propia() const { return propia_; }
-    // Commits; a refused commit is rolled back and its error raised.
-    void Confirmar() {
-        if (!propia_) return;
-        try {
-            cn_.Ejecutar(QStringLiteral("COMMIT"));
-        } catch (...) {
-            const VbError error = AsVbError(std::current_exception());
-            IgnoreError([&] { cn_.Ejecutar(QStringLiteral("ROLLBACK")); });
-            throw error;
-        }
-    }
-
-private:
-    ClsConexion& cn_;
-    bool activa_ = false;
-    bool propia_ = false;
-};
-
 // A voucher of the selection by its key; by its position when the key
 // can't be read.
 QString claveDeFila(const Recordset& fila, int posicion) {
@@ -317,8 +270,7 @@ ResumenBuffer GeneraAuxiliarComprobantes(QString& TC, const QString& PtoVta, con
                 if (pasosComunesEnteros && e.errores.size() == erroresAntes) ++resumen.comprobantes;
             }
             if (!otraVez) {
-                SellarBuffer(cn, e.usuarioRecortado);
-                transaccion.Confirmar();
+                transaccion.Confirmar(e.usuarioRecortado);
                 confirmado = true;
             }
         } catch (const TransaccionPerdida&) {
@@ -329,7 +281,6 @@ ResumenBuffer GeneraAuxiliarComprobantes(QString& TC, const QString& PtoVta, con
             // The write lock or the commit refused: nothing was written.
             e.errores.push_back(AsVbError(std::current_exception()));
             resumen.comprobantes = 0;
-            OlvidarSello(cn);
         }
         e.enTransaccion = false;
     }

@@ -1,6 +1,7 @@
 #include "sello_buffer.h"
 
 #include "outside/db/conexion.h"
+#include "outside/vb/errconv.h"
 #include "outside/vb/vb.h"
 
 #include <optional>
@@ -82,6 +83,33 @@ void VerificarSello(ClsConexion& cn, const QString& idComprobante) {
     if (filas == 0)
         negar(id.isEmpty() ? QStringLiteral("El buffer de impresión está vacío")
                            : QStringLiteral("El buffer de impresión no tiene filas del comprobante ") + id);
+}
+
+TransaccionDelBuffer::TransaccionDelBuffer(ClsConexion& cn) : cn_(cn) {
+    if (cn_.motor() != ClsConexion::Motor::SQLite) return;
+    if (cn_.TransaccionAbierta()) {
+        activa_ = true;
+        return;
+    }
+    cn_.Ejecutar(QStringLiteral("BEGIN IMMEDIATE"));
+    activa_ = propia_ = true;
+}
+
+TransaccionDelBuffer::~TransaccionDelBuffer() {
+    if (propia_ && cn_.TransaccionAbierta()) IgnoreError([&] { cn_.Ejecutar(QStringLiteral("ROLLBACK")); });
+}
+
+void TransaccionDelBuffer::Confirmar(const QString& usuario) {
+    SellarBuffer(cn_, usuario);
+    if (!propia_) return;
+    try {
+        cn_.Ejecutar(QStringLiteral("COMMIT"));
+    } catch (...) {
+        const VbError error = AsVbError(std::current_exception());
+        IgnoreError([&] { cn_.Ejecutar(QStringLiteral("ROLLBACK")); });
+        OlvidarSello(cn_);
+        throw error;
+    }
 }
 
 }  // namespace kv::vouchers
