@@ -87,14 +87,9 @@ constexpr Retencion kRetenciones[] = {{"RETIGAN", "PG_RETGAN", "Ganancias"},
                                       {"RETIVA", "PG_RETIVA", "IVA"},
                                       {"RETSUSS", "PG_RETSUSS", "SUSS"}};
 
-// Why the voucher is not printed, told once and logged: an unattended run
-// keeps the reason instead of telling it.
-void AvisarQueNoSeImprime(const QString& aviso) {
-    if (SinOperador::Activo()) SinOperador::Anotar(VbError(3021, aviso));
-    else
-        AnotarEnLog(QStringLiteral("ImprimirComprobante"), aviso,
-                    ui::MsgBox(aviso, ui::vbInformation, QStringLiteral("Atención")));
-}
+// Why the voucher is not printed, told once: the dialog seam writes its log
+// line, and a run nobody watches keeps it as its reason unseen.
+void AvisarQueNoSeImprime(const QString& aviso) { ui::MsgBox(aviso, ui::vbInformation, QStringLiteral("Atención")); }
 
 }  // namespace
 

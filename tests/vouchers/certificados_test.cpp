@@ -61,12 +61,12 @@ TEST_F(Certificados, ATaxNotRetainedPrintsNothingAndTellsTheOperator) {
         EXPECT_TRUE(cuadros()[0].prompt.startsWith(QString::fromUtf8(c.aviso))) << cuadros()[0].prompt.toStdString();
         cuadros().clear();
     }
-    // Each notice is in the error log too.
+    // Each notice is in the error log too, once.
     QFile log(kv::CarpetaTemporal() + QStringLiteral("KVERR.LOG"));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     const QString lineas = QString::fromUtf8(log.readAll());
     for (const SinRetencion& c : kCasos)
-        EXPECT_TRUE(lineas.contains(QString::fromUtf8(c.aviso))) << lineas.toStdString();
+        EXPECT_EQ(lineas.count(QString::fromUtf8(c.aviso)), 1) << lineas.toStdString();
 }
 
 TEST_F(Certificados, ATaxNotRetainedPrintsNothingAndAnUnattendedRunKeepsWhy) {
