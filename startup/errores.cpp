@@ -87,9 +87,8 @@ QString EnUnaLinea(QString texto) {
 // leaves.
 int RetenerAviso(const ui::ShownBox& b) {
     const int respuesta = RespuestaQueSale(b.style);
-    const QString aviso = EnUnaLinea(b.prompt);
-    SinOperador::Anotar(VbError(kErrAvisoSinOperador, Trim(aviso), Trim(b.title)));
-    AnotarEnLog(Trim(b.title).isEmpty() ? NombreEjecutable() : Trim(b.title), aviso, respuesta);
+    SinOperador::Anotar(VbError(kErrAvisoSinOperador, Trim(EnUnaLinea(b.prompt)), Trim(b.title)));
+    AnotarCaja(ui::ShownBox{b.prompt, b.style, b.title, respuesta});
     return respuesta;
 }
 }  // namespace
