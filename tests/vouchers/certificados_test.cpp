@@ -65,8 +65,7 @@ TEST_F(Certificados, ATaxNotRetainedPrintsNothingAndTellsTheOperator) {
     QFile log(kv::CarpetaTemporal() + QStringLiteral("KVERR.LOG"));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     const QString lineas = QString::fromUtf8(log.readAll());
-    for (const SinRetencion& c : kCasos)
-        EXPECT_EQ(lineas.count(QString::fromUtf8(c.aviso)), 1) << lineas.toStdString();
+    for (const SinRetencion& c : kCasos) EXPECT_EQ(lineas.count(QString::fromUtf8(c.aviso)), 1) << lineas.toStdString();
 }
 
 TEST_F(Certificados, ATaxNotRetainedPrintsNothingAndAnUnattendedRunKeepsWhy) {
