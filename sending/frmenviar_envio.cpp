@@ -156,6 +156,8 @@ bool FrmEnviar::EnviarPyMail() {
         if (multiple) destinos = gListaDestinatarios;
         else if (r.contains(QLatin1Char(';'))) destinos = Piezas(r);
         else destinos = QStringList{Texto(QStringLiteral("Para"))};
+        // A blank entry of several (the list's first) names nobody.
+        const auto nombraAlguien = [&](const QString& d) { return destinos.size() == 1 || !Trim(d).isEmpty(); };
 
         lstStatus->clear();
         Estado(QStringLiteral("Conectando con el servidor SMTP ") + servidor.host);
@@ -164,7 +166,7 @@ bool FrmEnviar::EnviarPyMail() {
             // Told once; each recipient its own row of the sending log.
             QStringList conDireccion;
             for (const QString& d : destinos)
-                if (destinos.size() == 1 || !Trim(d).isEmpty()) conDireccion << d;
+                if (nombraAlguien(d)) conDireccion << d;
             FalloPreparacion(TitularFalloConexion(mail->UltimoFallo()), mail->UltimoError(), conDireccion);
             cmdSend->setEnabled(true);
             return false;
@@ -181,7 +183,7 @@ bool FrmEnviar::EnviarPyMail() {
         // Each recipient is tried, whatever happened to the one before.
         for (const QString& destino : destinos) {
             SetTexto(QStringLiteral("Para"), destino);
-            if (destinos.size() > 1 && Trim(destino).isEmpty()) continue;
+            if (!nombraAlguien(destino)) continue;
             bool enviado = false;
             seguir = EnviarUno(*mail, enviado) && seguir;
             if (enviado) {
