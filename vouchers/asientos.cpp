@@ -105,10 +105,9 @@ void ImprimeAsientosComprobante(const QString& TC, const QString& IdComprobante,
         const QString mes = ValorTexto(rs->Field(QStringLiteral("MES_OPERATIVO")));
         const QString asiento = ValorTexto(rs->Field(QStringLiteral("NUMERO ASIENTO")));
         const QVariant periodo = rs->Field(QStringLiteral("PERIODO"));
-        if (aArchivo)
-            imprimirAsiento(SeleccionAsiento(TC, sucursal, numero, letra, mes, asiento, periodo), conCentroCosto,
-                            false);
-        else ImprimirAsiento(TC, sucursal, numero, letra, mes, asiento, periodo, conCentroCosto, true, false);
+        // To the screen, or to the file the driver was given.
+        if (!aArchivo) objReporte().Destino = ClsReporte::DestinoPantalla;
+        imprimirAsiento(SeleccionAsiento(TC, sucursal, numero, letra, mes, asiento, periodo), conCentroCosto, false);
     }
     cn.CerrarRecordset(rs);
 }
