@@ -9,6 +9,7 @@
 #include "vouchers/imprimir_cpte.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <cstdio>
@@ -31,6 +32,7 @@ int main(int argc, char** argv) {
     // The print request, to a PDF file (31). The screen (destination -1, the type's printer settings)
     // shows its preview only while the program runs its event loop (app.exec()).
     const QString pdf = QDir::current().absoluteFilePath(QStringLiteral("factura.pdf"));
+    const QDateTime antes = QFileInfo(pdf).lastModified();  // a factura.pdf of an earlier run stays if this fails
     kv::objReporte().AsignarPropiedad(QStringLiteral("PrintFileName"), pdf);
     kv::objReporte().AsignarPropiedad(QStringLiteral("PrintFileType"), 31);
     QStringList orden;
@@ -39,7 +41,8 @@ int main(int argc, char** argv) {
     bool contable = false;
     kv::vouchers::ImprimirComprobante(tc, id, QStringLiteral("0"), QString(), orden, seleccion, {}, destino, false,
                                       QString(), QString(), contable, true);
-    if (QFileInfo(pdf).size() == 0) return 1;
+    const QFileInfo hecho(pdf);
+    if (hecho.size() == 0 || hecho.lastModified() == antes) return 1;  // not printed
     std::printf("%s\n", qPrintable(QDir::toNativeSeparators(pdf)));
 
     // The same voucher mailed by the active mailing rule of its type, to the contacts of its own
