@@ -225,6 +225,51 @@ std::vector<ServidorImpresion::Trabajo> ServidorImpresion::trabajos(int cuantos,
     }
 }
 
+bool ServidorImpresion::administrar(const char* herramienta, QStringList argumentos) {
+    const QString programa = QStandardPaths::findExecutable(QString::fromLatin1(herramienta),
+                                                            {QStringLiteral("/usr/sbin"), QStringLiteral("/usr/bin")});
+    if (programa.isEmpty()) {
+        motivo_ = QStringLiteral("no está %1 (paquete cups-client)").arg(QString::fromLatin1(herramienta));
+        return false;
+    }
+    argumentos.prepend(direccion());
+    argumentos.prepend(QStringLiteral("-h"));
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(programa, argumentos);
+    if (!p.waitForFinished(20000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        motivo_ =
+            QStringLiteral("%1 falló: %2").arg(QString::fromLatin1(herramienta), QString::fromLocal8Bit(p.readAll()));
+        return false;
+    }
+    return true;
+}
+
+bool ServidorImpresion::rechazar(const QString& cola, const QString& motivo) {
+    return administrar("cupsreject", {QStringLiteral("-r"), motivo, cola});
+}
+
+bool ServidorImpresion::detener(const QString& cola, const QString& motivo) {
+    return administrar("cupsdisable", {QStringLiteral("-r"), motivo, cola});
+}
+
+bool ServidorImpresion::reanudar(const QString& cola) {
+    return administrar("cupsaccept", {cola}) && administrar("cupsenable", {cola});
+}
+
+std::vector<int> ServidorImpresion::pendientes(const QString& cola) const {
+    std::vector<int> ids;
+    QProcess p;
+    p.start(QStringLiteral("lpstat"), {QStringLiteral("-h"), direccion(), QStringLiteral("-o"), cola});
+    if (!p.waitForFinished(20000)) return ids;
+    // "<queue>-<id> <user> <size> <date>", one job a line.
+    for (const QString& l : QString::fromLocal8Bit(p.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+        const QString trabajo = l.section(QLatin1Char(' '), 0, 0);
+        if (trabajo.startsWith(cola + QLatin1Char('-'))) ids.push_back(trabajo.mid(cola.size() + 1).toInt());
+    }
+    return ids;
+}
+
 ServidorImpresion::~ServidorImpresion() {
     for (const Trabajo& t : trabajos(0, 0))
         if (!t.pdf.isEmpty()) QFile::remove(t.pdf);

@@ -47,8 +47,19 @@ public:
     // not kept (its filters redraw the fonts), count pages instead.
     std::vector<Trabajo> trabajos(int cuantos = 0, int esperaMs = 30000) const;
 
+    // A queue set as its administrator does, with the reason given: one that
+    // rejects jobs (cupsreject), one stopped that holds them (cupsdisable),
+    // and back to accepting and printing (cupsaccept, cupsenable). False
+    // when the tool failed (motivo() says why).
+    bool rechazar(const QString& cola, const QString& motivo);
+    bool detener(const QString& cola, const QString& motivo);
+    bool reanudar(const QString& cola);
+    // The ids of the jobs of a queue not finished yet (lpstat -o).
+    std::vector<int> pendientes(const QString& cola) const;
+
 private:
     bool arrancar(const std::vector<Cola>& colas);
+    bool administrar(const char* herramienta, QStringList argumentos);
     QTemporaryDir dir_;
     std::unique_ptr<QProcess> cupsd_;
     int puerto_ = 0;
