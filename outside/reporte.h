@@ -6,7 +6,8 @@
 // Destinations: the screen (a preview window with pages, zoom, navigation,
 // printing and export), a printer (a print queue of the system by name;
 // empty: the default printer; a name "PDF:<path>" set by the program prints
-// to that PDF file, one read from data names a queue only),
+// to that PDF file, one read from data names a queue only; a queue that
+// refuses the job raises the reason its administrator gave),
 // a file ("PrintFileName" in the format of "PrintFileType": 7 a report
 // with its data, 31 PDF, 22 HTML, 25 spreadsheet, 15 rich text) and mail
 // (a PDF handed to the mail hook).

@@ -113,7 +113,11 @@ int FormatoDeExtension(const QString& extension);
 // prints on the name); a name beginning with "PDF:" prints to that PDF file,
 // which is replaced only by a complete one, its pages repeated once per
 // copy. A printer or file that could not be written whole raises an error;
-// a report that fails midway sends nothing to the printer; the PDF file
+// a report that fails midway sends nothing to the printer; a print queue
+// that refuses the job (one that rejects jobs, or one the print system
+// can't reach) raises its reason, the administrator's message of a queue
+// that rejects jobs, and prints nothing, while a stopped queue that accepts
+// jobs holds the job until it is started again; the PDF file
 // takes the place only of a PDF written by this program (see
 // PuedeReemplazarse). soloColas: the
 // name is a print queue only (a value read from data), "PDF:" included: no

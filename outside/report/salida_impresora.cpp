@@ -1,8 +1,11 @@
 #include "salidas.h"
 
+#include <QDir>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QRegularExpression>
+#include <QTemporaryFile>
+#include <cups/cups.h>
 
 namespace kv::rep {
 
@@ -39,6 +42,91 @@ public:
 private:
     QPrinter& printer_;
 };
+
+// The options of a print job, in the form the print system takes them.
+class OpcionesTrabajo {
+public:
+    OpcionesTrabajo() = default;
+    OpcionesTrabajo(const OpcionesTrabajo&) = delete;
+    OpcionesTrabajo& operator=(const OpcionesTrabajo&) = delete;
+    ~OpcionesTrabajo() { cupsFreeOptions(cuantas_, opciones_); }
+    void poner(const char* nombre, const QByteArray& valor) {
+        cuantas_ = cupsAddOption(nombre, valor.constData(), cuantas_, &opciones_);
+    }
+    int cuantas() const { return cuantas_; }
+    cups_option_t* opciones() const { return opciones_; }
+
+private:
+    int cuantas_ = 0;
+    cups_option_t* opciones_ = nullptr;
+};
+
+// The job's options as the printer's device was set for it: the paper, the
+// copies, the sides, the orientation.
+void opcionesDe(const QPrinter& printer, int copias, OpcionesTrabajo& o) {
+    const QPageLayout pagina = printer.pageLayout();
+    o.poner("media", pagina.pageSize().key().toUtf8());
+    if (copias > 1) {
+        o.poner("copies", QByteArray::number(copias));
+        if (printer.collateCopies()) o.poner("Collate", "True");
+    }
+    const bool vertical = pagina.orientation() == QPageLayout::Portrait;
+    switch (printer.duplex()) {
+    case QPrinter::DuplexNone: o.poner("sides", "one-sided"); break;
+    case QPrinter::DuplexAuto: o.poner("sides", vertical ? "two-sided-long-edge" : "two-sided-short-edge"); break;
+    case QPrinter::DuplexLongSide: o.poner("sides", "two-sided-long-edge"); break;
+    case QPrinter::DuplexShortSide: o.poner("sides", "two-sided-short-edge"); break;
+    }
+    if (!vertical) o.poner("landscape", QByteArray());
+}
+
+// What the print system says of a queue: whether it takes jobs, and the
+// message its administrator left (the reason of "cupsreject -r"). False
+// when it can't be asked.
+bool estadoDeCola(const QByteArray& cola, bool& acepta, QString& mensaje) {
+    char uri[HTTP_MAX_URI];
+    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(), "/printers/%s",
+                     cola.constData());
+    ipp_t* pedido = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+    ippAddString(pedido, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+    static const char* const atributos[] = {"printer-is-accepting-jobs", "printer-state-message"};
+    ippAddStrings(pedido, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2, nullptr, atributos);
+    ipp_t* respuesta = cupsDoRequest(CUPS_HTTP_DEFAULT, pedido, "/");  // frees pedido
+    if (!respuesta) return false;
+    const bool ok = ippGetStatusCode(respuesta) <= IPP_STATUS_OK_EVENTS_COMPLETE;
+    if (ipp_attribute_t* a = ippFindAttribute(respuesta, "printer-is-accepting-jobs", IPP_TAG_BOOLEAN))
+        acepta = ippGetBoolean(a, 0) != 0;
+    if (ipp_attribute_t* a = ippFindAttribute(respuesta, "printer-state-message", IPP_TAG_TEXT))
+        mensaje = QString::fromUtf8(ippGetString(a, 0, nullptr)).trimmed();
+    ippDelete(respuesta);
+    return ok;
+}
+
+// Hands a document to a print queue and reads what the print system
+// answered: a queue that refuses the job (one that rejects jobs, one the
+// print system doesn't know or can't reach) raises the reason, and nothing
+// is printed. A stopped queue that accepts jobs takes it and holds it until
+// it is started again.
+void enviarACola(const QString& cola, const QString& archivo, const QString& titulo, const OpcionesTrabajo& o) {
+    // A queue's instance ("queue/instance") prints on the queue.
+    const QByteArray nombre = cola.section(QLatin1Char('/'), 0, 0).toUtf8();
+    const int trabajo = cupsPrintFile2(CUPS_HTTP_DEFAULT, nombre.constData(), QFile::encodeName(archivo).constData(),
+                                       titulo.toUtf8().constData(), o.cuantas(), o.opciones());
+    if (trabajo > 0) return;
+    const QString error = QString::fromUtf8(cupsLastErrorString()).trimmed();
+    bool acepta = true;
+    QString mensaje;
+    const bool sabido = estadoDeCola(nombre, acepta, mensaje);
+    if (sabido && !acepta)
+        throw VbError(kErrImpresora,
+                      QStringLiteral("La impresora \"%1\" no acepta trabajos; no se imprimió nada. Motivo: %2")
+                          .arg(cola, mensaje.isEmpty() ? error : mensaje),
+                      kOrigen);
+    throw VbError(kErrImpresora,
+                  QStringLiteral("No se pudo enviar el trabajo a la impresora \"%1\"; no se imprimió nada. Motivo: %2")
+                      .arg(cola, error.isEmpty() ? QStringLiteral("el sistema de impresión no responde") : error),
+                  kOrigen);
+}
 
 // The pages of a report, kept.
 struct Paginas : SalidaPaginas {
@@ -107,14 +195,28 @@ void ImprimirBandas(const FuenteBandas& fuente, const QString& impresora, int co
     Paginas paginas;
     Paginador p(paginas);
     fuente(p);
+    if (paginas.lista.empty()) return;
+    // The queue's device lays the pages out for its paper into a file of
+    // the print job; the job is then handed to the queue here, so that what
+    // the print system answers is read (Qt's own submission drops it).
+    QTemporaryFile trabajo(QDir::temp().filePath(QStringLiteral("kv_impresion_XXXXXX.prn")));
+    if (!trabajo.open())
+        throw VbError(kErrImpresora,
+                      QStringLiteral("No se pudo preparar el trabajo de impresión en %1: %2")
+                          .arg(QDir::toNativeSeparators(QDir::tempPath()), trabajo.errorString()),
+                      kOrigen);
     QPrinter printer(QPrinter::HighResolution);
     printer.setPrinterName(cola);
+    printer.setOutputFileName(trabajo.fileName());
     printer.setCopyCount(copias);
     printer.setCollateCopies(true);
     SalidaImpresora d(printer);
     d.inicio(paginas.info);
     for (const Pagina& x : paginas.lista) d.pagina(x);
     d.fin();
+    OpcionesTrabajo opciones;
+    opcionesDe(printer, copias, opciones);
+    enviarACola(cola, trabajo.fileName(), printer.docName(), opciones);
 }
 
 }  // namespace kv::rep

@@ -8,6 +8,7 @@
 #include "outside/widgets/controles.h"
 #include "report_window/exportar.h"
 #include "report_window/rp_quevandil.h"
+#include "servidor_impresion.h"
 #include "startup/inicio.h"
 
 #include <QDialog>
@@ -237,6 +238,32 @@ TEST_F(ReportRequest, NoDefaultPrinterIsToldInPlainWords) {
         EXPECT_FALSE(b.prompt.contains(QStringLiteral("(20534)")));
         EXPECT_EQ(b.style, ui::vbRetryCancel | ui::vbExclamation);
     }
+}
+
+// A print queue that rejects jobs: nothing is printed, and the queue's
+// reason is told once (the box, and one line of KVERR.LOG).
+TEST_F(ReportRequest, ARejectingQueueIsToldWithItsReason) {
+    const QString cola = QStringLiteral("KV_REPORTES");
+    kvtest::ServidorImpresion cups({{cola, QString()}});
+    if (!cups.disponible()) GTEST_SKIP() << cups.motivo().toStdString();
+    const QString motivo = QStringLiteral("Bandeja 2 sin papel: avise a Depósito");
+    ASSERT_TRUE(cups.rechazar(cola, motivo)) << cups.motivo().toStdString();
+    rangos(QString(), QString(), QStringLiteral("1005"), QStringLiteral("1005"));
+    objReporte().NombreImpresora = cola;
+    ui::testing::QueueAnswer(ui::vbCancel);
+    w.toolbar()->pulsar(QStringLiteral("IMPRESORA"));
+    objReporte().NombreImpresora.clear();
+    ASSERT_EQ(ui::testing::Shown().size(), 1u);
+    const ui::ShownBox& b = ui::testing::Shown()[0];
+    EXPECT_EQ(b.title, QStringLiteral("Aviso al Operador"));
+    EXPECT_TRUE(b.prompt.contains(QStringLiteral("\"KV_REPORTES\" no acepta trabajos"))) << b.prompt.toStdString();
+    EXPECT_TRUE(b.prompt.contains(motivo)) << b.prompt.toStdString();
+    const QStringList lineas =
+        kvtest::ReadText(pf.tempDir() + QStringLiteral("KVERR.LOG")).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(lineas.size(), 1);
+    EXPECT_TRUE(lineas[0].contains(motivo)) << lineas[0].toStdString();
+    EXPECT_TRUE(cups.pendientes(cola).empty());
+    EXPECT_TRUE(cups.trabajos(0, 0).empty());
 }
 
 TEST_F(ReportRequest, InvalidRangesPrintNothing) {

@@ -65,7 +65,8 @@ done
 
 ejecutar "$falsos/vacia:$falsos/normal" program
 espera "program: installs the program's packages" "apt-get install .*qt6-base-dev.*xdg-utils" yes
-espera "program: installs no test peer" "apt-get install .*(vsftpd|cups|googletest|pyftpdlib|aiosmtpd)" no
+# (the print system's development files, libcups2-dev, are the program's own)
+espera "program: installs no test peer" "apt-get install .*(vsftpd| cups( |$)|cups-pdf|googletest|pyftpdlib|aiosmtpd)" no
 espera "program: touches no service" "systemctl|service |update-rc.d" no
 
 ejecutar "$falsos/vacia:$falsos/normal" test

@@ -356,4 +356,49 @@ TEST_F(PedidoPdf, CopiesAndSplitPrintsReachTheirQueues) {
     }
 }
 
+// A voucher printed to a queue that rejects jobs: nothing is printed and
+// the error dialog tells the queue's reason, logged once; a stopped queue
+// takes the job and holds it, with nothing to tell.
+TEST_F(PedidoPdf, ARejectingQueueIsToldAndAStoppedOneHoldsTheVoucher) {
+    const QString rechaza = QStringLiteral("KV_FACTURAS"), detenida = QStringLiteral("KV_MOSTRADOR");
+    ServidorImpresion cups({{rechaza, QString()}, {detenida, QString()}});
+    if (!cups.disponible()) GTEST_SKIP() << cups.motivo().toStdString();
+    const QString motivo = QStringLiteral("Sin formularios preimpresos: avise a Administración");
+    ASSERT_TRUE(cups.rechazar(rechaza, motivo)) << cups.motivo().toStdString();
+    ASSERT_TRUE(cups.detener(detenida, QStringLiteral("Atasco de papel"))) << cups.motivo().toStdString();
+    QString tc = QStringLiteral("FC");
+    kv::vouchers::GeneraAuxiliarComprobante(tc, QStringLiteral("000100000101A"));
+    const QString log = pf.tempDir() + QStringLiteral("KVERR.LOG");
+    struct Caso {
+        QString cola;
+        bool rechazada;
+    };
+    for (const Caso& c : {Caso{rechaza, true}, Caso{detenida, false}}) {
+        SCOPED_TRACE(c.cola.toStdString());
+        cuadros().clear();
+        QFile::remove(log);
+        impresora(QStringLiteral("FC"), QStringLiteral("A"), c.cola + QStringLiteral("|LPT1"), QStringLiteral("1"),
+                  QStringLiteral("Impresora"));
+        Pedido p{QStringLiteral("FC"), QStringLiteral("000100000101A")};
+        p.unaCopia = true;
+        imprimirCpte(p);
+        if (c.rechazada) {
+            ASSERT_EQ(cuadros().size(), 1u);
+            EXPECT_TRUE(cuadros()[0].title.contains(QStringLiteral("ImprimirComprobante")));
+            EXPECT_TRUE(cuadros()[0].prompt.contains(QStringLiteral("\"KV_FACTURAS\" no acepta trabajos")))
+                << cuadros()[0].prompt.toStdString();
+            EXPECT_TRUE(cuadros()[0].prompt.contains(motivo)) << cuadros()[0].prompt.toStdString();
+            const QStringList lineas = ReadText(log).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+            ASSERT_EQ(lineas.size(), 1);
+            EXPECT_TRUE(lineas[0].contains(motivo)) << lineas[0].toStdString();
+            EXPECT_TRUE(cups.pendientes(c.cola).empty());
+        } else {
+            for (const auto& b : cuadros()) ADD_FAILURE() << b.prompt.toStdString();
+            EXPECT_FALSE(QFile::exists(log));
+            EXPECT_EQ(cups.pendientes(c.cola).size(), 1u);
+        }
+    }
+    EXPECT_TRUE(cups.trabajos(0, 0).empty());
+}
+
 }  // namespace kvtest

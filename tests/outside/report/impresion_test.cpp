@@ -124,6 +124,39 @@ TEST_F(Impresion, QueuesByNameWithTheirCopies) {
     EXPECT_EQ(reporte_.DriverImpresora, QStringLiteral("KV_FACTURAS"));
 }
 
+// A queue that rejects jobs prints nothing and says why, in its
+// administrator's words; a stopped queue takes the job, holds it and prints
+// it once started again.
+TEST_F(Impresion, ARejectingQueueSaysWhyAndAStoppedOneHoldsTheJob) {
+    const QString rechaza = QStringLiteral("KV_RECHAZA"), detenida = QStringLiteral("KV_DETENIDA");
+    kvtest::ServidorImpresion cups({{rechaza, QString()}, {detenida, QString()}});
+    if (!cups.disponible()) GTEST_SKIP() << cups.motivo().toStdString();
+    const QString motivo = QStringLiteral("Bandeja 2 sin papel: avise a Depósito");
+    ASSERT_TRUE(cups.rechazar(rechaza, motivo)) << cups.motivo().toStdString();
+    ASSERT_TRUE(cups.detener(detenida, QStringLiteral("Cambio de tóner"))) << cups.motivo().toStdString();
+    try {
+        imprimir(rechaza, 2);
+        ADD_FAILURE() << "no error";
+    } catch (const VbError& e) {
+        EXPECT_TRUE(EsErrorImpresora(e));
+        EXPECT_TRUE(e.description().contains(QStringLiteral("\"KV_RECHAZA\" no acepta trabajos")))
+            << e.description().toStdString();
+        EXPECT_TRUE(e.description().contains(motivo)) << e.description().toStdString();
+    }
+    EXPECT_TRUE(cups.pendientes(rechaza).empty());
+    imprimir(detenida, 1);
+    EXPECT_EQ(cups.pendientes(detenida).size(), 1u);
+    EXPECT_TRUE(cups.trabajos(0, 0).empty());
+    // Started again, the held job prints; the other queue takes jobs again.
+    ASSERT_TRUE(cups.reanudar(detenida) && cups.reanudar(rechaza)) << cups.motivo().toStdString();
+    imprimir(rechaza, 1);
+    const auto trabajos = cups.trabajos(2);
+    ASSERT_EQ(trabajos.size(), 2u);
+    EXPECT_EQ(trabajos[0].cola, detenida);
+    EXPECT_EQ(trabajos[1].cola, rechaza);
+    for (const auto& t : trabajos) EXPECT_EQ(t.titulo, QStringLiteral("Lista ") + marca_);
+}
+
 // The PDF pseudo printer: the copies are the PDF's pages repeated; a job
 // left midway writes nothing.
 TEST_F(Impresion, PdfPseudoPrinterWithCopies) {
