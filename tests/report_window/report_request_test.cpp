@@ -20,6 +20,8 @@
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 using namespace kv;
 
 class ReportRequest : public ::testing::Test {
@@ -255,6 +257,44 @@ TEST_F(ReportRequest, InvalidRangesPrintNothing) {
         EXPECT_EQ(ui::testing::Shown()[0].title, QStringLiteral("Aviso al Operador"));
         EXPECT_EQ(ui::testing::Shown()[0].style, 16);
     }
+}
+
+// Ranges that end on the calendar's last days, and days whose movements
+// carry a time: the report holds every movement of the range's days and
+// no other, whatever the bound.
+TEST_F(ReportRequest, RangesNearTheEndOfTheCalendarHoldTheirMovements) {
+    objConexion().Ejecutar(
+        QStringLiteral("INSERT INTO V_MV_STOCK (FECHA, TC, IDCOMPROBANTE, IDARTICULO, CANTIDAD, COSTO) VALUES "
+                       "('2026-06-30 18:45:00', 'RM', '009900000001X', 'ART0001', 1, 1),"
+                       "('2026-07-01', 'RM', '009900000002X', 'ART0001', 1, 1),"
+                       "('9999-12-30 12:00:00', 'RM', '009900000003X', 'ART0001', 1, 1),"
+                       "('9999-12-31', 'RM', '009900000004X', 'ART0001', 1, 1),"
+                       "('9999-12-31 23:59:59', 'RM', '009900000005X', 'ART0001', 1, 1)"));
+    struct Caso {
+        const char* desde;
+        const char* hasta;
+        const char* movimientos;  // the last digits of the movements printed
+    };
+    const Caso casos[] = {
+        {"01/01/2026", "31/12/9999", "12345"}, {"", "31/12/9999", "12345"},        {"31/12/9999", "31/12/9999", "45"},
+        {"30/12/9999", "30/12/9999", "3"},     {"01/07/2026", "30/12/9999", "23"}, {"30/06/2026", "30/06/2026", "1"},
+    };
+    const QString pdf = pf.tempDir() + QStringLiteral("rango.pdf");
+    objReporte().NombreImpresora = QStringLiteral("PDF:") + pdf;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.desde) + " al " + c.hasta);
+        rangos(QString::fromUtf8(c.desde), QString::fromUtf8(c.hasta), QStringLiteral("1001"), QStringLiteral("1010"));
+        QFile::remove(pdf);
+        w.TBarRep1_ButtonClick(QStringLiteral("impresora"));
+        const QString t = kvtest::PdfText(pdf).simplified();
+        EXPECT_FALSE(t.contains(QStringLiteral("No hay movimientos")));
+        for (char n = '1'; n <= '5'; ++n) {
+            const QString id = QStringLiteral("RM 00990000000") + QLatin1Char(n) + QLatin1Char('X');
+            EXPECT_EQ(t.contains(id), std::strchr(c.movimientos, n) != nullptr) << id.toStdString();
+        }
+    }
+    objReporte().NombreImpresora.clear();
+    EXPECT_TRUE(ui::testing::Shown().empty());
 }
 
 namespace {
