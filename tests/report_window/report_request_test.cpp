@@ -8,16 +8,20 @@
 #include "outside/widgets/controles.h"
 #include "report_window/exportar.h"
 #include "report_window/rp_quevandil.h"
+#include "startup/config.h"
 #include "startup/inicio.h"
 
 #include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -295,6 +299,59 @@ TEST_F(ReportRequest, RangesNearTheEndOfTheCalendarHoldTheirMovements) {
     }
     objReporte().NombreImpresora.clear();
     EXPECT_TRUE(ui::testing::Shown().empty());
+}
+
+// Another program holds the database (BEGIN EXCLUSIVE, taken before the
+// request and kept): the run waits the command time-out, the statistics
+// database's TimeOut (here 2 seconds), once in all, however many reads the
+// operator's answers let it try, then ends with the reason, told and
+// logged; nothing is printed.
+TEST_F(ReportRequest, ALockedDatabaseEndsTheRunWithinOneWait) {
+    GrabaCfgKV(QStringLiteral("TimeOut"), 2, QString(), false, QStringLiteral("BaseDeDatos"), true);
+    objConexion().Cerrar();  // the program starts again with it
+    w.Form_Load();
+    ASSERT_EQ(objConexion().CommandTimeout(), 2);
+    rangos(QStringLiteral("01/03/2026"), QStringLiteral("31/03/2026"), QStringLiteral("1001"), QStringLiteral("1003"));
+    const QString pdf = pf.tempDir() + QStringLiteral("bloqueada.pdf");
+    objReporte().NombreImpresora = QStringLiteral("PDF:") + pdf;
+    const QString nombre = QStringLiteral("otro programa");
+    {
+        QSqlDatabase otro = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nombre);
+        otro.setDatabaseName(pf.dbFile());
+        ASSERT_TRUE(otro.open());
+        ASSERT_TRUE(QSqlQuery(otro).exec(QStringLiteral("BEGIN EXCLUSIVE")));
+    }
+    // Every error box is answered with what lets the run go on reading:
+    // Ignore where it is offered, else Cancel.
+    ui::testing::SetBoxHandler([](const ui::ShownBox& b) {
+        const int botones = b.style & 7;
+        return botones == ui::vbAbortRetryIgnore || botones == ui::vbAbortIgnore
+                   ? int(ui::vbIgnore)
+                   : (botones == ui::vbRetryCancel ? int(ui::vbCancel) : int(ui::vbOK));
+    });
+    QElapsedTimer reloj;
+    reloj.start();
+    w.toolbar()->pulsar(QStringLiteral("IMPRESORA"));
+    const qint64 ms = reloj.elapsed();
+    ui::testing::SetBoxHandler(nullptr);
+    objReporte().NombreImpresora.clear();
+    QSqlDatabase::database(nombre, false).close();
+    QSqlDatabase::removeDatabase(nombre);
+
+    // One wait of 2 seconds, with a generous margin: a wait for each read
+    // (four fail before the report's data is read) would take over 8.
+    EXPECT_GE(ms, 2000);
+    EXPECT_LT(ms, 3 * 2000) << "the run took " << ms << " ms";
+    EXPECT_FALSE(QFile::exists(pdf));
+    // Statements after the run wait their own time-out again.
+    RecordsetPtr espera;
+    objConexion().AbrirRecordset(QStringLiteral("PRAGMA busy_timeout"), espera);
+    EXPECT_EQ(espera->Field(0).toInt(), 2000);
+    ASSERT_FALSE(ui::testing::Shown().empty());
+    const QString motivo = QStringLiteral("Otro programa tiene bloqueada la base de datos: database is locked");
+    EXPECT_TRUE(ui::testing::Shown()[0].prompt.contains(motivo)) << ui::testing::Shown()[0].prompt.toStdString();
+    const QString log = kvtest::ReadText(pf.tempDir() + QStringLiteral("KVERR.LOG"));
+    EXPECT_TRUE(log.contains(motivo)) << log.toStdString();
 }
 
 namespace {
