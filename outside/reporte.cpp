@@ -11,8 +11,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSqlQuery>
 #include <QUuid>
+#include <optional>
 
 namespace kv {
 
@@ -30,24 +30,6 @@ QString buscarSinMayusculas(const QString& ruta) {
     QString f = BuscarArchivoSinMayusculas(ruta);
     return !f.isEmpty() && QFileInfo(f).isFile() ? QFileInfo(f).absoluteFilePath() : QString();
 }
-
-// Applies the busy wait of the report's reads on SQLite and puts the
-// connection's own value back afterwards.
-class EsperaOcupada {
-public:
-    EsperaOcupada(ClsConexion& cx, int segundos) : cx_(cx) {
-        if (cx.motor() != ClsConexion::Motor::SQLite || !cx.Conectado()) return;
-        QSqlQuery q(cx.Db());
-        activo_ = q.exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(std::max(0, segundos) * 1000));
-    }
-    ~EsperaOcupada() {
-        if (activo_) cx_.SetCommandTimeout(cx_.CommandTimeout());
-    }
-
-private:
-    ClsConexion& cx_;
-    bool activo_ = false;
-};
 
 // The tables a definition reads: its source and joins, its query's text,
 // and its subreports'.
@@ -314,7 +296,11 @@ void ClsReporte::Imprimir(const Pedido& p) {
     if (archivo.isEmpty())
         throw VbError(rep::kErrArchivoReporte, QStringLiteral("No se encontró el reporte: %1").arg(reporte), kOrigen);
     pedido.conexion = Conexion ? Conexion : &objConexion();
-    EsperaOcupada espera(*pedido.conexion, espera_);
+    // The reads of this print wait for a locked database once in all, and
+    // at most espera_ seconds of the wait of a run around it; the windows
+    // shown afterwards (the preview, the mail) are no part of it.
+    std::optional<ClsConexion::EsperaCompartida> espera;
+    espera.emplace(*pedido.conexion, espera_);
     rep::FuenteBandas fuente = fuenteDe(archivo, pedido, VerificarLectura);
 
     switch (Destino) {
@@ -334,6 +320,7 @@ void ClsReporte::Imprimir(const Pedido& p) {
                           ? ArchivoTemporal(QStringLiteral(".pdf"))
                           : QDir::temp().filePath(QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".pdf"));
         rep::ExportarBandas(fuente, pdf, rep::kFormatoPdf);
+        espera.reset();
         QString titulo = QFileInfo(archivo).completeBaseName();
         if (EnviarPorMail) EnviarPorMail(pdf, titulo);
         else if (!ui::OpenWithDesktop(pdf))
@@ -354,6 +341,7 @@ void ClsReporte::Imprimir(const Pedido& p) {
             delete vista;
             throw;
         }
+        espera.reset();
         if (vistaMaximizada_) vista->setWindowState(vista->windowState() | Qt::WindowMaximized);
         if (vistaModal_) {
             vista->setAttribute(Qt::WA_DeleteOnClose, false);
@@ -377,6 +365,7 @@ bool EsErrorImpresora(const VbError& e) { return e.number() == rep::kErrImpresor
 void ExportarArchivoReporte(const QString& reporte, const QString& destino, int formato) {
     rep::Pedido pedido;
     pedido.conexion = &objConexion();
+    const ClsConexion::EsperaCompartida espera(objConexion());
     rep::ExportarBandas(fuenteDe(reporte, pedido), destino, formato);
 }
 

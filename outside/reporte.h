@@ -25,8 +25,10 @@
 // `AjustePrevio` = `AjusteSiNoA`: the screen destination waits until the
 // preview is closed (a modal preview); `AjusteSiNoB`: the preview opens
 // maximised; `AjustePosterior` = `AjusteNumerico`: the seconds that the
-// report's data reads wait for a database that is busy (SQLite; 30 by
-// default), and the end of the request.
+// data reads of a print wait in all for a database that another program
+// holds (SQLite; 30 by default; never more than what the connection's
+// shared wait, ClsConexion::EsperaCompartida, has left), and the end of
+// the request.
 #pragma once
 
 #include "outside/vb/vb.h"

@@ -27,6 +27,7 @@
 #include <QMouseEvent>
 #include <QScopeGuard>
 #include <QVBoxLayout>
+#include <optional>
 
 namespace kv {
 
@@ -180,6 +181,11 @@ void Rp_Quevandil::TBarRep1_ButtonClick(const QString& keyDada) {
 
 void Rp_Quevandil::ImprimirReporte() {
     ClsReporte& rep = objReporte();
+    // The run's reads wait for a database locked by another program once in
+    // all (the command time-out), then the run ends with the reason; the
+    // sending window afterwards is no part of it.
+    std::optional<ClsConexion::EsperaCompartida> espera;
+    espera.emplace(objConexion());
     auto texto = [this](const char* campo) {
         int i = objControles().IndiceControl(QString::fromLatin1(campo), txtfields_);
         if (i < 0)
@@ -223,6 +229,7 @@ void Rp_Quevandil::ImprimirReporte() {
         QStringLiteral("Resumido = ") + (opt_[0]->isChecked() ? QStringLiteral("0") : QStringLiteral("1"));
     const QString empresa = QStringLiteral("empresa = '") + Cfg(QStringLiteral("NOMBRE")) + QStringLiteral("'");
     rep.Imprimir(archivo, QStringList{QString()}, seleccion, gConexionReporte, parametros, resumido, empresa);
+    espera.reset();
     // The export goes on to the sending window, the window's title as subject;
     // when it is done with them, the temporary files made for it go.
     if (rep.Destino == ClsReporte::DestinoArchivo && gEnviarArchivo) {

@@ -22,10 +22,13 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <chrono>
 #include <climits>
+#include <iterator>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
+#include <thread>
 
 namespace kv {
 
@@ -407,12 +410,21 @@ void ClsConexion::SetCommandTimeout(int segundos) {
     if (Conectado()) aplicarTiempoEspera();
 }
 
-// 0 (or less) waits without limit, as the family's command time-out does.
+namespace {
+// A wait of seconds in milliseconds; 0 (or less) waits without limit, as the
+// family's command time-out does.
+int64_t esperaMs(int segundos) { return segundos > 0 ? int64_t(segundos) * 1000 : INT64_MAX; }
+}  // namespace
+
 void ClsConexion::aplicarTiempoEspera() {
     QSqlDatabase db = Db();
     if (motor_ == Motor::SQLite) {
-        if (sqlite3* h = manejadorSqlite(db))
-            sqlite3_busy_timeout(h, commandTimeout_ > 0 ? std::min(commandTimeout_, INT_MAX / 1000) * 1000 : INT_MAX);
+        if (sqlite3* h = manejadorSqlite(db)) {
+            if (tramosEspera_ > 0) sqlite3_busy_handler(h, &ClsConexion::ocupada, this);
+            else
+                sqlite3_busy_timeout(h,
+                                     commandTimeout_ > 0 ? std::min(commandTimeout_, INT_MAX / 1000) * 1000 : INT_MAX);
+        }
     } else if (motor_ == Motor::SqlServer) {
         // The statements' default query time-out on the connection, for the
         // drivers that keep one.
@@ -420,6 +432,39 @@ void ClsConexion::aplicarTiempoEspera() {
             SQLSetConnectAttr(h, SQL_ATTR_QUERY_TIMEOUT,
                               reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(std::max(0, commandTimeout_))), 0);
     }
+}
+
+// Called by SQLite while another program holds the lock a statement needs:
+// 1 waits a moment and tries again, 0 gives up. The moments grow as SQLite's
+// own wait does, so a lock let go soon is taken at once.
+int ClsConexion::ocupada(void* p, int veces) {
+    static constexpr int kPasos[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
+    auto* cx = static_cast<ClsConexion*>(p);
+    const int64_t resta = cx->limiteEspera_ - cx->esperado_;
+    if (resta <= 0) return 0;
+    const int n = int(std::size(kPasos));
+    const int64_t paso = std::min<int64_t>(kPasos[std::min(std::max(veces, 0), n - 1)], resta);
+    const auto antes = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(std::chrono::milliseconds(paso));
+    const auto dormido =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - antes).count();
+    cx->esperado_ += std::max<int64_t>(dormido, paso);
+    return 1;
+}
+
+ClsConexion::EsperaCompartida::EsperaCompartida(ClsConexion& cx, int segundos) : cx_(cx) {
+    limiteAnterior_ = cx_.limiteEspera_;
+    if (cx_.tramosEspera_++ == 0) {
+        cx_.esperado_ = 0;
+        cx_.limiteEspera_ = esperaMs(cx_.commandTimeout_);
+        if (cx_.Conectado()) cx_.aplicarTiempoEspera();
+    }
+    if (segundos > 0) cx_.limiteEspera_ = std::min(cx_.limiteEspera_, cx_.esperado_ + esperaMs(segundos));
+}
+
+ClsConexion::EsperaCompartida::~EsperaCompartida() {
+    cx_.limiteEspera_ = limiteAnterior_;
+    if (--cx_.tramosEspera_ == 0 && cx_.Conectado()) cx_.aplicarTiempoEspera();
 }
 
 bool ClsConexion::transaccionAbierta() const {
@@ -653,6 +698,8 @@ DbError ClsConexion::convertError(const QSqlError& e) const {
         int ext = handle ? sqlite3_extended_errcode(handle) : 0;
         QString t = d.Description;
         d.Number = ext ? numeroSqlite(ext) : kErrSentenciaSql;
+        if ((ext & 0xff) == SQLITE_BUSY)
+            d.Description = QStringLiteral("Otro programa tiene bloqueada la base de datos: ") + t;
         if (ext == SQLITE_CONSTRAINT_PRIMARYKEY || ext == SQLITE_CONSTRAINT_UNIQUE ||
             t.contains(QLatin1String("UNIQUE constraint failed")))
             d.NativeError = 2627;

@@ -29,6 +29,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -156,6 +157,26 @@ public:
     // Applied to the open connection at once and to later ones.
     int CommandTimeout() const { return commandTimeout_; }
     void SetCommandTimeout(int segundos);
+
+    // One wait for a locked database shared by the statements of a span of
+    // work, such as one report run: while a span lives, the connection's
+    // statements wait for another program's lock the command time-out in
+    // all, not each its own; once that is spent, a statement that meets the
+    // lock fails at once ("database is locked"). segundos > 0 caps the
+    // span's own wait further. Spans nest: an inner one waits only within
+    // what the outer one has left, and its waits count for the outer one.
+    // SQLite only (on a server each statement keeps its query time-out).
+    class EsperaCompartida {
+    public:
+        explicit EsperaCompartida(ClsConexion& cx, int segundos = 0);
+        ~EsperaCompartida();
+        EsperaCompartida(const EsperaCompartida&) = delete;
+        EsperaCompartida& operator=(const EsperaCompartida&) = delete;
+
+    private:
+        ClsConexion& cx_;
+        int64_t limiteAnterior_ = 0;
+    };
     int IsolationLevel = 4096;
     void SetDefaultDatabase(const QString& db);
     QString DefaultDatabase() const { return defaultDb_; }
@@ -236,6 +257,8 @@ private:
     void leer(QSqlQuery& q, Recordset& r, bool conRowid);
     QSqlQuery& preparada(const QString& sql);
     void aplicarTiempoEspera();
+    // SQLite's busy handler inside a span of EsperaCompartida.
+    static int ocupada(void* cx, int veces);
     // SQLite: the engine is inside a transaction.
     bool transaccionAbierta() const;
 
@@ -247,6 +270,11 @@ private:
     bool conectado_ = false;
     bool enTransaccion_ = false;
     int commandTimeout_ = 30;
+    // The spans of EsperaCompartida open, the milliseconds waited in the
+    // outermost one, and the wait at which the innermost one gives up.
+    int tramosEspera_ = 0;
+    int64_t esperado_ = 0;
+    int64_t limiteEspera_ = 0;
     QVector<DbError> errores_;
     QHash<QString, QSqlQuery> preparadas_;
 };

@@ -50,6 +50,14 @@ void Conjunciones(const NodoPtr& n, std::vector<NodoPtr>& partes) {
 namespace {
 bool esLiteral(const Nodo& n) { return n.clase == Nodo::Literal && !n.valor.esNulo() && n.valor.tipo != Valor::Logico; }
 
+// The day after a date; none (an invalid date) after the calendar's last
+// day, 31/12/9999: a later one has no literal that sorts after it, as
+// '10000-01-01' sorts before every four-digit year.
+QDate DiaSiguiente(const QDate& d) {
+    const QDate s = d.addDays(1);
+    return s.isValid() && s.year() <= 9999 ? s : QDate();
+}
+
 QString invertir(const QString& op) {
     if (op == QLatin1String("<")) return QStringLiteral(">");
     if (op == QLatin1String(">")) return QStringLiteral("<");
@@ -96,8 +104,20 @@ std::optional<QString> CondicionSql(const Nodo& n, const TraduccionSql& t) {
     if (!esLiteral(*der)) return std::nullopt;
     const Valor& v = der->valor;
     if (v.tipo == Valor::Fecha) {
-        // A date compares by its day: the stored value may carry a time.
-        QString d0 = t.literal(v), d1 = t.literal(Valor::deFecha(v.fecha.addDays(1)));
+        // A date compares by its day: the stored value may carry a time, so
+        // the day is from its first moment (d0) up to the next day's (d1).
+        // The calendar's last day has no next day: every stored date is on
+        // or before it.
+        const QString d0 = t.literal(v);
+        const QDate siguiente = DiaSiguiente(v.fecha);
+        if (!siguiente.isValid()) {
+            if (o == QLatin1String("=")) return QStringLiteral("%1 >= %2").arg(*col, d0);
+            if (o == QLatin1String("<>") || o == QLatin1String("<")) return QStringLiteral("%1 < %2").arg(*col, d0);
+            if (o == QLatin1String("<=")) return QStringLiteral("%1 IS NOT NULL").arg(*col);
+            if (o == QLatin1String(">")) return QStringLiteral("1=0");
+            return QStringLiteral("%1 >= %2").arg(*col, d0);
+        }
+        const QString d1 = t.literal(Valor::deFecha(siguiente));
         if (o == QLatin1String("=")) return QStringLiteral("(%1 >= %2 AND %1 < %3)").arg(*col, d0, d1);
         if (o == QLatin1String("<>")) return QStringLiteral("(%1 < %2 OR %1 >= %3)").arg(*col, d0, d1);
         if (o == QLatin1String("<")) return QStringLiteral("%1 < %2").arg(*col, d0);

@@ -9,17 +9,23 @@
 #include "report_window/exportar.h"
 #include "report_window/rp_quevandil.h"
 #include "servidor_impresion.h"
+#include "startup/config.h"
 #include "startup/inicio.h"
 
 #include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 using namespace kv;
 
@@ -282,6 +288,97 @@ TEST_F(ReportRequest, InvalidRangesPrintNothing) {
         EXPECT_EQ(ui::testing::Shown()[0].title, QStringLiteral("Aviso al Operador"));
         EXPECT_EQ(ui::testing::Shown()[0].style, 16);
     }
+}
+
+// Ranges that end on the calendar's last days, and days whose movements
+// carry a time: the report holds every movement of the range's days and
+// no other, whatever the bound.
+TEST_F(ReportRequest, RangesNearTheEndOfTheCalendarHoldTheirMovements) {
+    objConexion().Ejecutar(
+        QStringLiteral("INSERT INTO V_MV_STOCK (FECHA, TC, IDCOMPROBANTE, IDARTICULO, CANTIDAD, COSTO) VALUES "
+                       "('2026-06-30 18:45:00', 'RM', '009900000001X', 'ART0001', 1, 1),"
+                       "('2026-07-01', 'RM', '009900000002X', 'ART0001', 1, 1),"
+                       "('9999-12-30 12:00:00', 'RM', '009900000003X', 'ART0001', 1, 1),"
+                       "('9999-12-31', 'RM', '009900000004X', 'ART0001', 1, 1),"
+                       "('9999-12-31 23:59:59', 'RM', '009900000005X', 'ART0001', 1, 1)"));
+    struct Caso {
+        const char* desde;
+        const char* hasta;
+        const char* movimientos;  // the last digits of the movements printed
+    };
+    const Caso casos[] = {
+        {"01/01/2026", "31/12/9999", "12345"}, {"", "31/12/9999", "12345"},        {"31/12/9999", "31/12/9999", "45"},
+        {"30/12/9999", "30/12/9999", "3"},     {"01/07/2026", "30/12/9999", "23"}, {"30/06/2026", "30/06/2026", "1"},
+    };
+    const QString pdf = pf.tempDir() + QStringLiteral("rango.pdf");
+    objReporte().NombreImpresora = QStringLiteral("PDF:") + pdf;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.desde) + " al " + c.hasta);
+        rangos(QString::fromUtf8(c.desde), QString::fromUtf8(c.hasta), QStringLiteral("1001"), QStringLiteral("1010"));
+        QFile::remove(pdf);
+        w.TBarRep1_ButtonClick(QStringLiteral("impresora"));
+        const QString t = kvtest::PdfText(pdf).simplified();
+        EXPECT_FALSE(t.contains(QStringLiteral("No hay movimientos")));
+        for (char n = '1'; n <= '5'; ++n) {
+            const QString id = QStringLiteral("RM 00990000000") + QLatin1Char(n) + QLatin1Char('X');
+            EXPECT_EQ(t.contains(id), std::strchr(c.movimientos, n) != nullptr) << id.toStdString();
+        }
+    }
+    objReporte().NombreImpresora.clear();
+    EXPECT_TRUE(ui::testing::Shown().empty());
+}
+
+// Another program holds the database (BEGIN EXCLUSIVE, taken before the
+// request and kept): the run waits the command time-out, the statistics
+// database's TimeOut (here 2 seconds), once in all, however many reads the
+// operator's answers let it try, then ends with the reason, told and
+// logged; nothing is printed.
+TEST_F(ReportRequest, ALockedDatabaseEndsTheRunWithinOneWait) {
+    GrabaCfgKV(QStringLiteral("TimeOut"), 2, QString(), false, QStringLiteral("BaseDeDatos"), true);
+    objConexion().Cerrar();  // the program starts again with it
+    w.Form_Load();
+    ASSERT_EQ(objConexion().CommandTimeout(), 2);
+    rangos(QStringLiteral("01/03/2026"), QStringLiteral("31/03/2026"), QStringLiteral("1001"), QStringLiteral("1003"));
+    const QString pdf = pf.tempDir() + QStringLiteral("bloqueada.pdf");
+    objReporte().NombreImpresora = QStringLiteral("PDF:") + pdf;
+    const QString nombre = QStringLiteral("otro programa");
+    {
+        QSqlDatabase otro = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nombre);
+        otro.setDatabaseName(pf.dbFile());
+        ASSERT_TRUE(otro.open());
+        ASSERT_TRUE(QSqlQuery(otro).exec(QStringLiteral("BEGIN EXCLUSIVE")));
+    }
+    // Every error box is answered with what lets the run go on reading:
+    // Ignore where it is offered, else Cancel.
+    ui::testing::SetBoxHandler([](const ui::ShownBox& b) {
+        const int botones = b.style & 7;
+        return botones == ui::vbAbortRetryIgnore || botones == ui::vbAbortIgnore
+                   ? int(ui::vbIgnore)
+                   : (botones == ui::vbRetryCancel ? int(ui::vbCancel) : int(ui::vbOK));
+    });
+    QElapsedTimer reloj;
+    reloj.start();
+    w.toolbar()->pulsar(QStringLiteral("IMPRESORA"));
+    const qint64 ms = reloj.elapsed();
+    ui::testing::SetBoxHandler(nullptr);
+    objReporte().NombreImpresora.clear();
+    QSqlDatabase::database(nombre, false).close();
+    QSqlDatabase::removeDatabase(nombre);
+
+    // One wait of 2 seconds, with a generous margin: a wait for each read
+    // (four fail before the report's data is read) would take over 8.
+    EXPECT_GE(ms, 2000);
+    EXPECT_LT(ms, 3 * 2000) << "the run took " << ms << " ms";
+    EXPECT_FALSE(QFile::exists(pdf));
+    // Statements after the run wait their own time-out again.
+    RecordsetPtr espera;
+    objConexion().AbrirRecordset(QStringLiteral("PRAGMA busy_timeout"), espera);
+    EXPECT_EQ(espera->Field(0).toInt(), 2000);
+    ASSERT_FALSE(ui::testing::Shown().empty());
+    const QString motivo = QStringLiteral("Otro programa tiene bloqueada la base de datos: database is locked");
+    EXPECT_TRUE(ui::testing::Shown()[0].prompt.contains(motivo)) << ui::testing::Shown()[0].prompt.toStdString();
+    const QString log = kvtest::ReadText(pf.tempDir() + QStringLiteral("KVERR.LOG"));
+    EXPECT_TRUE(log.contains(motivo)) << log.toStdString();
 }
 
 namespace {
