@@ -650,9 +650,16 @@ bool cFTP::FTPDownloadFile(QString& sLocal, QString& sRemote) {
     sLocal = Trim(sLocal);
     sRemote = Trim(sRemote);
     if (sLocal.isEmpty() || sRemote.isEmpty()) return false;
+    const QString etiqueta = QStringLiteral("FtpOpenFile:GetFile");
+    // An empty file downloads as an empty file; a missing one says so (a
+    // failed lookup has told its own reason).
     const int64_t tam = GetFTPFileSize(sRemote);
-    if (tam <= 0) return false;
-    return bajar(sLocal, sRemote, true, tam, QStringLiteral("FtpOpenFile:GetFile"));
+    if (tam == -1)
+        ReportFTPError(CURLE_REMOTE_FILE_NOT_FOUND, etiqueta,
+                       QStringLiteral("El archivo %1 no existe en el servidor (pudo ser borrado o renombrado).")
+                           .arg(NombreVisible(sRemote)));
+    if (tam < 0) return false;
+    return bajar(sLocal, sRemote, true, tam, etiqueta);
 }
 
 }  // namespace kv::ftp
