@@ -21,18 +21,60 @@
 
 namespace kv::ftp {
 
+namespace {
+
+// A character that may continue a key: "PROXY" is not read in "PROXYPASS=".
+bool SigueClave(QChar c) { return c.isLetterOrNumber() || c == u'_'; }
+
+// The end of the value that starts at `desde` (the ";" that closes its
+// item, -1 when none does), with the value itself, ";;" read as ";".
+qsizetype FinDeValor(const QString& texto, qsizetype desde, QString* valor) {
+    for (qsizetype i = desde; i < texto.size(); ++i) {
+        if (texto.at(i) != u';') {
+            if (valor) valor->append(texto.at(i));
+            continue;
+        }
+        if (i + 1 < texto.size() && texto.at(i + 1) == u';') {
+            if (valor) valor->append(u';');
+            ++i;
+            continue;
+        }
+        return i;
+    }
+    return -1;
+}
+
+}  // namespace
+
 QString ValorParametro(const QString& texto, const QString& clave) {
     if (texto.size() > 32767)
         throw VbError(kErrOverflow, QStringLiteral("Desbordamiento"), QStringLiteral("EjecutarFTP"));
-    const qsizetype i = texto.indexOf(clave, 0, Qt::CaseInsensitive);
-    if (i < 0 || clave.isEmpty()) return QString();
-    const qsizetype p = i + clave.size();  // the separator
-    const qsizetype fin = texto.indexOf(u';', p);
-    if (fin < 0 || fin - p - 1 < 0)
-        throw VbError(kErrInvalidCall,
-                      QStringLiteral("Llamada a procedimiento o argumento no válido (falta \";\" tras %1)").arg(clave),
-                      QStringLiteral("EjecutarFTP"));
-    return texto.mid(p + 1, fin - p - 1);
+    if (clave.isEmpty()) return QString();
+    const auto falta = [&] {
+        return VbError(kErrInvalidCall,
+                       QStringLiteral("Llamada a procedimiento o argumento no válido (falta \";\" tras %1)").arg(clave),
+                       QStringLiteral("EjecutarFTP"));
+    };
+    for (qsizetype i = 0; i < texto.size();) {
+        while (i < texto.size() && texto.at(i).isSpace()) ++i;  // blanks before an item
+        const qsizetype p = i + clave.size();                   // the separator
+        if (QStringView(texto).mid(i, clave.size()).compare(clave, Qt::CaseInsensitive) == 0 &&
+            (p >= texto.size() || !SigueClave(texto.at(p)))) {
+            if (p >= texto.size() || texto.at(p) == u';') throw falta();
+            QString valor;
+            if (FinDeValor(texto, p + 1, &valor) < 0) throw falta();
+            return valor;
+        }
+        const qsizetype fin = FinDeValor(texto, i, nullptr);
+        if (fin < 0) break;
+        i = fin + 1;
+    }
+    return QString();
+}
+
+QString ItemParametro(const QString& clave, const QString& valor) {
+    QString v = valor;
+    return clave + u'=' + v.replace(QStringLiteral(";"), QStringLiteral(";;")) + u';';
 }
 
 QString ServidorAlternativo() {

@@ -1,8 +1,11 @@
 // The FTP transfer runner: one job described by a parameter text of items
 // KEY=value; (DOWNLOAD, SERVER, USUARIO, PASSWORD, PUERTO, ARCHIVO, DIRWEB,
-// DIRDESTINO, PROXY, PROXYPASS), shown in the notification window. The
-// command file "ComandosI.txt" (one file name of DIRDESTINO a line) is read
-// from the temporary folder (CarpetaTemporal): the program folder is
+// DIRDESTINO, PROXY, PROXYPASS), shown in the notification window. A key is
+// read only where an item begins (at the start of the text or after the ";"
+// that ends an item, blanks skipped), without regard to case; a value
+// holding ";" writes it twice (";;"), as ItemParametro does.
+// The command file "ComandosI.txt" (one file name of DIRDESTINO a line) is
+// read from the temporary folder (CarpetaTemporal): the program folder is
 // read-only once installed.
 //
 // Fallback server: when the first server refuses the connection, the job is
@@ -20,10 +23,15 @@ namespace kv::ftp {
 // The settings store of the FTP layer (application "ZEZEREzeduru").
 inline const char* const kAplicacionAjustes = "ZEZEREzeduru";
 
-// The value of one key of a parameter text (the first occurrence of the
-// key, one separator character skipped, up to the next ";"). Raises error 6
-// for a text longer than 32767 characters and error 5 when no ";" follows.
+// The value of one key of a parameter text: the first item that begins with
+// the key followed by one separator character (not a letter, digit or "_"),
+// up to the ";" that ends the item (";;" is one ";" of the value). Empty
+// when no item has the key. Raises error 6 for a text longer than 32767
+// characters and error 5 when no ";" ends the key's item.
 QString ValorParametro(const QString& texto, const QString& clave);
+// One item of a parameter text: clave "=" valor ";", each ";" of the value
+// written twice.
+QString ItemParametro(const QString& clave, const QString& valor);
 
 // The fallback server (empty when none is set).
 QString ServidorAlternativo();

@@ -518,10 +518,14 @@ QString FrmEnviar::uploadAdjuntoWeb(const QString& archivoOriginal, QString& Nom
         [&] { QApplication::processEvents(); },
         [&] { crearArchivo(comandos, nombre, false); },
         [&] {
-            const QString parametros = QStringLiteral("DOWNLOAD=NO;PUERTO=") + puerto + QStringLiteral(";SERVER=") +
-                                       servidor + QStringLiteral(";USUARIO=") + usuario + QStringLiteral(";PASSWORD=") +
-                                       clave + QStringLiteral(";ARCHIVO=ComandosI.txt;DIRWEB=") + dirWeb +
-                                       QStringLiteral(";DIRDESTINO=") + carpeta + QLatin1Char(';');
+            // Every value reaches the runner whole (a ";" of it written twice).
+            using ftp::ItemParametro;
+            const QString parametros =
+                ItemParametro(QStringLiteral("DOWNLOAD"), QStringLiteral("NO")) +
+                ItemParametro(QStringLiteral("PUERTO"), puerto) + ItemParametro(QStringLiteral("SERVER"), servidor) +
+                ItemParametro(QStringLiteral("USUARIO"), usuario) + ItemParametro(QStringLiteral("PASSWORD"), clave) +
+                ItemParametro(QStringLiteral("ARCHIVO"), QStringLiteral("ComandosI.txt")) +
+                ItemParametro(QStringLiteral("DIRWEB"), dirWeb) + ItemParametro(QStringLiteral("DIRDESTINO"), carpeta);
             ftp::EjecutarFTP(parametros, fallo);
         },
         [&] { QApplication::processEvents(); },

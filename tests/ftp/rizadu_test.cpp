@@ -156,12 +156,13 @@ TEST_F(Runner, WrongPasswordAndServerDown) {
 
 TEST_F(Runner, MalformedTextGoesToTheErrorDialog) {
     kvtest::EscribirArchivo(destino + "a.pdf", "PDF-a");
-    // The last item lacks its ";": PROXY and PROXYPASS both fail; Ignore goes on.
+    // The last item lacks its ";": PROXYPASS fails (PROXY, another key, is
+    // not read inside it); Ignore goes on.
     const QString texto = Texto(QStringLiteral("NO"), QStringLiteral("a.pdf")) + QStringLiteral("PROXYPASS=x");
     ui::testing::QueueAnswer(ui::vbIgnore);
-    ui::testing::QueueAnswer(ui::vbIgnore);
     EXPECT_TRUE(Correr(texto));
-    ASSERT_EQ(ui::testing::Shown().size(), 2u);
+    ASSERT_EQ(ui::testing::Shown().size(), 1u);
+    EXPECT_TRUE(ui::testing::Shown()[0].prompt.contains(QLatin1String("PROXYPASS")));
     const ui::ShownBox& b = ui::testing::Shown()[0];
     EXPECT_EQ(b.title, QStringLiteral("Atencion"));
     EXPECT_EQ(b.style & 7, ui::vbAbortRetryIgnore);
