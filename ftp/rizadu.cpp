@@ -44,6 +44,11 @@ qsizetype FinDeValor(const QString& texto, qsizetype desde, QString* valor) {
     return -1;
 }
 
+QStringList& escritos() {
+    static QStringList e;
+    return e;
+}
+
 }  // namespace
 
 QString ValorParametro(const QString& texto, const QString& clave) {
@@ -77,6 +82,8 @@ QString ItemParametro(const QString& clave, const QString& valor) {
     return clave + u'=' + v.replace(QStringLiteral(";"), QStringLiteral(";;")) + u';';
 }
 
+const QStringList& ArchivosEscritos() { return escritos(); }
+
 QString ServidorAlternativo() {
     QSettings s(QSettings::UserScope, QLatin1String(kAplicacionAjustes));
     return Trim(s.value(QStringLiteral("FTP/ServidorAlternativo")).toString());
@@ -106,9 +113,10 @@ public:
 
     void correr() {
         const std::pair<const char*, QString*> claves[] = {
-            {"DOWNLOAD", &download_}, {"SERVER", &server_},      {"USUARIO", &usuario_}, {"PASSWORD", &password_},
-            {"PUERTO", &puerto_},     {"ARCHIVO", &archivo_},    {"DIRWEB", &dirWeb_},   {"DIRDESTINO", &dirDestino_},
-            {"PROXY", &proxy_},       {"PROXYPASS", &proxyPass_}};
+            {"DOWNLOAD", &download_},   {"SERVER", &server_},         {"USUARIO", &usuario_},
+            {"PASSWORD", &password_},   {"PUERTO", &puerto_},         {"ARCHIVO", &archivo_},
+            {"DIRWEB", &dirWeb_},       {"DIRDESTINO", &dirDestino_}, {"PROXY", &proxy_},
+            {"PROXYPASS", &proxyPass_}, {"REEMPLAZAR", &reemplazar_}};
         for (const auto& [clave, destino] : claves)
             if (!paso([&] { *destino = ValorParametro(texto_, QLatin1String(clave)); })) return;
         dirDestino_.replace(u'\\', u'/');
@@ -119,6 +127,7 @@ public:
                 ftp_->pProxyPass = proxyPass_;
                 ftp_->SetModePassive();
                 ftp_->SetTransferBinary();
+                ftp_->SetSubidaSinReemplazar(IgualSinMayusculas(Trim(reemplazar_), "NO"));
             }))
             return;
         if (!conectar()) return;
@@ -209,6 +218,12 @@ private:
         return ftp_->FTPDownloadFile(local, nombre);
     }
 
+    // The name an upload wrote, when it did.
+    bool anotar(bool subido) {
+        if (subido) escritos() << ftp_->UltimoArchivoSubido();
+        return subido;
+    }
+
     bool accion() {
         const bool todos = archivo_.compare(QLatin1String("TODOS"), Qt::CaseInsensitive) == 0;
         const auto es = [&](const char* v) { return IgualSinMayusculas(download_, v); };
@@ -224,7 +239,7 @@ private:
                 }))
                 return false;
             if (!mostrarNotificacion()) return false;
-            return paso([&] { baja ? bajar(archivo_) : subir(archivo_); });
+            return paso([&] { baja ? bajar(archivo_) : anotar(subir(archivo_)); });
         }
         if (es("BORRAR")) return paso([&] { ftp_->DeleteFTPFile(archivo_); });
         return true;
@@ -256,7 +271,7 @@ private:
             if (!mostrarNotificacion()) return false;
             QCoreApplication::processEvents();
             bool ok = false;
-            if (!paso([&] { ok = subir(nombre); })) return false;
+            if (!paso([&] { ok = anotar(subir(nombre)); })) return false;
             if (!ok) {
                 if (!paso([&] {
                         mostrar(QStringLiteral("||FTP Subiendo||"), QStringLiteral("Subiendo "),
@@ -264,7 +279,7 @@ private:
                     }))
                     return false;
                 if (!conectar()) return false;
-                if (conectado_ && !paso([&] { subir(nombre); })) return false;
+                if (conectado_ && !paso([&] { anotar(subir(nombre)); })) return false;
                 if (!mostrarNotificacion()) return false;
             }
             QCoreApplication::processEvents();
@@ -299,7 +314,7 @@ private:
             if (!mostrarNotificacion()) return false;
             QCoreApplication::processEvents();
             bool ok = false;
-            if (!paso([&] { ok = subir(linea_); })) return false;
+            if (!paso([&] { ok = anotar(subir(linea_)); })) return false;
             if (ok) {
                 fallo_ = false;
             } else {
@@ -313,7 +328,7 @@ private:
                         if (!paso([&] {
                                 mostrar(QStringLiteral("||FTP Subiendo||"), titulo,
                                         QStringLiteral("** REINTENTANDO  ") + linea_);
-                                ok = subir(linea_);
+                                ok = anotar(subir(linea_));
                                 if (ok) {
                                     fallo_ = false;
                                     mostrar(QStringLiteral("||FTP Subiendo||"), titulo,
@@ -333,7 +348,8 @@ private:
 
     QString texto_;
     bool& fallo_;
-    QString download_, server_, usuario_, password_, puerto_, archivo_, dirWeb_, dirDestino_, proxy_, proxyPass_;
+    QString download_, server_, usuario_, password_, puerto_, archivo_, dirWeb_, dirDestino_, proxy_, proxyPass_,
+        reemplazar_;
     QString linea_;
     std::unique_ptr<cFTP> ftp_;
     bool conectado_ = false;
@@ -344,6 +360,7 @@ private:
 const QStringList& TextosNotificacion() { return textos(); }
 
 void EjecutarFTP(const QString& parametros, bool& fallo) {
+    escritos().clear();
     fallo = true;
     textos().clear();
     gFTPEnNotificacion = false;

@@ -1,12 +1,17 @@
 // The FTP transfer runner: one job described by a parameter text of items
 // KEY=value; (DOWNLOAD, SERVER, USUARIO, PASSWORD, PUERTO, ARCHIVO, DIRWEB,
-// DIRDESTINO, PROXY, PROXYPASS), shown in the notification window. A key is
+// DIRDESTINO, PROXY, PROXYPASS, REEMPLAZAR), shown in the notification window. A key is
 // read only where an item begins (at the start of the text or after the ";"
 // that ends an item, blanks skipped), without regard to case; a value
 // holding ";" writes it twice (";;"), as ItemParametro does.
 // The command file "ComandosI.txt" (one file name of DIRDESTINO a line) is
 // read from the temporary folder (CarpetaTemporal): the program folder is
 // read-only once installed.
+//
+// REEMPLAZAR=NO: the job's uploads never take the place of a file on the
+// server: a name already taken there is written with "_2", "_3", ... before
+// its extension (ArchivosEscritos says which). Without it a file of the same
+// name is replaced.
 //
 // Fallback server: when the first server refuses the connection, the job is
 // tried once more on the server named by the user setting
@@ -40,6 +45,10 @@ void SetServidorAlternativo(const QString& servidor);
 // Runs one job. `fallo` comes back false only when a command-file job
 // uploaded at least one of its files. An empty text opens the FTP window.
 void EjecutarFTP(const QString& parametros, bool& fallo);
+
+// The names (without folder) under which the last run's uploads wrote their
+// files on the server, in order.
+const QStringList& ArchivosEscritos();
 
 // The texts put into the notification window during the last run, one
 // "title|info" line per change (what the operator saw).
