@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTemporaryFile>
 #include <chrono>
@@ -31,6 +32,18 @@ constexpr int kIntervaloMs = 50;
 constexpr int kFraccionesProgreso = 100;
 constexpr long kSinConexion = 12003;  // no connection or a busy client
 const char* const kSufijoParcial = ".kvparte";
+const char* const kSufijoReserva = ".kvreserva";
+// Names tried for one upload that replaces nothing ("_2" ... "_1000").
+constexpr int kMaxNombres = 1000;
+
+// The path with "_" and n before the extension of its last name
+// ("/a/X.PDF", 2: "/a/X_2.PDF"; "/a/.perfil", 2: "/a/.perfil_2").
+QString ConNumero(const QString& ruta, int n) {
+    const qsizetype barra = ruta.lastIndexOf(u'/');
+    const qsizetype punto = ruta.lastIndexOf(u'.');
+    const qsizetype donde = punto > barra + 1 ? punto : ruta.size();
+    return ruta.left(donde) + u'_' + QString::number(n) + ruta.mid(donde);
+}
 
 struct CurlGlobal {
     CurlGlobal() { curl_global_init(CURL_GLOBAL_DEFAULT); }
@@ -553,7 +566,11 @@ bool cFTP::subir(const QString& local, const QString& remoto, bool conProgreso, 
         return false;
     }
     const QString destino = RutaAbsoluta(remoto);
-    const QString parcial = destino + QLatin1String(kSufijoParcial);
+    // An upload that replaces nothing goes up under a name of its own and
+    // takes a free name afterwards.
+    const QString parcial =
+        destino + (sinReemplazar_ ? u'.' + QString::number(QRandomGenerator::system()->generate(), 16) : QString()) +
+        QLatin1String(kSufijoParcial);
     if (contieneSaltos(destino) || destino == QLatin1String("/")) {
         ReportFTPError(CURLE_URL_MALFORMAT, etiqueta, QStringLiteral("Nombre remoto no válido."));
         return false;
@@ -565,7 +582,7 @@ bool cFTP::subir(const QString& local, const QString& remoto, bool conProgreso, 
     p.texto = ascii_;
     p.origen = &origen;
     p.tamanoSubida = total;
-    p.postquote = {QStringLiteral("RNFR ") + parcial, QStringLiteral("RNTO ") + destino};
+    if (!sinReemplazar_) p.postquote = {QStringLiteral("RNFR ") + parcial, QStringLiteral("RNTO ") + destino};
     if (conProgreso) conProgresoDe(p, total, 0);
     int rc = ejecutar(p);
     if (rc == CURLE_QUOTE_ERROR && p.movidos == total) {
@@ -576,18 +593,94 @@ bool cFTP::subir(const QString& local, const QString& remoto, bool conProgreso, 
                    QStringLiteral("RNTO ") + destino};
         rc = ejecutar(r);
     }
-    if (rc != CURLE_OK) {
-        reportarCurl(rc, etiqueta);
+    // No half-written file stays on the server.
+    const auto borrarParcial = [&] {
         const QString error = lastError_;
-        Peticion borrar;  // no half-written file stays on the server
+        Peticion borrar;
         borrar.nobody = true;
         borrar.quote = {QStringLiteral("DELE ") + parcial};
         ejecutar(borrar);
         lastError_ = error;
+    };
+    if (rc != CURLE_OK) {
+        reportarCurl(rc, etiqueta);
+        borrarParcial();
         return false;
     }
+    QString escrito = destino;
+    if (sinReemplazar_ && !ponerEnNombreLibre(parcial, destino, escrito, etiqueta)) {
+        borrarParcial();
+        return false;
+    }
+    ultimoSubido_ = escrito.section(u'/', -1);
     if (conProgreso) emit FileTransferProgress(p.movidos, p.movidos);
     return true;
+}
+
+cFTP::Existencia cFTP::existeRemoto(const QString& ruta, int& codigo) {
+    Peticion archivo;  // a file answers SIZE
+    archivo.ruta = ruta;
+    archivo.nobody = true;
+    codigo = ejecutar(archivo);
+    if (codigo == CURLE_OK) return Existencia::Existe;
+    if (codigo != CURLE_REMOTE_FILE_NOT_FOUND && respuestaCodigo() != 550) return Existencia::Desconocida;
+    Peticion carpeta;  // a folder answers CWD
+    carpeta.ruta = ruta;
+    carpeta.directorio = true;
+    carpeta.nobody = true;
+    codigo = ejecutar(carpeta);
+    if (codigo == CURLE_OK) return Existencia::Existe;
+    return respuestaCodigo() == 550 ? Existencia::Falta : Existencia::Desconocida;
+}
+
+bool cFTP::ponerEnNombreLibre(const QString& parcial, const QString& destino, QString& escrito,
+                              const QString& etiqueta) {
+    const auto pedir = [this](const QStringList& comandos) {
+        Peticion p;
+        p.nobody = true;
+        p.quote = comandos;
+        return ejecutar(p);
+    };
+    // A failure is told as the request that met it saw it.
+    QString respuesta;
+    QByteArray detalle;
+    const auto guardar = [&] {
+        respuesta = lastReply_;
+        detalle = QByteArray(errbuf_);
+    };
+    const auto informar = [&](int codigo) {
+        lastReply_ = respuesta;
+        qstrncpy(errbuf_, detalle.constData(), sizeof errbuf_);
+        reportarCurl(codigo, etiqueta);
+    };
+    for (int n = 1; n <= kMaxNombres; ++n) {
+        const QString candidato = n == 1 ? destino : ConNumero(destino, n);
+        const QString reserva = candidato + QLatin1String(kSufijoReserva);
+        // The claim: MKD fails when anything of that name exists.
+        int codigo = pedir({QStringLiteral("MKD ") + reserva});
+        if (codigo != CURLE_OK) {
+            guardar();
+            int otro = CURLE_OK;
+            if (existeRemoto(reserva, otro) == Existencia::Existe) continue;  // another upload's
+            informar(codigo);
+            return false;
+        }
+        const Existencia ocupado = existeRemoto(candidato, codigo);
+        if (ocupado == Existencia::Falta)
+            codigo = pedir({QStringLiteral("RNFR ") + parcial, QStringLiteral("RNTO ") + candidato});
+        guardar();
+        pedir({QStringLiteral("RMD ") + reserva});  // the claim ends
+        if (ocupado == Existencia::Existe) continue;
+        if (codigo != CURLE_OK) {
+            informar(codigo);
+            return false;
+        }
+        escrito = candidato;
+        return true;
+    }
+    ReportFTPError(CURLE_REMOTE_FILE_EXISTS, etiqueta,
+                   QStringLiteral("No queda un nombre libre para %1 en el servidor.").arg(NombreVisible(destino)));
+    return false;
 }
 
 bool cFTP::bajar(const QString& local, const QString& remoto, bool conProgreso, int64_t total,
@@ -650,9 +743,16 @@ bool cFTP::FTPDownloadFile(QString& sLocal, QString& sRemote) {
     sLocal = Trim(sLocal);
     sRemote = Trim(sRemote);
     if (sLocal.isEmpty() || sRemote.isEmpty()) return false;
+    const QString etiqueta = QStringLiteral("FtpOpenFile:GetFile");
+    // An empty file downloads as an empty file; a missing one says so (a
+    // failed lookup has told its own reason).
     const int64_t tam = GetFTPFileSize(sRemote);
-    if (tam <= 0) return false;
-    return bajar(sLocal, sRemote, true, tam, QStringLiteral("FtpOpenFile:GetFile"));
+    if (tam == -1)
+        ReportFTPError(CURLE_REMOTE_FILE_NOT_FOUND, etiqueta,
+                       QStringLiteral("El archivo %1 no existe en el servidor (pudo ser borrado o renombrado).")
+                           .arg(NombreVisible(sRemote)));
+    if (tam < 0) return false;
+    return bajar(sLocal, sRemote, true, tam, etiqueta);
 }
 
 }  // namespace kv::ftp

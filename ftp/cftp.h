@@ -72,6 +72,19 @@ public:
     void SetModePassive() { pasivo_ = true; }
     bool TransferenciaASCII() const { return ascii_; }
     bool ModoPasivo() const { return pasivo_; }
+    // Uploads that never take the place of anything on the server (false,
+    // the default: a file of the same name is replaced). A name already taken
+    // there (a file, a folder, or another upload claiming it at that moment)
+    // is written with "_2", "_3", ... before its extension. The claim is a
+    // folder "<name>.kvreserva" beside it, made by MKD (which fails when the
+    // name exists), held while the name is checked and the uploaded copy is
+    // renamed to it, then removed; one left by an upload that broke off keeps
+    // its name taken.
+    void SetSubidaSinReemplazar(bool sinReemplazar) { sinReemplazar_ = sinReemplazar; }
+    bool SubidaSinReemplazar() const { return sinReemplazar_; }
+    // The name (without folder) under which the last upload that succeeded
+    // wrote its file.
+    QString UltimoArchivoSubido() const { return ultimoSubido_; }
 
     // The absolute path of a remote name seen from the current directory.
     QString RutaAbsoluta(const QString& nombre) const;
@@ -99,6 +112,9 @@ private:
     bool bajar(const QString& local, const QString& remoto, bool conProgreso, int64_t total, const QString& etiqueta);
     int respuestaCodigo() const;
     void conProgresoDe(Peticion& p, int64_t total, int64_t adelanto);
+    enum class Existencia { Existe, Falta, Desconocida };
+    Existencia existeRemoto(const QString& ruta, int& codigo);
+    bool ponerEnNombreLibre(const QString& parcial, const QString& destino, QString& escrito, const QString& etiqueta);
 
     static size_t alRecibirCabecera(char* buf, size_t size, size_t n, void* peticion);
 
@@ -117,6 +133,8 @@ private:
     QString lastReply_;
     QString pwdRespuesta_;
     cDirList dir_;
+    bool sinReemplazar_ = false;
+    QString ultimoSubido_;
 };
 
 }  // namespace kv::ftp

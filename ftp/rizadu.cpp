@@ -21,19 +21,68 @@
 
 namespace kv::ftp {
 
+namespace {
+
+// A character that may continue a key: "PROXY" is not read in "PROXYPASS=".
+bool SigueClave(QChar c) { return c.isLetterOrNumber() || c == u'_'; }
+
+// The end of the value that starts at `desde` (the ";" that closes its
+// item, -1 when none does), with the value itself, ";;" read as ";".
+qsizetype FinDeValor(const QString& texto, qsizetype desde, QString* valor) {
+    for (qsizetype i = desde; i < texto.size(); ++i) {
+        if (texto.at(i) != u';') {
+            if (valor) valor->append(texto.at(i));
+            continue;
+        }
+        if (i + 1 < texto.size() && texto.at(i + 1) == u';') {
+            if (valor) valor->append(u';');
+            ++i;
+            continue;
+        }
+        return i;
+    }
+    return -1;
+}
+
+QStringList& escritos() {
+    static QStringList e;
+    return e;
+}
+
+}  // namespace
+
 QString ValorParametro(const QString& texto, const QString& clave) {
     if (texto.size() > 32767)
         throw VbError(kErrOverflow, QStringLiteral("Desbordamiento"), QStringLiteral("EjecutarFTP"));
-    const qsizetype i = texto.indexOf(clave, 0, Qt::CaseInsensitive);
-    if (i < 0 || clave.isEmpty()) return QString();
-    const qsizetype p = i + clave.size();  // the separator
-    const qsizetype fin = texto.indexOf(u';', p);
-    if (fin < 0 || fin - p - 1 < 0)
-        throw VbError(kErrInvalidCall,
-                      QStringLiteral("Llamada a procedimiento o argumento no válido (falta \";\" tras %1)").arg(clave),
-                      QStringLiteral("EjecutarFTP"));
-    return texto.mid(p + 1, fin - p - 1);
+    if (clave.isEmpty()) return QString();
+    const auto falta = [&] {
+        return VbError(kErrInvalidCall,
+                       QStringLiteral("Llamada a procedimiento o argumento no válido (falta \";\" tras %1)").arg(clave),
+                       QStringLiteral("EjecutarFTP"));
+    };
+    for (qsizetype i = 0; i < texto.size();) {
+        while (i < texto.size() && texto.at(i).isSpace()) ++i;  // blanks before an item
+        const qsizetype p = i + clave.size();                   // the separator
+        if (QStringView(texto).mid(i, clave.size()).compare(clave, Qt::CaseInsensitive) == 0 &&
+            (p >= texto.size() || !SigueClave(texto.at(p)))) {
+            if (p >= texto.size() || texto.at(p) == u';') throw falta();
+            QString valor;
+            if (FinDeValor(texto, p + 1, &valor) < 0) throw falta();
+            return valor;
+        }
+        const qsizetype fin = FinDeValor(texto, i, nullptr);
+        if (fin < 0) break;
+        i = fin + 1;
+    }
+    return QString();
 }
+
+QString ItemParametro(const QString& clave, const QString& valor) {
+    QString v = valor;
+    return clave + u'=' + v.replace(QStringLiteral(";"), QStringLiteral(";;")) + u';';
+}
+
+const QStringList& ArchivosEscritos() { return escritos(); }
 
 QString ServidorAlternativo() {
     QSettings s(QSettings::UserScope, QLatin1String(kAplicacionAjustes));
@@ -64,9 +113,10 @@ public:
 
     void correr() {
         const std::pair<const char*, QString*> claves[] = {
-            {"DOWNLOAD", &download_}, {"SERVER", &server_},      {"USUARIO", &usuario_}, {"PASSWORD", &password_},
-            {"PUERTO", &puerto_},     {"ARCHIVO", &archivo_},    {"DIRWEB", &dirWeb_},   {"DIRDESTINO", &dirDestino_},
-            {"PROXY", &proxy_},       {"PROXYPASS", &proxyPass_}};
+            {"DOWNLOAD", &download_},   {"SERVER", &server_},         {"USUARIO", &usuario_},
+            {"PASSWORD", &password_},   {"PUERTO", &puerto_},         {"ARCHIVO", &archivo_},
+            {"DIRWEB", &dirWeb_},       {"DIRDESTINO", &dirDestino_}, {"PROXY", &proxy_},
+            {"PROXYPASS", &proxyPass_}, {"REEMPLAZAR", &reemplazar_}};
         for (const auto& [clave, destino] : claves)
             if (!paso([&] { *destino = ValorParametro(texto_, QLatin1String(clave)); })) return;
         dirDestino_.replace(u'\\', u'/');
@@ -77,6 +127,7 @@ public:
                 ftp_->pProxyPass = proxyPass_;
                 ftp_->SetModePassive();
                 ftp_->SetTransferBinary();
+                ftp_->SetSubidaSinReemplazar(IgualSinMayusculas(Trim(reemplazar_), "NO"));
             }))
             return;
         if (!conectar()) return;
@@ -167,6 +218,12 @@ private:
         return ftp_->FTPDownloadFile(local, nombre);
     }
 
+    // The name an upload wrote, when it did.
+    bool anotar(bool subido) {
+        if (subido) escritos() << ftp_->UltimoArchivoSubido();
+        return subido;
+    }
+
     bool accion() {
         const bool todos = archivo_.compare(QLatin1String("TODOS"), Qt::CaseInsensitive) == 0;
         const auto es = [&](const char* v) { return IgualSinMayusculas(download_, v); };
@@ -182,7 +239,7 @@ private:
                 }))
                 return false;
             if (!mostrarNotificacion()) return false;
-            return paso([&] { baja ? bajar(archivo_) : subir(archivo_); });
+            return paso([&] { baja ? bajar(archivo_) : anotar(subir(archivo_)); });
         }
         if (es("BORRAR")) return paso([&] { ftp_->DeleteFTPFile(archivo_); });
         return true;
@@ -214,7 +271,7 @@ private:
             if (!mostrarNotificacion()) return false;
             QCoreApplication::processEvents();
             bool ok = false;
-            if (!paso([&] { ok = subir(nombre); })) return false;
+            if (!paso([&] { ok = anotar(subir(nombre)); })) return false;
             if (!ok) {
                 if (!paso([&] {
                         mostrar(QStringLiteral("||FTP Subiendo||"), QStringLiteral("Subiendo "),
@@ -222,7 +279,7 @@ private:
                     }))
                     return false;
                 if (!conectar()) return false;
-                if (conectado_ && !paso([&] { subir(nombre); })) return false;
+                if (conectado_ && !paso([&] { anotar(subir(nombre)); })) return false;
                 if (!mostrarNotificacion()) return false;
             }
             QCoreApplication::processEvents();
@@ -257,7 +314,7 @@ private:
             if (!mostrarNotificacion()) return false;
             QCoreApplication::processEvents();
             bool ok = false;
-            if (!paso([&] { ok = subir(linea_); })) return false;
+            if (!paso([&] { ok = anotar(subir(linea_)); })) return false;
             if (ok) {
                 fallo_ = false;
             } else {
@@ -271,7 +328,7 @@ private:
                         if (!paso([&] {
                                 mostrar(QStringLiteral("||FTP Subiendo||"), titulo,
                                         QStringLiteral("** REINTENTANDO  ") + linea_);
-                                ok = subir(linea_);
+                                ok = anotar(subir(linea_));
                                 if (ok) {
                                     fallo_ = false;
                                     mostrar(QStringLiteral("||FTP Subiendo||"), titulo,
@@ -291,7 +348,8 @@ private:
 
     QString texto_;
     bool& fallo_;
-    QString download_, server_, usuario_, password_, puerto_, archivo_, dirWeb_, dirDestino_, proxy_, proxyPass_;
+    QString download_, server_, usuario_, password_, puerto_, archivo_, dirWeb_, dirDestino_, proxy_, proxyPass_,
+        reemplazar_;
     QString linea_;
     std::unique_ptr<cFTP> ftp_;
     bool conectado_ = false;
@@ -302,6 +360,7 @@ private:
 const QStringList& TextosNotificacion() { return textos(); }
 
 void EjecutarFTP(const QString& parametros, bool& fallo) {
+    escritos().clear();
     fallo = true;
     textos().clear();
     gFTPEnNotificacion = false;

@@ -518,10 +518,16 @@ QString FrmEnviar::uploadAdjuntoWeb(const QString& archivoOriginal, QString& Nom
         [&] { QApplication::processEvents(); },
         [&] { crearArchivo(comandos, nombre, false); },
         [&] {
-            const QString parametros = QStringLiteral("DOWNLOAD=NO;PUERTO=") + puerto + QStringLiteral(";SERVER=") +
-                                       servidor + QStringLiteral(";USUARIO=") + usuario + QStringLiteral(";PASSWORD=") +
-                                       clave + QStringLiteral(";ARCHIVO=ComandosI.txt;DIRWEB=") + dirWeb +
-                                       QStringLiteral(";DIRDESTINO=") + carpeta + QLatin1Char(';');
+            // Every value reaches the runner whole (a ";" of it written twice);
+            // the upload never takes the place of a file on the server.
+            using ftp::ItemParametro;
+            const QString parametros =
+                ItemParametro(QStringLiteral("DOWNLOAD"), QStringLiteral("NO")) +
+                ItemParametro(QStringLiteral("PUERTO"), puerto) + ItemParametro(QStringLiteral("SERVER"), servidor) +
+                ItemParametro(QStringLiteral("USUARIO"), usuario) + ItemParametro(QStringLiteral("PASSWORD"), clave) +
+                ItemParametro(QStringLiteral("ARCHIVO"), QStringLiteral("ComandosI.txt")) +
+                ItemParametro(QStringLiteral("DIRWEB"), dirWeb) + ItemParametro(QStringLiteral("DIRDESTINO"), carpeta) +
+                ItemParametro(QStringLiteral("REEMPLAZAR"), QStringLiteral("NO"));
             ftp::EjecutarFTP(parametros, fallo);
         },
         [&] { QApplication::processEvents(); },
@@ -533,8 +539,9 @@ QString FrmEnviar::uploadAdjuntoWeb(const QString& archivoOriginal, QString& Nom
                    QStringLiteral("Aviso"));
     } else {
         if (!esOriginal) QFile::remove(copia);
+        // The name the upload wrote: "_2", "_3", ... when the stamped one was taken.
         mLinkDocumento = QStringLiteral("http://") + publico + QStringLiteral("/Clientes/") + codigo +
-                         QLatin1Char('/') + mes + QLatin1Char('/') + nombre;
+                         QLatin1Char('/') + mes + QLatin1Char('/') + ftp::ArchivosEscritos().value(0, nombre);
     }
     if (!esOriginal && ExisteArchivo(copia)) QFile::remove(copia);
     return QString();

@@ -134,15 +134,20 @@ TEST_F(ClienteFTP, MissingFilesAndEmptyArguments) {
     EXPECT_EQ(ftp.GetFTPFileSize(rr), -1);
     EXPECT_FALSE(ftp.FTPDownloadFile(ll, rr));
     EXPECT_EQ(kvtest::LeerArchivo(Local("quedo.txt")), QByteArray("previo"));
+    // Its own reason, not an earlier one's.
+    EXPECT_TRUE(ftp.GetLastErrorMessage().contains(QLatin1String("El archivo no-hay.txt no existe en el servidor")))
+        << ftp.GetLastErrorMessage().toStdString();
     EXPECT_FALSE(ftp.SimpleFTPGetFile(Local("nuevo.txt"), QStringLiteral("no-hay.txt")));
     EXPECT_FALSE(QFileInfo::exists(Local("nuevo.txt")));
 
-    // A remote file of 0 bytes is not downloaded.
+    // A remote file of 0 bytes downloads as an empty file, also over a longer one.
     kvtest::EscribirArchivo(srv.Ruta("vacio.txt"), QByteArray());
+    kvtest::EscribirArchivo(Local("vacio.txt"), "anterior");
     QString lv = Local("vacio.txt");
     QString rv = QStringLiteral("vacio.txt");
-    EXPECT_FALSE(ftp.FTPDownloadFile(lv, rv));
-    EXPECT_FALSE(QFileInfo::exists(Local("vacio.txt")));
+    EXPECT_TRUE(ftp.FTPDownloadFile(lv, rv)) << ftp.GetLastErrorMessage().toStdString();
+    EXPECT_TRUE(QFileInfo(Local("vacio.txt")).isFile());
+    EXPECT_EQ(QFileInfo(Local("vacio.txt")).size(), 0);
 
     // A missing local file: a readable error and nothing on the server.
     QString lf = Local("no-existe.bin");

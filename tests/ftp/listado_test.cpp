@@ -138,14 +138,43 @@ TEST(ParametroFTP, KeysValuesAndFaults) {
     EXPECT_EQ(ValorParametro(t, QStringLiteral("download")), QStringLiteral("NO"));
     EXPECT_EQ(ValorParametro(t, QStringLiteral("PUERTO")), QStringLiteral("2121"));
     EXPECT_EQ(ValorParametro(t, QStringLiteral("PROXY")), QString());
-    // Any separator character is skipped; the first occurrence wins.
-    EXPECT_EQ(ValorParametro(QStringLiteral("PROXYPASS:x;PROXY=p;"), QStringLiteral("PROXY")), QStringLiteral("ASS:x"));
+    // A key is read only where an item begins (any separator character
+    // skipped, the first such item wins); a value holding ";" writes it twice.
+    struct Caso {
+        QString texto, clave, valor;
+    };
+    const Caso casos[] = {
+        {QStringLiteral("PROXYPASS:x;PROXY=p;"), QStringLiteral("PROXY"), QStringLiteral("p")},
+        {QStringLiteral("PROXYPASS=x;"), QStringLiteral("PROXY"), QString()},
+        {QStringLiteral("PASSWORD=archivo proxy;ARCHIVO=a.pdf;"), QStringLiteral("ARCHIVO"), QStringLiteral("a.pdf")},
+        {QStringLiteral("PASSWORD=dirweb=9;DIRWEB=docs;"), QStringLiteral("DIRWEB"), QStringLiteral("docs")},
+        {QStringLiteral("PASSWORD=a;;b;;;DIRWEB=docs;"), QStringLiteral("PASSWORD"), QStringLiteral("a;b;")},
+        {QStringLiteral("PASSWORD=x;;DIRWEB=9;DIRWEB=docs;"), QStringLiteral("DIRWEB"), QStringLiteral("docs")},
+        {QStringLiteral("DIRDESTINO=/tmp/proxy;;x/;PROXY=;"), QStringLiteral("proxy"), QString()},
+        {QStringLiteral("DIRDESTINO=/tmp/proxy;;x/;PROXY=;"), QStringLiteral("DIRDESTINO"),
+         QStringLiteral("/tmp/proxy;x/")},
+        {QStringLiteral("SERVER=proxy.example; usuario=ana;"), QStringLiteral("USUARIO"), QStringLiteral("ana")},
+        {QStringLiteral("SERVER=x;PROXY=a=b;"), QStringLiteral("PROXY"), QStringLiteral("a=b")},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(ValorParametro(c.texto, c.clave), c.valor) << c.texto.toStdString() << " " << c.clave.toStdString();
+    // What the sending window writes comes back whole, for every value.
+    for (const QString& v : {QStringLiteral("s;x"), QStringLiteral(";"), QStringLiteral("a;;b;"),
+                             QStringLiteral("x;DIRWEB=9;"), QStringLiteral(" PROXY=p ")}) {
+        const QString texto = ItemParametro(QStringLiteral("PASSWORD"), v) + ItemParametro(QStringLiteral("DIRWEB"), v);
+        EXPECT_EQ(ValorParametro(texto, QStringLiteral("PASSWORD")), v) << texto.toStdString();
+        EXPECT_EQ(ValorParametro(texto, QStringLiteral("DIRWEB")), v) << texto.toStdString();
+        EXPECT_EQ(ValorParametro(texto, QStringLiteral("PROXY")), QString()) << texto.toStdString();
+    }
+    EXPECT_EQ(ItemParametro(QStringLiteral("PUERTO"), QStringLiteral("21")), QStringLiteral("PUERTO=21;"));
     struct Falla {
         QString texto;
         long numero;
     };
     for (const Falla& f :
          {Falla{QStringLiteral("SERVER=x"), kv::kErrInvalidCall}, Falla{QStringLiteral("SERVER;"), kv::kErrInvalidCall},
+          Falla{QStringLiteral("A=1;SERVER=x;;"), kv::kErrInvalidCall},
+          Falla{QStringLiteral("A=1; SERVER"), kv::kErrInvalidCall},
           Falla{QStringLiteral("SERVER=x;") + QString(40000, u'a'), kv::kErrOverflow}}) {
         try {
             ValorParametro(f.texto, QStringLiteral("SERVER"));

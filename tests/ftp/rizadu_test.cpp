@@ -72,6 +72,47 @@ TEST_F(Runner, CommandFileUploadsAndClearsTheFailureFlag) {
     EXPECT_TRUE(ui::testing::Shown().empty());
 }
 
+// A job that replaces nothing writes a name taken on the server (by a file,
+// a folder, or another upload's claim) with "_2", "_3", ... and says which.
+TEST_F(Runner, UploadsThatReplaceNothing) {
+    QDir(srv.Ruta()).mkpath(QStringLiteral("docs/a_2.pdf"));
+    QDir(srv.Ruta()).mkpath(QStringLiteral("docs/a_3.pdf.kvreserva"));  // another upload claims it
+    kvtest::EscribirArchivo(srv.Ruta("docs/a.pdf"), "primero");
+    kvtest::EscribirArchivo(srv.Ruta("docs/b"), "otro b");
+    kvtest::EscribirArchivo(destino + "a.pdf", "segundo");
+    kvtest::EscribirArchivo(destino + "b", "sin extension");
+    Comandos("a.pdf\nb\n");
+    const QString texto = Texto(QStringLiteral("NO"), QStringLiteral("ComandosI.txt")) +
+                          ItemParametro(QStringLiteral("REEMPLAZAR"), QStringLiteral("no"));
+    const auto remoto = [&] {
+        QStringList n = QDir(srv.Ruta("docs")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        n.sort();
+        return n;
+    };
+    EXPECT_FALSE(Correr(texto));
+    EXPECT_EQ(ArchivosEscritos(), (QStringList{QStringLiteral("a_4.pdf"), QStringLiteral("b_2")}));
+    EXPECT_EQ(kvtest::LeerArchivo(srv.Ruta("docs/a.pdf")), QByteArray("primero"));
+    EXPECT_EQ(kvtest::LeerArchivo(srv.Ruta("docs/b")), QByteArray("otro b"));
+    EXPECT_EQ(kvtest::LeerArchivo(srv.Ruta("docs/a_4.pdf")), QByteArray("segundo"));
+    EXPECT_EQ(kvtest::LeerArchivo(srv.Ruta("docs/b_2")), QByteArray("sin extension"));
+    // No copy half-way and no claim of its own stay.
+    EXPECT_EQ(remoto(),
+              (QStringList{QStringLiteral("a.pdf"), QStringLiteral("a_2.pdf"), QStringLiteral("a_3.pdf.kvreserva"),
+                           QStringLiteral("a_4.pdf"), QStringLiteral("b"), QStringLiteral("b_2")}));
+    EXPECT_TRUE(ui::testing::Shown().empty());
+
+    // Again: the next free names.
+    EXPECT_FALSE(Correr(texto));
+    EXPECT_EQ(ArchivosEscritos(), (QStringList{QStringLiteral("a_5.pdf"), QStringLiteral("b_3")}));
+    EXPECT_EQ(kvtest::LeerArchivo(srv.Ruta("docs/a_4.pdf")), QByteArray("segundo"));
+
+    // A job that does not ask it replaces the file of that name, as ever.
+    kvtest::EscribirArchivo(destino + "a.pdf", "tercero");
+    EXPECT_FALSE(Correr(Texto(QStringLiteral("NO"), QStringLiteral("ComandosI.txt"))));
+    EXPECT_EQ(ArchivosEscritos(), (QStringList{QStringLiteral("a.pdf"), QStringLiteral("b")}));
+    EXPECT_EQ(kvtest::LeerArchivo(srv.Ruta("docs/a.pdf")), QByteArray("tercero"));
+}
+
 TEST_F(Runner, CommandFileLineThatFailsIsRetriedAndShown) {
     Comandos("falta.pdf\n../fuera.pdf\n");
     EXPECT_TRUE(Correr(Texto(QStringLiteral("NO"), QStringLiteral("ComandosI.txt"))));
@@ -156,12 +197,13 @@ TEST_F(Runner, WrongPasswordAndServerDown) {
 
 TEST_F(Runner, MalformedTextGoesToTheErrorDialog) {
     kvtest::EscribirArchivo(destino + "a.pdf", "PDF-a");
-    // The last item lacks its ";": PROXY and PROXYPASS both fail; Ignore goes on.
+    // The last item lacks its ";": PROXYPASS fails (PROXY, another key, is
+    // not read inside it); Ignore goes on.
     const QString texto = Texto(QStringLiteral("NO"), QStringLiteral("a.pdf")) + QStringLiteral("PROXYPASS=x");
     ui::testing::QueueAnswer(ui::vbIgnore);
-    ui::testing::QueueAnswer(ui::vbIgnore);
     EXPECT_TRUE(Correr(texto));
-    ASSERT_EQ(ui::testing::Shown().size(), 2u);
+    ASSERT_EQ(ui::testing::Shown().size(), 1u);
+    EXPECT_TRUE(ui::testing::Shown()[0].prompt.contains(QLatin1String("PROXYPASS")));
     const ui::ShownBox& b = ui::testing::Shown()[0];
     EXPECT_EQ(b.title, QStringLiteral("Atencion"));
     EXPECT_EQ(b.style & 7, ui::vbAbortRetryIgnore);

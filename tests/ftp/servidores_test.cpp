@@ -182,5 +182,32 @@ TEST_P(Servidores, NamesNotInUtf8AreKeptByteForByte) {
     EXPECT_EQ(kvtest::NombresBytes(sitio->Disco()), QList<QByteArray>{QByteArray("nuevo \xC3\xB1.txt")});
 }
 
+// An upload that replaces nothing, on every kind of server: a name taken by
+// a file, a folder or another upload's claim is written with "_2", "_3", ...
+// (an empty file takes its name as any other).
+TEST_P(Servidores, AnUploadThatReplacesNothing) {
+    ASSERT_TRUE(sitio->Escribir("a.pdf", "del servidor"));
+    ASSERT_TRUE(sitio->Escribir("a_4.pdf", ""));
+    cFTP ftp;
+    Conectar(ftp);
+    ASSERT_TRUE(ftp.CreateFTPDirectory(QStringLiteral("a_2.pdf"))) << ftp.GetLastErrorMessage().toStdString();
+    ASSERT_TRUE(ftp.CreateFTPDirectory(QStringLiteral("a_3.pdf.kvreserva")));
+    ftp.SetSubidaSinReemplazar(true);
+    kvtest::EscribirArchivo(destino + "a.pdf", "local");
+    QStringList escritos;
+    for (int i = 0; i < 2; ++i) {
+        QString l = destino + QStringLiteral("a.pdf"), r = QStringLiteral("a.pdf");
+        ASSERT_TRUE(ftp.FTPUploadFile(l, r)) << ftp.GetLastErrorMessage().toStdString();
+        escritos << ftp.UltimoArchivoSubido();
+    }
+    EXPECT_EQ(escritos, (QStringList{QStringLiteral("a_5.pdf"), QStringLiteral("a_6.pdf")}));
+    EXPECT_EQ(kvtest::LeerBytes(sitio->Ruta("a.pdf")), QByteArray("del servidor"));
+    EXPECT_EQ(kvtest::LeerBytes(sitio->Ruta("a_4.pdf")), QByteArray());
+    EXPECT_EQ(kvtest::LeerBytes(sitio->Ruta("a_5.pdf")), QByteArray("local"));
+    EXPECT_EQ(kvtest::LeerBytes(sitio->Ruta("a_6.pdf")), QByteArray("local"));
+    EXPECT_EQ(kvtest::NombresBytes(sitio->Disco()),
+              (QList<QByteArray>{"a.pdf", "a_2.pdf", "a_3.pdf.kvreserva", "a_4.pdf", "a_5.pdf", "a_6.pdf"}));
+}
+
 INSTANTIATE_TEST_SUITE_P(FTP, Servidores, ::testing::Values(Clase::Pyftpdlib, Clase::PyftpdlibSinMlsd, Clase::Vsftpd),
                          [](const ::testing::TestParamInfo<Clase>& i) { return NombreClase(i.param); });

@@ -265,6 +265,37 @@ TEST_F(VentanaFTPTest, FailedDownloadLeavesNoLocalFileAndDoubleClickDownloads) {
     EXPECT_EQ(ui::testing::Shown().size(), antes);
 }
 
+// An empty file downloads as an empty file; a file deleted since the listing
+// is refused with its own reason, never an earlier failure's text.
+TEST_F(VentanaFTPTest, EmptyFileDownloadsAndAVanishedOneSaysWhy) {
+    kvtest::EscribirArchivo(srv.Ruta("cero.txt"), QByteArray());
+    kvtest::EscribirArchivo(srv.Ruta("doc.txt"), "contenido");
+    auto w = Abrir();
+    Conectar(*w);
+    respuesta = QStringLiteral("cero.txt");  // a name that exists: an earlier failure
+    QTest::mouseClick(Control<QPushButton>(*w, "cmdCreateDir"), Qt::LeftButton);
+    const QString anterior = UltimoMensaje();
+    ASSERT_TRUE(anterior.startsWith(QLatin1String("550"))) << anterior.toStdString();
+
+    Elegir(*w, QStringLiteral("cero.txt"));
+    archivo = local.path() + "/cero.txt";
+    QTest::mouseClick(Control<QPushButton>(*w, "cmdDownload"), Qt::LeftButton);
+    EXPECT_TRUE(UltimoMensaje().startsWith(QLatin1String("Bajada completada en "))) << UltimoMensaje().toStdString();
+    EXPECT_TRUE(QFileInfo(archivo).isFile());
+    EXPECT_EQ(QFileInfo(archivo).size(), 0);
+
+    QFile::remove(srv.Ruta("doc.txt"));
+    Elegir(*w, QStringLiteral("doc.txt"));
+    archivo = local.path() + "/doc.txt";
+    const size_t antes = ui::testing::Shown().size();
+    QTest::mouseClick(Control<QPushButton>(*w, "cmdDownload"), Qt::LeftButton);
+    ASSERT_EQ(ui::testing::Shown().size(), antes + 1);
+    const QString motivo = UltimoMensaje();
+    EXPECT_TRUE(motivo.contains(QLatin1String("El archivo doc.txt no existe en el servidor"))) << motivo.toStdString();
+    EXPECT_NE(motivo, anterior);
+    EXPECT_FALSE(QFileInfo::exists(archivo));
+}
+
 // Names that differ only in case are listed and fetched each as itself.
 TEST_F(VentanaFTPTest, NamesThatDifferOnlyInCase) {
     auto w = Abrir();

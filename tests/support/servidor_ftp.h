@@ -59,10 +59,12 @@ public:
     static constexpr const char* kUsuario = "operador";
     static constexpr const char* kClave = "s3creta-Clave";
 
-    explicit ServidorFTP(const QStringList& extra = {}) {
+    explicit ServidorFTP(const QStringList& extra = {}) : ServidorFTP(extra, QLatin1String(kClave)) {}
+    // The user kUsuario with a password of the test's.
+    ServidorFTP(const QStringList& extra, const QString& clave) {
         proc_.setProgram(QStringLiteral("/usr/bin/python3"));
         proc_.setArguments(QStringList{QStringLiteral(KV_SOURCE_DIR "/tests/support/ftp_server.py"), home_.path(),
-                                       QLatin1String(kUsuario), QLatin1String(kClave)} +
+                                       QLatin1String(kUsuario), clave} +
                            extra);
         proc_.setProcessChannelMode(QProcess::SeparateChannels);
         proc_.start();
