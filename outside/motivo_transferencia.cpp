@@ -85,8 +85,8 @@ MotivoTransferencia ExplicarFalloTransferencia(int codigoCurl, const ServidorTra
     // A server that answered with a refusal tells what happened, unless the
     // connection itself (its name, its port, its security) failed.
     const bool deTransporte = m.fallo == FalloTransferencia::NombreDesconocido ||
-                              m.fallo == FalloTransferencia::SinConexion ||
-                              m.fallo == FalloTransferencia::Seguridad || m.fallo == FalloTransferencia::Certificado;
+                              m.fallo == FalloTransferencia::SinConexion || m.fallo == FalloTransferencia::Seguridad ||
+                              m.fallo == FalloTransferencia::Certificado;
     if (rechazo && !deTransporte) m.fallo = PorRespuesta(rechazo);
 
     const QString nombre =
@@ -104,9 +104,7 @@ MotivoTransferencia ExplicarFalloTransferencia(int codigoCurl, const ServidorTra
                        "marcha, el puerto no es el suyo o la red no llega a él.")
                        .arg(nombre);
         break;
-    case FalloTransferencia::SinRespuesta:
-        m.motivo = QStringLiteral("El %1 no respondió a tiempo.").arg(nombre);
-        break;
+    case FalloTransferencia::SinRespuesta: m.motivo = QStringLiteral("El %1 no respondió a tiempo.").arg(nombre); break;
     case FalloTransferencia::Seguridad:
         m.motivo = rc == CURLE_USE_SSL_FAILED
                        ? QStringLiteral("El %1 no ofrece una conexión segura.").arg(nombre)

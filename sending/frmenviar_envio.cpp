@@ -82,6 +82,7 @@ QString PorQueNoLlego(FalloCorreo fallo) {
     case FalloCorreo::SinRespuesta:
         return QStringLiteral("el servidor no respondió después del mensaje: no se sabe si llegó");
     case FalloCorreo::AdjuntoFaltante: return QStringLiteral("no se pudo adjuntar el archivo");
+    case FalloCorreo::ConexionCortada: return QStringLiteral("se cortó la conexión con el servidor");
     default: return QStringLiteral("no se pudo enviar");
     }
 }
@@ -93,6 +94,7 @@ QStringList Piezas(const QString& texto) { return texto.split(QLatin1Char(';'));
 QString TitularFalloConexion(FalloCorreo fallo) {
     switch (fallo) {
     case FalloCorreo::SinConexion:
+    case FalloCorreo::ConexionCortada:
         return QStringLiteral(
             "No se ha podido conectar con el server SMTP, verifique el nombre del servidor, el puerto y "
             "la conexión a internet, y vuelva a intentarlo");
@@ -124,6 +126,7 @@ void FrmEnviar::cmdSend_Click() {
     RunStep([&] { EnviarPyMail(); },
             [&](const VbError& e) {
                 IgnoreError([] { gCartel().CartelCerrar(); });
+                lblProgress->clear();
                 MostrarErrorEnvio(e, false);
                 CursorEspera(false);
                 cmdSend->setEnabled(true);
@@ -167,7 +170,8 @@ bool FrmEnviar::EnviarPyMail() {
             QStringList conDireccion;
             for (const QString& d : destinos)
                 if (nombraAlguien(d)) conDireccion << d;
-            FalloPreparacion(TitularFalloConexion(mail->UltimoFallo()), mail->UltimoError(), conDireccion);
+            FalloPreparacion(TitularFalloConexion(mail->UltimoFallo()), mail->UltimoError(), conDireccion,
+                             mail->UltimoDetalle());
             cmdSend->setEnabled(true);
             return false;
         }
@@ -298,7 +302,7 @@ bool FrmEnviar::EnviarUno(PyEmail& mail, bool& enviado) {
         AvisarEnvioCorrecto();
     } else {
         Estado(mail.UltimoError());
-        AvisarEnvioFallido(mail.UltimoError(), mail.UltimoFallo());
+        AvisarEnvioFallido(mail.UltimoError(), mail.UltimoFallo(), mail.UltimoDetalle());
     }
     return true;
 }

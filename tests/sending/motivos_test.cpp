@@ -1,0 +1,163 @@
+// A failed mail says what happened, in Spanish: the window's
+// notice and the sending log's row read the reason (the server's own reply
+// only when it refused), the progress line no longer claims a step under way,
+// and the error log's one line carries the transfer library's words after the
+// reason. Real peers on loopback: a relay that is down, never greets, has a
+// certificate of its own, refuses the login or a recipient, or cuts the
+// connection after MAIL.
+#include "entorno.h"
+
+#include "report_window/aviso.h"
+#include "servidor_prueba.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QTest>
+
+using namespace kv;
+
+namespace {
+
+const QString kLogin = QStringLiteral("ana@kestrova.example");
+const QString kClave = QStringLiteral("Cl4ve/Smtp");
+
+// Words of the transfer library's own messages: none reaches the operator or
+// the sending log.
+const QRegularExpression kPalabrasBiblioteca(
+    QStringLiteral("\\b(Failed|Failure|Could|Couldn't|timed out|denied|after \\d+ ms|peer|Detalle)\\b"));
+
+QString LogErrores(const kvtest::ProgramFolder& pf) {
+    return kvtest::ReadText(pf.tempDir() + QStringLiteral("KVERR.LOG"));
+}
+
+// What a failure left: the boxes, the rows' reasons, the error log's lines.
+struct Resultado {
+    std::vector<ui::ShownBox> cajas;
+    QStringList progresoEnCaja;  // the progress line while each box was up
+};
+
+// Every place that must read `motivo` does, the library's words only in the
+// error log's one line, after the reason.
+void ComprobarMotivo(const Resultado& r, const QStringList& estados, const QString& log, const QString& motivo,
+                     bool citaRespuesta) {
+    ASSERT_EQ(r.cajas.size(), 1u);
+    const QString caja = r.cajas[0].prompt;
+    EXPECT_TRUE(caja.contains(motivo)) << caja.toStdString();
+    EXPECT_FALSE(kPalabrasBiblioteca.match(caja).hasMatch()) << caja.toStdString();
+    EXPECT_EQ(caja.contains(QStringLiteral("Respuesta del servidor: ")), citaRespuesta) << caja.toStdString();
+    ASSERT_FALSE(estados.isEmpty());
+    for (const QString& estado : estados) {
+        EXPECT_TRUE(estado.contains(motivo)) << estado.toStdString();
+        EXPECT_FALSE(kPalabrasBiblioteca.match(estado).hasMatch()) << estado.toStdString();
+    }
+    const QStringList lineas = log.split(QLatin1Char('\n')).filter(motivo);
+    ASSERT_EQ(lineas.size(), 1) << log.toStdString();
+    const qsizetype detalle = lineas[0].indexOf(QStringLiteral(" Detalle: "));
+    EXPECT_GT(detalle, lineas[0].indexOf(motivo)) << lineas[0].toStdString();
+    EXPECT_GT(lineas[0].size(), detalle + 12) << lineas[0].toStdString();
+}
+
+QStringList Estados() {
+    QStringList r;
+    for (RecordsetPtr rs = ConVentana::Log(); !rs->Eof(); rs->MoveNext()) r << rs->Text(QStringLiteral("Status"));
+    return r;
+}
+
+// ------------------------------------------------------------ mail
+
+enum class Relevo { Caido, Mudo, NombreDesconocido, CertificadoPropio, ClaveMala, CortaTrasMail, RechazaDestinatario };
+
+struct CasoCorreo {
+    const char* nombre;
+    Relevo relevo;
+    const char* motivo;  // "%1": the relay's port
+    bool citaRespuesta;  // the server refused: its reply is quoted
+};
+void PrintTo(const CasoCorreo& c, std::ostream* os) { *os << c.nombre; }
+
+class MotivoCorreo : public ConVentana, public ::testing::WithParamInterface<CasoCorreo> {
+protected:
+    void TearDown() override {
+        qunsetenv("KV_SMTP_CA_FILE");
+        qunsetenv("KV_SMTP_TIMEOUT");
+        ConVentana::TearDown();
+    }
+};
+
+TEST_P(MotivoCorreo, TheReasonIsSpanishAndTheLibraryWordsGoToTheErrorLogOnly) {
+    const CasoCorreo& c = GetParam();
+    // The demo user's account, with a login over STARTTLS.
+    kvtest::OpcionesSmtp o;
+    o.tls = QStringLiteral("starttls");
+    o.usuario = kLogin;
+    o.password = kClave;
+    if (c.relevo == Relevo::CortaTrasMail) o.cortarEn = QStringLiteral("RCPT");
+    if (c.relevo == Relevo::RechazaDestinatario) o.rechazar = QStringLiteral("^a@");
+    kvtest::ServidorSmtpPrueba smtp(o);
+    ASSERT_GT(smtp.puerto(), 0);
+    kvtest::ServidorMudo mudo;
+    int puerto = smtp.puerto();
+    if (c.relevo == Relevo::Caido) puerto = kvtest::PuertoLibre();
+    if (c.relevo == Relevo::Mudo) {
+        puerto = mudo.puerto();
+        qputenv("KV_SMTP_TIMEOUT", "1");
+    }
+    if (c.relevo != Relevo::CertificadoPropio)
+        qputenv("KV_SMTP_CA_FILE", kvtest::CertificadoPrueba().cert.toLocal8Bit());
+    Ajustar(QStringLiteral("PuertoSmtpOtro"), QString::number(puerto));
+    Sql(QStringLiteral("UPDATE ta_usuarios SET eMail_Server='Otro', email_usuario='%1', email_Password='%2', "
+                       "email_ServerOtro='%3', email_De='%1' WHERE Nombre='demo'")
+            .arg(kLogin, c.relevo == Relevo::ClaveMala ? QStringLiteral("OtraClave9") : kClave,
+                 c.relevo == Relevo::NombreDesconocido ? QStringLiteral("no-existe.invalid")
+                                                       : QStringLiteral("127.0.0.1")));
+
+    FrmEnviar& f = frmEnviar();
+    f.MostrarAntes = true;
+    Resultado r;
+    auto* progreso = Control<QLabel>(f, "lblProgress");
+    ui::testing::SetBoxHandler([&](const ui::ShownBox& b) {
+        r.cajas.push_back(b);
+        r.progresoEnCaja << progreso->text();
+        return int(ui::vbOK);
+    });
+    f.show();
+    QApplication::processEvents();
+    f.SetTexto(QStringLiteral("Para"), QStringLiteral("a@x.example"));
+    f.SetTexto(QStringLiteral("Asunto"), QStringLiteral("Listado"));
+    f.txtAttach->setText(Archivo(pf.tempDir() + QStringLiteral("listado.pdf")));
+    QTest::keyClick(f.txtfields()[1], Qt::Key_F2);
+
+    EXPECT_TRUE(smtp.mensajes().isEmpty());
+    ComprobarMotivo(r, Estados(), LogErrores(pf), QString::fromUtf8(c.motivo).replace(QStringLiteral("%1"), QString::number(puerto)), c.citaRespuesta);
+    // Nothing is under way any more: the progress line says nothing, also
+    // while the box is up; the status list keeps the reason.
+    EXPECT_EQ(r.progresoEnCaja, QStringList{QString()});
+    EXPECT_TRUE(progreso->text().isEmpty()) << progreso->text().toStdString();
+    EXPECT_TRUE(f.isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FrmEnviar, MotivoCorreo,
+    ::testing::Values(
+        CasoCorreo{"RelayDown", Relevo::Caido,
+                   "No se pudo conectar con el servidor SMTP 127.0.0.1:%1. Nadie atiende en ese servidor y puerto",
+                   false},
+        CasoCorreo{"NeverGreets", Relevo::Mudo, "El servidor SMTP 127.0.0.1:%1 no respondió a tiempo.", false},
+        CasoCorreo{"HostNameNotFound", Relevo::NombreDesconocido,
+                   "No se encontró el servidor SMTP \"no-existe.invalid\": el nombre no existe", false},
+        CasoCorreo{"CertificateRefused", Relevo::CertificadoPropio,
+                   "No se pudo establecer una conexión segura con el servidor SMTP 127.0.0.1:%1: su certificado no "
+                   "es de confianza",
+                   false},
+        CasoCorreo{"LoginRefused", Relevo::ClaveMala,
+                   "El servidor SMTP 127.0.0.1:%1 rechazó el usuario o la contraseña de la cuenta "
+                   "\"ana@kestrova.example\". Respuesta del servidor: 535",
+                   true},
+        CasoCorreo{"DroppedAfterMail", Relevo::CortaTrasMail,
+                   "Se cortó la conexión con el servidor SMTP 127.0.0.1:%1 antes de terminar.", false},
+        CasoCorreo{"RecipientRefused", Relevo::RechazaDestinatario,
+                   "El servidor SMTP rechazó el destinatario a@x.example. Respuesta del servidor: 550 5.1.1", true}),
+    [](const auto& info) { return std::string(info.param.nombre); });
+
+}  // namespace
