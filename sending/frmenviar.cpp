@@ -805,7 +805,12 @@ void FrmEnviar::AbrirAdjunto(const QString& QueArchivo, bool) {
             ui::MsgBox(QStringLiteral("No se encuentra el archivo adjunto: ") + r, ui::vbExclamation, kAvisoOperador);
             continue;
         }
-        objEquipo().AbrirArchivo(r);
+        // The shell's answer 32 or less: nothing could open it.
+        if (objEquipo().AbrirArchivo(r) <= 32)
+            ui::MsgBox(QStringLiteral("No hay ningún programa que pueda abrir el documento:\r\n") + r +
+                           QStringLiteral("\r\nInstale un programa para ese tipo de archivo, o ábralo desde su "
+                                          "carpeta."),
+                       ui::vbExclamation, kAvisoOperador);
     }
 }
 

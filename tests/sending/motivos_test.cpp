@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -129,7 +130,9 @@ TEST_P(MotivoCorreo, TheReasonIsSpanishAndTheLibraryWordsGoToTheErrorLogOnly) {
     QTest::keyClick(f.txtfields()[1], Qt::Key_F2);
 
     EXPECT_TRUE(smtp.mensajes().isEmpty());
-    ComprobarMotivo(r, Estados(), LogErrores(pf), QString::fromUtf8(c.motivo).replace(QStringLiteral("%1"), QString::number(puerto)), c.citaRespuesta);
+    ComprobarMotivo(r, Estados(), LogErrores(pf),
+                    QString::fromUtf8(c.motivo).replace(QStringLiteral("%1"), QString::number(puerto)),
+                    c.citaRespuesta);
     // Nothing is under way any more: the progress line says nothing, also
     // while the box is up; the status list keeps the reason.
     EXPECT_EQ(r.progresoEnCaja, QStringList{QString()});
@@ -159,5 +162,33 @@ INSTANTIATE_TEST_SUITE_P(
         CasoCorreo{"RecipientRefused", Relevo::RechazaDestinatario,
                    "El servidor SMTP rechazó el destinatario a@x.example. Respuesta del servidor: 550 5.1.1", true}),
     [](const auto& info) { return std::string(info.param.nombre); });
+
+// ------------------------------------------------------------ opening the attachment
+
+// "Abrir" when no program of the desktop can open the document: the operator
+// is told which one, and the error log has the notice once.
+TEST_F(ConVentana, AbrirSaysWhenNoProgramCanOpenTheDocument) {
+    FrmEnviar& f = frmEnviar();
+    f.txtfields();
+    const QString pdf = Archivo(pf.tempDir() + QStringLiteral("listado.pdf"));
+    f.txtAttach->setText(pdf);
+    ui::testing::SetOpenHandler([](const QString&) { return false; });
+    Control<QPushButton>(f, "CmdAbrir")->click();
+
+    ASSERT_EQ(ui::testing::Opened().size(), 1u);
+    ASSERT_EQ(ui::testing::Shown().size(), 1u);
+    const ui::ShownBox& b = ui::testing::Shown()[0];
+    EXPECT_TRUE(b.prompt.startsWith(QStringLiteral("No hay ningún programa que pueda abrir el documento:\r\n") + pdf))
+        << b.prompt.toStdString();
+    EXPECT_EQ(b.style, ui::vbExclamation);
+    EXPECT_EQ(LogErrores(pf).count(QStringLiteral("No hay ningún programa que pueda abrir el documento")), 1)
+        << LogErrores(pf).toStdString();
+
+    // A document that opens says nothing.
+    ui::testing::SetOpenHandler(nullptr);
+    Control<QPushButton>(f, "CmdAbrir")->click();
+    EXPECT_EQ(ui::testing::Opened().size(), 2u);
+    EXPECT_EQ(ui::testing::Shown().size(), 1u);
+}
 
 }  // namespace
