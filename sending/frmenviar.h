@@ -265,6 +265,9 @@ private:
     bool enEspera_ = false;
     // The document of the WhatsApp message could not be published.
     bool documentoSinPublicar_ = false;
+    // Why the last publish of the document failed, in Spanish (empty: it
+    // did not fail, or its own notice told why).
+    QString motivoPublicacion_;
 };
 
 // The largest body file a message takes (bytes), and the largest page the

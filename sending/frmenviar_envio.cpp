@@ -5,6 +5,7 @@
 #include "ftp/rizadu.h"
 #include "outside/db/conexion.h"
 #include "outside/mail/pyemail.h"
+#include "outside/motivo_transferencia.h"
 #include "outside/utilidades.h"
 #include "outside/vb/seams.h"
 #include "outside/vb/textos.h"
@@ -361,10 +362,14 @@ void FrmEnviar::optMetodoEnvio_Click(int Index) {
             nombre = hoy;
             ext = QStringLiteral("PDF");
         }
+        motivoPublicacion_.clear();
         uploadAdjuntoWeb(archAdjunto, nombre, ext, false);
         if (mLinkDocumento.isEmpty()) {
             documentoSinPublicar_ = true;
-            RegistrarEnvio(true, QStringLiteral("No se pudo publicar el documento: ") + archAdjunto, QString(), true);
+            RegistrarEnvio(true,
+                           QStringLiteral("No se pudo publicar el documento: ") + archAdjunto +
+                               (motivoPublicacion_.isEmpty() ? QString() : QStringLiteral(". ") + motivoPublicacion_),
+                           QString(), true);
         }
     }
     lblSinDocumento->setText(documentoSinPublicar_
@@ -530,11 +535,17 @@ QString FrmEnviar::uploadAdjuntoWeb(const QString& archivoOriginal, QString& Nom
         },
         [&] { QApplication::processEvents(); },
     });
+    // The command file served this transfer only.
+    QFile::remove(comandos);
     if (fallo) {
         mLinkDocumento.clear();
         MostrarEspera(false);
-        ui::MsgBox(QStringLiteral("No se pudo subir el documento al servidor web:\r\n") + nombre, ui::vbExclamation,
-                   QStringLiteral("Aviso"));
+        // The transfer's own reason, in Spanish; its library's words go to the error log only.
+        const MotivoTransferencia& motivo = ftp::MotivoUltimoFallo();
+        motivoPublicacion_ = motivo.motivo;
+        ContarFallo(QStringLiteral("No se pudo subir el documento al servidor web:\r\n") + nombre +
+                        (motivo.motivo.isEmpty() ? QString() : QStringLiteral("\r\n") + motivo.motivo),
+                    motivo.detalle, true, ui::vbExclamation, QStringLiteral("Aviso"));
     } else {
         if (!esOriginal) QFile::remove(copia);
         mLinkDocumento = QStringLiteral("http://") + publico + QStringLiteral("/Clientes/") + codigo +

@@ -1,18 +1,21 @@
-// A failed mail says what happened, in Spanish: the window's
+// A failed mail or publish says what happened, in Spanish: the window's
 // notice and the sending log's row read the reason (the server's own reply
 // only when it refused), the progress line no longer claims a step under way,
 // and the error log's one line carries the transfer library's words after the
 // reason. Real peers on loopback: a relay that is down, never greets, has a
 // certificate of its own, refuses the login or a recipient, or cuts the
-// connection after MAIL.
+// connection after MAIL; an FTP server that is down, refuses the login, is
+// full, or cuts the connection when the upload begins.
 #include "entorno.h"
 
 #include "report_window/aviso.h"
+#include "servidor_ftp.h"
 #include "servidor_prueba.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -161,6 +164,77 @@ INSTANTIATE_TEST_SUITE_P(
                    "Se cortó la conexión con el servidor SMTP 127.0.0.1:%1 antes de terminar.", false},
         CasoCorreo{"RecipientRefused", Relevo::RechazaDestinatario,
                    "El servidor SMTP rechazó el destinatario a@x.example. Respuesta del servidor: 550 5.1.1", true}),
+    [](const auto& info) { return std::string(info.param.nombre); });
+
+// ------------------------------------------------------------ publish
+
+enum class Servidor { Caido, ClaveMala, Lleno, CortaAlSubir };
+
+struct CasoPublicacion {
+    const char* nombre;
+    Servidor servidor;
+    const char* motivo;  // "%1": the server's port
+    bool citaRespuesta;
+};
+void PrintTo(const CasoPublicacion& c, std::ostream* os) { *os << c.nombre; }
+
+class MotivoPublicacion : public ConVentana, public ::testing::WithParamInterface<CasoPublicacion> {};
+
+TEST_P(MotivoPublicacion, TheNoticeAndTheLogLineSayWhy) {
+    const CasoPublicacion& c = GetParam();
+    kvtest::AjustesAislados ajustes;
+    QStringList extra;
+    if (c.servidor == Servidor::Lleno) extra << QStringLiteral("--full");
+    if (c.servidor == Servidor::CortaAlSubir) extra << QStringLiteral("--drop-on-stor");
+    kvtest::ServidorFTP ftp(extra);
+    ASSERT_GT(ftp.Puerto(), 0);
+    Ajustar(QStringLiteral("DocumentosServidor"), QStringLiteral("127.0.0.1"));
+    Ajustar(QStringLiteral("DocumentosPuerto"), ftp.PuertoTexto());
+    Ajustar(QStringLiteral("DocumentosUsuario"), QLatin1String(kvtest::ServidorFTP::kUsuario));
+    Ajustar(QStringLiteral("DocumentosClave"), c.servidor == Servidor::ClaveMala
+                                                   ? QStringLiteral("equivocada")
+                                                   : QLatin1String(kvtest::ServidorFTP::kClave));
+    GrabaCfgKV(QStringLiteral("FTP_CODIGOCTA"), QStringLiteral("C0042"), QString(), false, QStringLiteral("DATOS"),
+               true);
+    if (c.servidor == Servidor::Caido) ftp.Detener();
+
+    FrmEnviar& f = frmEnviar();
+    f.archAdjunto = Archivo(pf.tempDir() + QStringLiteral("listado.pdf"));
+    f.SetTexto(QStringLiteral("Asunto"), QStringLiteral("Listado"));
+    f.show();
+    Resultado r;
+    ui::testing::SetBoxHandler([&](const ui::ShownBox& b) {
+        r.cajas.push_back(b);
+        return int(ui::vbOK);
+    });
+    Control<QRadioButton>(f, "optMetodoEnvio_1")->click();
+
+    EXPECT_TRUE(f.LinkDocumento().isEmpty());
+    const QString motivo = QString::fromUtf8(c.motivo).replace(QStringLiteral("%1"), ftp.PuertoTexto());
+    ComprobarMotivo(r, Estados(), LogErrores(pf), motivo, c.citaRespuesta);
+    ASSERT_EQ(r.cajas.size(), 1u);
+    EXPECT_TRUE(r.cajas[0].prompt.startsWith(QStringLiteral("No se pudo subir el documento al servidor web:\r\n")))
+        << r.cajas[0].prompt.toStdString();
+    EXPECT_FALSE(r.cajas[0].prompt.contains(QStringLiteral("equivocada")));
+    EXPECT_FALSE(LogErrores(pf).contains(QStringLiteral("equivocada")));
+    // The command file served that upload only.
+    EXPECT_FALSE(QFile::exists(pf.tempDir() + QStringLiteral("ComandosI.txt")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FrmEnviar, MotivoPublicacion,
+    ::testing::Values(
+        CasoPublicacion{"ServerDown", Servidor::Caido, "No se pudo conectar con el servidor FTP 127.0.0.1:%1.", false},
+        CasoPublicacion{"LoginRefused", Servidor::ClaveMala,
+                        "El servidor FTP 127.0.0.1:%1 rechazó el usuario o la contraseña de la cuenta \"operador\". "
+                        "Respuesta del servidor: 530",
+                        true},
+        CasoPublicacion{"DiskFull", Servidor::Lleno,
+                        "El servidor FTP 127.0.0.1:%1 no tiene espacio para guardarlo (disco o casilla llenos). "
+                        "Respuesta del servidor: 552",
+                        true},
+        CasoPublicacion{"DroppedWhileUploading", Servidor::CortaAlSubir,
+                        "Se cortó la conexión con el servidor FTP 127.0.0.1:%1 antes de terminar.", false}),
     [](const auto& info) { return std::string(info.param.nombre); });
 
 // ------------------------------------------------------------ opening the attachment
