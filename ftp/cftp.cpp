@@ -315,14 +315,23 @@ void cFTP::ReportFTPError(long codigo, const QString& etiqueta, const QString& m
         etiqueta + QStringLiteral(" error code: ") + QString::number(codigo) + QStringLiteral(" Message: ") + mensaje;
     if (clave_.size() >= 3) texto.replace(clave_, QStringLiteral("****"));
     lastError_ = texto;
+    // The client's own messages are the operator's already.
+    motivo_ = {FalloTransferencia::Otro, mensaje, QString()};
 }
 
 void cFTP::reportarCurl(int codigo, const QString& etiqueta) {
+    MotivoTransferencia motivo = ExplicarFalloTransferencia(
+        codigo, {QStringLiteral("FTP"), servidor_, puerto_, usuario_}, lastReply_, QString::fromUtf8(errbuf_));
+    if (clave_.size() >= 3) {
+        motivo.motivo.replace(clave_, QStringLiteral("****"));
+        motivo.detalle.replace(clave_, QStringLiteral("****"));
+    }
     // A refusal by the server is told by the server's own reply.
     if (respuestaCodigo() >= 400) {
         QString texto = lastReply_;
         if (clave_.size() >= 3) texto.replace(clave_, QStringLiteral("****"));
         lastError_ = texto;
+        motivo_ = motivo;
         if (!gFTPEnNotificacion) {
             FrmMsg& m = VentanaMsg();
             m.Label1->setText(texto);
@@ -334,6 +343,7 @@ void cFTP::reportarCurl(int codigo, const QString& etiqueta) {
     const QString detalle = QString::fromUtf8(errbuf_).trimmed();
     if (!detalle.isEmpty() && detalle != mensaje) mensaje += QStringLiteral(" (") + detalle + u')';
     ReportFTPError(codigo, etiqueta, mensaje);
+    motivo_ = motivo;
 }
 
 bool cFTP::ocupadoOError(const QString& etiqueta) {
@@ -455,8 +465,12 @@ bool cFTP::SetFTPDirectory(const QString& sDir) {
 
 void cFTP::FtpCreaArbolDirectorios(const QString& sDir) {
     const QString antes = lastError_;
+    const MotivoTransferencia motivoAntes = motivo_;
     const bool directo = SetFTPDirectory(sDir.startsWith(u'/') ? sDir : u'/' + sDir);
-    if (directo) lastError_ = antes;  // the direct attempt records nothing
+    if (directo) {  // the direct attempt records nothing
+        lastError_ = antes;
+        motivo_ = motivoAntes;
+    }
     QString ruta;
     for (const QString& parte : sDir.split(u'/')) {
         const QString p = Trim(parte);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "cdirlist.h"
+#include "outside/motivo_transferencia.h"
 
 #include <QObject>
 #include <QString>
@@ -30,6 +31,10 @@ public:
     // The last listing (an empty list when none was made).
     const cDirList& Directory() const { return dir_; }
     QString GetLastErrorMessage() const { return lastError_; }
+    // The last failure told in Spanish for the operator (the server's reply
+    // quoted only when it refused), with the transfer library's words for the
+    // error log (outside/motivo_transferencia.h).
+    const MotivoTransferencia& UltimoMotivo() const { return motivo_; }
     // The server's last reply line ("226 Transfer complete.").
     QString GetLastServerReply() const { return lastReply_; }
     bool Conectado() const { return conectado_; }
@@ -130,6 +135,7 @@ private:
     int mlsd_ = -1;  // -1 not known, 0 not offered, 1 offered
     QString cwd_ = QStringLiteral("/");
     QString lastError_;
+    MotivoTransferencia motivo_;
     QString lastReply_;
     QString pwdRespuesta_;
     cDirList dir_;

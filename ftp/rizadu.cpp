@@ -101,6 +101,11 @@ QStringList& textos() {
     return t;
 }
 
+MotivoTransferencia& motivoFallo() {
+    static MotivoTransferencia m;
+    return m;
+}
+
 constexpr uint8_t kAlfa = 220;
 constexpr int16_t kPaso = 5;
 constexpr int16_t kAncho = 6375;
@@ -169,7 +174,10 @@ private:
                 conectado_ = ok;
             }))
             return false;
-        if (!conectado_) return true;
+        if (!conectado_) {
+            motivoFallo() = ftp_->UltimoMotivo();
+            return true;
+        }
         if (Trim(dirWeb_).isEmpty()) dirWeb_ = QStringLiteral("/");
         else if (!dirWeb_.startsWith(u'/')) dirWeb_ = u'/' + dirWeb_;
         // A remote folder that can't be made or entered fails the job as a
@@ -180,6 +188,11 @@ private:
             !paso([&] { enCarpeta = ftp_->SetFTPDirectory(dirWeb_); }) || !paso([&] { directorioLocal(); }))
             return false;
         conectado_ = enCarpeta;
+        if (!enCarpeta) {
+            motivoFallo() = ftp_->UltimoMotivo();
+            motivoFallo().motivo =
+                QStringLiteral("No se pudo entrar en la carpeta %1 del servidor. ").arg(dirWeb_) + motivoFallo().motivo;
+        }
         return true;
     }
 
@@ -207,9 +220,16 @@ private:
 
     // A transfer of one plain file name of the local folder.
     bool subir(QString nombre) {
-        if (!NombreSeguro(Trim(nombre))) return false;
+        if (!NombreSeguro(Trim(nombre))) {
+            motivoFallo() = {FalloTransferencia::Otro,
+                             QStringLiteral("\"%1\" no es el nombre de un archivo de la carpeta.").arg(Trim(nombre)),
+                             QString()};
+            return false;
+        }
         QString local = dirDestino_ + Trim(nombre);
-        return ftp_->FTPUploadFile(local, nombre);
+        const bool ok = ftp_->FTPUploadFile(local, nombre);
+        motivoFallo() = ok ? MotivoTransferencia() : ftp_->UltimoMotivo();
+        return ok;
     }
     // The local copy of a remote name takes the name as the operator reads it.
     bool bajar(QString nombre) {
@@ -358,11 +378,13 @@ private:
 }  // namespace
 
 const QStringList& TextosNotificacion() { return textos(); }
+const MotivoTransferencia& MotivoUltimoFallo() { return motivoFallo(); }
 
 void EjecutarFTP(const QString& parametros, bool& fallo) {
     escritos().clear();
     fallo = true;
     textos().clear();
+    motivoFallo() = MotivoTransferencia();
     gFTPEnNotificacion = false;
     if (Trim(parametros).isEmpty()) {
         ui::ShowWindow(VentanaFTP());

@@ -20,6 +20,8 @@
 // and password go nowhere else.
 #pragma once
 
+#include "outside/motivo_transferencia.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -53,5 +55,10 @@ const QStringList& ArchivosEscritos();
 // The texts put into the notification window during the last run, one
 // "title|info" line per change (what the operator saw).
 const QStringList& TextosNotificacion();
+
+// Why the last run did not connect or did not transfer a file, in Spanish
+// (empty `motivo` when nothing failed), with the transfer library's words
+// for the error log.
+const MotivoTransferencia& MotivoUltimoFallo();
 
 }  // namespace kv::ftp

@@ -6,6 +6,7 @@
 #include "lookup/lib_clscons3.h"
 #include "outside/db/conexion.h"
 #include "outside/mail/pyemail.h"
+#include "outside/motivo_transferencia.h"
 #include "outside/utilidades.h"
 #include "outside/vb/errconv.h"
 #include "outside/vb/seams.h"
@@ -804,7 +805,12 @@ void FrmEnviar::AbrirAdjunto(const QString& QueArchivo, bool) {
             ui::MsgBox(QStringLiteral("No se encuentra el archivo adjunto: ") + r, ui::vbExclamation, kAvisoOperador);
             continue;
         }
-        objEquipo().AbrirArchivo(r);
+        // The shell's answer 32 or less: nothing could open it.
+        if (objEquipo().AbrirArchivo(r) <= 32)
+            ui::MsgBox(QStringLiteral("No hay ningún programa que pueda abrir el documento:\r\n") + r +
+                           QStringLiteral("\r\nInstale un programa para ese tipo de archivo, o ábralo desde su "
+                                          "carpeta."),
+                       ui::vbExclamation, kAvisoOperador);
     }
 }
 
@@ -831,45 +837,46 @@ void FrmEnviar::AvisarEnvioCorrecto() {
     });
 }
 
-void FrmEnviar::AvisarEnvioFallido(const QString& motivo, FalloCorreo fallo) {
+void FrmEnviar::AvisarEnvioFallido(const QString& motivo, FalloCorreo fallo, const QString& tecnico) {
     const QString para = Trim(Texto(QStringLiteral("Para")));
     switch (fallo) {
     case FalloCorreo::DestinatarioRechazado:
         InformarFalloEnvio(QStringLiteral("El servidor de correo rechazó la dirección ") + para +
                                QStringLiteral(": el correo no se envió a ese destinatario"),
-                           motivo);
+                           motivo, tecnico);
         break;
     case FalloCorreo::SinRespuesta:
         InformarFalloEnvio(QStringLiteral("El servidor de correo no respondió después del mensaje a ") + para +
                                QStringLiteral(": no se sabe si el correo fue entregado"),
-                           motivo);
+                           motivo, tecnico);
         break;
     default:
         InformarFalloEnvio(QStringLiteral("No se pudo enviar el correo, verifique la configuracion de la cuenta"),
-                           motivo);
+                           motivo, tecnico);
     }
 }
 
-void FrmEnviar::InformarFalloEnvio(const QString& texto, const QString& motivo) {
+void FrmEnviar::InformarFalloEnvio(const QString& texto, const QString& motivo, const QString& tecnico) {
     // The server's reason (a refused recipient, a full mailbox...) follows the
     // text, in the box and in the log.
     const QString caja = QStringLiteral("El envío del Email falló por las posibles razones:: \r\n") + texto +
                          (Trim(motivo).isEmpty() ? QString() : QStringLiteral("\r\n") + motivo);
-    if (MostrarAntes && !SinOperador::Activo()) ui::MsgBox(caja, ui::vbCritical, kAvisoOperador);
-    else AnotarEnLog(QStringLiteral("EnviarPyMail"), caja, 0);  // told to nobody: the error log has it
     lblProgress->clear();
+    ContarFallo(caja, tecnico, MostrarAntes);
     CursorEspera(false);
     cmdSend->setEnabled(true);
     RegistrarEnvio(true, Trim(motivo).isEmpty() ? texto : texto + QStringLiteral(": ") + Trim(motivo), QString(),
                    false);
 }
 
-void FrmEnviar::FalloPreparacion(const QString& mensaje, const QString& detalle, const QStringList& destinatarios) {
+void FrmEnviar::FalloPreparacion(const QString& mensaje, const QString& detalle, const QStringList& destinatarios,
+                                 const QString& tecnico) {
     CursorEspera(false);
-    const QString caja = detalle.isEmpty() ? mensaje : mensaje + QStringLiteral("\r\n") + detalle;
-    if (!SinOperador::Activo()) ui::MsgBox(caja, ui::vbCritical, kAvisoOperador);
-    else AnotarEnLog(QStringLiteral("EnviarPyMail"), caja, 0);  // told to nobody: the error log has it
+    // Nothing is going on any more: the status list keeps the reason.
     if (!detalle.isEmpty()) Estado(detalle);
+    lblProgress->clear();
+    const QString caja = detalle.isEmpty() ? mensaje : mensaje + QStringLiteral("\r\n") + detalle;
+    ContarFallo(caja, tecnico, true);
     const QString estado = detalle.isEmpty() ? mensaje : mensaje + QStringLiteral(": ") + detalle;
     if (destinatarios.isEmpty()) {
         RegistrarEnvio(true, estado, QString(), false);
@@ -882,6 +889,22 @@ void FrmEnviar::FalloPreparacion(const QString& mensaje, const QString& detalle,
         RegistrarEnvio(true, estado, QString(), false);
     }
     SetTexto(QStringLiteral("Para"), para);
+}
+
+void FrmEnviar::ContarFallo(const QString& caja, const QString& tecnico, bool mostrar, int estilo,
+                            const QString& titulo) {
+    if (!mostrar || SinOperador::Activo()) {
+        AnotarEnLog(QStringLiteral("EnviarPyMail"), ConDetalle(caja, tecnico), 0);  // told to nobody
+        return;
+    }
+    // The box's own line would lack the library's words: this one has them.
+    const QString t = titulo.isEmpty() ? kAvisoOperador : titulo;
+    int respuesta = 0;
+    {
+        ui::UnloggedBoxes sinLinea;
+        respuesta = ui::MsgBox(caja, estilo, t);
+    }
+    AnotarCaja({ConDetalle(caja, tecnico), estilo, t, respuesta});
 }
 
 // ------------------------------------------------------------ utilities

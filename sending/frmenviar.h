@@ -19,6 +19,7 @@
 #pragma once
 
 #include "outside/mail/pyemail.h"
+#include "outside/vb/seams.h"
 
 #include <QDialog>
 #include <QImage>
@@ -203,11 +204,14 @@ private:
     void cmdExit_Click();
     void cmdSalir_Click();
     void AvisarEnvioCorrecto();
-    // A mail the server did not take: `motivo` is the server's reason and
+    // A mail the server did not take: `motivo` is the reason in Spanish,
     // `fallo` its kind (a refused address is told as refused; a message
-    // without an answer as one whose delivery is unknown).
-    void AvisarEnvioFallido(const QString& motivo = QString(), FalloCorreo fallo = FalloCorreo::Otro);
-    void InformarFalloEnvio(const QString& texto, const QString& motivo = QString());
+    // without an answer as one whose delivery is unknown) and `tecnico` the
+    // mail library's words, which only the error log gets.
+    void AvisarEnvioFallido(const QString& motivo = QString(), FalloCorreo fallo = FalloCorreo::Otro,
+                            const QString& tecnico = QString());
+    void InformarFalloEnvio(const QString& texto, const QString& motivo = QString(),
+                            const QString& tecnico = QString());
     void optMetodoEnvio_Click(int Index);
     void cmdEnviarWhatsapp_Click();
     void CmdBuscar_Click();
@@ -223,9 +227,15 @@ private:
     bool EnviarUno(PyEmail& mail, bool& enviado);
     // A mail that could not be prepared: the message (or, nobody watching,
     // the error log's line) and the log row, one for each of `destinatarios`
-    // when given (else for the current "Para").
+    // when given (else for the current "Para"); the progress line is cleared.
     void FalloPreparacion(const QString& mensaje, const QString& detalle = QString(),
-                          const QStringList& destinatarios = {});
+                          const QStringList& destinatarios = {}, const QString& tecnico = QString());
+    // A failure told once: in a box when `mostrar` and somebody watches
+    // (critical, "Aviso al operador" unless said otherwise), and always by one
+    // line of the error log, which carries `tecnico` (the library's words)
+    // after the text.
+    void ContarFallo(const QString& caja, const QString& tecnico, bool mostrar, int estilo = ui::vbCritical,
+                     const QString& titulo = QString());
     void PublicarParaLink();
     // Saves the picture held by imglogo as a new image of the image folder
     // ("TMP_" name ".jpg", JPEG data), loads it back and shows it; raises
@@ -255,6 +265,9 @@ private:
     bool enEspera_ = false;
     // The document of the WhatsApp message could not be published.
     bool documentoSinPublicar_ = false;
+    // Why the last publish of the document failed, in Spanish (empty: it
+    // did not fail, or its own notice told why).
+    QString motivoPublicacion_;
 };
 
 // The largest body file a message takes (bytes), and the largest page the

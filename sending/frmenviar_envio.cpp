@@ -5,6 +5,7 @@
 #include "ftp/rizadu.h"
 #include "outside/db/conexion.h"
 #include "outside/mail/pyemail.h"
+#include "outside/motivo_transferencia.h"
 #include "outside/utilidades.h"
 #include "outside/vb/seams.h"
 #include "outside/vb/textos.h"
@@ -82,6 +83,7 @@ QString PorQueNoLlego(FalloCorreo fallo) {
     case FalloCorreo::SinRespuesta:
         return QStringLiteral("el servidor no respondió después del mensaje: no se sabe si llegó");
     case FalloCorreo::AdjuntoFaltante: return QStringLiteral("no se pudo adjuntar el archivo");
+    case FalloCorreo::ConexionCortada: return QStringLiteral("se cortó la conexión con el servidor");
     default: return QStringLiteral("no se pudo enviar");
     }
 }
@@ -93,6 +95,7 @@ QStringList Piezas(const QString& texto) { return texto.split(QLatin1Char(';'));
 QString TitularFalloConexion(FalloCorreo fallo) {
     switch (fallo) {
     case FalloCorreo::SinConexion:
+    case FalloCorreo::ConexionCortada:
         return QStringLiteral(
             "No se ha podido conectar con el server SMTP, verifique el nombre del servidor, el puerto y "
             "la conexión a internet, y vuelva a intentarlo");
@@ -124,6 +127,7 @@ void FrmEnviar::cmdSend_Click() {
     RunStep([&] { EnviarPyMail(); },
             [&](const VbError& e) {
                 IgnoreError([] { gCartel().CartelCerrar(); });
+                lblProgress->clear();
                 MostrarErrorEnvio(e, false);
                 CursorEspera(false);
                 cmdSend->setEnabled(true);
@@ -167,7 +171,8 @@ bool FrmEnviar::EnviarPyMail() {
             QStringList conDireccion;
             for (const QString& d : destinos)
                 if (nombraAlguien(d)) conDireccion << d;
-            FalloPreparacion(TitularFalloConexion(mail->UltimoFallo()), mail->UltimoError(), conDireccion);
+            FalloPreparacion(TitularFalloConexion(mail->UltimoFallo()), mail->UltimoError(), conDireccion,
+                             mail->UltimoDetalle());
             cmdSend->setEnabled(true);
             return false;
         }
@@ -298,7 +303,7 @@ bool FrmEnviar::EnviarUno(PyEmail& mail, bool& enviado) {
         AvisarEnvioCorrecto();
     } else {
         Estado(mail.UltimoError());
-        AvisarEnvioFallido(mail.UltimoError(), mail.UltimoFallo());
+        AvisarEnvioFallido(mail.UltimoError(), mail.UltimoFallo(), mail.UltimoDetalle());
     }
     return true;
 }
@@ -357,10 +362,14 @@ void FrmEnviar::optMetodoEnvio_Click(int Index) {
             nombre = hoy;
             ext = QStringLiteral("PDF");
         }
+        motivoPublicacion_.clear();
         uploadAdjuntoWeb(archAdjunto, nombre, ext, false);
         if (mLinkDocumento.isEmpty()) {
             documentoSinPublicar_ = true;
-            RegistrarEnvio(true, QStringLiteral("No se pudo publicar el documento: ") + archAdjunto, QString(), true);
+            RegistrarEnvio(true,
+                           QStringLiteral("No se pudo publicar el documento: ") + archAdjunto +
+                               (motivoPublicacion_.isEmpty() ? QString() : QStringLiteral(". ") + motivoPublicacion_),
+                           QString(), true);
         }
     }
     lblSinDocumento->setText(documentoSinPublicar_
@@ -532,11 +541,17 @@ QString FrmEnviar::uploadAdjuntoWeb(const QString& archivoOriginal, QString& Nom
         },
         [&] { QApplication::processEvents(); },
     });
+    // The command file served this transfer only.
+    QFile::remove(comandos);
     if (fallo) {
         mLinkDocumento.clear();
         MostrarEspera(false);
-        ui::MsgBox(QStringLiteral("No se pudo subir el documento al servidor web:\r\n") + nombre, ui::vbExclamation,
-                   QStringLiteral("Aviso"));
+        // The transfer's own reason, in Spanish; its library's words go to the error log only.
+        const MotivoTransferencia& motivo = ftp::MotivoUltimoFallo();
+        motivoPublicacion_ = motivo.motivo;
+        ContarFallo(QStringLiteral("No se pudo subir el documento al servidor web:\r\n") + nombre +
+                        (motivo.motivo.isEmpty() ? QString() : QStringLiteral("\r\n") + motivo.motivo),
+                    motivo.detalle, true, ui::vbExclamation, QStringLiteral("Aviso"));
     } else {
         if (!esOriginal) QFile::remove(copia);
         // The name the upload wrote: "_2", "_3", ... when the stamped one was taken.

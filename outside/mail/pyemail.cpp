@@ -1,6 +1,7 @@
 // The mail component over libcurl's SMTP.
 #include "outside/mail/pyemail.h"
 
+#include "outside/motivo_transferencia.h"
 #include "outside/vb/vb.h"
 
 #include <QFile>
@@ -81,6 +82,7 @@ struct PyEmail::Impl {
 
     FalloCorreo fallo = FalloCorreo::Ninguno;
     QString error;
+    QString detalle;  // the library's words of the last failure
 
     ~Impl() {
         Cerrar();
@@ -103,9 +105,16 @@ struct PyEmail::Impl {
         Cerrar();
     }
 
+    void Limpiar() {
+        fallo = FalloCorreo::Ninguno;
+        error.clear();
+        detalle.clear();
+    }
+
     bool Fallar(FalloCorreo f, const QString& texto) {
         fallo = f;
         error = Ocultar(texto);
+        detalle.clear();
         return false;
     }
 
@@ -216,94 +225,72 @@ struct PyEmail::Impl {
         return rc;
     }
 
-    // `mensajeEntero`: the whole message had gone to the server.
+    // `mensajeEntero`: the whole message had gone to the server. The reason
+    // is the transports' common one (outside/motivo_transferencia.h) but where
+    // the mail's own dialogue says more: which address or message the server
+    // refused, a delivery whose answer did not come, a server without STARTTLS.
     bool Clasificar(CURLcode rc, bool mensajeEntero = false) {
         const int codigo = CodigoRespuesta();
         const QByteArray verbo = comando.left(4);
         const QString servidor = host + QLatin1Char(':') + QString::number(puerto);
-        FalloCorreo f = FalloCorreo::Otro;
-        QString texto = QStringLiteral("No se pudo enviar el correo por el servidor SMTP %1.").arg(servidor);
-        const bool sinRespuesta = rc == CURLE_OPERATION_TIMEDOUT || rc == CURLE_RECV_ERROR || rc == CURLE_GOT_NOTHING;
-        if (sinRespuesta && mensajeEntero && verbo == "DATA") f = FalloCorreo::SinRespuesta;
-        else switch (rc) {
-            case CURLE_LOGIN_DENIED:
-            case CURLE_AUTH_ERROR: f = FalloCorreo::LoginRechazado; break;
-            case CURLE_COULDNT_RESOLVE_HOST:
-            case CURLE_COULDNT_RESOLVE_PROXY:
-            case CURLE_COULDNT_CONNECT:
-            case CURLE_OPERATION_TIMEDOUT: f = FalloCorreo::SinConexion; break;
-            case CURLE_SSL_CONNECT_ERROR:
-            case CURLE_PEER_FAILED_VERIFICATION:
-            case CURLE_SSL_CACERT_BADFILE:
-            case CURLE_SSL_CERTPROBLEM:
-            case CURLE_SSL_CIPHER:
-            case CURLE_SSL_ISSUER_ERROR:
-            case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
-            case CURLE_SSL_INVALIDCERTSTATUS:
-            case CURLE_USE_SSL_FAILED: f = FalloCorreo::Seguridad; break;
-            default:
-                if (codigo >= 400) {
-                    if (verbo == "RCPT") f = FalloCorreo::DestinatarioRechazado;
-                    else if (verbo == "MAIL")
-                        f = codigo == 530 ? FalloCorreo::LoginRechazado : FalloCorreo::RemitenteRechazado;
-                    else if (verbo == "DATA") f = FalloCorreo::MensajeRechazado;
-                    else if (verbo == "AUTH") f = FalloCorreo::LoginRechazado;
-                    else if (comando.isEmpty() || verbo == "EHLO" || verbo == "HELO") f = FalloCorreo::SinConexion;
-                } else if (comando.isEmpty()) {
-                    f = FalloCorreo::SinConexion;
-                }
-            }
+        const QString textoRespuesta = QString::fromUtf8(respuesta);
+        const MotivoTransferencia m =
+            ExplicarFalloTransferencia(rc, {QStringLiteral("SMTP"), host, puerto, QString::fromUtf8(usuario)},
+                                       respuestaCompleta ? textoRespuesta : QString(), QString::fromUtf8(errbuf));
+        const QString citada = CodigoRechazo(textoRespuesta)
+                                   ? QStringLiteral(" Respuesta del servidor: ") + textoRespuesta.trimmed()
+                                   : QString();
         auto entre = [](const QByteArray& s) {
             const int a = s.indexOf('<'), b = s.indexOf('>', a + 1);
             return a >= 0 && b > a ? QString::fromUtf8(s.mid(a + 1, b - a - 1)) : QString();
         };
-        switch (f) {
-        case FalloCorreo::SinConexion:
-            if (rc == CURLE_COULDNT_RESOLVE_HOST)
-                texto = QStringLiteral(
-                            "No se encontró el servidor SMTP \"%1\": el nombre no existe o no se pudo "
-                            "resolver (verifique el nombre del servidor y la conexión a internet).")
-                            .arg(host);
-            else texto = QStringLiteral("No se pudo conectar con el servidor SMTP %1.").arg(servidor);
-            break;
-        case FalloCorreo::Seguridad:
-            if (rc == CURLE_USE_SSL_FAILED && !usuario.isEmpty() && !password.isEmpty())
-                texto = QStringLiteral(
-                            "El servidor SMTP %1 no ofrece una conexión segura (STARTTLS): el usuario y la "
-                            "contraseña de la cuenta no se envían por una conexión sin cifrar.")
-                            .arg(servidor);
-            else if (rc == CURLE_USE_SSL_FAILED)
-                texto = QStringLiteral("El servidor SMTP %1 no ofrece una conexión segura (STARTTLS).").arg(servidor);
-            else
-                texto =
-                    QStringLiteral("No se pudo establecer una conexión segura con el servidor SMTP %1.").arg(servidor);
-            break;
-        case FalloCorreo::LoginRechazado:
-            texto = QStringLiteral("El servidor SMTP %1 rechazó el usuario o la contraseña de la cuenta \"%2\".")
-                        .arg(servidor, QString::fromUtf8(usuario));
-            break;
-        case FalloCorreo::RemitenteRechazado:
-            texto = QStringLiteral("El servidor SMTP rechazó el remitente %1.").arg(entre(comando));
-            break;
-        case FalloCorreo::DestinatarioRechazado:
-            texto = QStringLiteral("El servidor SMTP rechazó el destinatario %1.").arg(entre(comando));
-            break;
-        case FalloCorreo::MensajeRechazado: texto = QStringLiteral("El servidor SMTP rechazó el mensaje."); break;
-        case FalloCorreo::SinRespuesta:
+        FalloCorreo f = FalloCorreo::Otro;
+        QString texto = m.motivo;
+        const bool sinRespuesta = rc == CURLE_OPERATION_TIMEDOUT || rc == CURLE_RECV_ERROR || rc == CURLE_GOT_NOTHING;
+        if (sinRespuesta && mensajeEntero && verbo == "DATA") {
+            f = FalloCorreo::SinRespuesta;
             texto = QStringLiteral(
                         "El servidor SMTP %1 no respondió después del mensaje: no se sabe si el correo fue entregado.")
                         .arg(servidor);
-            break;
-        default: break;
+        } else if (codigo >= 400 && verbo == "RCPT") {
+            f = FalloCorreo::DestinatarioRechazado;
+            texto = QStringLiteral("El servidor SMTP rechazó el destinatario %1.").arg(entre(comando)) + citada;
+        } else if (codigo >= 400 && verbo == "MAIL" && codigo != 530) {
+            f = FalloCorreo::RemitenteRechazado;
+            texto = QStringLiteral("El servidor SMTP rechazó el remitente %1.").arg(entre(comando)) + citada;
+        } else if (codigo >= 400 && verbo == "DATA") {
+            f = FalloCorreo::MensajeRechazado;
+            texto = QStringLiteral("El servidor SMTP rechazó el mensaje.") + citada;
+        } else if (rc == CURLE_USE_SSL_FAILED) {
+            f = FalloCorreo::Seguridad;
+            texto = !usuario.isEmpty() && !password.isEmpty()
+                        ? QStringLiteral(
+                              "El servidor SMTP %1 no ofrece una conexión segura (STARTTLS): el usuario y la "
+                              "contraseña de la cuenta no se envían por una conexión sin cifrar.")
+                              .arg(servidor)
+                        : QStringLiteral("El servidor SMTP %1 no ofrece una conexión segura (STARTTLS).").arg(servidor);
+        } else {
+            switch (m.fallo) {
+            case FalloTransferencia::NombreDesconocido:
+            case FalloTransferencia::SinConexion:
+            case FalloTransferencia::SinRespuesta: f = FalloCorreo::SinConexion; break;
+            case FalloTransferencia::Seguridad:
+            case FalloTransferencia::Certificado: f = FalloCorreo::Seguridad; break;
+            case FalloTransferencia::LoginRechazado: f = FalloCorreo::LoginRechazado; break;
+            case FalloTransferencia::ConexionCortada: f = FalloCorreo::ConexionCortada; break;
+            default:
+                // A refused login of another reply; a server that refuses the
+                // greeting, or says nothing at all, can't be reached for mail.
+                if (codigo >= 400 && verbo == "AUTH") f = FalloCorreo::LoginRechazado;
+                else if (comando.isEmpty() || verbo == "EHLO" || verbo == "HELO") f = FalloCorreo::SinConexion;
+            }
         }
-        QString detalle = (errbuf[0] ? QString::fromUtf8(errbuf) : QString::fromUtf8(curl_easy_strerror(rc))).trimmed();
-        while (detalle.endsWith(QLatin1Char('.'))) detalle.chop(1);
-        texto += QStringLiteral(" Detalle: ") + detalle + QLatin1Char('.');
-        if (!respuesta.isEmpty()) texto += QStringLiteral(" Respuesta del servidor: ") + QString::fromUtf8(respuesta);
         // Only a server that answered the last command in full keeps its
         // connection (a refused recipient: the next message goes on it).
         if (codigo < 400 || !respuestaCompleta || sinRespuesta) Abandonar();
-        return Fallar(f, texto);
+        Fallar(f, texto);
+        detalle = Ocultar(m.detalle);
+        return false;
     }
 };
 
@@ -321,8 +308,7 @@ std::unique_ptr<PyEmail> CrearPyEmail() {
 }
 
 bool PyEmail::Conectar(const QString& host, const QString& usuario, const QString& password, int32_t puerto) {
-    d->fallo = FalloCorreo::Ninguno;
-    d->error.clear();
+    d->Limpiar();
     d->conectado = false;
     d->Cerrar();
     d->password.fill('\0');
@@ -354,8 +340,7 @@ bool PyEmail::Conectar(const QString& host, const QString& usuario, const QStrin
 bool PyEmail::Crear() {
     d->mensaje = MensajeCorreo();
     d->rutas.clear();
-    d->fallo = FalloCorreo::Ninguno;
-    d->error.clear();
+    d->Limpiar();
     return true;
 }
 
@@ -371,8 +356,7 @@ QString PyEmail::MensajeTexto() const { return d->mensaje.texto; }
 QString PyEmail::MensajeHTML() const { return d->mensaje.html; }
 
 bool PyEmail::AgregarDestinatario(const QString& direccion) {
-    d->fallo = FalloCorreo::Ninguno;
-    d->error.clear();
+    d->Limpiar();
     if (mime::Direccion(direccion).isEmpty())
         return d->Fallar(FalloCorreo::DatosFaltantes,
                          QStringLiteral("\"%1\" no es una dirección de correo válida.").arg(direccion.trimmed()));
@@ -381,8 +365,7 @@ bool PyEmail::AgregarDestinatario(const QString& direccion) {
 }
 
 bool PyEmail::Adjuntar(const QString& ruta) {
-    d->fallo = FalloCorreo::Ninguno;
-    d->error.clear();
+    d->Limpiar();
     QString r = ruta.trimmed();
     if (!QFileInfo::exists(r) && r.contains(QLatin1Char('\\'))) r.replace(QLatin1Char('\\'), QLatin1Char('/'));
     QFileInfo info(r);
@@ -394,8 +377,7 @@ bool PyEmail::Adjuntar(const QString& ruta) {
 }
 
 bool PyEmail::Enviar() {
-    d->fallo = FalloCorreo::Ninguno;
-    d->error.clear();
+    d->Limpiar();
     if (!d->conectado)
         return d->Fallar(FalloCorreo::DatosFaltantes,
                          QStringLiteral("No hay conexión con el servidor SMTP: la cuenta no se pudo conectar."));
@@ -445,6 +427,7 @@ void PyEmail::Desconectar() { d->Cerrar(); }
 
 FalloCorreo PyEmail::UltimoFallo() const { return d->fallo; }
 QString PyEmail::UltimoError() const { return d->error; }
+QString PyEmail::UltimoDetalle() const { return d->detalle; }
 
 long PyEmail::NumeroError() const {
     switch (d->fallo) {

@@ -13,6 +13,7 @@
 //     mail->Motivo(asunto); mail->MensajeTexto(t); mail->MensajeHTML(h);
 //     mail->Adjuntar(ruta);                            // false: missing or unreadable
 //     mail->Enviar();                                  // false: UltimoFallo()/UltimoError()
+//                                                      // (UltimoDetalle(): for the error log)
 //
 // One component keeps one connection open for all its messages (the
 // connection is opened again, with the same login, when the server dropped
@@ -53,6 +54,7 @@ enum class FalloCorreo {
     AdjuntoFaltante,        // an attachment is missing or cannot be read
     MensajeRechazado,       // the server refused the message itself
     SinRespuesta,           // the whole message went but no answer came: delivery unknown
+    ConexionCortada,        // the server dropped the connection before the end
     Otro,
 };
 
@@ -114,11 +116,13 @@ public:
     // Closes the connection (QUIT); a later Enviar opens it again.
     void Desconectar();
 
-    // The last call's failure: kind, a text for the operator (the server's
-    // own reply included) and the window's error number for it (0 when the
-    // kind has none).
+    // The last call's failure: kind, a text for the operator in Spanish (the
+    // server's own reply quoted only when it refused), the mail library's own
+    // words for the error log only (empty when none) and the window's error
+    // number for it (0 when the kind has none).
     FalloCorreo UltimoFallo() const;
     QString UltimoError() const;
+    QString UltimoDetalle() const;
     long NumeroError() const;
 
     // Security other than the port's (tests on free ports; odd servers).

@@ -19,6 +19,7 @@ struct State {
     std::function<void(QWidget&)> windowHandler;
     std::function<void(const ShownBox&)> boxObserver;
     std::function<void(int)> endHandler;
+    std::function<bool(const QString&)> openHandler;
     std::vector<QString> opened;
     std::vector<ShownBox> shown;
     bool active = false;
@@ -161,7 +162,7 @@ bool OpenWithDesktop(const QString& pathOrUrl) {
     State& s = st();
     if (s.active) {
         s.opened.push_back(pathOrUrl);
-        return true;
+        return s.openHandler ? s.openHandler(pathOrUrl) : true;
     }
     QUrl url = QUrl(pathOrUrl);
     if (url.scheme().size() <= 1 || QFileInfo::exists(pathOrUrl)) url = QUrl::fromLocalFile(pathOrUrl);
@@ -196,6 +197,7 @@ void SetBoxHandler(std::function<int(const ShownBox&)> handler) { st().boxHandle
 void SetDialogHandler(std::function<int(QDialog&)> handler) { st().dialogHandler = std::move(handler); }
 void SetWindowHandler(std::function<void(QWidget&)> handler) { st().windowHandler = std::move(handler); }
 void SetBoxObserver(std::function<void(const ShownBox&)> observer) { st().boxObserver = std::move(observer); }
+void SetOpenHandler(std::function<bool(const QString&)> handler) { st().openHandler = std::move(handler); }
 std::vector<QString>& Opened() { return st().opened; }
 std::vector<ShownBox>& Shown() { return st().shown; }
 void SetEndHandler(std::function<void(int)> handler) { st().endHandler = std::move(handler); }

@@ -98,6 +98,9 @@ void SetDialogHandler(std::function<int(QDialog&)> handler);
 void SetBoxObserver(std::function<void(const ShownBox&)> observer);
 // Windows that ShowWindow was asked for are passed here (may be empty).
 void SetWindowHandler(std::function<void(QWidget&)> handler);
+// Answers whether the desktop could open a link or file (opened: true when
+// none is set); the opening is recorded either way.
+void SetOpenHandler(std::function<bool(const QString&)> handler);
 // The links and files opened.
 std::vector<QString>& Opened();
 std::vector<ShownBox>& Shown();

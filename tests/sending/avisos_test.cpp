@@ -148,7 +148,10 @@ TEST_P(SinRelevo, EachRecipientItsOwnRow) {
     ASSERT_EQ(rs->RecordCount(), 2);
     for (const QString& para : {QStringLiteral("uno@x.example"), QStringLiteral("dos@x.example")}) {
         EXPECT_EQ(rs->Text(QStringLiteral("Para")), para);
-        EXPECT_TRUE(rs->Text(QStringLiteral("Status")).contains(QStringLiteral("No se pudo conectar con el servidor")))
+        // What happened: nobody took the connection, or the server never answered.
+        EXPECT_TRUE(rs->Text(QStringLiteral("Status"))
+                        .contains(mudo ? QStringLiteral("no respondió a tiempo")
+                                       : QStringLiteral("No se pudo conectar con el servidor")))
             << rs->Text(QStringLiteral("Status")).toStdString();
         rs->MoveNext();
     }

@@ -415,9 +415,8 @@ TEST_F(ConDocumentos, UploadsWithAReadOnlyProgramFolder) {
     EXPECT_EQ(kvtest::LeerArchivo(CarpetaMes() + u'/' + subidos[0]), QByteArray("%PDF-1.4 solo lectura\n"));
     EXPECT_EQ(f.LinkDocumento(), QStringLiteral("http://127.0.0.1/Clientes/C0042/") + Mes() + u'/' + subidos[0]);
     EXPECT_TRUE(ui::testing::Shown().empty()) << ui::testing::Shown()[0].prompt.toStdString();
-    // The command file, with the name uploaded, stays in the temporary folder; the copy is gone.
-    EXPECT_EQ(kvtest::LeerArchivo(pf.tempDir() + QStringLiteral("ComandosI.txt")),
-              (subidos[0] + QStringLiteral("\r\n")).toUtf8());
+    // The command file and the copy served the upload only: both are gone.
+    EXPECT_FALSE(QFile::exists(pf.tempDir() + QStringLiteral("ComandosI.txt")));
     EXPECT_FALSE(QFile::exists(pf.tempDir() + subidos[0]));
 
     QString nombre = QStringLiteral("propio"), ext = QStringLiteral(".bmp");

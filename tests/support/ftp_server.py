@@ -1,7 +1,10 @@
 """A small FTP server on loopback for the tests and the benchmark.
 
 Usage: ftp_server.py HOME USER PASSWORD [--throttle BYTES_PER_SECOND] [--no-mlsd]
+                     [--full] [--drop-on-stor]
 Listens on 127.0.0.1 on a free port and prints "PORT <n>" on its first line.
+--full answers every upload (STOR) as a server whose disk is full does (552);
+--drop-on-stor cuts the connection, unanswered, when an upload begins.
 """
 import sys
 import logging
@@ -31,6 +34,14 @@ def main():
     Handler.unicode_errors = "surrogateescape"
     if "--no-mlsd" in extra:
         Handler.proto_cmds = {k: v for k, v in FTPHandler.proto_cmds.items() if k not in ("MLSD", "MLST")}
+    if "--full" in extra:
+        def stor_full(self, file, mode="w"):
+            self.respond("552 Requested file action aborted: exceeded storage allocation (disk full).")
+        Handler.ftp_STOR = stor_full
+    if "--drop-on-stor" in extra:
+        def stor_drop(self, file, mode="w"):
+            self.close()
+        Handler.ftp_STOR = stor_drop
     if "--throttle" in extra:
         rate = int(extra[extra.index("--throttle") + 1])
         dtp = ThrottledDTPHandler

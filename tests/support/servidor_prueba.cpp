@@ -43,6 +43,7 @@ ServidorSmtpPrueba::ServidorSmtpPrueba(const OpcionesSmtp& o) {
     if (!o.mecanismo.isEmpty()) args << QStringLiteral("--mechanism") << o.mecanismo;
     if (!o.rechazar.isEmpty()) args << QStringLiteral("--reject") << o.rechazar;
     if (!o.tardar.isEmpty()) args << QStringLiteral("--late") << o.tardar;
+    if (!o.cortarEn.isEmpty()) args << QStringLiteral("--drop-at") << o.cortarEn;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("KV_TEST_SMTP_PASSWORD"), o.password);
     proceso_.setProcessEnvironment(env);

@@ -26,6 +26,7 @@ struct OpcionesSmtp {
     QString mecanismo{};                   // the only AUTH mechanism offered (all when empty)
     QString rechazar{};                    // recipients matching this pattern are refused
     QString tardar{};                      // a message to these recipients is kept, its reply comes late
+    QString cortarEn{};                    // the connection is cut when the client sends this (RCPT, DATA)
 };
 
 class ServidorSmtpPrueba {

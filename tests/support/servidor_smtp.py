@@ -19,6 +19,8 @@ Options:
   --reject REGEX         recipients matching REGEX get "550 5.1.1"
   --late REGEX           a message to a recipient matching REGEX is kept, but
                          its "250" comes only after --late-seconds (default 5)
+  --drop-at VERB         the connection is cut, unanswered, when the client
+                         sends VERB (RCPT: right after MAIL was taken; DATA)
 """
 import argparse
 import asyncio
@@ -67,20 +69,31 @@ def parse_message(raw):
 
 
 class Handler:
-    def __init__(self, out, reject, late=None, late_seconds=5.0):
+    def __init__(self, out, reject, late=None, late_seconds=5.0, drop_at=None):
         self.out = out
+        self.drop_at = (drop_at or "").upper()
         self.reject = re.compile(reject) if reject else None
         self.late = re.compile(late) if late else None
         self.late_seconds = late_seconds
         self.count = 0
 
+    def cut(self, server, verb):
+        if self.drop_at != verb:
+            return False
+        server.transport.abort()  # nothing more goes out, not even the reply
+        return True
+
     async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
+        if self.cut(server, "RCPT"):
+            return "250 OK"
         if self.reject and self.reject.search(address):
             return "550 5.1.1 <%s>: Recipient address rejected" % address
         envelope.rcpt_tos.append(address)
         return "250 OK"
 
     async def handle_DATA(self, server, session, envelope):
+        if self.cut(server, "DATA"):
+            return "250 OK"
         self.count += 1
         name = os.path.join(self.out, "%04d" % self.count)
         raw = envelope.original_content
@@ -114,6 +127,7 @@ def main():
     ap.add_argument("--mechanism")
     ap.add_argument("--late")
     ap.add_argument("--late-seconds", type=float, default=5.0)
+    ap.add_argument("--drop-at")
     args = ap.parse_args()
 
     context = None
@@ -129,7 +143,7 @@ def main():
               and auth_data.login == user and auth_data.password == password)
         return AuthResult(success=ok, handled=False, auth_data=auth_data if ok else None)
 
-    handler = Handler(args.out, args.reject, args.late, args.late_seconds)
+    handler = Handler(args.out, args.reject, args.late, args.late_seconds, args.drop_at)
     loop = asyncio.new_event_loop()
     asyncio.set_event_loop(loop)
 

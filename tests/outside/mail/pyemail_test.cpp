@@ -283,6 +283,10 @@ TEST(PyEmail, ServerDownIsNoConnection) {
     EXPECT_TRUE(mail.UltimoError().startsWith(
         QStringLiteral("No se pudo conectar con el servidor SMTP 127.0.0.1:%1.").arg(puerto)))
         << mail.UltimoError().toStdString();
+    // The library's own words are apart, for the error log.
+    EXPECT_FALSE(mail.UltimoError().contains(QStringLiteral("Couldn't"))) << mail.UltimoError().toStdString();
+    EXPECT_TRUE(mail.UltimoDetalle().contains(QStringLiteral("Couldn't connect")))
+        << mail.UltimoDetalle().toStdString();
 }
 
 TEST(PyEmail, MissingAccountDataIsReportedBeforeConnecting) {
