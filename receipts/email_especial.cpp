@@ -1,6 +1,7 @@
 // The special mail to an account and the style sheet of its HTML body.
 #include "envio_comprobantes.h"
 
+#include "outside/archivo_entero.h"
 #include "outside/db/conexion.h"
 #include "outside/utilidades.h"
 #include "outside/vb/paginacodigos.h"
@@ -14,7 +15,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QTextBrowser>
 #include <QUrl>
@@ -99,12 +99,9 @@ void GenerarEstiloCtrlDiff(const QString& carpeta) {
     for (const char* l : kDespues) lineas << QString::fromUtf8(l);
 
     // Written whole or not at all.
-    QSaveFile f(ruta);
-    if (!f.open(QIODevice::WriteOnly))
-        throw VbError(75, QStringLiteral("Error de acceso a la ruta o el archivo: %1 (%2)").arg(ruta, f.errorString()));
-    f.write(ACodigos(lineas.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
-    if (!f.commit())
-        throw VbError(75, QStringLiteral("Error de acceso a la ruta o el archivo: %1 (%2)").arg(ruta, f.errorString()));
+    QString motivo;
+    if (!GuardarArchivoEntero(ruta, ACodigos(lineas.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")), &motivo))
+        throw VbError(75, QStringLiteral("No se pudo escribir la hoja de estilos %1: %2").arg(ruta, motivo));
 }
 
 void EnviarMail_Especial(const QString& Cuenta, const QString& Arch) {

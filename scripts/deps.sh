@@ -12,7 +12,7 @@ modo="${1:-test}"
 PROGRAMA=(cmake ninja-build g++ pkg-config
           qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-odbc tdsodbc libsqliteodbc unixodbc-dev
           qt6-serialport-dev libgl-dev libcups2-dev
-          libsqlite3-dev libssl-dev libcurl4-openssl-dev libqrencode-dev libxlsxwriter-dev
+          libsqlite3-dev libssl-dev libcurl4-openssl-dev libqrencode-dev libxlsxwriter-dev zlib1g-dev
           qt6-translations-l10n xdg-utils)
 PRUEBAS=(googletest libgtest-dev
          python3 python3-pyftpdlib python3-aiosmtpd curl openssl poppler-utils unzip unrtf vsftpd zbar-tools

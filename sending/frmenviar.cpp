@@ -502,7 +502,11 @@ void FrmEnviar::Form_Load() {
             if (!archAdjunto.contains(QLatin1String(".RPT"), Qt::CaseInsensitive)) return;
             const QString reporte = archAdjunto;
             const QString pdf = ObtenerArchivoTemporal(QString(), QStringLiteral("PDF"));
-            ExportarReporte(reporte, pdf, 31);
+            QString motivo;  // why the export failed (a full disk...), told with the notice below
+            ExportarReporte(reporte, pdf, 31, [&](const VbError& e) {
+                motivo = e.description();
+                return 5;
+            });
             if (QFileInfo(pdf).isFile() && QFileInfo(pdf).size() > 0) {
                 archAdjunto = pdf;
                 txtAttach->setText(pdf);
@@ -512,6 +516,7 @@ void FrmEnviar::Form_Load() {
                 txtAttach->clear();
                 Estado(QStringLiteral("No se pudo convertir el reporte a PDF: ") + reporte);
                 ui::MsgBox(QStringLiteral("No se pudo convertir el reporte a PDF:\r\n") + reporte +
+                               (motivo.isEmpty() ? QString() : QStringLiteral("\r\n") + motivo) +
                                QStringLiteral("\r\nEl mensaje queda sin adjunto."),
                            ui::vbExclamation, kAvisoOperador);
             }

@@ -4,6 +4,7 @@
 #include "cuadro_imagen.h"
 #include "frmenviar.h"
 #include "frmimgnew.h"
+#include "outside/archivo_entero.h"
 #include "outside/utilidades.h"
 #include "outside/vb/errconv.h"
 #include "outside/vb/seams.h"
@@ -20,7 +21,6 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSaveFile>
 
 namespace kv {
 
@@ -85,9 +85,10 @@ void FrmEnviar::GuardarImagenTemporal(QString& ID, QString& archivo) {
     const QString carpeta = CarpetaImagenes();
     ID = NombreImagenLibre(carpeta, SelloImagen(FechaServidor()));
     archivo = RutaTemporal(ID);
-    QSaveFile f(archivo);
-    if (!f.open(QIODevice::WriteOnly) || !SinTransparencia(imglogo.Picture).save(&f, "JPG", 90) || !f.commit())
-        throw VbError(75, QStringLiteral("No se pudo guardar la imagen en ") + archivo);
+    ArchivoEntero f(archivo);
+    if (!f.abrir() || !SinTransparencia(imglogo.Picture).save(&f, "JPG", 90) || !f.guardar())
+        throw VbError(75, QStringLiteral("No se pudo guardar la imagen en %1: %2")
+                              .arg(archivo, f.fallo() ? f.motivo() : QStringLiteral("no se pudo codificar la imagen")));
     QString error;
     const QImage guardada = CargarImagen(archivo, &error);
     if (guardada.isNull()) throw VbError(481, error);

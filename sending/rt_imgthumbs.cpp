@@ -1,5 +1,6 @@
 #include "rt_imgthumbs.h"
 
+#include "outside/archivo_entero.h"
 #include "outside/db/conexion.h"
 #include "outside/utilidades.h"
 #include "outside/vb/errconv.h"
@@ -11,7 +12,6 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QRandomGenerator>
-#include <QSaveFile>
 #include <cmath>
 
 namespace kv {
@@ -182,8 +182,8 @@ bool GenerarMiniatura(const QString& carpeta, const QString& origen, const QStri
             const QImage reducida = imagen.scaled(Lado(w), Lado(h), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                                         .convertToFormat(QImage::Format_RGB888);
             // Written whole or not at all.
-            QSaveFile f(datos + folder + QStringLiteral("thumbs5/") + nombre + QStringLiteral(".bmp"));
-            if (f.open(QIODevice::WriteOnly) && reducida.save(&f, "BMP")) f.commit();
+            ArchivoEntero f(datos + folder + QStringLiteral("thumbs5/") + nombre + QStringLiteral(".bmp"));
+            if (f.abrir() && reducida.save(&f, "BMP")) f.guardar();
         },
     });
     return true;

@@ -1,5 +1,6 @@
 #include "archivos.h"
 
+#include "outside/archivo_entero.h"
 #include "outside/utilidades.h"
 #include "outside/vb/errconv.h"
 #include "outside/vb/seams.h"
@@ -9,7 +10,6 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QTime>
 #include <memory>
@@ -49,8 +49,8 @@ bool CopiaArchivo(const QString& origen, const QString& destino) {
     o.remove(QLatin1Char('"'));
     QFile in(o);
     if (!in.open(QIODevice::ReadOnly)) return false;
-    QSaveFile out(destino);
-    if (!out.open(QIODevice::WriteOnly)) return false;
+    ArchivoEntero out(destino);
+    if (!out.abrir()) return false;
     // The first (size modulo 32768) bytes in one piece, then blocks of 16384.
     const qint64 n = in.size();
     QByteArray primero = in.read(n % 32768);
@@ -59,7 +59,7 @@ bool CopiaArchivo(const QString& origen, const QString& destino) {
         QByteArray b = in.read(16384);
         if (b.size() != 16384 || out.write(b) != b.size()) return false;
     }
-    return out.commit();
+    return out.guardar();
 }
 
 void ArchivoTemporal(int16_t& codigo, QString& linea, QString& extension, QString& ruta) {
@@ -134,36 +134,35 @@ void AbreArchivoAsociado(const QString& ruta, bool mostrar) {
 }
 
 void GeneraPiePagina(QString& ruta) {
+    ruta.clear();
     QString archivo;
-    QFile f;
-    bool ok = RunSteps(
-        {
-            [&] { archivo = CarpetaTemporal() + QStringLiteral("PiePag.htm"); },
-            [&] {
-                f.setFileName(archivo);
-                if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-                    throw VbError(75, QStringLiteral("Error de acceso a la ruta o el archivo: %1").arg(archivo));
-            },
-            [&] {
-                const QStringList lineas = {
-                    QStringLiteral("<HTML>"),
-                    QStringLiteral("<HEAD>"),
-                    QStringLiteral("</HEAD>"),
-                    QStringLiteral("<BODY>"),
-                    QStringLiteral("<BR>"),
-                    QStringLiteral("<B>") + Cfg(QStringLiteral("NOMBRE")) + QStringLiteral("</B><BR>"),
-                    QStringLiteral("<BR>"),
-                    QStringLiteral("<BR>"),
-                    QStringLiteral("</BODY>"),
-                    QStringLiteral("</HTML>")};
-                for (const QString& l : lineas)
-                    if (f.write(l.toLocal8Bit() + "\r\n") < 0)
-                        throw VbError(57, QStringLiteral("Error de E/S en el dispositivo: %1").arg(f.errorString()));
-            },
-            [&] { f.close(); },
-        },
-        ManejaErrorEn(QStringLiteral("GeneraPiePagina")));
-    if (ok) ruta = archivo;
+    bool escrito = false;
+    RunSteps({
+                 [&] { archivo = CarpetaTemporal() + QStringLiteral("PiePag.htm"); },
+                 [&] {
+                     const QStringList lineas = {
+                         QStringLiteral("<HTML>"),
+                         QStringLiteral("<HEAD>"),
+                         QStringLiteral("</HEAD>"),
+                         QStringLiteral("<BODY>"),
+                         QStringLiteral("<BR>"),
+                         QStringLiteral("<B>") + Cfg(QStringLiteral("NOMBRE")) + QStringLiteral("</B><BR>"),
+                         QStringLiteral("<BR>"),
+                         QStringLiteral("<BR>"),
+                         QStringLiteral("</BODY>"),
+                         QStringLiteral("</HTML>")};
+                     QByteArray contenido;
+                     for (const QString& l : lineas) contenido += l.toLocal8Bit() + "\r\n";
+                     // Whole or not at all: a page cut short never passes for the footer.
+                     QString motivo;
+                     if (!GuardarArchivoEntero(archivo, contenido, &motivo))
+                         throw VbError(
+                             75, QStringLiteral("No se pudo escribir el pie de página %1: %2").arg(archivo, motivo));
+                     escrito = true;
+                 },
+             },
+             ManejaErrorEn(QStringLiteral("GeneraPiePagina")));
+    if (escrito) ruta = archivo;
 }
 
 QString CarpetaDatosUsuario() {

@@ -27,7 +27,8 @@ void ArchivoTemporal(int16_t& codigo, QString& linea, QString& extension, QStrin
 void AbreArchivoAsociado(const QString& ruta, bool mostrar);
 
 // Writes "PiePag.htm" in the temporary folder (the company name in bold)
-// and returns its path in ruta.
+// and returns its path in ruta; ruta comes back empty when the page could
+// not be written whole (the error is told), and an earlier page stays.
 void GeneraPiePagina(QString& ruta);
 
 // The user's data folder, where the program keeps the files it writes for

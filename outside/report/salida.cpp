@@ -2,10 +2,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 
 namespace kv::rep {
 
@@ -115,35 +111,18 @@ void ComprobarDestino(const QString& destino, int formato) {
     if (!PuedeReemplazarse(destino, formato, &motivo)) throw VbError(kErrExportacion, motivo, kOrigen);
 }
 
-void AbrirGuardado(QSaveFile& f, int formato) {
+void AbrirGuardado(ArchivoEntero& f, int formato) {
     ComprobarDestino(f.fileName(), formato);
-    if (!f.open(QIODevice::WriteOnly)) FalloArchivo(f.fileName(), f.errorString());
+    if (!f.abrir()) FalloArchivo(f.fileName(), f.motivo());
 }
 
-void Confirmar(QSaveFile& f, int formato) {
-    if (f.size() <= 0) {
-        f.cancelWriting();
+void Confirmar(ArchivoEntero& f, int formato) {
+    if (!f.fallo() && f.escritos() <= 0) {
+        f.descartar();
         FalloArchivo(f.fileName(), QStringLiteral("el documento quedó vacío"));
     }
-    ComprobarDestino(f.fileName(), formato);
-    if (!f.commit()) FalloArchivo(f.fileName(), f.errorString());
-}
-
-void ReemplazarCon(const QString& temporal, const QString& destino, int formato) {
-    struct Borrar {
-        const QString& t;
-        bool hecho = false;
-        ~Borrar() {
-            if (!hecho) QFile::remove(t);
-        }
-    } borrar{temporal};
-    if (QFileInfo(temporal).size() <= 0) FalloArchivo(destino, QStringLiteral("el documento quedó vacío"));
-    ComprobarDestino(destino, formato);
-    // rename() puts the new file in the old one's place in one step: no
-    // moment without either.
-    if (std::rename(QFile::encodeName(temporal).constData(), QFile::encodeName(destino).constData()) != 0)
-        FalloArchivo(destino, QString::fromLocal8Bit(std::strerror(errno)));
-    borrar.hecho = true;
+    if (!f.fallo()) ComprobarDestino(f.fileName(), formato);
+    if (!f.guardar()) FalloArchivo(f.fileName(), f.motivo());
 }
 
 // ------------------------------------------------------------------ the formats

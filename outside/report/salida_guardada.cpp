@@ -3,7 +3,6 @@
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 namespace kv::rep {
 
@@ -72,12 +71,12 @@ public:
     void cerrarGrupo(int nivel) override { s_ << quint8(kCerrarGrupo) << qint32(nivel); }
     void fin() override {
         s_ << quint8(kFin);
-        if (s_.status() != QDataStream::Ok) FalloArchivo(f_.fileName(), f_.errorString());
+        if (s_.status() != QDataStream::Ok) FalloArchivo(f_.fileName(), f_.fallo() ? f_.motivo() : f_.errorString());
         Confirmar(f_, kFormatoReporte);
     }
 
 private:
-    QSaveFile f_;
+    ArchivoEntero f_;
     QDataStream s_;
 };
 }  // namespace

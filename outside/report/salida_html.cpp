@@ -2,7 +2,6 @@
 
 #include <QBuffer>
 #include <QImage>
-#include <QSaveFile>
 #include <QTextStream>
 
 namespace kv::rep {
@@ -76,7 +75,7 @@ private:
         }
         s_ << "</div>\n";
     }
-    QSaveFile f_;
+    ArchivoEntero f_;
     QTextStream s_;
     InfoReporte info_;
 };

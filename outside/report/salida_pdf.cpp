@@ -1,7 +1,6 @@
 #include "salidas.h"
 
 #include <QPdfWriter>
-#include <QSaveFile>
 
 namespace kv::rep {
 
@@ -52,7 +51,7 @@ public:
     }
 
 private:
-    QSaveFile f_;
+    ArchivoEntero f_;
     int copias_;
     std::unique_ptr<QPdfWriter> escritor_;
     std::unique_ptr<SalidaDispositivo> dispositivo_;

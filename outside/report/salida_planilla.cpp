@@ -1,9 +1,13 @@
 #include "salidas.h"
 
+#include <zlib.h>
+
 #include <QDate>
 #include <QFile>
 #include <QFileInfo>
 #include <QUuid>
+#include <QXmlStreamReader>
+#include <cerrno>
 #include <map>
 #include <xlsxwriter.h>
 
@@ -66,6 +70,97 @@ QString FormatoFechaPlanilla(const QString& mascara) {
 }
 
 namespace {
+quint16 le16(const QByteArray& b, qsizetype p) { return quint16(uchar(b[p])) | quint16(uchar(b[p + 1])) << 8; }
+quint32 le32(const QByteArray& b, qsizetype p) { return quint32(le16(b, p)) | quint32(le16(b, p + 2)) << 16; }
+
+// Whether an XML part reads whole, fed in pieces: its root element opens
+// and closes, and nothing else is wrong.
+class LectorXml {
+public:
+    void agregar(const QByteArray& datos) {
+        x_.addData(datos);
+        while (!x_.atEnd()) {
+            x_.readNext();
+            if (x_.isStartElement()) ++nivel_, raiz_ = true;
+            else if (x_.isEndElement()) --nivel_;
+        }
+    }
+    bool entero() const {
+        return raiz_ && nivel_ == 0 && (!x_.hasError() || x_.error() == QXmlStreamReader::PrematureEndOfDocumentError);
+    }
+
+private:
+    QXmlStreamReader x_;
+    int nivel_ = 0;
+    bool raiz_ = false;
+};
+
+// The stored or deflated bytes of a zip member, inflated: false when they
+// don't inflate to the size and checksum the zip's index gives, or an XML
+// part doesn't read whole.
+bool parteEntera(const QByteArray& zip, qsizetype desde, quint32 comprimido, quint16 metodo, quint32 tamano,
+                 quint32 crc, bool xml) {
+    LectorXml lector;
+    uLong suma = crc32(0, nullptr, 0);
+    qint64 total = 0;
+    auto tomar = [&](const char* d, qsizetype n) {
+        suma = crc32(suma, reinterpret_cast<const Bytef*>(d), uInt(n));
+        total += n;
+        if (xml) lector.agregar(QByteArray(d, n));
+    };
+    if (metodo == 0) {
+        tomar(zip.constData() + desde, comprimido);
+    } else if (metodo == Z_DEFLATED) {
+        z_stream z{};
+        if (inflateInit2(&z, -MAX_WBITS) != Z_OK) return false;
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zip.constData() + desde));
+        z.avail_in = comprimido;
+        QByteArray trozo(64 * 1024, '\0');
+        int r = Z_OK;
+        while (r == Z_OK) {
+            z.next_out = reinterpret_cast<Bytef*>(trozo.data());
+            z.avail_out = uInt(trozo.size());
+            r = inflate(&z, Z_NO_FLUSH);
+            if (r == Z_OK || r == Z_STREAM_END) tomar(trozo.constData(), trozo.size() - z.avail_out);
+            if (r == Z_OK && z.avail_in == 0 && z.avail_out != 0) break;  // the data ran out midway
+        }
+        inflateEnd(&z);
+        if (r != Z_STREAM_END) return false;
+    } else {
+        return false;
+    }
+    return total == tamano && suma == crc && (!xml || lector.entero());
+}
+
+// The first part of a zip that is not whole (the index itself, a member);
+// empty when every part is.
+QString parteIncompleta(const QByteArray& zip) {
+    // The end record (no comment) points at the index; each entry of the
+    // index at its member.
+    const qsizetype fin = zip.size() - 22;
+    if (fin < 0 || !zip.mid(fin).startsWith("PK\x05\x06") || le16(zip, fin + 20) != 0)
+        return QStringLiteral("el final del archivo");
+    const quint16 entradas = le16(zip, fin + 10);
+    const qsizetype indice = le32(zip, fin + 16);
+    if (entradas == 0 || indice + qsizetype(le32(zip, fin + 12)) != fin) return QStringLiteral("el índice del archivo");
+    qsizetype p = indice;
+    for (int i = 0; i < entradas; ++i) {
+        if (p + 46 > fin || le32(zip, p) != 0x02014b50) return QStringLiteral("el índice del archivo");
+        const quint16 metodo = le16(zip, p + 10);
+        const quint32 crc = le32(zip, p + 16), comprimido = le32(zip, p + 20), tamano = le32(zip, p + 24);
+        const quint16 largoNombre = le16(zip, p + 28);
+        const qsizetype local = le32(zip, p + 42);
+        const QString nombre = QString::fromUtf8(zip.mid(p + 46, largoNombre));
+        p += 46 + largoNombre + le16(zip, p + 30) + le16(zip, p + 32);
+        if (p > fin || local + 30 > indice || le32(zip, local) != 0x04034b50) return nombre;
+        const qsizetype datos = local + 30 + le16(zip, local + 26) + le16(zip, local + 28);
+        const bool xml = nombre.endsWith(QLatin1String(".xml")) || nombre.endsWith(QLatin1String(".rels"));
+        if (datos + qsizetype(comprimido) > indice || !parteEntera(zip, datos, comprimido, metodo, tamano, crc, xml))
+            return nombre;
+    }
+    return QString();
+}
+
 class SalidaXlsx : public SalidaBandas {
 public:
     explicit SalidaXlsx(const QString& destino) : destino_(destino) {
@@ -77,7 +172,7 @@ public:
     }
     ~SalidaXlsx() override {
         if (libro_) workbook_close(libro_);
-        if (!hecho_) QFile::remove(temporal_);
+        QFile::remove(temporal_);
     }
     void inicio(const InfoReporte& i) override {
         info_ = i;
@@ -135,28 +230,39 @@ public:
         banda(info_.piePagina);
         for (size_t c = 0; c < anchos_.size(); ++c)
             worksheet_set_column(hoja_, lxw_col_t(c), lxw_col_t(c), anchos_[c], nullptr);
+        errno = 0;
         lxw_error e = workbook_close(libro_);
+        const int error = errno;
         libro_ = nullptr;
-        if (e != LXW_NO_ERROR) FalloArchivo(destino_, QString::fromUtf8(lxw_strerror(e)));
-        marcar();
-        ReemplazarCon(temporal_, destino_, kFormatoXls);
-        hecho_ = true;
+        if (e != LXW_NO_ERROR) FalloArchivo(destino_, MotivoDeEscritura(error, QString::fromUtf8(lxw_strerror(e))));
+        guardar();
     }
 
 private:
-    // The program's mark as the comment of the zip's end record (its last
-    // 22 bytes, a comment length of 0 in the last two), so that the file
-    // can be told from spreadsheets the program did not write.
-    void marcar() {
-        QFile f(temporal_);
+    // The library writes the spreadsheet to a temporary file without telling
+    // every failed write (the parts it keeps in temporary files are zipped
+    // as far as they were written): the spreadsheet is saved only when each
+    // of its parts reads whole. It goes to its place through a file saved
+    // only whole, with the program's mark as the comment of the zip's end
+    // record (its last 22 bytes, a comment length of 0 in the last two), so
+    // that it can be told from spreadsheets the program did not write.
+    void guardar() {
+        QFile hecha(temporal_);
+        if (!hecha.open(QIODevice::ReadOnly)) FalloArchivo(destino_, hecha.errorString());
+        const QByteArray zip = hecha.readAll();
+        hecha.close();
+        QFile::remove(temporal_);
+        const QString parte = parteIncompleta(zip);
+        if (!parte.isEmpty())
+            FalloArchivo(destino_, QStringLiteral("la planilla quedó incompleta (%1): no queda espacio en el disco o "
+                                                  "el archivo supera el tamaño que el sistema permite escribir")
+                                       .arg(parte));
         const QByteArray marca = kMarcaPrograma.toLatin1();
-        QByteArray fin;
-        if (f.open(QIODevice::ReadWrite) && f.size() >= 22 && f.seek(f.size() - 22)) fin = f.read(22);
-        if (!fin.startsWith("PK\x05\x06") || !fin.endsWith(QByteArray(2, '\0')))
-            FalloArchivo(destino_, QStringLiteral("la planilla quedó incompleta"));
-        const QByteArray comentario = QByteArray(1, char(marca.size())) + '\0' + marca;
-        if (!f.seek(f.size() - 2) || f.write(comentario) != comentario.size() || !f.flush())
-            FalloArchivo(destino_, f.errorString());
+        ArchivoEntero f(destino_);
+        AbrirGuardado(f, kFormatoXls);
+        f.write(zip.left(zip.size() - 2));
+        f.write(QByteArray(1, char(marca.size())) + '\0' + marca);
+        Confirmar(f, kFormatoXls);
     }
     // Numbers and dates don't spill into the next cell as texts do: their
     // column takes the characters they show, and one to spare.
@@ -197,7 +303,6 @@ private:
     std::map<std::pair<int, QString>, lxw_format*> formatos_;
     lxw_row_t fila_ = 0;
     InfoReporte info_;
-    bool hecho_ = false;
 };
 }  // namespace
 

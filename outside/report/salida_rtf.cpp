@@ -2,7 +2,6 @@
 
 #include "outside/vb/paginacodigos.h"
 
-#include <QSaveFile>
 #include <map>
 
 namespace kv::rep {
@@ -105,9 +104,9 @@ public:
 
 private:
     void escribir(const QString& s) {
-        if (f_.write(s.toLatin1()) < 0) FalloArchivo(f_.fileName(), f_.errorString());
+        if (f_.write(s.toLatin1()) < 0) FalloArchivo(f_.fileName(), f_.motivo());
     }
-    QSaveFile f_;
+    ArchivoEntero f_;
     InfoReporte info_;
 };
 }  // namespace

@@ -5,11 +5,10 @@
 // kErrExportacion with the file and the reason.
 #pragma once
 
+#include "outside/archivo_entero.h"
 #include "salida.h"
 
 #include <memory>
-
-class QSaveFile;
 
 namespace kv::rep {
 
@@ -26,14 +25,11 @@ inline const QString kMarcaPrograma = QStringLiteral("kvfamily");
 // Raises kErrExportacion when an output in the format may not take the
 // place of destino (PuedeReemplazarse).
 void ComprobarDestino(const QString& destino, int formato);
-// Opens a file saved when complete, after checking its place / saves it:
-// only a document that is not empty, and only over a file it may replace.
-void AbrirGuardado(QSaveFile& f, int formato);
-void Confirmar(QSaveFile& f, int formato);
-// Puts a complete temporary file of the output's folder in the place of
-// destino (one rename, which replaces the old file at once), on the same
-// terms as Confirmar; the temporary file is removed when it can't.
-void ReemplazarCon(const QString& temporal, const QString& destino, int formato);
+// Opens a file saved only whole, after checking its place / saves it: only
+// a document that is not empty, written whole (every byte on the disk),
+// and only over a file it may replace; otherwise the earlier file stays.
+void AbrirGuardado(ArchivoEntero& f, int formato);
+void Confirmar(ArchivoEntero& f, int formato);
 
 // The file outputs: the saved report with its data (7), rich text (15),
 // HTML (22), spreadsheet (25), PDF (31).

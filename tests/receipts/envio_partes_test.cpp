@@ -3,6 +3,7 @@
 // special mail with its style sheet, and a long unattended mailing.
 #include "entorno_envio.h"
 
+#include "limite_archivos.h"
 #include "outside/vb/paginacodigos.h"
 #include "report_window/exportar.h"
 #include "startup/errores.h"
@@ -241,6 +242,28 @@ TEST_F(EnvioTest, SpecialMailToAnAccountWithoutMailLeavesParaEmpty) {
     EnviarMail_Especial(QStringLiteral("C003"), cuerpo);
     EXPECT_EQ(frmEnviar().Texto(QStringLiteral("Para")), QString());
     EXPECT_EQ(frmEnviar().Texto(QStringLiteral("Mensaje")), QStringLiteral("<P>Hola</P>"));
+}
+
+// A disk that fills up while the style sheet is written: the call fails with
+// the reason and the earlier sheet stays, nothing beside it.
+TEST_F(EnvioTest, AFullDiskKeepsTheEarlierStyleSheet) {
+    const QString css = pf.tempDir() + QStringLiteral("Style_CtrlDIFF.css");
+    GenerarEstiloCtrlDiff(pf.tempDir());
+    const qint64 largo = QFileInfo(css).size();
+    WriteFile(css, "/* anterior */\r\n");
+    for (qint64 limite : {largo - 1, largo / 2}) {
+        SCOPED_TRACE(limite);
+        try {
+            LimiteArchivos limitado(limite);
+            GenerarEstiloCtrlDiff(pf.tempDir());
+            ADD_FAILURE() << "written";
+        } catch (const VbError& e) {
+            EXPECT_TRUE(e.description().contains(QStringLiteral("supera el tamaño"))) << e.description().toStdString();
+        }
+        EXPECT_EQ(ReadFile(css), QByteArray("/* anterior */\r\n"));
+        EXPECT_EQ(QDir(pf.tempDir()).entryList({QStringLiteral("Style_CtrlDIFF*")}, QDir::Files | QDir::Hidden),
+                  QStringList{QStringLiteral("Style_CtrlDIFF.css")});
+    }
 }
 
 // ---------------------------------------------------------------- a long unattended mailing

@@ -1,5 +1,6 @@
 // Temporary names, the HTML helpers of mail bodies and the file helpers.
 #include "fixtures.h"
+#include "limite_archivos.h"
 #include "outside/db/conexion.h"
 #include "outside/vb/seams.h"
 #include "report_window/exportar.h"
@@ -11,6 +12,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -184,4 +186,56 @@ TEST(ReportHelpers, AssociatedProgramAndMailFooter) {
     QList<QByteArray> lineas = kvtest::ReadFile(ruta).split('\n');
     ASSERT_EQ(lineas.size(), 11);  // ten lines ended by CR LF
     EXPECT_EQ(lineas[5], QByteArray("<B>Kestrova S.A.</B><BR>\r"));
+}
+
+// A disk that fills up while the footer page or a copy is written (a limit
+// on the size of the files written, under the file's length): the call
+// fails (the footer's path comes back empty, and the error is told with its
+// reason), the earlier file stays byte for byte and nothing is left beside it.
+TEST(ReportHelpers, AFullDiskKeepsTheEarlierFooterAndCopy) {
+    kvtest::ProgramFolder carpeta;
+    carpeta.connect();
+    objConexion().Ejecutar(QStringLiteral("DELETE FROM TA_CONFIGURACION WHERE CLAVE = 'NOMBRE'"));
+    objConexion().Ejecutar(
+        QStringLiteral("INSERT INTO TA_CONFIGURACION (CLAVE, VALOR) VALUES ('NOMBRE', 'Kestrova S.A.')"));
+    const QString origen = carpeta.tempDir() + QStringLiteral("origen.bin");
+    kvtest::WriteFile(origen, QByteArray(10000, 'x'));
+    struct Caso {
+        const char* que;
+        QString archivo;
+        std::function<bool()> escribir;
+    } casos[] = {
+        {"the footer page", carpeta.tempDir() + QStringLiteral("PiePag.htm"),
+         [] {
+             QString ruta = QStringLiteral("anterior");
+             GeneraPiePagina(ruta);
+             return !ruta.isEmpty();
+         }},
+        {"a copy", carpeta.tempDir() + QStringLiteral("copia.bin"),
+         [&] { return CopiaArchivo(origen, carpeta.tempDir() + QStringLiteral("copia.bin")); }},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.que);
+        ASSERT_TRUE(c.escribir());
+        const qint64 largo = QFileInfo(c.archivo).size();
+        kvtest::WriteFile(c.archivo, "anterior");
+        const QString nombre = QFileInfo(c.archivo).fileName();
+        for (qint64 limite : {largo - 1, largo / 2}) {
+            SCOPED_TRACE(limite);
+            ui::testing::Shown().clear();
+            bool escrito = true;
+            {
+                kvtest::LimiteArchivos limitado(limite);
+                escrito = c.escribir();
+            }
+            EXPECT_FALSE(escrito);
+            EXPECT_EQ(kvtest::ReadFile(c.archivo), QByteArray("anterior"));
+            EXPECT_EQ(QDir(carpeta.tempDir()).entryList({nombre + QLatin1Char('*')}, QDir::Files | QDir::Hidden),
+                      QStringList{nombre});
+        }
+        if (c.archivo.endsWith(QLatin1String("PiePag.htm"))) {
+            EXPECT_TRUE(!ui::testing::Shown().empty() &&
+                        ui::testing::Shown().back().prompt.contains(QStringLiteral("supera el tamaño")));
+        }
+    }
 }

@@ -3,6 +3,7 @@
 // server, link line) and the image viewer.
 #include "entorno.h"
 
+#include "limite_archivos.h"
 #include "outside/utilidades.h"
 #include "outside/vb/twips.h"
 #include "sending/cuadro_imagen.h"
@@ -12,6 +13,7 @@
 #include "startup/consultas_comunes.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
 #include <QDir>
 #include <QFileDialog>
@@ -260,6 +262,27 @@ TEST_F(Miniatura, BadSourcesLeaveNoReducedFile) {
     EXPECT_EQ(Archivos(datos + QStringLiteral("IMAGENES")), QStringList{QStringLiteral("roto.jpg")});
 }
 
+// A disk that fills up while the reduced bitmap is written (a limit on the
+// size of the files written, under the bitmap's length): no reduced file
+// rather than a truncated one.
+TEST_F(Miniatura, AFullDiskLeavesNoTruncatedReducedBitmap) {
+    const QString origen = Imagen(pf.tempDir() + QStringLiteral("grande.png"), 2000, 1500);
+    const QString reducida = datos + QStringLiteral("IMAGENES/thumbs5/foto.bmp");
+    QString copia;
+    ASSERT_TRUE(GenerarMiniatura(QStringLiteral("IMAGENES\\"), origen, QStringLiteral("foto"), 0, copia, 1100, 950));
+    const qint64 largo = QFileInfo(reducida).size();
+    for (qint64 limite : {largo - 1, largo - 20000, largo / 2}) {
+        SCOPED_TRACE(limite);
+        QFile::remove(reducida);
+        {
+            kvtest::LimiteArchivos limitado(limite);
+            EXPECT_TRUE(
+                GenerarMiniatura(QStringLiteral("IMAGENES\\"), origen, QStringLiteral("foto"), 0, copia, 1100, 950));
+        }
+        EXPECT_TRUE(QDir(datos + QStringLiteral("IMAGENES/thumbs5")).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    }
+}
+
 // ------------------------------------------------------------ the window
 
 struct ConImagenes : ConServidorDocumentos<ConVentana> {
@@ -355,6 +378,32 @@ TEST_F(ConImagenes, PastedImagesAreReducedUploadedAndLinkedOnceEach) {
         EXPECT_NEAR(r.center().x(), caja.center().x(), 0.5);
         EXPECT_NEAR(r.center().y(), caja.center().y(), 0.5);
         EXPECT_NEAR(r.width() / r.height(), 877.0 / 950.0, 0.01);
+    }
+}
+
+// A disk that fills up while a pasted picture is saved (a limit on the size
+// of the files written, under the picture's length): the box says why, no
+// picture is kept and nothing is linked.
+TEST_F(ConImagenes, AFullDiskKeepsNoTruncatedPicture) {
+    QImage copiada(2000, 1500, QImage::Format_RGB32);
+    copiada.fill(QColor(0, 0, 255));
+    QByteArray jpeg;
+    QBuffer b(&jpeg);
+    ASSERT_TRUE(b.open(QIODevice::WriteOnly) && copiada.save(&b, "JPG", 90));
+    QGuiApplication::clipboard()->setImage(copiada);
+    for (qint64 limite : {qint64(jpeg.size()) - 100, qint64(jpeg.size()) / 2}) {
+        SCOPED_TRACE(limite);
+        ui::testing::Shown().clear();
+        {
+            kvtest::LimiteArchivos limitado(limite);
+            Pulsar("cmdPegar");
+        }
+        ASSERT_EQ(ui::testing::Shown().size(), 1u);
+        EXPECT_TRUE(ui::testing::Shown()[0].prompt.contains(QStringLiteral("No se pudo guardar la imagen en ")));
+        EXPECT_TRUE(ui::testing::Shown()[0].prompt.contains(QStringLiteral("supera el tamaño")))
+            << ui::testing::Shown()[0].prompt.toStdString();
+        EXPECT_TRUE(QDir(imagenes).entryList(QDir::Files | QDir::Hidden).isEmpty());
+        EXPECT_TRUE(f.LinkDocumento().isEmpty());
     }
 }
 

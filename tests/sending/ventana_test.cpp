@@ -2,12 +2,15 @@
 // lookups and attachments.
 #include "entorno.h"
 
+#include "limite_archivos.h"
 #include "lookup/lib_clscons3.h"
 #include "lookup/lib_frmcons3.h"
 #include "lookup/mascaras.h"
+#include "outside/reporte.h"
 #include "outside/vb/twips.h"
 #include "outside/vb/vb.h"
 #include "receipts/envio_comprobantes.h"
+#include "reportes_prueba.h"
 #include "startup/skin.h"
 
 #include <QAbstractScrollArea>
@@ -79,6 +82,38 @@ TEST_F(ConVentana, ReportThatDoesNotExportLeavesNoAttachment) {
     f.txtfields();
     EXPECT_EQ(f.archAdjunto, QStringLiteral("/datos/listado.pdf"));
     EXPECT_TRUE(f.txtAttach->text().isEmpty());
+}
+
+// A disk that fills up while the report file becomes the PDF to attach (a
+// limit on the size of the files written, under the PDF's length): no
+// attachment rather than a truncated one, the box says why, the message
+// stays to be sent, and no PDF is left behind.
+TEST_F(ConVentana, AFullDiskAttachesNoTruncatedPdf) {
+    const QString rpt = pf.tempDir() + QStringLiteral("informe.RPT");
+    rep::ExportarBandas(kvtest::ReporteDePrueba(QStringLiteral("Informe"), 600), rpt, rep::kFormatoReporte);
+    const QString medida = pf.tempDir() + QStringLiteral("medida.pdf");
+    ExportarArchivoReporte(rpt, medida, rep::kFormatoPdf);
+    const qint64 largo = QFileInfo(medida).size();
+    ASSERT_GT(largo, 0);
+    QFile::remove(medida);
+    for (qint64 limite : {largo - 1, largo - 6000, largo / 2}) {
+        SCOPED_TRACE(limite);
+        Reiniciar();
+        ui::testing::Shown().clear();
+        FrmEnviar& f = frmEnviar();
+        f.archAdjunto = rpt;
+        {
+            kvtest::LimiteArchivos limitado(limite);
+            f.txtfields();
+        }
+        EXPECT_TRUE(f.txtAttach->text().isEmpty());
+        EXPECT_TRUE(f.archAdjunto.isEmpty());
+        ASSERT_EQ(ui::testing::Shown().size(), 1u);
+        EXPECT_TRUE(ui::testing::Shown()[0].prompt.contains(QStringLiteral("supera el tamaño")))
+            << ui::testing::Shown()[0].prompt.toStdString();
+        EXPECT_TRUE(Control<QPushButton>(f, "cmdSend")->isEnabled());
+        EXPECT_TRUE(QDir(pf.tempDir()).entryList({QStringLiteral("*.PDF")}, QDir::Files | QDir::Hidden).isEmpty());
+    }
 }
 
 struct ConConsultas : ConVentana {

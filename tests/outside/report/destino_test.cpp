@@ -4,6 +4,7 @@
 // another program's document is never replaced, and a print that fails
 // leaves what was there.
 #include "fixtures.h"
+#include "limite_archivos.h"
 #include "outside/report/salida.h"
 #include "outside/vb/vb.h"
 #include "reportes_prueba.h"
@@ -11,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace kv;
@@ -180,4 +182,67 @@ TEST_F(Destino, TheMarkedSpreadsheetIsASoundZip) {
     ASSERT_TRUE(p.waitForFinished(30000));
     EXPECT_EQ(p.exitCode(), 0) << p.readAll().toStdString();
     EXPECT_TRUE(TextoDe(archivo, rep::kFormatoXls).contains(QStringLiteral("Celda renglon 2")));
+}
+
+// A disk that fills up while the document is written, at any point of it
+// (a limit on the size of the files written, stepped over the document's
+// length: the write that fails may be one in the middle, taken only in
+// part, or the last buffered one): the export and the PDF printer fail with
+// the reason, the earlier document stays byte for byte and nothing is left
+// beside it. A document saved under a limit is whole.
+TEST_F(Destino, AFullDiskNeverPassesForAWrittenDocument) {
+    const auto fuente = [](const QString& texto) { return kvtest::ReporteDePrueba(texto, 600); };
+    struct Salida {
+        const char* que;
+        int formato;
+        std::function<void(const rep::FuenteBandas&, const QString&)> escribir;
+    };
+    std::vector<Salida> salidas;
+    for (const Formato& f : kFormatos)
+        salidas.push_back({f.extension, f.codigo, [f](const rep::FuenteBandas& fuente, const QString& archivo) {
+                               rep::ExportarBandas(fuente, archivo, f.codigo);
+                           }});
+    salidas.push_back({"pdf", rep::kFormatoPdf, [](const rep::FuenteBandas& fuente, const QString& archivo) {
+                           rep::ImprimirBandas(fuente, QStringLiteral("PDF:") + archivo);
+                       }});
+    for (const Salida& s : salidas) {
+        SCOPED_TRACE(s.que);
+        const QString archivo = ruta(QStringLiteral("lleno.") + QLatin1String(s.que));
+        s.escribir(fuente(QStringLiteral("Primero")), archivo);
+        const QByteArray antes = kvtest::ReadFile(archivo);
+        const QStringList enLaCarpeta = archivos();
+        // The length of the new document, written where nothing limits it.
+        const QString medida = ruta(QStringLiteral("medida.") + QLatin1String(s.que));
+        s.escribir(fuente(QStringLiteral("Segundo")), medida);
+        const qint64 largo = QFileInfo(medida).size();
+        QFile::remove(medida);
+        // Under the length; and twice over it (the spreadsheet's parts are
+        // longer than the spreadsheet).
+        for (qint64 limite : {largo - 1, largo - 700, largo - 5000, largo - 12000, largo - 20000, largo - 40000,
+                              largo - 90000, largo / 2, 2 * largo}) {
+            if (limite <= 0) continue;
+            SCOPED_TRACE(limite);
+            bool guardado = false;
+            try {
+                kvtest::LimiteArchivos limitado(limite);
+                s.escribir(fuente(QStringLiteral("Segundo")), archivo);
+                guardado = true;
+            } catch (const VbError& e) {
+                EXPECT_EQ(e.number(), rep::kErrExportacion);
+                EXPECT_TRUE(e.description().startsWith(QStringLiteral("No se pudo escribir el archivo ") + archivo))
+                    << e.description().toStdString();
+                EXPECT_TRUE(e.description().contains(QStringLiteral("supera el tamaño")))
+                    << e.description().toStdString();
+            }
+            if (guardado) {
+                EXPECT_GE(limite, largo);
+                EXPECT_EQ(QFileInfo(archivo).size(), largo);
+                EXPECT_TRUE(TextoDe(archivo, s.formato).contains(QStringLiteral("Segundo renglon 600")));
+                kvtest::WriteFile(archivo, antes);  // the earlier document again, for the next limit
+            } else {
+                EXPECT_EQ(kvtest::ReadFile(archivo), antes);
+            }
+            EXPECT_EQ(archivos(), enLaCarpeta);
+        }
+    }
 }
