@@ -23,9 +23,11 @@
 // program folder (databases, settings, forms) is by default the "app" folder
 // beside the tool's own folder (a relative one is the working folder's). The
 // mailing's account is the voucher's own: by default, and another is refused
-// (nothing is sent). Nobody watches the run: every message box is written to
-// the standard error and answered with Abort or Cancel, and the exit code
-// says whether the PDF was written (or the mail sent).
+// (nothing is sent); a voucher without an account goes to its rule's
+// recipients only, and an account named for it is refused. Nobody watches
+// the run: every message box is written to the standard error and answered
+// with Abort or Cancel, and the exit code says whether the PDF was written
+// (or the mail sent).
 #include "app/enlaces.h"
 
 #include "outside/db/conexion.h"

@@ -352,15 +352,21 @@ bool ImpresionComprobante::SeleccionPorTipo() {
 
 }  // namespace detalle
 
+bool EsTipoStockOContable(const QString& TC) {
+    const QString t = Trim(TC);
+    if (MismoTexto(t, QStringLiteral("IR"))) return true;
+    RecordsetPtr rs;
+    return objConexion().BuscarRegistro(
+        QStringLiteral("V_TA_CPTE"), t, QStringLiteral("CODIGO"), rs, 8,
+        QStringLiteral("CODIGO=") + LiteralTexto(t) + QStringLiteral(" AND SISTEMA IN ('CONTABLE', 'STOCK')"));
+}
+
 bool SeImprimeDelBuffer(const QString& TC) {
     const QString t = Trim(TC);
     if (EsTipoDe(kTiposComprasConLiquidacion, t) || EsCertificadoPorImpuesto(t) ||
-        MismoTextoQueAlguno(t, {"IR", "NCPE", "RN"}))
+        MismoTextoQueAlguno(t, {"NCPE", "RN"}))
         return false;
-    RecordsetPtr rs;
-    return !objConexion().BuscarRegistro(
-        QStringLiteral("V_TA_CPTE"), t, QStringLiteral("CODIGO"), rs, 8,
-        QStringLiteral("CODIGO=") + LiteralTexto(t) + QStringLiteral(" AND SISTEMA IN ('CONTABLE', 'STOCK')"));
+    return !EsTipoStockOContable(t);
 }
 
 QString CertificadoSinRetencion(const QString& TC, const QString& IdComprobante, const QString& Formulario) {

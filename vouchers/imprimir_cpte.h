@@ -63,6 +63,11 @@ void ImprimirComprobante(const QString& TC, const QString& IdComprobante, const 
 // fill writes nothing for them. Database errors raise.
 bool SeImprimeDelBuffer(const QString& TC);
 
+// Whether a voucher type is a stock or accounting one (its system in
+// V_TA_CPTE is "STOCK" or "CONTABLE"; goods received "IR" too): such a
+// voucher has no customer or supplier account. Database errors raise.
+bool EsTipoStockOContable(const QString& TC);
+
 // Why a retention certificate is not printed: the payment order did not
 // retain its tax (no entry with an amount on the tax's retention account of
 // TA_CUENTASIVA), and the certificate would be a blank page. The
