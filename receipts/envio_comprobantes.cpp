@@ -17,6 +17,7 @@
 #include "startup/errores.h"
 #include "vouchers/buffer.h"
 #include "vouchers/imprimir_cpte.h"
+#include "vouchers/sello_buffer.h"
 #include "vouchers/tipos.h"
 
 #include <QDir>
@@ -151,7 +152,7 @@ bool EnvioComprobante::Imprimir(const QString& seleccion, const QString& tipoAsi
                vouchers::ImprimirComprobante(TC, Id, QStringLiteral("0"), TC, orden, sel, parametros, destino, false,
                                              QString(), tipoAsientos, contable, true);
            }) &&
-           SinErroresDesatendidos();
+           SinErroresDesatendidos() && !vouchers::IntentoRechazado();
 }
 
 // Fills the print buffer; false, with the reason, when it does not hold the
@@ -251,22 +252,39 @@ bool EnvioComprobante::ImprimirYAdjuntar() {
     if (vouchers::EsTipoDe(vouchers::kTiposComprasEnviadas, t))
         seleccion = QStringLiteral("{C_MV_CPTE.CUENTA}= ") + ClsReporte::TextoFormula(Trim(Cuenta));
     if (SeImprimeComoRecibo(t)) tipoAsientos.clear();
-    if (!LlenarBuffer()) {
-        // The operator watching the screen is told why nothing is shown.
-        if (PorPantalla) ui::MsgBox(falla, ui::vbExclamation, QStringLiteral("Aviso al operador"));
+
+    // The fill and its two prints: the HTML copy (or the screen), then the
+    // attachment. A print refused because another program of the buffer's
+    // key took the buffer since the fill is a coincidence: the buffer is
+    // filled again and the prints not made yet are made, a few times; the
+    // last refusal is the run's failure.
+    int impresas = 0;
+    bool impreso = false;
+    const QString rechazo = vouchers::ConReintentosDelBuffer([&] {
+        parametros = QStringList{QString()};
+        if (!LlenarBuffer()) {
+            // The operator watching the screen is told why nothing is shown.
+            if (PorPantalla) ui::MsgBox(falla, ui::vbExclamation, QStringLiteral("Aviso al operador"));
+            return;
+        }
+        if (impresas == 0) {
+            if (!Imprimir(seleccion, tipoAsientos)) return;
+            ++impresas;
+        }
+        if (!paso([&] {
+                adjunto = carpeta + stem + QStringLiteral("1.") + formato.extensionImpreso;
+                r.AsignarPropiedad(QStringLiteral("PrintFileName"), adjunto);
+                r.AsignarPropiedad(QStringLiteral("PrintFileType"), formato.tipoImpreso);
+            }) ||
+            !Imprimir(seleccion, tipoAsientos))
+            return;
+        impreso = true;
+    });
+    if (!impreso) {
+        if (!rechazo.isEmpty() && falla.isEmpty())
+            falla = QStringLiteral("No se imprimió el comprobante %1 %2: ").arg(Trim(TC), Id) + rechazo;
         return false;
     }
-
-    // The HTML copy (or the screen).
-    if (!Imprimir(seleccion, tipoAsientos)) return false;
-    // The attachment.
-    if (!paso([&] {
-            adjunto = carpeta + stem + QStringLiteral("1.") + formato.extensionImpreso;
-            r.AsignarPropiedad(QStringLiteral("PrintFileName"), adjunto);
-            r.AsignarPropiedad(QStringLiteral("PrintFileType"), formato.tipoImpreso);
-        }))
-        return false;
-    if (!Imprimir(seleccion, tipoAsientos)) return false;
     if (PorPantalla) return true;  // nothing was written to convert
     if (!Convertir(formato, stem)) return false;
 

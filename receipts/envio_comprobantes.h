@@ -121,7 +121,10 @@ void RegistrarEnvioFallido(const QString& TC, const QString& IdComprobante, cons
 // same way (its id, what a blank account becomes, is no account). The
 // account the run used is written back: the voucher's own as the database
 // holds it, or the voucher id when it has none.
-// PorPantalla:
+// A print refused because another program of the buffer's key took the
+// buffer since the fill is made again after a new fill, a few times
+// (vouchers::ConReintentosDelBuffer); only when every try was refused does
+// the run fail with that reason. PorPantalla:
 // the voucher is shown on screen and nothing is mailed. ForzarEnvio: no rule
 // is read; the window is filled from the configuration and the contacts and
 // always shown (PorPantalla is cleared, written back).

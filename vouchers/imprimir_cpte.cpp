@@ -32,7 +32,13 @@ bool EsDestinoArchivo(int16_t destino) {
 }
 
 bool ImpresionComprobante::PasoQuePregunta(const Step& s) {
-    return RunStep(s, ManejaErrorEn(QStringLiteral("ImprimirComprobante")));
+    return RunStep(s, [](const VbError& e) {
+        // A print refused because another program took the buffer, in a try
+        // that fills and prints again (ConReintentosDelBuffer): nobody is
+        // asked, the request is left.
+        if (RechazoQueSeReintenta()) return int(ui::vbAbort);
+        return ManejaError(e, 18, QStringLiteral("ImprimirComprobante"));
+    });
 }
 
 void ImpresionComprobante::AgregaFormula(const QString& formula) {

@@ -51,7 +51,10 @@ namespace kv::vouchers {
 // failing step, Ignore goes on, Abort leaves the request. A voucher that is
 // not there, or a certificate of a tax the payment order did not retain
 // (CertificadoSinRetencion), prints nothing: the operator is told why (an
-// unattended run keeps the reason, SinOperador).
+// unattended run keeps the reason, SinOperador). A print of rows another
+// program took since the fill (sello_buffer.h) is refused; within a try of
+// ConReintentosDelBuffer that another follows, nobody is asked: the request
+// is left, and the caller fills and prints again.
 void ImprimirComprobante(const QString& TC, const QString& IdComprobante, const QString& IdComplemento,
                          const QString& Formulario, QStringList& CamposOrden, QString& FormulaSeleccion,
                          const QStringList& FormulasAdicionales, int16_t& Destino, bool SinFiltroComprobante,
