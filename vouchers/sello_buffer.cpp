@@ -6,6 +6,7 @@
 
 #include <QRandomGenerator>
 #include <QThread>
+#include <algorithm>
 #include <optional>
 
 namespace kv::vouchers {
@@ -131,9 +132,9 @@ QString ConReintentosDelBuffer(const std::function<void()>& intento) {
         }
         gIntento = actual.anterior;
         if (actual.rechazo.isEmpty() || actual.ultimo) return actual.rechazo;
-        // A pause that grows, of a length of chance: two programs that met
-        // once don't meet again in step.
-        const int base = 20 << (n - 1);
+        // A pause that grows (to a bound), of a length of chance: two
+        // programs that met once don't meet again in step.
+        const int base = 20 << std::min(n - 1, 3);
         QThread::msleep(base + QRandomGenerator::global()->bounded(base));
     }
 }

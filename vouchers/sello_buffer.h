@@ -49,12 +49,13 @@ void VerificarSello(ClsConexion& cn, const QString& idComprobante);
 
 // How many times a fill and its prints are made, at most, while another
 // program of the key takes the buffer in between.
-inline constexpr int kIntentosDelBuffer = 5;
+inline constexpr int kIntentosDelBuffer = 8;
 
 // Runs `intento`, one fill of the print buffer and the prints of that fill,
 // and runs it again while a print of it was refused because another program
 // of the key filled or emptied the buffer since the fill (VerificarSello):
-// at most kIntentosDelBuffer tries, with a short pause before each new one.
+// at most kIntentosDelBuffer tries, with a short pause before each new one
+// (of a random length, growing to between 160 and 320 ms).
 // Only that refusal is tried again: a try that fails otherwise, or is not
 // refused, is the last. Within a try that another follows, the refusal is
 // told to nobody and not logged: the print request leaves at once, as when

@@ -36,6 +36,10 @@ void Interferir(Otro otro) {
 TEST_F(EnvioTest, APrintRefusedBecauseAnotherProgramTookTheBufferIsMadeAgain) {
     Servidor();
     Regla(QStringLiteral("FC CB"), true);
+    // Each try that is refused is refused at its first print: the prints
+    // before which the other program goes at every try but the last.
+    std::set<int> todasMenosLaUltima;
+    for (int i = 1; i < vouchers::kIntentosDelBuffer; ++i) todasMenosLaUltima.insert(i);
     struct Caso {
         const char* nombre;
         const char* tc;
@@ -43,32 +47,14 @@ TEST_F(EnvioTest, APrintRefusedBecauseAnotherProgramTookTheBufferIsMadeAgain) {
         Otro otro;
         std::set<int> antesDe;  // the prints (1, 2, ...) the other program goes before
         const char* numero;     // the voucher's number as its page shows it
-        QStringList para;
     } casos[] = {
-        {"refilled before the first print only",
-         "FC",
-         "000100000101A",
-         Otro::Llena,
-         {1},
-         "0001-00000101",
-         {"administracion@delta.example", "jquiroga@delta.example"}},
-        {"refilled before the attachment's print only",
-         "FC",
-         "000100000101A",
-         Otro::Llena,
-         {2},
-         "0001-00000101",
-         {"administracion@delta.example", "jquiroga@delta.example"}},
-        {"a receipt, emptied before its first print",
-         "CB",
-         "000200000001X",
-         Otro::Vacia,
-         {1},
-         "0002-00000001",
-         {"administracion@delta.example", "jquiroga@delta.example"}},
-        {"refilled before every print but the last try's", "FC", "000100000101A", Otro::Llena, {1, 2, 3, 4},
-         "0001-00000101", {"administracion@delta.example", "jquiroga@delta.example"}},
+        {"refilled before the first print only", "FC", "000100000101A", Otro::Llena, {1}, "0001-00000101"},
+        {"refilled before the attachment's print only", "FC", "000100000101A", Otro::Llena, {2}, "0001-00000101"},
+        {"a receipt, emptied before its first print", "CB", "000200000001X", Otro::Vacia, {1}, "0002-00000001"},
+        {"refilled at every try but the last", "FC", "000100000101A", Otro::Llena, todasMenosLaUltima, "0001-00000101"},
     };
+    // The account of both vouchers, Construcciones Delta: its contacts.
+    const QStringList para{QStringLiteral("administracion@delta.example"), QStringLiteral("jquiroga@delta.example")};
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
         NadieDebePreguntar();
@@ -77,8 +63,7 @@ TEST_F(EnvioTest, APrintRefusedBecauseAnotherProgramTookTheBufferIsMadeAgain) {
         const int antes = int(smtp->mensajes().size());
         int impresiones = 0;
         objReporte().Observador = [&](const LlamadaReporte& l) {
-            if (l.tipo == LlamadaReporte::Imprimir && c.antesDe.count(++impresiones))
-                Interferir(c.otro);
+            if (l.tipo == LlamadaReporte::Imprimir && c.antesDe.count(++impresiones)) Interferir(c.otro);
             return false;
         };
         Enviar(c.tc, c.id, "");
@@ -86,10 +71,10 @@ TEST_F(EnvioTest, APrintRefusedBecauseAnotherProgramTookTheBufferIsMadeAgain) {
 
         // Sent whole, once, to the account's contacts.
         const QList<QJsonObject> mensajes = smtp->mensajes().mid(antes);
-        EXPECT_EQ(Destinatarios(mensajes), c.para);
+        EXPECT_EQ(Destinatarios(mensajes), para);
         for (const QJsonObject& m : mensajes) EXPECT_EQ(Adjuntos(m).size(), 1);
         RecordsetPtr rs = Log();
-        EXPECT_EQ(rs->RecordCount(), c.para.size());
+        EXPECT_EQ(rs->RecordCount(), para.size());
         for (; !rs->Eof(); rs->MoveNext()) EXPECT_EQ(rs->Text(QStringLiteral("Status")), QStringLiteral("OK"));
         // The attachment is the voucher's own.
         QStringList pdfs;
@@ -149,7 +134,8 @@ TEST_F(EnvioTest, WhenEveryTryIsRefusedTheRowSaysWhatHappenedToTheBuffer) {
         EXPECT_FALSE(estado.contains(QStringLiteral("mismo usuario ("))) << estado.toStdString();
         if (c.atendido) {
             ASSERT_EQ(ui::testing::Shown().size(), 1u);
-            EXPECT_TRUE(ui::testing::Shown()[0].prompt.contains(motivo)) << ui::testing::Shown()[0].prompt.toStdString();
+            EXPECT_TRUE(ui::testing::Shown()[0].prompt.contains(motivo))
+                << ui::testing::Shown()[0].prompt.toStdString();
         }
         EXPECT_FALSE(frmEnviar().Cargado());
     }

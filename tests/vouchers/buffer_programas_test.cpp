@@ -251,6 +251,8 @@ TEST_F(DosProgramas, AMailingBesideAPrintSendsOnlyItsOwnVoucher) {
                            .arg(propios.size())
                            .arg(impresos.size())
                            .toStdString());
+        RecordProperty(QStringLiteral("motivos%1").arg(n).toStdString(),
+                       QStringList(motivos.begin(), motivos.end()).join(" || ").toStdString());
         EXPECT_GE(mensajes.size(), rondasEnviadas);
         for (const QJsonObject& m : mensajes) {
             int adjuntos = 0;
