@@ -17,6 +17,7 @@
 #include "startup/errores.h"
 #include "vouchers/buffer.h"
 #include "vouchers/imprimir_cpte.h"
+#include "vouchers/sello_buffer.h"
 #include "vouchers/tipos.h"
 
 #include <QDir>
@@ -84,7 +85,8 @@ private:
     std::optional<SinOperador> sinOperador;  // an unattended run
     QStringList parametros{QString()};
     QString carpeta, copiaHtml, adjunto, pie;
-    QString falla;  // why nothing is sent (the sending log's row)
+    QString falla;           // why nothing is sent (the sending log's row)
+    bool sinCuenta = false;  // the voucher has no account of its own
 
     // One step under the routine's error trap: false (with the reason of the
     // log row) when the operator, or the unattended run, leaves the routine.
@@ -150,7 +152,7 @@ bool EnvioComprobante::Imprimir(const QString& seleccion, const QString& tipoAsi
                vouchers::ImprimirComprobante(TC, Id, QStringLiteral("0"), TC, orden, sel, parametros, destino, false,
                                              QString(), tipoAsientos, contable, true);
            }) &&
-           SinErroresDesatendidos();
+           SinErroresDesatendidos() && !vouchers::IntentoRechazado();
 }
 
 // Fills the print buffer; false, with the reason, when it does not hold the
@@ -189,18 +191,41 @@ bool EnvioComprobante::ImprimirYAdjuntar() {
     QString propia;  // the voucher's own account
     if (!paso([&] {
             propia = CuentaDelComprobante(TC, Id);
-            if (Trim(Cuenta).isEmpty()) Cuenta = propia.isEmpty() ? Id : propia;
+            // A stock or accounting voucher has none; a missing voucher of
+            // another type is told as missing when its buffer is filled.
+            sinCuenta = propia.isEmpty() && vouchers::EsTipoStockOContable(TC);
             formato = FormatoDeAdjunto(Cfg(QStringLiteral("eMail_formatoadjunto")));
         }))
         return false;
-    // A voucher goes to its own account only.
-    if (!propia.isEmpty() && !MismoTexto(Trim(Cuenta), propia)) {
-        falla = QStringLiteral("La cuenta %1 no es la del comprobante %2 %3 (cuenta %4): no se envía a otra cuenta")
-                    .arg(Trim(Cuenta), Trim(TC), Id, propia);
+    // A voucher goes to its own account only; one without an account, to
+    // its rule's recipients only. The account asked for is read once, as
+    // the check reads it: blanks around it don't count, and the recipients
+    // are looked up for the account the check accepted.
+    const QString pedida = Trim(Cuenta);
+    QString motivo;
+    if (sinCuenta) {
+        // The voucher id is what a blank account becomes (written back).
+        if (!pedida.isEmpty() && !MismoTexto(pedida, Trim(Id)))
+            motivo = QStringLiteral(
+                         "El comprobante %1 %2 no tiene cuenta propia: se envía solo al destinatario de su "
+                         "regla de envío, no a la cuenta %3")
+                         .arg(Trim(TC), Id, pedida);
+    } else if (!propia.isEmpty() && !pedida.isEmpty() && !MismoTexto(pedida, propia)) {
+        motivo = QStringLiteral("La cuenta %1 no es la del comprobante %2 %3 (cuenta %4): no se envía a otra cuenta")
+                     .arg(pedida, Trim(TC), Id, propia);
+    }
+    if (!motivo.isEmpty()) {
+        falla = motivo;
         // Told to the operator; kept and logged when nobody watches.
         ui::MsgBox(falla, ui::vbExclamation, QStringLiteral("Aviso al operador"));
         return false;
     }
+    // The account the run uses (written back): the voucher's own, the
+    // voucher id for one without; a voucher not found keeps the one asked
+    // for (its fill tells it is missing).
+    if (!propia.isEmpty()) Cuenta = propia;
+    else if (sinCuenta || pedida.isEmpty()) Cuenta = Id;
+    else Cuenta = pedida;
     // On screen the format does not matter: the voucher is shown.
     if (!formato.conocido && !PorPantalla) {
         falla = QStringLiteral("Formato de adjunto no admitido: \"") + formato.configurado +
@@ -227,22 +252,39 @@ bool EnvioComprobante::ImprimirYAdjuntar() {
     if (vouchers::EsTipoDe(vouchers::kTiposComprasEnviadas, t))
         seleccion = QStringLiteral("{C_MV_CPTE.CUENTA}= ") + ClsReporte::TextoFormula(Trim(Cuenta));
     if (SeImprimeComoRecibo(t)) tipoAsientos.clear();
-    if (!LlenarBuffer()) {
-        // The operator watching the screen is told why nothing is shown.
-        if (PorPantalla) ui::MsgBox(falla, ui::vbExclamation, QStringLiteral("Aviso al operador"));
+
+    // The fill and its two prints: the HTML copy (or the screen), then the
+    // attachment. A print refused because another program of the buffer's
+    // key took the buffer since the fill is a coincidence: the buffer is
+    // filled again and the prints not made yet are made, a few times; the
+    // last refusal is the run's failure.
+    int impresas = 0;
+    bool impreso = false;
+    const QString rechazo = vouchers::ConReintentosDelBuffer([&] {
+        parametros = QStringList{QString()};
+        if (!LlenarBuffer()) {
+            // The operator watching the screen is told why nothing is shown.
+            if (PorPantalla) ui::MsgBox(falla, ui::vbExclamation, QStringLiteral("Aviso al operador"));
+            return;
+        }
+        if (impresas == 0) {
+            if (!Imprimir(seleccion, tipoAsientos)) return;
+            ++impresas;
+        }
+        if (!paso([&] {
+                adjunto = carpeta + stem + QStringLiteral("1.") + formato.extensionImpreso;
+                r.AsignarPropiedad(QStringLiteral("PrintFileName"), adjunto);
+                r.AsignarPropiedad(QStringLiteral("PrintFileType"), formato.tipoImpreso);
+            }) ||
+            !Imprimir(seleccion, tipoAsientos))
+            return;
+        impreso = true;
+    });
+    if (!impreso) {
+        if (!rechazo.isEmpty() && falla.isEmpty())
+            falla = QStringLiteral("No se imprimió el comprobante %1 %2: ").arg(Trim(TC), Id) + rechazo;
         return false;
     }
-
-    // The HTML copy (or the screen).
-    if (!Imprimir(seleccion, tipoAsientos)) return false;
-    // The attachment.
-    if (!paso([&] {
-            adjunto = carpeta + stem + QStringLiteral("1.") + formato.extensionImpreso;
-            r.AsignarPropiedad(QStringLiteral("PrintFileName"), adjunto);
-            r.AsignarPropiedad(QStringLiteral("PrintFileType"), formato.tipoImpreso);
-        }))
-        return false;
-    if (!Imprimir(seleccion, tipoAsientos)) return false;
     if (PorPantalla) return true;  // nothing was written to convert
     if (!Convertir(formato, stem)) return false;
 
@@ -273,7 +315,7 @@ void EnvioComprobante::Entregar() {
         }))
         return;
     if (!paso([&] {
-            if (Trim(Cuenta).isEmpty()) return;
+            if (sinCuenta || Trim(Cuenta).isEmpty()) return;
             f.txtParaWhatsapp->setText(ValorTexto(objConexion().ObtenerValorCampo(
                 QStringLiteral("vt_clientes"), Cuenta, QStringLiteral("fax"), QStringLiteral("Codigo"), 8)));
             f.LblMailWSapp->setText(f.txtParaWhatsapp->text());
@@ -285,13 +327,14 @@ void EnvioComprobante::Entregar() {
             if (Forzar) {
                 f.SetTexto(mensaje, QString());
                 if (Trim(f.Texto(de)).isEmpty()) f.SetTexto(de, Trim(Cfg(QStringLiteral("email_de"))));
-                if (!Trim(Cuenta).isEmpty() && Trim(f.Texto(para)).isEmpty())
+                if (!sinCuenta && !Trim(Cuenta).isEmpty() && Trim(f.Texto(para)).isEmpty())
                     f.SetTexto(para, ObtieneMailsContactos(TC, Cuenta));
                 if (Trim(f.Texto(asunto)).isEmpty()) f.SetTexto(asunto, TC + QLatin1Char(' ') + Id);
             } else {
                 // A rule without a sender keeps the sending account's.
                 if (!Trim(regla.de).isEmpty()) f.SetTexto(de, regla.de);
-                QString contactos = ObtieneMailsContactos(TC, Cuenta);
+                // A voucher without an account goes to the rule's recipients.
+                const QString contactos = sinCuenta ? QString() : ObtieneMailsContactos(TC, Cuenta);
                 f.SetTexto(para, Trim(contactos).isEmpty() ? regla.para : contactos);
                 f.SetTexto(asunto, regla.asunto + QLatin1Char('(') + TC + QLatin1Char(' ') + Id + QLatin1Char(')'));
                 f.SetTexto(mensaje, regla.mensaje);
@@ -308,8 +351,13 @@ void EnvioComprobante::Entregar() {
 
     if (sinConfirmacion) {
         if (Trim(f.Texto(para)).isEmpty())
-            falla = QStringLiteral("La cuenta ") + Cuenta +
-                    QStringLiteral(" no tiene dirección de correo (contactos, cuenta ni regla de envío)");
+            falla = sinCuenta
+                        ? QStringLiteral(
+                              "El comprobante %1 %2 no tiene cuenta propia y su regla de envío no "
+                              "tiene destinatario (Para)")
+                              .arg(Trim(TC), Id)
+                        : QStringLiteral("La cuenta ") + Cuenta +
+                              QStringLiteral(" no tiene dirección de correo (contactos, cuenta ni regla de envío)");
         else {
             f.cmdSend_Click();
             SinErroresDesatendidos();

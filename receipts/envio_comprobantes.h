@@ -112,10 +112,19 @@ void RegistrarEnvioFallido(const QString& TC, const QString& IdComprobante, cons
 // - sends at once when the rule says SinConfirmacion (the window is never
 //   shown), else shows the window and waits until the operator sends or
 //   closes it. The window is unloaded at the end.
-// Cuenta: the voucher's own account (CuentaDelComprobante); blank is replaced
-// by it, or by the voucher id when the voucher has none (written back).
-// Another account is refused: nothing is printed or sent, and the failure
-// row (on screen, a notice) says why. PorPantalla:
+// Cuenta: the voucher's own account (CuentaDelComprobante), blanks around it
+// not counting; blank is the voucher's own. Another account is refused:
+// nothing is printed or sent, and the failure row (on screen, a notice) says
+// why. A voucher without an account of its own (stock movements, goods
+// received, accounting entries) goes only to its rule's recipients (Para),
+// never to an account's contacts: an account named for it is refused the
+// same way (its id, what a blank account becomes, is no account). The
+// account the run used is written back: the voucher's own as the database
+// holds it, or the voucher id when it has none.
+// A print refused because another program of the buffer's key took the
+// buffer since the fill is made again after a new fill, a few times
+// (vouchers::ConReintentosDelBuffer); only when every try was refused does
+// the run fail with that reason. PorPantalla:
 // the voucher is shown on screen and nothing is mailed. ForzarEnvio: no rule
 // is read; the window is filled from the configuration and the contacts and
 // always shown (PorPantalla is cleared, written back).

@@ -12,8 +12,11 @@
 //   3. the print request: ImprimirComprobante() (vouchers/imprimir_cpte.h)
 //      with the report driver pointed at a file (PrintFileName, PrintFileType
 //      31 = PDF, destination DestinoArchivo);
+//   2 and 3 inside ConReintentosDelBuffer() (vouchers/sello_buffer.h): when
+//      another program of the same workstation and user fills the buffer
+//      between them, the print is refused and both are made again;
 //   or, for 2 and 3 together with the sending: VerificaeMail()
-//   (receipts/envio_comprobantes.h).
+//   (receipts/envio_comprobantes.h), which tries again the same way.
 //
 //   kv_comprobante [--carpeta <program folder>] "<parameters>" <TC> <id> --pdf <file>
 //   kv_comprobante [--carpeta <program folder>] "<parameters>" <TC> <id> --mail [--cuenta <account>]
@@ -23,9 +26,11 @@
 // program folder (databases, settings, forms) is by default the "app" folder
 // beside the tool's own folder (a relative one is the working folder's). The
 // mailing's account is the voucher's own: by default, and another is refused
-// (nothing is sent). Nobody watches the run: every message box is written to
-// the standard error and answered with Abort or Cancel, and the exit code
-// says whether the PDF was written (or the mail sent).
+// (nothing is sent); a voucher without an account goes to its rule's
+// recipients only, and an account named for it is refused. Nobody watches
+// the run: every message box is written to the standard error and answered
+// with Abort or Cancel, and the exit code says whether the PDF was written
+// (or the mail sent).
 #include "app/enlaces.h"
 
 #include "outside/db/conexion.h"
@@ -34,6 +39,7 @@
 #include "receipts/envio_comprobantes.h"
 #include "startup/inicio.h"
 #include "vouchers/imprimir_cpte.h"
+#include "vouchers/sello_buffer.h"
 
 #include <QApplication>
 #include <QDir>
@@ -87,25 +93,32 @@ long long UltimoEnvio() {
 }
 
 int ImprimirPdf(const QString& tc, const QString& id, const QString& archivo) {
-    // The buffer as the automatic mailing fills it: the whole voucher, or why not.
-    QStringList parametros{QString()};
-    QString seleccion;
-    const QString motivo = kv::LlenarBufferDeComprobante(tc, id, QString(), parametros, true);
+    // The fill and the print, made again when the print is refused because
+    // another program of the same workstation and user filled the buffer in
+    // between (a few tries; the last refusal is told as any error).
+    QString motivo;
+    kv::vouchers::ConReintentosDelBuffer([&] {
+        // The buffer as the automatic mailing fills it: the whole voucher, or why not.
+        QStringList parametros{QString()};
+        QString seleccion;
+        motivo = kv::LlenarBufferDeComprobante(tc, id, QString(), parametros, true);
+        if (!motivo.isEmpty()) return;
+        // The PDF takes the file's place only when printed whole, and only
+        // over a PDF of the program's own: another file is refused and kept.
+        kv::ClsReporte& reporte = kv::objReporte();
+        reporte.AsignarPropiedad(QStringLiteral("PrintFileName"), archivo);
+        reporte.AsignarPropiedad(QStringLiteral("PrintFileType"), 31);
+        int16_t destino = kv::ClsReporte::DestinoArchivo;
+        QStringList orden{QString()};
+        bool contable = false;
+        const QString tipoAsientos = kv::SeImprimeComoRecibo(tc) ? QString() : QStringLiteral("Todos");
+        kv::vouchers::ImprimirComprobante(tc, id, QStringLiteral("0"), tc, orden, seleccion, parametros.mid(1), destino,
+                                          false, QString(), tipoAsientos, contable, true);
+    });
     if (!motivo.isEmpty()) {
         Decir(QStringLiteral("No se pudo preparar el comprobante %1 %2: ").arg(tc, id) + motivo);
         return 1;
     }
-    // The PDF takes the file's place only when printed whole, and only over
-    // a PDF of the program's own: another file is refused and kept.
-    kv::ClsReporte& reporte = kv::objReporte();
-    reporte.AsignarPropiedad(QStringLiteral("PrintFileName"), archivo);
-    reporte.AsignarPropiedad(QStringLiteral("PrintFileType"), 31);
-    int16_t destino = kv::ClsReporte::DestinoArchivo;
-    QStringList orden{QString()};
-    bool contable = false;
-    const QString tipoAsientos = kv::SeImprimeComoRecibo(tc) ? QString() : QStringLiteral("Todos");
-    kv::vouchers::ImprimirComprobante(tc, id, QStringLiteral("0"), tc, orden, seleccion, parametros.mid(1), destino,
-                                      false, QString(), tipoAsientos, contable, true);
     if (gAvisos > 0 || QFileInfo(archivo).size() == 0) {
         Decir(QStringLiteral("No se imprimió el comprobante."));
         return 1;

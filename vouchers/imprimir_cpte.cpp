@@ -32,7 +32,13 @@ bool EsDestinoArchivo(int16_t destino) {
 }
 
 bool ImpresionComprobante::PasoQuePregunta(const Step& s) {
-    return RunStep(s, ManejaErrorEn(QStringLiteral("ImprimirComprobante")));
+    return RunStep(s, [](const VbError& e) {
+        // A print refused because another program took the buffer, in a try
+        // that fills and prints again (ConReintentosDelBuffer): nobody is
+        // asked, the request is left.
+        if (RechazoQueSeReintenta()) return int(ui::vbAbort);
+        return ManejaError(e, 18, QStringLiteral("ImprimirComprobante"));
+    });
 }
 
 void ImpresionComprobante::AgregaFormula(const QString& formula) {
@@ -352,15 +358,21 @@ bool ImpresionComprobante::SeleccionPorTipo() {
 
 }  // namespace detalle
 
+bool EsTipoStockOContable(const QString& TC) {
+    const QString t = Trim(TC);
+    if (MismoTexto(t, QStringLiteral("IR"))) return true;
+    RecordsetPtr rs;
+    return objConexion().BuscarRegistro(
+        QStringLiteral("V_TA_CPTE"), t, QStringLiteral("CODIGO"), rs, 8,
+        QStringLiteral("CODIGO=") + LiteralTexto(t) + QStringLiteral(" AND SISTEMA IN ('CONTABLE', 'STOCK')"));
+}
+
 bool SeImprimeDelBuffer(const QString& TC) {
     const QString t = Trim(TC);
     if (EsTipoDe(kTiposComprasConLiquidacion, t) || EsCertificadoPorImpuesto(t) ||
-        MismoTextoQueAlguno(t, {"IR", "NCPE", "RN"}))
+        MismoTextoQueAlguno(t, {"NCPE", "RN"}))
         return false;
-    RecordsetPtr rs;
-    return !objConexion().BuscarRegistro(
-        QStringLiteral("V_TA_CPTE"), t, QStringLiteral("CODIGO"), rs, 8,
-        QStringLiteral("CODIGO=") + LiteralTexto(t) + QStringLiteral(" AND SISTEMA IN ('CONTABLE', 'STOCK')"));
+    return !EsTipoStockOContable(t);
 }
 
 QString CertificadoSinRetencion(const QString& TC, const QString& IdComprobante, const QString& Formulario) {

@@ -51,7 +51,10 @@ namespace kv::vouchers {
 // failing step, Ignore goes on, Abort leaves the request. A voucher that is
 // not there, or a certificate of a tax the payment order did not retain
 // (CertificadoSinRetencion), prints nothing: the operator is told why (an
-// unattended run keeps the reason, SinOperador).
+// unattended run keeps the reason, SinOperador). A print of rows another
+// program took since the fill (sello_buffer.h) is refused; within a try of
+// ConReintentosDelBuffer that another follows, nobody is asked: the request
+// is left, and the caller fills and prints again.
 void ImprimirComprobante(const QString& TC, const QString& IdComprobante, const QString& IdComplemento,
                          const QString& Formulario, QStringList& CamposOrden, QString& FormulaSeleccion,
                          const QStringList& FormulasAdicionales, int16_t& Destino, bool SinFiltroComprobante,
@@ -62,6 +65,11 @@ void ImprimirComprobante(const QString& TC, const QString& IdComprobante, const 
 // certificates asked for by their tax print from their own tables: a buffer
 // fill writes nothing for them. Database errors raise.
 bool SeImprimeDelBuffer(const QString& TC);
+
+// Whether a voucher type is a stock or accounting one (its system in
+// V_TA_CPTE is "STOCK" or "CONTABLE"; goods received "IR" too): such a
+// voucher has no customer or supplier account. Database errors raise.
+bool EsTipoStockOContable(const QString& TC);
 
 // Why a retention certificate is not printed: the payment order did not
 // retain its tax (no entry with an amount on the tax's retention account of

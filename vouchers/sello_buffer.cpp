@@ -4,6 +4,9 @@
 #include "outside/vb/errconv.h"
 #include "outside/vb/vb.h"
 
+#include <QRandomGenerator>
+#include <QThread>
+#include <algorithm>
 #include <optional>
 
 namespace kv::vouchers {
@@ -25,6 +28,14 @@ EstadoSello& estado() {
     static EstadoSello e;
     return e;
 }
+
+// The try of a fill and its prints going on (ConReintentosDelBuffer).
+struct Intento {
+    bool ultimo = false;  // no other try follows it
+    QString rechazo;      // why a print of it was refused (another program)
+    Intento* anterior = nullptr;
+};
+Intento* gIntento = nullptr;
 
 Sello leerSello(ClsConexion& cn, const QString& usuario) {
     RecordsetPtr rs;
@@ -51,6 +62,27 @@ QString baseDe(const ClsConexion& cn) {
     return archivo.isEmpty() ? QStringLiteral("@") + cn.BaseDeDatos : archivo;
 }
 
+// Why the key's rows are no longer this program's: another program filled
+// the buffer again, or left it empty. The key is named as the key: every
+// program of one workstation and user uses it, and a key of 50 characters
+// may be a longer one cut there (the receipts' key is), shared by every
+// workstation and user whose names begin alike.
+QString motivoAjeno(const Sello& propio, const Sello& ahora) {
+    const QString clave = Trim(propio.usuario);
+    QString motivo =
+        (ahora.filas == 0 ? QStringLiteral("Otro programa vació el buffer de impresión de la clave \"%1\"")
+                          : QStringLiteral("Otro programa volvió a llenar el buffer de impresión de la clave \"%1\""))
+            .arg(clave) +
+        QStringLiteral(" desde que este programa lo preparó");
+    motivo += clave.size() >= 50 ? QStringLiteral(
+                                       " (la clave, equipo y usuario, se corta en 50 caracteres: la "
+                                       "comparten los equipos y usuarios cuyos nombres empiezan así)")
+                                 : QStringLiteral(
+                                       " (la clave es la del equipo y el usuario: la usa cada programa de "
+                                       "ese usuario en ese equipo)");
+    return motivo;
+}
+
 }  // namespace
 
 void OlvidarSello(ClsConexion& cn) {
@@ -69,9 +101,12 @@ void VerificarSello(ClsConexion& cn, const QString& idComprobante) {
     if (e.base.isEmpty() || e.base != baseDe(cn)) return;
     if (!e.sello) negar(QStringLiteral("El buffer de impresión no quedó preparado (su llenado falló o no terminó)"));
     const Sello& propio = *e.sello;
-    if (!(leerSello(cn, propio.usuario) == propio))
-        negar(QStringLiteral("Otro programa del mismo usuario (") + Trim(propio.usuario) +
-              QStringLiteral(") volvió a llenar el buffer de impresión desde que este programa lo preparó"));
+    const Sello ahora = leerSello(cn, propio.usuario);
+    if (!(ahora == propio)) {
+        const QString motivo = motivoAjeno(propio, ahora);
+        if (gIntento) gIntento->rechazo = motivo;
+        negar(motivo);
+    }
     const QString id = Trim(idComprobante);
     RecordsetPtr rs;
     cn.AbrirConValores(id.isEmpty()
@@ -84,6 +119,29 @@ void VerificarSello(ClsConexion& cn, const QString& idComprobante) {
         negar(id.isEmpty() ? QStringLiteral("El buffer de impresión está vacío")
                            : QStringLiteral("El buffer de impresión no tiene filas del comprobante ") + id);
 }
+
+QString ConReintentosDelBuffer(const std::function<void()>& intento) {
+    for (int n = 1;; ++n) {
+        Intento actual{.ultimo = n >= kIntentosDelBuffer, .rechazo = QString(), .anterior = gIntento};
+        gIntento = &actual;
+        try {
+            intento();
+        } catch (...) {
+            gIntento = actual.anterior;
+            throw;
+        }
+        gIntento = actual.anterior;
+        if (actual.rechazo.isEmpty() || actual.ultimo) return actual.rechazo;
+        // A pause that grows (to a bound), of a length of chance: two
+        // programs that met once don't meet again in step.
+        const int base = 20 << std::min(n - 1, 3);
+        QThread::msleep(base + QRandomGenerator::global()->bounded(base));
+    }
+}
+
+bool IntentoRechazado() { return gIntento && !gIntento->rechazo.isEmpty(); }
+
+bool RechazoQueSeReintenta() { return IntentoRechazado() && !gIntento->ultimo; }
 
 TransaccionDelBuffer::TransaccionDelBuffer(ClsConexion& cn) : cn_(cn) {
     if (cn_.motor() != ClsConexion::Motor::SQLite) return;

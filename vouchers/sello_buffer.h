@@ -13,9 +13,14 @@
 // read transaction in which it reads the buffer (ClsReporte's
 // VerificarLectura, set by the voucher print request): what it checked is
 // what it prints.
+//
+// A print refused because another program of the key filled or emptied the
+// buffer since this program's fill is a coincidence of timing: the program
+// fills again and prints again (ConReintentosDelBuffer).
 #pragma once
 
 #include <QString>
+#include <functional>
 
 namespace kv {
 class ClsConexion;
@@ -35,10 +40,39 @@ void SellarBuffer(ClsConexion& cn, const QString& usuario);
 // Checks that the user key's rows are still the ones this program's last
 // fill left, and that they hold the voucher's rows (idComprobante; empty:
 // any row). Raises a VbError (3021) with the reason when they are not: a
-// failed fill, a fill of another program since, a voucher not in the
-// buffer. A program that never filled the buffer of that database is not
-// checked.
+// failed fill, a fill of another program since or the buffer emptied since
+// (both name the key: programs of the same workstation and user share it,
+// and a key cut to its 50 characters is shared by every workstation and
+// user whose names begin alike), a voucher not in the buffer. A program
+// that never filled the buffer of that database is not checked.
 void VerificarSello(ClsConexion& cn, const QString& idComprobante);
+
+// How many times a fill and its prints are made, at most, while another
+// program of the key takes the buffer in between.
+inline constexpr int kIntentosDelBuffer = 8;
+
+// Runs `intento`, one fill of the print buffer and the prints of that fill,
+// and runs it again while a print of it was refused because another program
+// of the key filled or emptied the buffer since the fill (VerificarSello):
+// at most kIntentosDelBuffer tries, with a short pause before each new one
+// (of a random length, growing to between 160 and 320 ms).
+// Only that refusal is tried again: a try that fails otherwise, or is not
+// refused, is the last. Within a try that another follows, the refusal is
+// told to nobody and not logged: the print request leaves at once, as when
+// its error is answered with Abort, and the try should stop
+// (IntentoRechazado). The last try's refusal is told as any error of the
+// print (its dialog, or the reason kept by a run without an operator).
+// Returns the reason of the last try's refusal; empty when it was not
+// refused. Tries nest: a refusal belongs to the innermost.
+QString ConReintentosDelBuffer(const std::function<void()>& intento);
+
+// Within a try of ConReintentosDelBuffer: a print of it was refused because
+// another program of the key filled or emptied the buffer.
+bool IntentoRechazado();
+
+// Whether the error being handled by the print request is such a refusal in
+// a try that another follows: it is told to nobody (the request leaves).
+bool RechazoQueSeReintenta();
 
 // The transaction of a fill of the buffer (vouchers and receipts). SQLite:
 // the whole fill is one transaction (one write to disk instead of one per

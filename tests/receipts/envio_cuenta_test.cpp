@@ -59,24 +59,29 @@ TEST_F(EnvioTest, AVoucherIsNotMailedToAnotherAccount) {
 }
 
 // A blank account is the voucher's own: the mail goes to its contacts, and
-// the caller reads the account back.
+// the caller reads the account back. The account given is read as the check
+// reads it: blanks around it and the case of its letters don't count.
 TEST_F(EnvioTest, ABlankAccountIsTheVouchersOwn) {
     Servidor();
     NadieDebePreguntar();
     struct Caso {
         const char* tc;
         const char* id;
+        const char* dada;
         const char* propia;
         QStringList para;
     } casos[] = {
-        {"FC", "000100000101A", "C001", {"administracion@delta.example", "jquiroga@delta.example"}},
-        {"PG", "000200000001X", "1001", {"marta@acerosdelplata.example"}},
+        {"FC", "000100000101A", "", "C001", {"administracion@delta.example", "jquiroga@delta.example"}},
+        {"FC", "000100000101A", "   C001", "C001", {"administracion@delta.example", "jquiroga@delta.example"}},
+        {"FC", "000100000101A", " c001  ", "C001", {"administracion@delta.example", "jquiroga@delta.example"}},
+        {"PG", "000200000001X", "", "1001", {"marta@acerosdelplata.example"}},
+        {"PG", "000200000001X", "  1001 ", "1001", {"marta@acerosdelplata.example"}},
     };
     Regla(QStringLiteral("FC PG"), true);
     for (const Caso& c : casos) {
-        SCOPED_TRACE(c.tc);
+        SCOPED_TRACE(std::string(c.tc) + " \"" + c.dada + "\"");
         const int antes = int(smtp->mensajes().size());
-        QString cuenta;
+        QString cuenta = QString::fromUtf8(c.dada);
         bool porPantalla = false;
         VerificaeMail(cuenta, QString::fromUtf8(c.tc), QString::fromUtf8(c.id), porPantalla);
         EXPECT_EQ(cuenta, QString::fromUtf8(c.propia));
@@ -84,6 +89,54 @@ TEST_F(EnvioTest, ABlankAccountIsTheVouchersOwn) {
     }
     RecordsetPtr rs = Log();
     for (; !rs->Eof(); rs->MoveNext()) EXPECT_EQ(rs->Text(QStringLiteral("Status")), QStringLiteral("OK"));
+}
+
+// A voucher without an account of its own (stock movements and counts, goods
+// received, accounting entries) goes only to its rule's recipient: an
+// account named for it is refused with the reason, and no account's contacts
+// ever receive it.
+TEST_F(EnvioTest, AVoucherWithoutAnAccountGoesOnlyToItsRulesRecipient) {
+    Servidor();
+    NadieDebePreguntar();
+    const QString deposito = QStringLiteral("deposito@kestrova.example");
+    Regla(QStringLiteral("STK5 STK7 IR AS SU"), true, deposito);
+    struct Caso {
+        const char* tc;
+        const char* id;
+    } casos[] = {
+        {"STK5", "000100000050X"}, {"STK7", "000100000070X"}, {"IR", "000100000080X"},
+        {"AS", "000100000001X"},   {"SU", "000100000003X"},
+    };
+    for (const Caso& c : casos) {
+        const QString tc = QString::fromUtf8(c.tc), id = QString::fromUtf8(c.id);
+        for (const char* dada : {"C002", "  C001 ", "ZZZ9"}) {
+            SCOPED_TRACE(std::string(c.tc) + " " + dada);
+            Sql("DELETE FROM v_ma_emailmov");
+            const int antes = int(smtp->mensajes().size());
+            Enviar(c.tc, c.id, dada);
+            EXPECT_EQ(smtp->mensajes().size(), antes);
+            RecordsetPtr rs = Log();
+            ASSERT_EQ(rs->RecordCount(), 1);
+            const QString estado = rs->Text(QStringLiteral("Status"));
+            EXPECT_EQ(estado, QStringLiteral("El comprobante %1 %2 no tiene cuenta propia: se envía solo al "
+                                             "destinatario de su regla de envío, no a la cuenta %3")
+                                  .arg(tc, id, QString::fromUtf8(dada).trimmed()));
+            EXPECT_FALSE(frmEnviar().Cargado());
+        }
+        // Without an account named: the rule's recipient alone, the voucher
+        // id read back as the account.
+        SCOPED_TRACE(c.tc);
+        Sql("DELETE FROM v_ma_emailmov");
+        const int antes = int(smtp->mensajes().size());
+        QString cuenta;
+        bool porPantalla = false;
+        VerificaeMail(cuenta, tc, id, porPantalla);
+        EXPECT_EQ(cuenta, id);
+        EXPECT_EQ(Destinatarios(smtp->mensajes().mid(antes)), QStringList{deposito});
+        RecordsetPtr rs = Log();
+        ASSERT_EQ(rs->RecordCount(), 1);
+        EXPECT_EQ(rs->Text(QStringLiteral("Status")), QStringLiteral("OK"));
+    }
 }
 
 // A rule without confirmation asks nobody, whatever the print request meets:

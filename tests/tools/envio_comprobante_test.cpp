@@ -120,7 +120,8 @@ protected:
 };
 
 // The README's --mail line as written mails the invoice to its account's
-// contacts; a payment order goes to its supplier's.
+// contacts; a payment order goes to its supplier's; the account named with
+// blanks around it is the voucher's.
 TEST_F(ComoElReadme, TheMailLineDeliversToTheAccountsContacts) {
     const QStringList linea =
         Palabras(LineaDelReadme({QStringLiteral("build/tools/kv_comprobante"), QStringLiteral("--mail")}));
@@ -141,6 +142,13 @@ TEST_F(ComoElReadme, TheMailLineDeliversToTheAccountsContacts) {
     ASSERT_EQ(correrLinea(pago), 0) << salida.toStdString() << error.toStdString();
     EXPECT_EQ(Destinatarios(smtp->mensajes().mid(recibidos.size())),
               QStringList{QStringLiteral("marta@acerosdelplata.example")});
+
+    // The account named with blanks before it is the same account.
+    const qsizetype antes = smtp->mensajes().size();
+    ASSERT_EQ(correrLinea(linea + QStringList{QStringLiteral("--cuenta"), QStringLiteral("   C001")}), 0)
+        << salida.toStdString() << error.toStdString();
+    EXPECT_EQ(Destinatarios(smtp->mensajes().mid(antes)),
+              (QStringList{QStringLiteral("administracion@delta.example"), QStringLiteral("jquiroga@delta.example")}));
 }
 
 // Another account than the voucher's is refused with the reason: nothing is

@@ -9,6 +9,7 @@
 #include "support/servidor_prueba.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QDirIterator>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -124,7 +125,10 @@ TEST_F(DosProgramas, APrintWhoseRowsAnotherProgramReplacedFailsWithTheReason) {
         const QStringList lineas = terminar(*primero);
         ASSERT_EQ(lineas.size(), 1);
         EXPECT_TRUE(lineas[0].startsWith(QStringLiteral("1 FALLA"))) << lineas[0].toStdString();
-        EXPECT_TRUE(lineas[0].contains(QStringLiteral("Otro programa del mismo usuario"))) << lineas[0].toStdString();
+        // The reason names the buffer's key as the key it is.
+        EXPECT_TRUE(
+            lineas[0].contains(QStringLiteral("Otro programa volvió a llenar el buffer de impresión de la clave \"")))
+            << lineas[0].toStdString();
         EXPECT_FALSE(QFileInfo::exists(pf.tempDir() + nombre + QStringLiteral("1.pdf")));
     }
     // Without the other program in between, the pause prints the voucher.
@@ -164,13 +168,15 @@ TEST_F(DosProgramas, SideBySideEveryDocumentIsTheProgramsOwnAndWhole) {
     }
 }
 
-// The mailing (one fill, two prints) of one invoice while the same user
-// prints another one with a second program, round after round: every
-// message carries a PDF of the mailed invoice, whole; a round that lost its
-// rows sends nothing and says why.
+// The mailing (one fill, two prints) of a voucher while the same user
+// prints another one with a second program, round after round: a print
+// refused because the other program filled the buffer in between is made
+// again after a new fill, so all rounds but one at most send (99 of 100);
+// every message carries a PDF of the mailed voucher, whole; a round that
+// still lost its rows sends nothing and says why.
 TEST_F(DosProgramas, AMailingBesideAPrintSendsOnlyItsOwnVoucher) {
     // The built-in sending account on a loopback relay, and a rule that mails
-    // invoices without asking.
+    // invoices and receipts without asking.
     ServidorSmtpPrueba smtp;
     ASSERT_GT(smtp.puerto(), 0);
     {
@@ -183,59 +189,118 @@ TEST_F(DosProgramas, AMailingBesideAPrintSendsOnlyItsOwnVoucher) {
     pf.connect();
     kv::objConexion().Ejecutar(
         QStringLiteral("INSERT INTO v_ma_email (codigoactivador, baja, SinConfirmacion, De, Para, Asunto, Mensaje) "
-                       "VALUES ('FC', 0, 1, 'ventas@kestrova.example', 'administracion@delta.example', "
+                       "VALUES ('FC CB', 0, 1, 'ventas@kestrova.example', 'administracion@delta.example', "
                        "'Su comprobante ', 'Adjuntamos su comprobante.')"));
     kv::objConexion().Cerrar();
 
-    const int rondas = 40;
-    auto envio = iniciar(kFactura101, rondas, QStringLiteral("mail-"), {QStringLiteral("--mail")});
-    auto impresion = iniciar(kFactura102, rondas, QStringLiteral("pdf-"));
-    const QStringList enviados = terminar(*envio), impresos = terminar(*impresion);
-    ASSERT_EQ(enviados.size(), rondas);
-    EXPECT_GT(revisar(impresos, kFactura102, kFactura101), 0);
+    struct Caso {
+        const char* nombre;
+        Documento enviado, impreso;
+        int rondas;
+    } casos[] = {
+        {"an invoice mailed beside another invoice printed", kFactura101, kFactura102, 100},
+        {"a receipt mailed beside an invoice printed", kRecibo, kFactura101, 50},
+    };
+    int n = 0;
+    for (const Caso& c : casos) {
+        const int rondas = c.rondas;
+        SCOPED_TRACE(c.nombre);
+        ++n;
+        const QString carpeta = pf.tempDir() + QStringLiteral("E-MAILS/ENVIOS");
+        QDir(carpeta).removeRecursively();
+        const qsizetype antes = smtp.mensajes().size();
+        // The printing program goes on for as long as the mailing does.
+        auto impresion = iniciar(c.impreso, 100000, QStringLiteral("pdf%1-").arg(n), {QStringLiteral("--hasta-fin")});
+        auto envio = iniciar(c.enviado, rondas, QStringLiteral("mail%1-").arg(n), {QStringLiteral("--mail")});
+        const QStringList enviados = terminar(*envio);
+        impresion->closeWriteChannel();
+        const QStringList impresos = terminar(*impresion);
+        ASSERT_EQ(enviados.size(), rondas);
+        EXPECT_GT(revisar(impresos, c.impreso, c.enviado), 0);
 
-    // Every attachment the mailing made: the mailed invoice, whole.
-    QSet<QString> propios;
-    QDirIterator it(pf.tempDir() + QStringLiteral("E-MAILS/ENVIOS"), {QStringLiteral("*.PDF")}, QDir::Files,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString pdf = it.next();
-        SCOPED_TRACE(pdf.toStdString());
-        const QString texto = PdfText(pdf);
-        EXPECT_TRUE(texto.contains(QLatin1String(kFactura101.numero))) << texto.toStdString();
-        EXPECT_TRUE(texto.contains(QLatin1String(kFactura101.total))) << texto.toStdString();
-        EXPECT_FALSE(texto.contains(QLatin1String(kFactura102.numero))) << texto.toStdString();
-        propios << QString::fromLatin1(QCryptographicHash::hash(ReadFile(pdf), QCryptographicHash::Sha256).toHex());
-    }
-    // Each round sent it, or said why it did not; every message carries one
-    // of those attachments.
-    int rondasEnviadas = 0;
-    QSet<QString> motivos;
-    for (const QString& l : enviados) {
-        SCOPED_TRACE(l.toStdString());
-        motivos << l.section(u' ', 2, 12);
-        if (l.endsWith(QLatin1String(" ENVIADO"))) ++rondasEnviadas;
-        else EXPECT_TRUE(l.contains(QLatin1String(" FALLA ")) && l.size() > 12) << l.toStdString();
-    }
-    EXPECT_GT(rondasEnviadas, 0);
-    const QList<QJsonObject> mensajes = smtp.mensajes();
-    RecordProperty("enviados", QStringLiteral("%1 rounds, %2 messages, %3 PDFs")
-                                   .arg(rondasEnviadas)
-                                   .arg(mensajes.size())
-                                   .arg(propios.size())
-                                   .toStdString());
-    RecordProperty("motivos", QStringList(motivos.begin(), motivos.end()).join(" || ").toStdString());
-    EXPECT_GE(mensajes.size(), rondasEnviadas);
-    for (const QJsonObject& m : mensajes) {
-        int adjuntos = 0;
-        for (const QJsonValue& parte : m[QStringLiteral("message")].toObject()[QStringLiteral("parts")].toArray()) {
-            const QJsonObject o = parte.toObject();
-            if (o[QStringLiteral("disposition")].toString() != QLatin1String("attachment")) continue;
-            ++adjuntos;
-            EXPECT_TRUE(propios.contains(o[QStringLiteral("sha256")].toString()));
+        // Every attachment the mailing made: the mailed voucher, whole.
+        QSet<QString> propios;
+        QDirIterator it(carpeta, {QStringLiteral("*.PDF")}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString pdf = it.next();
+            SCOPED_TRACE(pdf.toStdString());
+            const QString texto = PdfText(pdf);
+            EXPECT_TRUE(texto.contains(QLatin1String(c.enviado.numero))) << texto.toStdString();
+            EXPECT_TRUE(texto.contains(QLatin1String(c.enviado.total))) << texto.toStdString();
+            EXPECT_FALSE(texto.contains(QLatin1String(c.impreso.numero))) << texto.toStdString();
+            propios << QString::fromLatin1(QCryptographicHash::hash(ReadFile(pdf), QCryptographicHash::Sha256).toHex());
         }
-        EXPECT_EQ(adjuntos, 1);
+        // Each round sent it, or said why it did not; every message carries
+        // one of those attachments.
+        int rondasEnviadas = 0;
+        QSet<QString> motivos;
+        for (const QString& l : enviados) {
+            SCOPED_TRACE(l.toStdString());
+            if (l.endsWith(QLatin1String(" ENVIADO"))) ++rondasEnviadas;
+            else {
+                motivos << l.section(u' ', 2, 14);
+                EXPECT_TRUE(l.contains(QLatin1String(" FALLA ")) && l.size() > 12) << l.toStdString();
+            }
+        }
+        EXPECT_GE(rondasEnviadas, rondas - 1) << QStringList(motivos.begin(), motivos.end()).join(" || ").toStdString();
+        const QList<QJsonObject> mensajes = smtp.mensajes().mid(antes);
+        RecordProperty(QStringLiteral("enviados%1").arg(n).toStdString(),
+                       QStringLiteral("%1 rounds, %2 messages, %3 PDFs, %4 printed")
+                           .arg(rondasEnviadas)
+                           .arg(mensajes.size())
+                           .arg(propios.size())
+                           .arg(impresos.size())
+                           .toStdString());
+        RecordProperty(QStringLiteral("motivos%1").arg(n).toStdString(),
+                       QStringList(motivos.begin(), motivos.end()).join(" || ").toStdString());
+        EXPECT_GE(mensajes.size(), rondasEnviadas);
+        for (const QJsonObject& m : mensajes) {
+            int adjuntos = 0;
+            for (const QJsonValue& parte : m[QStringLiteral("message")].toObject()[QStringLiteral("parts")].toArray()) {
+                const QJsonObject o = parte.toObject();
+                if (o[QStringLiteral("disposition")].toString() != QLatin1String("attachment")) continue;
+                ++adjuntos;
+                EXPECT_TRUE(propios.contains(o[QStringLiteral("sha256")].toString()));
+            }
+            EXPECT_EQ(adjuntos, 1);
+        }
     }
+}
+
+// The voucher command (kv_comprobante --pdf) run again and again while the
+// same user prints another invoice with a second program: a print refused
+// because the other program filled the buffer in between is made again
+// after a new fill; every run writes its own invoice, whole.
+TEST_F(DosProgramas, TheVoucherCommandBesideAPrintWritesItsOwnVoucher) {
+    auto impresion = iniciar(kFactura102, 100000, QStringLiteral("pdf-"), {QStringLiteral("--hasta-fin")});
+    const int corridas = 20;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("es_AR.UTF-8"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    int escritos = 0;
+    for (int i = 1; i <= corridas; ++i) {
+        const QString pdf = pf.tempDir() + QStringLiteral("comando%1.pdf").arg(i);
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(KV_COMPROBANTE),
+                {QStringLiteral("--carpeta"), pf.path(), demo, QLatin1String(kFactura101.tc),
+                 QLatin1String(kFactura101.id), QStringLiteral("--pdf"), pdf});
+        ASSERT_TRUE(p.waitForFinished(120000));
+        const QString error = QString::fromLocal8Bit(p.readAllStandardError());
+        SCOPED_TRACE(error.toStdString());
+        EXPECT_EQ(p.exitCode(), 0);
+        if (p.exitCode() != 0) continue;
+        EXPECT_EQ(revisar({QStringLiteral("%1 OK %2").arg(i).arg(pdf)}, kFactura101, kFactura102), 1);
+        ++escritos;
+    }
+    impresion->closeWriteChannel();
+    const QStringList impresos = terminar(*impresion);
+    EXPECT_GT(revisar(impresos, kFactura102, kFactura101), 0);
+    RecordProperty("escritos", QStringLiteral("%1 of %2 runs, %3 printed beside")
+                                   .arg(escritos)
+                                   .arg(corridas)
+                                   .arg(impresos.size())
+                                   .toStdString());
 }
 
 }  // namespace kvtest

@@ -4,13 +4,15 @@
 // mails it by its rule, on the program folder's database, under the
 // workstation and user of its environment.
 //
-//   rondas_buffer <program folder> "<parameters>" <TC> <id> <rounds> <PDF prefix> [--pausa] [--mail]
+//   rondas_buffer <program folder> "<parameters>" <TC> <id> <rounds> <PDF prefix> [--pausa] [--mail] [--hasta-fin]
 //
 // Each round writes one line: "<n> OK <pdf>" (the PDF was written), or
 // "<n> FALLA <reason>". With --pausa it writes "<n> LLENO" after the fill
 // and waits for a line on its standard input before it prints, as an
 // operator's preview would. With --mail each round mails the voucher
-// (VerificaeMail) and writes "<n> ENVIADO" or "<n> FALLA <reason>".
+// (VerificaeMail) and writes "<n> ENVIADO" or "<n> FALLA <reason>". With
+// --hasta-fin the rounds go on until its standard input ends (at most
+// <rounds>), so that it keeps printing while another program works.
 #include "app/enlaces.h"
 #include "outside/db/conexion.h"
 #include "outside/reporte.h"
@@ -23,6 +25,7 @@
 #include <QFileInfo>
 #include <cstdio>
 #include <iostream>
+#include <poll.h>
 #include <string>
 
 namespace {
@@ -95,6 +98,7 @@ int main(int argc, char** argv) {
     QStringList args = QApplication::arguments().mid(1);
     const bool pausa = args.removeAll(QStringLiteral("--pausa")) > 0;
     const bool mail = args.removeAll(QStringLiteral("--mail")) > 0;
+    const bool hastaFin = args.removeAll(QStringLiteral("--hasta-fin")) > 0;
     if (args.size() != 6) return 2;
     kv::SetCarpetaPrograma(args[0]);
     kv::EnlazarSubsistemas();
@@ -104,7 +108,12 @@ int main(int argc, char** argv) {
     if (!kv::objConexion().Conectado()) return 3;
     const QString tc = args[2], id = args[3];
     const int rondas = args[4].toInt();
-    for (int n = 1; n <= rondas; ++n) {
+    // The standard input ended (or a line came): nothing waits there.
+    const auto entradaTerminada = [] {
+        pollfd entrada{0, POLLIN, 0};
+        return poll(&entrada, 1, 0) > 0;
+    };
+    for (int n = 1; n <= rondas && !(hastaFin && entradaTerminada()); ++n) {
         gAvisos.clear();
         const QString archivo = args[5] + QString::number(n) + QStringLiteral(".pdf");
         const QString motivo = mail ? Enviar(tc, id) : Imprimir(tc, id, archivo, pausa, n);
