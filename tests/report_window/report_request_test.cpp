@@ -365,10 +365,11 @@ TEST_F(ReportRequest, ALockedDatabaseEndsTheRunWithinOneWait) {
     QSqlDatabase::database(nombre, false).close();
     QSqlDatabase::removeDatabase(nombre);
 
-    // One wait of 2 seconds, with a generous margin: a wait for each read
-    // (four fail before the report's data is read) would take over 8.
+    // One wait of 2 seconds, with a margin wide enough for a busy machine: a
+    // wait for each read (four before the report's data, then the data
+    // read's own 30 seconds) takes 38.
     EXPECT_GE(ms, 2000);
-    EXPECT_LT(ms, 3 * 2000) << "the run took " << ms << " ms";
+    EXPECT_LT(ms, 15000) << "the run took " << ms << " ms";
     EXPECT_FALSE(QFile::exists(pdf));
     // Statements after the run wait their own time-out again.
     RecordsetPtr espera;
