@@ -24,8 +24,9 @@ void AdoptarRegionalDelSistema();
 QRect DentroDePantalla(const QRect& marco, const QRect& disponible, const QSize& minimo = QSize());
 
 // From now on every window (and dialog) that is shown or resized is kept
-// inside the available part of its screen. Called once; later calls do
-// nothing.
+// inside the available part of its screen, its frame included: looked at
+// again when the window manager frames it, whenever that comes. Called
+// once; later calls do nothing.
 void MantenerVentanasEnPantalla();
 
 }  // namespace kv

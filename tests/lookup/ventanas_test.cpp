@@ -16,15 +16,18 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QTableView>
 #include <QTest>
 #include <QThread>
 #include <QTreeWidget>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 using namespace kv;
@@ -188,17 +191,59 @@ TEST_F(Ventanas, TreeOpensOnItsSearchBoxAndF5Works) {
     EXPECT_EQ(QApplication::focusWidget(), t.arbol());
 }
 
+// Whether a window manager has framed the window, asked of the X server by
+// another program (xprop), so that this program has read nothing of it yet.
+bool EnmarcadaEnElServidor(QWidget& w) {
+    QProcess xprop;
+    xprop.start(QStringLiteral("xprop"),
+                {QStringLiteral("-id"), QString::number(w.winId()), QStringLiteral("_NET_FRAME_EXTENTS")});
+    return xprop.waitForFinished(5000) && xprop.readAllStandardOutput().contains('=');
+}
+
 TEST_F(Ventanas, AWideLookupStaysInsideTheScreen) {
-    // Ten wide columns: the window widens itself to the screen as it loads.
+    // Ten wide columns: the window widens itself to the screen as it loads,
+    // or when a new search brings them. Under a window manager the frame
+    // comes when the window manager takes the window, some time after it is
+    // shown, and a busy program reads of it later still: the second case
+    // widens the window when the window manager has framed it and the
+    // program has not heard of the frame yet.
+    const bool conGestor = QGuiApplication::platformName() != QLatin1String("offscreen");
     QStringList columnas;
     for (int i = 0; i < 10; ++i) columnas << QStringLiteral("RAZON_SOCIAL AS R%1").arg(i);
-    auto g = Grilla("select CODIGO, " + columnas.join(", ") + " from VT_PROVEEDORES");
-    QApplication::processEvents();
-    const QRect pantalla = g->screen()->availableGeometry();
-    EXPECT_GT(g->width(), pantalla.width() * 3 / 4);
-    EXPECT_TRUE(pantalla.contains(g->frameGeometry()))
-        << g->frameGeometry().x() << "," << g->frameGeometry().y() << " " << g->frameGeometry().width() << "x"
-        << g->frameGeometry().height() << " in " << pantalla.width() << "x" << pantalla.height();
+    const QString ancha = "select CODIGO, " + columnas.join(", ") + " from VT_PROVEEDORES";
+    for (const bool alBuscar : {false, true}) {
+        const char* caso = alBuscar ? "widened by a search" : "widened as it loads";
+        Lib_FrmCons3 g;
+        g.sql = alBuscar ? kProv : ancha;
+        g.show();
+        if (alBuscar) {
+            if (conGestor) {
+                const QDeadlineTimer plazo(20000);
+                bool enmarcada = false;
+                while (!(enmarcada = EnmarcadaEnElServidor(g)) && !plazo.hasExpired()) QThread::msleep(20);
+                ASSERT_TRUE(enmarcada) << caso << ": the window manager framed no window";
+            }
+            g.sql = ancha;
+            g.Form_Load();
+        }
+        const QRect pantalla = g.screen()->availableGeometry();
+        // The frame as the window system has it now (the widget's copy of
+        // the margins is renewed only when the window moves or changes size).
+        const auto marco = [&] { return g.windowHandle()->frameGeometry(); };
+        // The test waits for the program to hear of the frame, then for the
+        // size and place the window asked for, each wait bounded.
+        if (conGestor) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !g.windowHandle()->frameMargins().isNull(); }, 20000))
+                << caso << ": the window manager framed no window";
+        }
+        (void)QTest::qWaitFor([&] { return g.width() > pantalla.width() * 3 / 4 && pantalla.contains(marco()); },
+                              20000);
+        const QRect visto = marco();
+        EXPECT_GT(g.width(), pantalla.width() * 3 / 4) << caso;
+        EXPECT_TRUE(pantalla.contains(visto))
+            << caso << ": " << visto.x() << "," << visto.y() << " " << visto.width() << "x" << visto.height() << " in "
+            << pantalla.width() << "x" << pantalla.height();
+    }
 }
 
 TEST_F(Ventanas, ASmallLookupKeepsItsButtonsApartAndItsRowsInSight) {
