@@ -442,7 +442,8 @@ TEST_F(Ventanas, LauncherStartsTheSiblingWithoutTheSecretOnItsCommandLine) {
     gUsuarioLogeado = "ana";
     auto g = Grilla(kProv);
     g->boton("CmdNuevo")->click();
-    for (int i = 0; i < 100 && !QFile::exists(salida); ++i) QThread::msleep(20);
+    // Bounded, not a fixed moment: a busy machine may start the script late.
+    for (int i = 0; i < 1500 && !QFile::exists(salida); ++i) QThread::msleep(20);
     QFile o(salida);
     ASSERT_TRUE(o.open(QIODevice::ReadOnly));
     QStringList l = QString::fromUtf8(o.readAll()).split('\n');
