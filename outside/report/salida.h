@@ -131,6 +131,10 @@ void ImprimirBandas(const FuenteBandas& fuente, const QString& impresora, int co
 // none (motivo says why).
 QStringList ColasDeImpresion();
 QString BuscarColaDeImpresion(const QString& nombre, QString* motivo = nullptr);
+// Whether the print system says that a queue rejects jobs now (cupsreject);
+// motivo then tells it with its administrator's message (sinMensaje when it
+// left none). False when the queue takes jobs or can't be asked.
+bool ColaRechazaTrabajos(const QString& cola, QString* motivo = nullptr, const QString& sinMensaje = QString());
 
 // Saved reports.
 bool EsReporteGuardado(const QString& archivo);

@@ -114,14 +114,8 @@ void enviarACola(const QString& cola, const QString& archivo, const QString& tit
                                        titulo.toUtf8().constData(), o.cuantas(), o.opciones());
     if (trabajo > 0) return;
     const QString error = QString::fromUtf8(cupsLastErrorString()).trimmed();
-    bool acepta = true;
-    QString mensaje;
-    const bool sabido = estadoDeCola(nombre, acepta, mensaje);
-    if (sabido && !acepta)
-        throw VbError(kErrImpresora,
-                      QStringLiteral("La impresora \"%1\" no acepta trabajos; no se imprimió nada. Motivo: %2")
-                          .arg(cola, mensaje.isEmpty() ? error : mensaje),
-                      kOrigen);
+    QString motivo;
+    if (ColaRechazaTrabajos(cola, &motivo, error)) throw VbError(kErrImpresora, motivo, kOrigen);
     throw VbError(kErrImpresora,
                   QStringLiteral("No se pudo enviar el trabajo a la impresora \"%1\"; no se imprimió nada. Motivo: %2")
                       .arg(cola, error.isEmpty() ? QStringLiteral("el sistema de impresión no responde") : error),
@@ -140,6 +134,17 @@ struct Paginas : SalidaPaginas {
 }  // namespace
 
 QStringList ColasDeImpresion() { return QPrinterInfo::availablePrinterNames(); }
+
+bool ColaRechazaTrabajos(const QString& cola, QString* motivo, const QString& sinMensaje) {
+    bool acepta = true;
+    QString mensaje;
+    // A queue's instance ("queue/instance") prints on the queue.
+    if (!estadoDeCola(cola.section(QLatin1Char('/'), 0, 0).toUtf8(), acepta, mensaje) || acepta) return false;
+    if (motivo)
+        *motivo = QStringLiteral("La impresora \"%1\" no acepta trabajos; no se imprimió nada. Motivo: %2")
+                      .arg(cola, mensaje.isEmpty() ? sinMensaje : mensaje);
+    return true;
+}
 
 QString BuscarColaDeImpresion(const QString& nombreDado, QString* motivo) {
     const QString nombre = nombreDado.section(QLatin1Char('|'), 0, 0).trimmed();

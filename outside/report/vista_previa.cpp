@@ -186,6 +186,14 @@ void VistaPrevia::imprimir() {
     QPrinter printer(QPrinter::HighResolution);
     QPrintDialog dlg(&printer, this);
     if (ui::ExecDialog(dlg) != QDialog::Accepted) return;
+    // Qt hands the job to the queue without reading the answer: a queue that
+    // rejects jobs is asked first, so that its refusal is told and not taken
+    // for a print.
+    QString motivo;
+    if (printer.outputFormat() == QPrinter::NativeFormat && ColaRechazaTrabajos(printer.printerName(), &motivo)) {
+        ui::MsgBox(motivo, ui::vbCritical, QStringLiteral("Aviso al Operador"));
+        return;
+    }
     try {
         SalidaDispositivo d(printer);
         Paginador p(d);

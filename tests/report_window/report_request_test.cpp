@@ -18,11 +18,15 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QLocale>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -270,6 +274,60 @@ TEST_F(ReportRequest, ARejectingQueueIsToldWithItsReason) {
     EXPECT_TRUE(lineas[0].contains(motivo)) << lineas[0].toStdString();
     EXPECT_TRUE(cups.pendientes(cola).empty());
     EXPECT_TRUE(cups.trabajos(0, 0).empty());
+}
+
+// The preview's own print button: the queue chosen in the print dialog
+// rejects jobs, and the operator is told why instead of a print that never
+// comes; once it takes jobs again the same button prints.
+TEST_F(ReportRequest, ThePreviewsPrintOnARejectingQueueSaysWhy) {
+    const QString cola = QStringLiteral("KV_VISTA");
+    kvtest::ServidorImpresion cups({{cola, QString()}});
+    if (!cups.disponible()) GTEST_SKIP() << cups.motivo().toStdString();
+    const QString motivo = QStringLiteral("Impresora en mantenimiento hasta el lunes");
+    ASSERT_TRUE(cups.rechazar(cola, motivo)) << cups.motivo().toStdString();
+    rangos(QString(), QString(), QStringLiteral("1005"), QStringLiteral("1005"));
+    // The preview, as the operator uses it: its print button, the queue
+    // chosen in the print dialog; once while the queue rejects jobs, once
+    // after it takes them again.
+    int vistas = 0;
+    size_t cajas = 0;
+    std::vector<size_t> pendientes;
+    std::function<int(QDialog&)> responder = [&](QDialog& d) {
+        if (auto* dialogo = qobject_cast<QPrintDialog*>(&d)) {
+            dialogo->printer()->setPrinterName(cola);
+            return int(QDialog::Accepted);
+        }
+        ++vistas;
+        d.show();
+        QToolButton* imprimir = nullptr;
+        for (QToolButton* b : d.findChildren<QToolButton*>())
+            if (b->text() == QStringLiteral("Imprimir")) imprimir = b;
+        if (!imprimir) return int(QDialog::Rejected);
+        QTest::mouseClick(imprimir, Qt::LeftButton);
+        cajas = ui::testing::Shown().size();
+        pendientes.push_back(cups.pendientes(cola).size());
+        if (cups.reanudar(cola)) QTest::mouseClick(imprimir, Qt::LeftButton);
+        d.close();
+        return int(QDialog::Accepted);
+    };
+    ui::testing::SetDialogHandler(responder);
+    ui::testing::SetWindowHandler([&](QWidget& v) {
+        if (auto* d = qobject_cast<QDialog*>(&v)) responder(*d);
+    });
+    w.toolbar()->pulsar(QStringLiteral("PANTALLA"));
+    ASSERT_EQ(vistas, 1);
+    ASSERT_EQ(cajas, 1u);
+    EXPECT_TRUE(ui::testing::Shown()[0].prompt.contains(QStringLiteral("\"KV_VISTA\" no acepta trabajos")))
+        << ui::testing::Shown()[0].prompt.toStdString();
+    EXPECT_TRUE(ui::testing::Shown()[0].prompt.contains(motivo));
+    const QStringList lineas =
+        kvtest::ReadText(pf.tempDir() + QStringLiteral("KVERR.LOG")).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(lineas.size(), 1);
+    EXPECT_TRUE(lineas[0].contains(motivo)) << lineas[0].toStdString();
+    EXPECT_EQ(pendientes, std::vector<size_t>{0u});
+    // Taking jobs again, the same button printed, and nothing more was told.
+    EXPECT_EQ(ui::testing::Shown().size(), 1u);
+    EXPECT_EQ(cups.trabajos(1).size(), 1u);
 }
 
 TEST_F(ReportRequest, InvalidRangesPrintNothing) {

@@ -126,7 +126,8 @@ TEST_F(DiscoLleno, TheVoucherCommandNeverLeavesATruncatedPdf) {
     for (qint64 menos : {1, 6000, 40000, 400000}) {
         SCOPED_TRACE(largo - menos);
         EXPECT_EQ(correr({QStringLiteral("--pdf"), pdf}, largo - menos), 1) << salida.toStdString();
-        EXPECT_TRUE(error.contains(QStringLiteral("No se pudo escribir el archivo %1: el archivo supera el tamaño").arg(pdf)))
+        EXPECT_TRUE(
+            error.contains(QStringLiteral("No se pudo escribir el archivo %1: el archivo supera el tamaño").arg(pdf)))
             << error.toStdString();
         EXPECT_TRUE(error.contains(QStringLiteral("No se imprimió el comprobante."))) << error.toStdString();
         EXPECT_TRUE(salida.isEmpty()) << salida.toStdString();
