@@ -266,6 +266,26 @@ TEST_F(EnvioTest, AFullDiskKeepsTheEarlierStyleSheet) {
     }
 }
 
+// The footer page that goes with a mailing can't be written (a folder holds
+// its name): the mailing sends nothing, and its row says why.
+TEST_F(EnvioTest, AMailingWhoseFooterPageCouldNotBeWrittenSendsNothing) {
+    Servidor();
+    Regla(QStringLiteral("FC"), true);
+    ASSERT_TRUE(QDir().mkpath(pf.tempDir() + QStringLiteral("PiePag.htm/ocupado")));
+    NadieDebePreguntar();
+    Enviar("FC", "000100000101A", "C001");
+    EXPECT_EQ(smtp->mensajes().size(), 0);
+    // One failure row for the mailing that never reached its recipients.
+    RecordsetPtr rs = Log();
+    ASSERT_EQ(rs->RecordCount(), 1);
+    for (; !rs->Eof(); rs->MoveNext()) {
+        EXPECT_NE(rs->Text(QStringLiteral("Status")), QStringLiteral("OK"));
+        EXPECT_TRUE(rs->Text(QStringLiteral("Status")).contains(QStringLiteral("PiePag.htm")))
+            << rs->Text(QStringLiteral("Status")).toStdString();
+    }
+    EXPECT_TRUE(ReadText(pf.tempDir() + QStringLiteral("KVERR.LOG")).contains(QStringLiteral("PiePag.htm")));
+}
+
 // ---------------------------------------------------------------- a long unattended mailing
 
 namespace {
