@@ -1,12 +1,12 @@
 #include "mascaras.h"
 
 #include "lib_clscons3.h"
+#include "outside/archivo_entero.h"
 #include "outside/utilidades.h"
 #include "outside/vb/vb.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace kv {
 namespace mascaras {
@@ -102,11 +102,12 @@ MascaraConsulta Decodificar(const QByteArray& registro) {
 }
 
 void Grabar(const QString& ruta, const QVector<MascaraConsulta>& registros) {
-    QSaveFile f(ruta);
-    if (!f.open(QIODevice::WriteOnly))
-        throw VbError(75, QStringLiteral("Error de acceso a la ruta o el archivo: ") + ruta);
-    for (const MascaraConsulta& m : registros) f.write(Codificar(m));
-    if (!f.commit()) throw VbError(75, QStringLiteral("Error de acceso a la ruta o el archivo: ") + ruta);
+    QByteArray contenido;
+    for (const MascaraConsulta& m : registros) contenido += Codificar(m);
+    QString motivo;
+    if (!GuardarArchivoEntero(ruta, contenido, &motivo))
+        throw VbError(75, QStringLiteral("Error de acceso a la ruta o el archivo: ") + ruta + QStringLiteral(" (") +
+                              motivo + u')');
 }
 
 std::optional<QVector<MascaraConsulta>> Leer(const QString& ruta) {

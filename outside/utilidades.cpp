@@ -1,5 +1,6 @@
 #include "utilidades.h"
 
+#include "outside/archivo_entero.h"
 #include "outside/db/conexion.h"
 #include "outside/vb/seams.h"
 #include "outside/widgets/dialogos.h"
@@ -8,7 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QTextStream>
 #include <pwd.h>
@@ -244,10 +244,9 @@ bool ClsIni::EscribirValor(const QString& archivo, const QString& seccion, const
         if (insertAt < 0) insertAt = lines.size();
         lines.insert(insertAt, clave + QLatin1Char('=') + valor);
     }
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly)) return false;
-    out.write((lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
-    return out.commit();
+    // Whole or not at all: a file cut short by a full disk would lose the
+    // sections after the cut.
+    return GuardarArchivoEntero(path, (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
 }
 
 ClsUtilidades& objUtilidades() {

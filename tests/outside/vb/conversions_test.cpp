@@ -1,6 +1,7 @@
 // The runtime's conversions, money and masks under pinned locales; the
 // cipher and the INI reader.
 #include "fixtures.h"
+#include "limite_archivos.h"
 #include "outside/cifrado.h"
 #include "outside/utilidades.h"
 #include "outside/vb/errconv.h"
@@ -196,6 +197,34 @@ TEST(Utilities, DamagedKeyIsReportedNeverReplaced) {
     // The key back: the stored value reads again.
     kvtest::WriteFile(ruta, buena);
     EXPECT_EQ(Descifrar(guardado), QStringLiteral("brenozu"));
+}
+
+// An INI file written on a disk that fills up midway keeps every section it
+// had: the new one takes its place whole or not at all.
+TEST(Utilities, AnIniWrittenOnAFullDiskKeepsItsSections) {
+    kvtest::ProgramFolder pf;
+    QByteArray antes;
+    for (int i = 0; i < 400; ++i) antes += QStringLiteral("[PUESTO%1|ANA]\r\nStyles=%2\r\n").arg(i).arg(i % 5).toUtf8();
+    const QString ruta = pf.path() + QStringLiteral("RM407ts.INI");
+    kvtest::WriteFile(ruta, antes);
+    for (qint64 limite : {qint64(antes.size()) - 10, qint64(antes.size()) / 2, qint64(100)}) {
+        SCOPED_TRACE(limite);
+        bool escrito;
+        {
+            kvtest::LimiteArchivos limitado(limite);
+            escrito = objIni().EscribirValor(QStringLiteral("RM407ts.INI"), QStringLiteral("PUESTO0|ANA"),
+                                             QStringLiteral("FlatToolbars"), QStringLiteral("0"));
+        }
+        EXPECT_FALSE(escrito);
+        EXPECT_EQ(kvtest::ReadFile(ruta), antes);
+        EXPECT_EQ(QDir(pf.path()).entryList({QStringLiteral("RM407ts*")}, QDir::Files | QDir::Hidden),
+                  QStringList{QStringLiteral("RM407ts.INI")});
+    }
+    ASSERT_TRUE(objIni().EscribirValor(QStringLiteral("RM407ts.INI"), QStringLiteral("PUESTO0|ANA"),
+                                       QStringLiteral("FlatToolbars"), QStringLiteral("0")));
+    EXPECT_EQ(objIni().LeerValor(QStringLiteral("RM407ts.INI"), QStringLiteral("PUESTO399|ANA"),
+                                 QStringLiteral("Styles"), QString()),
+              QStringLiteral("4"));
 }
 
 TEST(Utilities, CipherAndIni) {
