@@ -261,6 +261,9 @@ bool EnvioComprobante::ImprimirYAdjuntar() {
     int impresas = 0;
     bool impreso = false;
     const QString rechazo = vouchers::ConReintentosDelBuffer([&] {
+        // A run nobody watches keeps the buffer from its fill to its last
+        // print (no other program of the key fills it in between).
+        vouchers::ReservaDelBuffer reserva(objConexion(), sinOperador.has_value() && !PorPantalla);
         parametros = QStringList{QString()};
         if (!LlenarBuffer()) {
             // The operator watching the screen is told why nothing is shown.
@@ -279,6 +282,7 @@ bool EnvioComprobante::ImprimirYAdjuntar() {
             !Imprimir(seleccion, tipoAsientos))
             return;
         impreso = true;
+        reserva.Terminar();
     });
     if (!impreso) {
         if (!rechazo.isEmpty() && falla.isEmpty())

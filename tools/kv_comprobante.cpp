@@ -14,7 +14,9 @@
 //      31 = PDF, destination DestinoArchivo);
 //   2 and 3 inside ConReintentosDelBuffer() (vouchers/sello_buffer.h): when
 //      another program of the same workstation and user fills the buffer
-//      between them, the print is refused and both are made again;
+//      between them, the print is refused and both are made again; and
+//      inside ReservaDelBuffer, which keeps the buffer from the fill to the
+//      end of the print (another program's fill waits);
 //   or, for 2 and 3 together with the sending: VerificaeMail()
 //   (receipts/envio_comprobantes.h), which tries again the same way.
 //
@@ -98,6 +100,9 @@ int ImprimirPdf(const QString& tc, const QString& id, const QString& archivo) {
     // between (a few tries; the last refusal is told as any error).
     QString motivo;
     kv::vouchers::ConReintentosDelBuffer([&] {
+        // Nobody watches: the buffer is kept from the fill to the end of the
+        // print (no other program of the key fills it in between).
+        kv::vouchers::ReservaDelBuffer reserva(kv::objConexion(), true);
         // The buffer as the automatic mailing fills it: the whole voucher, or why not.
         QStringList parametros{QString()};
         QString seleccion;
@@ -114,6 +119,7 @@ int ImprimirPdf(const QString& tc, const QString& id, const QString& archivo) {
         const QString tipoAsientos = kv::SeImprimeComoRecibo(tc) ? QString() : QStringLiteral("Todos");
         kv::vouchers::ImprimirComprobante(tc, id, QStringLiteral("0"), tc, orden, seleccion, parametros.mid(1), destino,
                                           false, QString(), tipoAsientos, contable, true);
+        reserva.Terminar();
     });
     if (!motivo.isEmpty()) {
         Decir(QStringLiteral("No se pudo preparar el comprobante %1 %2: ").arg(tc, id) + motivo);

@@ -143,6 +143,36 @@ bool IntentoRechazado() { return gIntento && !gIntento->rechazo.isEmpty(); }
 
 bool RechazoQueSeReintenta() { return IntentoRechazado() && !gIntento->ultimo; }
 
+ReservaDelBuffer::ReservaDelBuffer(ClsConexion& cn, bool reservar) : cn_(cn) {
+    if (!reservar || cn_.motor() != ClsConexion::Motor::SQLite || !cn_.Conectado() || cn_.TransaccionAbierta()) return;
+    // A lock that can't be had is left to the fill, which tells it.
+    IgnoreError([&] {
+        cn_.Ejecutar(QStringLiteral("BEGIN IMMEDIATE"));
+        activa_ = true;
+    });
+}
+
+ReservaDelBuffer::~ReservaDelBuffer() {
+    if (!activa_) return;
+    if (cn_.TransaccionAbierta()) IgnoreError([&] { cn_.Ejecutar(QStringLiteral("ROLLBACK")); });
+    OlvidarSello(cn_);  // the stamp of rows that were not kept
+}
+
+void ReservaDelBuffer::Terminar() {
+    if (!activa_) return;
+    activa_ = false;
+    if (!cn_.TransaccionAbierta()) {
+        OlvidarSello(cn_);
+        return;
+    }
+    try {
+        cn_.Ejecutar(QStringLiteral("COMMIT"));
+    } catch (...) {
+        IgnoreError([&] { cn_.Ejecutar(QStringLiteral("ROLLBACK")); });
+        OlvidarSello(cn_);
+    }
+}
+
 TransaccionDelBuffer::TransaccionDelBuffer(ClsConexion& cn) : cn_(cn) {
     if (cn_.motor() != ClsConexion::Motor::SQLite) return;
     if (cn_.TransaccionAbierta()) {

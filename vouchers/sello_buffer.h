@@ -74,6 +74,31 @@ bool IntentoRechazado();
 // a try that another follows: it is told to nobody (the request leaves).
 bool RechazoQueSeReintenta();
 
+// The buffer kept for a run that nobody watches, from its fill to the end of
+// its prints to files. SQLite: one write transaction (BEGIN IMMEDIATE) that
+// the fill runs in (TransaccionDelBuffer) and the prints read in, so that no
+// other program of the key fills or empties the buffer in between: it waits
+// for this program's commit, as it waits for any fill. Without it, the two
+// programs' fills and prints fall into step on the database's lock, and a
+// refused print made again meets the other program's next fill as often as
+// the first. Only where nothing waits for an operator (no preview, no box):
+// the lock is held for as long as the prints take. Terminar commits (a
+// refused commit is rolled back: the prints, read under the lock, stand); a
+// run left without it rolls back, and the buffer is as it was. SQL Server,
+// or reservar false: nothing is done (the stamp and the tries still hold).
+class ReservaDelBuffer {
+public:
+    ReservaDelBuffer(ClsConexion& cn, bool reservar);
+    ~ReservaDelBuffer();
+    ReservaDelBuffer(const ReservaDelBuffer&) = delete;
+    ReservaDelBuffer& operator=(const ReservaDelBuffer&) = delete;
+    void Terminar();
+
+private:
+    ClsConexion& cn_;
+    bool activa_ = false;
+};
+
 // The transaction of a fill of the buffer (vouchers and receipts). SQLite:
 // the whole fill is one transaction (one write to disk instead of one per
 // statement), begun with the write lock taken at once, so that a database
