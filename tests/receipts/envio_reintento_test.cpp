@@ -8,6 +8,8 @@
 
 #include "vouchers/sello_buffer.h"
 
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <set>
 
 using namespace kv;
@@ -85,6 +87,42 @@ TEST_F(EnvioTest, APrintRefusedBecauseAnotherProgramTookTheBufferIsMadeAgain) {
         EXPECT_TRUE(texto.contains(QLatin1String(c.numero))) << texto.toStdString();
         EXPECT_FALSE(texto.contains(QLatin1String("0001-00000102"))) << texto.toStdString();
     }
+}
+
+// A mailing nobody watches keeps the buffer from its fill to its last print:
+// another program that tries to fill it meanwhile finds the database's write
+// lock taken (and would wait for it), and has it again once the mailing has
+// printed.
+TEST_F(EnvioTest, WhileNobodyWatchesAnotherProgramsFillWaitsForThePrints) {
+    Servidor();
+    Regla(QStringLiteral("FC"), true);
+    NadieDebePreguntar();
+    const QString nombre = QStringLiteral("otro programa");
+    {
+        QSqlDatabase otro = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nombre);
+        otro.setDatabaseName(pf.dbFile());
+        otro.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
+        ASSERT_TRUE(otro.open());
+    }
+    // Whether the other program could begin a fill now (and gives it up).
+    const auto otroLlena = [&] {
+        QSqlQuery q(QSqlDatabase::database(nombre));
+        if (!q.exec(QStringLiteral("BEGIN IMMEDIATE"))) return false;
+        q.exec(QStringLiteral("ROLLBACK"));
+        return true;
+    };
+    std::vector<bool> pudo;
+    objReporte().Observador = [&](const LlamadaReporte& l) {
+        if (l.tipo == LlamadaReporte::Imprimir) pudo.push_back(otroLlena());
+        return false;
+    };
+    Enviar("FC", "000100000101A", "C001");
+    objReporte().Observador = nullptr;
+    EXPECT_EQ(pudo, (std::vector<bool>{false, false}));  // both prints, the copy and the attachment
+    EXPECT_TRUE(otroLlena());
+    EXPECT_EQ(smtp->mensajes().size(), 2);
+    QSqlDatabase::database(nombre, false).close();
+    QSqlDatabase::removeDatabase(nombre);
 }
 
 // When every try was refused, nothing is sent and the failure row says what
