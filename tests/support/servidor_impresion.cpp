@@ -11,10 +11,13 @@
 #include <QThread>
 #include <algorithm>
 #include <arpa/inet.h>
+#include <cerrno>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <grp.h>
 #include <netinet/in.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -64,6 +67,14 @@ int PaginasPdf(const QString& pdf) {
 }
 
 ServidorImpresion::ServidorImpresion(const std::vector<Cola>& colas) {
+    // Every scheduler's cups-pdf writes into the one ~/PDF and numbers its
+    // jobs from 1, so a file is known by its job only while one scheduler
+    // runs: tests that print, in whatever process, take turns.
+    const QByteArray cerrojo =
+        QFile::encodeName(QDir::tempPath() + QStringLiteral("/kvtest-cups-pdf-%1.lock").arg(geteuid()));
+    cerrojo_ = open(cerrojo.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (cerrojo_ >= 0)
+        while (flock(cerrojo_, LOCK_EX) != 0 && errno == EINTR) {}
     habiaServidor_ = qEnvironmentVariableIsSet("CUPS_SERVER");
     servidorAntes_ = qgetenv("CUPS_SERVER");
     inicio_ = QDateTime::currentMSecsSinceEpoch() - 2000;
@@ -210,10 +221,18 @@ std::vector<ServidorImpresion::Trabajo> ServidorImpresion::trabajos(int cuantos,
             }
         }
         std::sort(r.begin(), r.end(), [](const Trabajo& a, const Trabajo& b) { return a.id < b.id; });
-        // The file of each job: cups-pdf names it after the title, ending in "-job_<id>.pdf".
+        // The file of each job: cups-pdf names it after the title, ending in
+        // "-job_<id>.pdf". Ghostscript writes it in place, so it is whole only
+        // once the scheduler no longer lists the job as active (the page log
+        // has its line before that).
         bool completos = int(r.size()) >= cuantos;
+        const std::vector<int> activos = cuantos > 0 ? pendientes(QString()) : std::vector<int>{};
         const QFileInfoList archivos = QDir(carpetaPdf()).entryInfoList({QStringLiteral("*.pdf")}, QDir::Files);
         for (Trabajo& t : r) {
+            if (std::find(activos.begin(), activos.end(), t.id) != activos.end()) {
+                completos = false;
+                continue;
+            }
             const QString fin = QStringLiteral("-job_%1.pdf").arg(t.id);
             for (const QFileInfo& a : archivos)
                 if (a.fileName().endsWith(fin) && a.lastModified().toMSecsSinceEpoch() >= inicio_ && a.size() > 0)
@@ -260,12 +279,15 @@ bool ServidorImpresion::reanudar(const QString& cola) {
 std::vector<int> ServidorImpresion::pendientes(const QString& cola) const {
     std::vector<int> ids;
     QProcess p;
-    p.start(QStringLiteral("lpstat"), {QStringLiteral("-h"), direccion(), QStringLiteral("-o"), cola});
+    QStringList argumentos{QStringLiteral("-h"), direccion(), QStringLiteral("-o")};
+    if (!cola.isEmpty()) argumentos << cola;
+    p.start(QStringLiteral("lpstat"), argumentos);
     if (!p.waitForFinished(20000)) return ids;
     // "<queue>-<id> <user> <size> <date>", one job a line.
     for (const QString& l : QString::fromLocal8Bit(p.readAllStandardOutput()).split(QLatin1Char('\n'))) {
         const QString trabajo = l.section(QLatin1Char(' '), 0, 0);
-        if (trabajo.startsWith(cola + QLatin1Char('-'))) ids.push_back(trabajo.mid(cola.size() + 1).toInt());
+        const qsizetype guion = trabajo.lastIndexOf(QLatin1Char('-'));
+        if (guion > 0 && (cola.isEmpty() || trabajo.left(guion) == cola)) ids.push_back(trabajo.mid(guion + 1).toInt());
     }
     return ids;
 }
@@ -283,6 +305,7 @@ ServidorImpresion::~ServidorImpresion() {
     if (habiaServidor_) qputenv("CUPS_SERVER", servidorAntes_);
     else qunsetenv("CUPS_SERVER");
     releerServidorCups();
+    if (cerrojo_ >= 0) close(cerrojo_);  // the next test's turn
 }
 
 }  // namespace kvtest

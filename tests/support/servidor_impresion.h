@@ -3,7 +3,8 @@
 // it through CUPS_SERVER; the jobs it finishes are read back from its page
 // log, each with the PDF file that cups-pdf wrote (in the PDF folder of the
 // job's user, ~/PDF; the files of the scheduler's jobs are removed when it
-// stops).
+// stops). Schedulers of tests running side by side take turns, since they
+// share that folder and number their jobs alike.
 //
 // It runs only as root: cups-pdf refuses to run without root privileges and
 // cupsd runs such a backend only when it runs as root itself. Where it can't
@@ -54,7 +55,8 @@ public:
     bool rechazar(const QString& cola, const QString& motivo);
     bool detener(const QString& cola, const QString& motivo);
     bool reanudar(const QString& cola);
-    // The ids of the jobs of a queue not finished yet (lpstat -o).
+    // The ids of the jobs of a queue (of every queue when empty) not finished
+    // yet (lpstat -o).
     std::vector<int> pendientes(const QString& cola) const;
 
 private:
@@ -68,6 +70,7 @@ private:
     QByteArray servidorAntes_;
     bool habiaServidor_ = false;
     qint64 inicio_ = 0;  // ms since epoch, for the files of its jobs
+    int cerrojo_ = -1;   // held while it runs: one scheduler writes ~/PDF at a time
 };
 
 // The number of pages of a PDF file (pdfinfo), -1 when unreadable.
