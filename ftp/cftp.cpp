@@ -310,31 +310,30 @@ int cFTP::conVentanaViva(Peticion& p) {
     return hecho.get();
 }
 
-void cFTP::ReportFTPError(long codigo, const QString& etiqueta, const QString& mensaje) {
-    QString texto =
-        etiqueta + QStringLiteral(" error code: ") + QString::number(codigo) + QStringLiteral(" Message: ") + mensaje;
+QString cFTP::sinClave(QString texto) const {
     if (clave_.size() >= 3) texto.replace(clave_, QStringLiteral("****"));
-    lastError_ = texto;
+    return texto;
+}
+
+void cFTP::ReportFTPError(long codigo, const QString& etiqueta, const QString& mensaje) {
+    lastError_ = sinClave(etiqueta + QStringLiteral(" error code: ") + QString::number(codigo) +
+                          QStringLiteral(" Message: ") + mensaje);
     // The client's own messages are the operator's already.
-    motivo_ = {FalloTransferencia::Otro, mensaje, QString()};
+    motivo_ = {FalloTransferencia::Otro, sinClave(mensaje), QString()};
 }
 
 void cFTP::reportarCurl(int codigo, const QString& etiqueta) {
     MotivoTransferencia motivo = ExplicarFalloTransferencia(
         codigo, {QStringLiteral("FTP"), servidor_, puerto_, usuario_}, lastReply_, QString::fromUtf8(errbuf_));
-    if (clave_.size() >= 3) {
-        motivo.motivo.replace(clave_, QStringLiteral("****"));
-        motivo.detalle.replace(clave_, QStringLiteral("****"));
-    }
+    motivo.motivo = sinClave(motivo.motivo);
+    motivo.detalle = sinClave(motivo.detalle);
     // A refusal by the server is told by the server's own reply.
     if (respuestaCodigo() >= 400) {
-        QString texto = lastReply_;
-        if (clave_.size() >= 3) texto.replace(clave_, QStringLiteral("****"));
-        lastError_ = texto;
+        lastError_ = sinClave(lastReply_);
         motivo_ = motivo;
         if (!gFTPEnNotificacion) {
             FrmMsg& m = VentanaMsg();
-            m.Label1->setText(texto);
+            m.Label1->setText(lastError_);
             m.repaint();
         }
         return;

@@ -112,6 +112,8 @@ private:
     bool conectadoOError(const QString& etiqueta);
     void ReportFTPError(long codigo, const QString& etiqueta, const QString& mensaje);
     void reportarCurl(int codigo, const QString& etiqueta);
+    // The text with the password, when one of 3 characters or more is set, as "****".
+    QString sinClave(QString texto) const;
     bool comando(const QStringList& comandos, const QString& etiqueta);
     bool subir(const QString& local, const QString& remoto, bool conProgreso, const QString& etiqueta);
     bool bajar(const QString& local, const QString& remoto, bool conProgreso, int64_t total, const QString& etiqueta);

@@ -421,9 +421,7 @@ void ClsConexion::aplicarTiempoEspera() {
     if (motor_ == Motor::SQLite) {
         if (sqlite3* h = manejadorSqlite(db)) {
             if (tramosEspera_ > 0) sqlite3_busy_handler(h, &ClsConexion::ocupada, this);
-            else
-                sqlite3_busy_timeout(h,
-                                     commandTimeout_ > 0 ? std::min(commandTimeout_, INT_MAX / 1000) * 1000 : INT_MAX);
+            else sqlite3_busy_timeout(h, int(std::min<int64_t>(esperaMs(commandTimeout_), INT_MAX)));
         }
     } else if (motor_ == Motor::SqlServer) {
         // The statements' default query time-out on the connection, for the

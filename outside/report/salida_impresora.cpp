@@ -80,6 +80,10 @@ void opcionesDe(const QPrinter& printer, int copias, OpcionesTrabajo& o) {
     if (!vertical) o.poner("landscape", QByteArray());
 }
 
+// The print system's queue of a queue name: a queue's instance
+// ("queue/instance") prints on the queue.
+QByteArray colaDelSistema(const QString& cola) { return cola.section(QLatin1Char('/'), 0, 0).toUtf8(); }
+
 // What the print system says of a queue: whether it takes jobs, and the
 // message its administrator left (the reason of "cupsreject -r"). False
 // when it can't be asked.
@@ -108,8 +112,7 @@ bool estadoDeCola(const QByteArray& cola, bool& acepta, QString& mensaje) {
 // is printed. A stopped queue that accepts jobs takes it and holds it until
 // it is started again.
 void enviarACola(const QString& cola, const QString& archivo, const QString& titulo, const OpcionesTrabajo& o) {
-    // A queue's instance ("queue/instance") prints on the queue.
-    const QByteArray nombre = cola.section(QLatin1Char('/'), 0, 0).toUtf8();
+    const QByteArray nombre = colaDelSistema(cola);
     const int trabajo = cupsPrintFile2(CUPS_HTTP_DEFAULT, nombre.constData(), QFile::encodeName(archivo).constData(),
                                        titulo.toUtf8().constData(), o.cuantas(), o.opciones());
     if (trabajo > 0) return;
@@ -138,8 +141,7 @@ QStringList ColasDeImpresion() { return QPrinterInfo::availablePrinterNames(); }
 bool ColaRechazaTrabajos(const QString& cola, QString* motivo, const QString& sinMensaje) {
     bool acepta = true;
     QString mensaje;
-    // A queue's instance ("queue/instance") prints on the queue.
-    if (!estadoDeCola(cola.section(QLatin1Char('/'), 0, 0).toUtf8(), acepta, mensaje) || acepta) return false;
+    if (!estadoDeCola(colaDelSistema(cola), acepta, mensaje) || acepta) return false;
     if (motivo)
         *motivo = QStringLiteral("La impresora \"%1\" no acepta trabajos; no se imprimió nada. Motivo: %2")
                       .arg(cola, mensaje.isEmpty() ? sinMensaje : mensaje);
