@@ -169,6 +169,12 @@ long ClsEquipo::AbrirArchivo(const QString& archivo) const { return ui::OpenWith
 
 // ------------------------------------------------------------ ClsIni
 
+namespace {
+bool entreComillas(const QString& valor) {
+    return valor.size() >= 2 && valor.startsWith(QLatin1Char('"')) && valor.endsWith(QLatin1Char('"'));
+}
+}  // namespace
+
 QString ClsIni::Resolver(const QString& archivo) {
     QString a = archivo;
     a.replace(QLatin1Char('\\'), QLatin1Char('/'));
@@ -188,7 +194,7 @@ QString ClsIni::LeerValor(const QString& archivo, const QString& seccion, const 
     while (!in.atEnd()) {
         QString line = in.readLine();
         QString t = line.trimmed();
-        if (t.isEmpty() || t.startsWith(QLatin1Char(';'))) continue;
+        if (t.isEmpty() || t.startsWith(QLatin1Char(';')) || t.startsWith(QLatin1Char('#'))) continue;
         if (t.startsWith(QLatin1Char('[')) && t.endsWith(QLatin1Char(']'))) {
             // "|" and blanks inside section names are literal.
             inSection = t.mid(1, t.size() - 2).compare(seccion, Qt::CaseInsensitive) == 0;
@@ -197,13 +203,24 @@ QString ClsIni::LeerValor(const QString& archivo, const QString& seccion, const 
         if (!inSection) continue;
         int eq = t.indexOf(QLatin1Char('='));
         if (eq < 0) continue;
-        if (t.left(eq).trimmed().compare(clave.trimmed(), Qt::CaseInsensitive) == 0) return t.mid(eq + 1).trimmed();
+        if (t.left(eq).trimmed().compare(clave.trimmed(), Qt::CaseInsensitive) == 0) {
+            // The whole text after the first "=", blanks around it trimmed;
+            // a value written in double quotes reads without them.
+            const QString valor = t.mid(eq + 1).trimmed();
+            return entreComillas(valor) ? valor.mid(1, valor.size() - 2) : valor;
+        }
     }
     return porDefecto;
 }
 
 bool ClsIni::EscribirValor(const QString& archivo, const QString& seccion, const QString& clave,
-                           const QString& valor) const {
+                           const QString& valorDado) const {
+    // A value is one line; one that reading would change (blanks at either
+    // end, double quotes around it) is written in double quotes.
+    if (valorDado.contains(QLatin1Char('\n')) || valorDado.contains(QLatin1Char('\r'))) return false;
+    const QString valor = valorDado != valorDado.trimmed() || entreComillas(valorDado)
+                              ? QLatin1Char('"') + valorDado + QLatin1Char('"')
+                              : valorDado;
     QString path = Resolver(archivo);
     if (path.isEmpty()) {
         path = archivo;

@@ -60,9 +60,16 @@ class ClsIni {
 public:
     // The value of a key, or the default when file, section or key is
     // missing. Sections and keys without regard to case; a bare file name is
-    // looked for in the program folder without regard to case.
+    // looked for in the program folder without regard to case. The value is
+    // the whole text after the line's first "=", blanks around it trimmed
+    // (";", ",", "#" and "\" in it are the value's own); one written in
+    // double quotes reads without them. A line that begins with ";" or "#"
+    // is a comment.
     QString LeerValor(const QString& archivo, const QString& seccion, const QString& clave,
                       const QString& porDefecto) const;
+    // Writes the key so that it reads back as given (in double quotes when
+    // blanks at its ends or quotes around it would be lost); false when the
+    // file could not be written whole, or for a value of more than one line.
     bool EscribirValor(const QString& archivo, const QString& seccion, const QString& clave,
                        const QString& valor) const;
     // The file actually used for a name (empty when none exists).

@@ -11,7 +11,6 @@
 #include "outside/vb/seams.h"
 
 #include <QCoreApplication>
-#include <QSettings>
 
 namespace kv {
 
@@ -34,9 +33,18 @@ std::function<void(const QString& cadenaConexion)> gIniciarConsultas;
 QString LineaDeComandos() { return lineaStore(); }
 void SetLineaDeComandos(const QString& texto) { lineaStore() = texto; }
 
+namespace {
+QString ArchivoAjustes() { return CarpetaPrograma() + QStringLiteral("kestrova.conf"); }
+}  // namespace
+
 QString Ajuste(const QString& clave, const QString& porDefecto) {
-    QSettings s(CarpetaPrograma() + QStringLiteral("kestrova.conf"), QSettings::IniFormat);
-    return s.value(QStringLiteral("Ajustes/") + clave, porDefecto).toString();
+    // Read as the family reads its INI files: a value is all the text after
+    // the "=" (a ";" or "," inside it is part of it).
+    return objIni().LeerValor(ArchivoAjustes(), QStringLiteral("Ajustes"), clave, porDefecto);
+}
+
+bool EscribirAjuste(const QString& clave, const QString& valor) {
+    return objIni().EscribirValor(ArchivoAjustes(), QStringLiteral("Ajustes"), clave, valor);
 }
 
 QString BaseEstadisticas() { return Ajuste(QStringLiteral("BaseEstadisticas"), QStringLiteral("JI_IAAXXUOARQBG")); }

@@ -27,7 +27,11 @@ void SetLineaDeComandos(const QString& texto);
 
 // Settings of the program (file "kestrova.conf" in the program folder,
 // section [Ajustes]); the built-in values of the family are their defaults.
+// Read as the INI files of the family (ClsIni): a value is the whole text
+// after the "=", and may hold any character. EscribirAjuste writes one so
+// that it reads back as given; false, and the file as it was, when it can't.
 QString Ajuste(const QString& clave, const QString& porDefecto);
+bool EscribirAjuste(const QString& clave, const QString& valor);
 
 // Name of the statistics database (also its login user and password).
 QString BaseEstadisticas();

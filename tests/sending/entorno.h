@@ -14,7 +14,6 @@
 #include <QDate>
 #include <QFile>
 #include <QLineEdit>
-#include <QSettings>
 #include <QVariant>
 #include <gtest/gtest.h>
 #include <memory>
@@ -44,10 +43,7 @@ struct ConVentana : ::testing::Test {
         kv::gListaDestinatarios = QStringList{QString()};
     }
     // One setting of kestrova.conf in the program folder.
-    void Ajustar(const QString& clave, const QString& valor) {
-        QSettings s(pf.path() + QStringLiteral("kestrova.conf"), QSettings::IniFormat);
-        s.setValue(QStringLiteral("Ajustes/") + clave, valor);
-    }
+    void Ajustar(const QString& clave, const QString& valor) { ASSERT_TRUE(kv::EscribirAjuste(clave, valor)); }
     static void Sql(const QString& sql) { kv::objConexion().Ejecutar(sql); }
     // The rows of the sending log, oldest first.
     static kv::RecordsetPtr Log() {

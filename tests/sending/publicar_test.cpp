@@ -80,7 +80,8 @@ TEST_F(ConPublicacion, TwoPublishesOfOneNameGiveTwoFilesAndTwoLinks) {
 // An upload password holding ";", or the letters of a key of the transfer's
 // parameter text, publishes to the month's folder like any other.
 TEST_F(ConPublicacion, AccountValuesReachTheTransferWhole) {
-    for (const char* clave : {"s;x", "archivo", "proxy", "dirweb=9", "x;DIRWEB=9;", "a;;b;"}) {
+    for (const char* clave :
+         {"s;x", "archivo", "proxy", "dirweb=9", "x;DIRWEB=9;", "a;;b;", "a,b;c", "p\\q#r;s", " u;v, w "}) {
         SCOPED_TRACE(clave);
         ConVentana::Reiniciar();
         ui::testing::Shown().clear();
@@ -101,6 +102,24 @@ TEST_F(ConPublicacion, AccountValuesReachTheTransferWhole) {
                   QStringList{QStringLiteral("DOC_ONLINE")});
         Control<QRadioButton>(f, "optMetodoEnvio_0")->click();
     }
+}
+
+// The computers listed in DocumentosEquiposLocales (names separated by ",")
+// upload to the local server's name; the link names the public one.
+TEST_F(ConPublicacion, AListedComputerUploadsToTheLocalServer) {
+    Ajustar(QStringLiteral("DocumentosServidor"), QStringLiteral("docs.kestrova.invalid"));
+    Ajustar(QStringLiteral("DocumentosServidorLocal"), QStringLiteral("127.0.0.1"));
+    Ajustar(QStringLiteral("DocumentosEquiposLocales"), QStringLiteral("CAJA1, puesto1,DEPOSITO"));  // this is PUESTO1
+    FrmEnviar& f = frmEnviar();
+    f.archAdjunto = Archivo(pf.tempDir() + QStringLiteral("listado.pdf"), "%PDF-1.4 local\n");
+    f.SetTexto(QStringLiteral("Asunto"), QStringLiteral("Listado"));
+    Control<QRadioButton>(f, "optMetodoEnvio_1")->click();
+    EXPECT_TRUE(ui::testing::Shown().empty()) << Avisos().toStdString();
+    const QStringList subidos = QDir(CarpetaMes()).entryList(QDir::Files);
+    ASSERT_EQ(subidos.size(), 1);
+    EXPECT_EQ(kvtest::LeerArchivo(CarpetaMes() + u'/' + subidos[0]), QByteArray("%PDF-1.4 local\n"));
+    EXPECT_EQ(f.LinkDocumento(),
+              QStringLiteral("http://docs.kestrova.invalid/Clientes/C0042/") + Mes() + u'/' + subidos[0]);
 }
 
 }  // namespace

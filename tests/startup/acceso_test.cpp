@@ -7,7 +7,6 @@
 #include "startup/inicio.h"
 #include "support/fixtures.h"
 
-#include <QSettings>
 #include <gtest/gtest.h>
 
 using namespace kv;
@@ -135,10 +134,7 @@ TEST_F(Acceso, SupervisorIsASetting) {
     objConexion().Usuario = QStringLiteral("VKCLWSSVLJ RKHSIQYG CN");
     RegistrarControlAcceso(QStringLiteral("OTRO"));
     EXPECT_EQ(UltimaFila().tarea, kPrograma);
-    {
-        QSettings s(folder.path() + QStringLiteral("kestrova.conf"), QSettings::IniFormat);
-        s.setValue(QStringLiteral("Ajustes/UsuarioSupervisor"), QStringLiteral("jefe"));
-    }
+    ASSERT_TRUE(EscribirAjuste(QStringLiteral("UsuarioSupervisor"), QStringLiteral("jefe")));
     RegistrarControlAcceso(QStringLiteral("OTRO"));
     EXPECT_EQ(UltimaFila().tarea, QString());
     objConexion().Usuario = QStringLiteral("JEFE");

@@ -17,7 +17,6 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QRegularExpression>
-#include <QSettings>
 #include <QWidget>
 #include <gtest/gtest.h>
 #include <pwd.h>
@@ -86,12 +85,58 @@ TEST(Startup, TimeOutFromStatistics) {
     EXPECT_EQ(rs->Field(0).toInt(), 120000);
 }
 
+// kestrova.conf is read as the family reads its INI files: a value is the
+// whole text after the first "=", blanks around it trimmed; ";", ",", "#"
+// and "\\" are the value's own; double quotes around it go; a line that
+// begins with ";" or "#" is a comment.
+TEST(Settings, ReadAsWritten) {
+    kvtest::ProgramFolder pf;
+    struct Caso {
+        const char* linea;
+        const char* clave;
+        const char* valor;
+    };
+    QFile::remove(pf.path() + QStringLiteral("kestrova.conf"));  // the name is found without regard to case
+    const Caso casos[] = {
+        {"CorreoClave=a,b;c", "CorreoClave", "a,b;c"},
+        {"DocumentosClave=p\\q#r;s", "DocumentosClave", "p\\q#r;s"},
+        {"DocumentosUsuario=u;v, w", "DocumentosUsuario", "u;v, w"},
+        {"DocumentosEquiposLocales=PC1,PC2", "DocumentosEquiposLocales", "PC1,PC2"},
+        {"  correoservidor  =  smtp = 1 ;x  ", "CorreoServidor", "smtp = 1 ;x"},
+        {"PrefijoAdmin=\"  ADMIN.dbo.  \"", "PrefijoAdmin", "  ADMIN.dbo.  "},
+        {"WhatsappWeb=\"a;b\"", "WhatsappWeb", "a;b"},
+        {"UsuarioIni=\"", "UsuarioIni", "\""},
+        {"ClaveIni=", "ClaveIni", ""},
+        {"; BaseEstadisticas=COMENTADA", "BaseEstadisticas", "JI_IAAXXUOARQBG"},
+        {"#BaseEstadisticas=COMENTADA", "BaseEstadisticas", "JI_IAAXXUOARQBG"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.linea);
+        kvtest::WriteFile(pf.path() + QStringLiteral("KESTROVA.CONF"),
+                          QByteArray("; settings\r\n[Otra]\r\n") + c.clave + "=no\r\n[Ajustes]\r\n" + c.linea + "\r\n");
+        EXPECT_EQ(Ajuste(QString::fromUtf8(c.clave), QStringLiteral("JI_IAAXXUOARQBG")), QString::fromUtf8(c.valor));
+    }
+    QFile::remove(pf.path() + QStringLiteral("KESTROVA.CONF"));
+
+    // What the program writes reads back as it was written, whatever it holds.
+    const QString valores[] = {QStringLiteral("a,b;c"), QStringLiteral("p\\q#r;s"), QStringLiteral(" u;v, w "),
+                               QStringLiteral("\"x\""), QStringLiteral("=;#[x]"),   QStringLiteral("ñandú"),
+                               QStringLiteral(""),      QStringLiteral("\"")};
+    for (const QString& v : valores) {
+        SCOPED_TRACE(v.toStdString());
+        ASSERT_TRUE(EscribirAjuste(QStringLiteral("CorreoClave"), v));
+        EXPECT_EQ(Ajuste(QStringLiteral("CorreoClave"), QStringLiteral("otro")), v);
+    }
+    // A value of two lines can't be written as one: refused, the file as it was.
+    const QByteArray antes = kvtest::ReadFile(pf.path() + QStringLiteral("kestrova.conf"));
+    EXPECT_FALSE(EscribirAjuste(QStringLiteral("CorreoClave"), QStringLiteral("a\nDocumentosClave=b")));
+    EXPECT_EQ(kvtest::ReadFile(pf.path() + QStringLiteral("kestrova.conf")), antes);
+    EXPECT_EQ(Ajuste(QStringLiteral("DocumentosClave"), QStringLiteral("ninguna")), QStringLiteral("ninguna"));
+}
+
 TEST(Startup, AdminPrefixIsASetting) {
     kvtest::ProgramFolder pf(true);
-    {
-        QSettings s(pf.path() + QStringLiteral("kestrova.conf"), QSettings::IniFormat);
-        s.setValue(QStringLiteral("Ajustes/PrefijoAdmin"), QStringLiteral(" ADMIN.dbo. "));
-    }
+    ASSERT_TRUE(EscribirAjuste(QStringLiteral("PrefijoAdmin"), QStringLiteral(" ADMIN.dbo. ")));
     QString cadena;
     IniciarConexion(false, kDemo, cadena, 3);
     EXPECT_EQ(objConexion().PrefijoAdmin, QStringLiteral("ADMIN.dbo."));

@@ -4,7 +4,7 @@
 #include "imprimir.h"
 #include "vouchers/comandera.h"
 
-#include <QSettings>
+#include "startup/inicio.h"
 #include <gtest/gtest.h>
 
 using namespace kv;
@@ -155,12 +155,9 @@ TEST(ComanderaLineas, PortDeviceAndCodePageSettings) {
     EXPECT_EQ(DispositivoPuerto(1), S("/dev/ttyS0"));
     EXPECT_EQ(DispositivoPuerto(4), S("/dev/ttyS3"));
     EXPECT_EQ(PaginaCodigos(), S("windows-1252"));
-    {
-        QSettings s(pf.path() + QStringLiteral("kestrova.conf"), QSettings::IniFormat);
-        s.setValue(QStringLiteral("Ajustes/PuertoCOM4"),
-                   QStringLiteral("/dev/serial/by-id/usb-Epson_TM-T20-if00-port0"));
-        s.setValue(QStringLiteral("Ajustes/ComanderaPaginaCodigos"), QStringLiteral("IBM850"));
-    }
+    ASSERT_TRUE(
+        EscribirAjuste(QStringLiteral("PuertoCOM4"), QStringLiteral("/dev/serial/by-id/usb-Epson_TM-T20-if00-port0")));
+    ASSERT_TRUE(EscribirAjuste(QStringLiteral("ComanderaPaginaCodigos"), QStringLiteral("IBM850")));
     EXPECT_EQ(DispositivoPuerto(4), S("/dev/serial/by-id/usb-Epson_TM-T20-if00-port0"));
     EXPECT_EQ(DispositivoPuerto(1), S("/dev/ttyS0"));
     EXPECT_EQ(PaginaCodigos(), S("IBM850"));

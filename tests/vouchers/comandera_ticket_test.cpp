@@ -10,10 +10,10 @@
 #include "vouchers/comandera.h"
 #include "vouchers/frmmvventas.h"
 
+#include "startup/inicio.h"
 #include <QFile>
 #include <QRegularExpression>
 #include <QSerialPort>
-#include <QSettings>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -127,10 +127,7 @@ protected:
     void Ejecutar(std::initializer_list<const char*> sentencias) {
         for (const char* s : sentencias) objConexion().Ejecutar(QString::fromUtf8(s));
     }
-    void Ajustar(const QString& clave, const QString& valor) {
-        QSettings s(pf.path() + QStringLiteral("kestrova.conf"), QSettings::IniFormat);
-        s.setValue(QStringLiteral("Ajustes/") + clave, valor);
-    }
+    void Ajustar(const QString& clave, const QString& valor) { ASSERT_TRUE(EscribirAjuste(clave, valor)); }
     // The workstation's record: printer "Cocina" on the given port, the six
     // switches in the order of the variants.
     void Configurar(const char* sw, const QString& puerto = QStringLiteral("COM1")) {
