@@ -11,9 +11,15 @@
 #include "startup/errores.h"
 #include "startup/inicio.h"
 
+#include <csignal>
+
 namespace kv {
 
 void EnlazarSubsistemas() {
+    // A limit on the size of the files the program may write (ulimit -f) is
+    // a write that fails, told with its reason like a full disk, not a
+    // signal that ends the program without a word.
+    std::signal(SIGXFSZ, SIG_IGN);
     // The start-up starts the lookup dispatcher on the main connection.
     gIniciarConsultas = IniciarConsultas;
     // The report window hands its exported file to the sending window, and

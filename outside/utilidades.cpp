@@ -165,6 +165,15 @@ QString ClsEquipo::CarpetaTemporal() const {
     return propia;
 }
 
+QString CarpetaTemporalPrograma() {
+    QString c = Trim(qEnvironmentVariable("TEMP"));
+    if (c.isEmpty()) c = Trim(qEnvironmentVariable("TMP"));
+    if (c.isEmpty()) c = objEquipo().CarpetaTemporal();
+    c = objUtilidades().NormalizarCarpeta(c);
+    if (!c.endsWith(QLatin1Char('/'))) c += QLatin1Char('/');
+    return c;
+}
+
 long ClsEquipo::AbrirArchivo(const QString& archivo) const { return ui::OpenWithDesktop(archivo) ? 33 : 2; }
 
 // ------------------------------------------------------------ ClsIni

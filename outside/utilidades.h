@@ -80,6 +80,10 @@ ClsUtilidades& objUtilidades();
 ClsEquipo& objEquipo();
 ClsIni& objIni();
 
+// The program's temporary folder: TEMP, then TMP, trimmed; else the
+// workstation's folder (ClsEquipo::CarpetaTemporal); always ending with "/".
+QString CarpetaTemporalPrograma();
+
 // The workstation's user key: the computer name, "|" and the user name, as
 // the workstation reports them (neither upper-cased nor cut).
 QString ClaveEquipoUsuario();

@@ -12,14 +12,7 @@
 
 namespace kv {
 
-QString CarpetaTemporal() {
-    QString c = Trim(qEnvironmentVariable("TEMP"));
-    if (c.isEmpty()) c = Trim(qEnvironmentVariable("TMP"));
-    if (c.isEmpty()) c = objEquipo().CarpetaTemporal();
-    c = objUtilidades().NormalizarCarpeta(c);
-    if (!c.endsWith(QLatin1Char('/'))) c += QLatin1Char('/');
-    return c;
-}
+QString CarpetaTemporal() { return CarpetaTemporalPrograma(); }
 
 QString NombreEjecutable() {
     QString n = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();

@@ -135,6 +135,9 @@ QString BuscarColaDeImpresion(const QString& nombre, QString* motivo = nullptr);
 // motivo then tells it with its administrator's message (sinMensaje when it
 // left none). False when the queue takes jobs or can't be asked.
 bool ColaRechazaTrabajos(const QString& cola, QString* motivo = nullptr, const QString& sinMensaje = QString());
+// Whether the print system's scheduler does not answer (stopped or out of
+// reach); motivo then says so.
+bool ServicioDeImpresionCaido(QString* motivo = nullptr);
 
 // Saved reports.
 bool EsReporteGuardado(const QString& archivo);

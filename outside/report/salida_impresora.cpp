@@ -1,6 +1,9 @@
 #include "salidas.h"
 
+#include "outside/utilidades.h"
+
 #include <QDir>
+#include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QRegularExpression>
@@ -30,18 +33,10 @@ QString buscarEn(const QList<QPrinterInfo>& colas, const QString& nombre) {
     return QString();
 }
 
-// The device of a printer: the job's title comes with the report.
-class SalidaImpresora : public SalidaDispositivo {
-public:
-    explicit SalidaImpresora(QPrinter& p) : SalidaDispositivo(p), printer_(p) {}
-    void inicio(const InfoReporte& info) override {
-        printer_.setDocName(info.titulo.trimmed().isEmpty() ? QStringLiteral("Reporte") : info.titulo.trimmed());
-        SalidaDispositivo::inicio(info);
-    }
-
-private:
-    QPrinter& printer_;
-};
+// The job's title: the report's.
+QString tituloDelTrabajo(const InfoReporte& info) {
+    return info.titulo.trimmed().isEmpty() ? QStringLiteral("Reporte") : info.titulo.trimmed();
+}
 
 // The options of a print job, in the form the print system takes them.
 class OpcionesTrabajo {
@@ -61,10 +56,9 @@ private:
     cups_option_t* opciones_ = nullptr;
 };
 
-// The job's options as the printer's device was set for it: the paper, the
-// copies, the sides, the orientation.
-void opcionesDe(const QPrinter& printer, int copias, OpcionesTrabajo& o) {
-    const QPageLayout pagina = printer.pageLayout();
+// The job's options: the paper its pages were laid out for, the copies, and
+// the sides as the queue sets them (its printer's defaults), the orientation.
+void opcionesDe(const QPrinter& printer, const QPageLayout& pagina, int copias, OpcionesTrabajo& o) {
     o.poner("media", pagina.pageSize().key().toUtf8());
     if (copias > 1) {
         o.poner("copies", QByteArray::number(copias));
@@ -119,10 +113,20 @@ void enviarACola(const QString& cola, const QString& archivo, const QString& tit
     const QString error = QString::fromUtf8(cupsLastErrorString()).trimmed();
     QString motivo;
     if (ColaRechazaTrabajos(cola, &motivo, error)) throw VbError(kErrImpresora, motivo, kOrigen);
+    if (ServicioDeImpresionCaido(&motivo)) throw VbError(kErrImpresora, motivo, kOrigen);
     throw VbError(kErrImpresora,
                   QStringLiteral("No se pudo enviar el trabajo a la impresora \"%1\"; no se imprimió nada. Motivo: %2")
                       .arg(cola, error.isEmpty() ? QStringLiteral("el sistema de impresión no responde") : error),
                   kOrigen);
+}
+
+// The print system's scheduler: whether it answers. A scheduler that does
+// not (stopped, or unreachable) lists no queue at all.
+bool servicioResponde() {
+    http_t* h = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 5000, nullptr);
+    if (!h) return false;
+    httpClose(h);
+    return true;
 }
 
 // The pages of a report, kept.
@@ -138,6 +142,20 @@ struct Paginas : SalidaPaginas {
 
 QStringList ColasDeImpresion() { return QPrinterInfo::availablePrinterNames(); }
 
+bool ServicioDeImpresionCaido(QString* motivo) {
+    if (servicioResponde()) return false;
+    if (motivo) {
+        const QString servidor = QString::fromUtf8(cupsServer());
+        *motivo =
+            QStringLiteral(
+                "El servicio de impresión del sistema (CUPS, en %1) no responde: no se imprimió nada. "
+                "Verifique que el servicio esté en marcha.")
+                .arg(servidor.startsWith(QLatin1Char('/')) ? servidor
+                                                           : servidor + QLatin1Char(':') + QString::number(ippPort()));
+    }
+    return true;
+}
+
 bool ColaRechazaTrabajos(const QString& cola, QString* motivo, const QString& sinMensaje) {
     bool acepta = true;
     QString mensaje;
@@ -152,6 +170,7 @@ QString BuscarColaDeImpresion(const QString& nombreDado, QString* motivo) {
     const QString nombre = nombreDado.section(QLatin1Char('|'), 0, 0).trimmed();
     if (nombre.isEmpty()) {
         const QString d = QPrinterInfo::defaultPrinterName();
+        if (d.isEmpty() && ServicioDeImpresionCaido(motivo)) return d;
         if (d.isEmpty() && motivo)
             *motivo = QStringLiteral(
                 "No hay una impresora predeterminada en este equipo: instale una impresora o elija "
@@ -166,6 +185,7 @@ QString BuscarColaDeImpresion(const QString& nombreDado, QString* motivo) {
             QString(nombre).replace(QLatin1Char('\\'), QLatin1Char('/')).section(QLatin1Char('/'), -1).trimmed();
         if (ultima != nombre) c = buscarEn(colas, ultima);
     }
+    if (c.isEmpty() && colas.isEmpty() && ServicioDeImpresionCaido(motivo)) return c;
     if (c.isEmpty() && motivo) {
         QStringList nombres;
         for (const QPrinterInfo& x : colas) nombres << x.printerName();
@@ -203,27 +223,44 @@ void ImprimirBandas(const FuenteBandas& fuente, const QString& impresora, int co
     Paginador p(paginas);
     fuente(p);
     if (paginas.lista.empty()) return;
-    // The queue's device lays the pages out for its paper into a file of
-    // the print job; the job is then handed to the queue here, so that what
-    // the print system answers is read (Qt's own submission drops it).
-    QTemporaryFile trabajo(QDir::temp().filePath(QStringLiteral("kv_impresion_XXXXXX.prn")));
-    if (!trabajo.open())
-        throw VbError(kErrImpresora,
-                      QStringLiteral("No se pudo preparar el trabajo de impresión en %1: %2")
-                          .arg(QDir::toNativeSeparators(QDir::tempPath()), trabajo.errorString()),
-                      kOrigen);
-    QPrinter printer(QPrinter::HighResolution);
+    // The pages are laid out into the file of the print job (a PDF, as the
+    // print system takes it), in the program's temporary folder, and the job
+    // goes to the queue only when that file was written whole (every write
+    // and the last one checked, as any document): a job cut short by a full
+    // disk would print blank or not at all, and pass for printed. The job is
+    // handed to the queue here, so that what the print system answers is
+    // read. The file goes once the queue has taken or refused it.
+    const QString carpeta = CarpetaTemporalPrograma();
+    QTemporaryFile nombreTrabajo(carpeta + QStringLiteral("kv_impresion_XXXXXX.prn"));
+    const auto noPreparado = [&](const QString& motivo) {
+        return VbError(kErrImpresora,
+                       QStringLiteral("No se pudo preparar el trabajo de impresión para la impresora \"%1\" en %2: %3. "
+                                      "No se imprimió nada.")
+                           .arg(cola, QDir::toNativeSeparators(carpeta), motivo),
+                       kOrigen);
+    };
+    if (!nombreTrabajo.open()) throw noPreparado(MotivoDeEscritura(0, nombreTrabajo.errorString()));
+    nombreTrabajo.close();
+    QPrinter printer(QPrinter::HighResolution);  // the queue's own settings (the sides)
     printer.setPrinterName(cola);
-    printer.setOutputFileName(trabajo.fileName());
-    printer.setCopyCount(copias);
-    printer.setCollateCopies(true);
-    SalidaImpresora d(printer);
-    d.inicio(paginas.info);
-    for (const Pagina& x : paginas.lista) d.pagina(x);
-    d.fin();
+    ArchivoEntero trabajo(nombreTrabajo.fileName());
+    if (!trabajo.abrir()) throw noPreparado(trabajo.motivo());
+    QPageLayout pagina;
+    {
+        QPdfWriter escritor(&trabajo);
+        escritor.setResolution(printer.resolution());
+        escritor.setTitle(tituloDelTrabajo(paginas.info));
+        escritor.setCreator(kMarcaPrograma);
+        SalidaDispositivo d(escritor);
+        d.inicio(paginas.info);
+        for (const Pagina& x : paginas.lista) d.pagina(x);
+        d.fin();
+        pagina = escritor.pageLayout();
+    }
+    if (!trabajo.guardar()) throw noPreparado(trabajo.motivo());
     OpcionesTrabajo opciones;
-    opcionesDe(printer, copias, opciones);
-    enviarACola(cola, trabajo.fileName(), printer.docName(), opciones);
+    opcionesDe(printer, pagina, copias, opciones);
+    enviarACola(cola, nombreTrabajo.fileName(), tituloDelTrabajo(paginas.info), opciones);
 }
 
 }  // namespace kv::rep

@@ -233,20 +233,39 @@ TEST_F(ReportRequest, AMissingFormIsToldOnce) {
     EXPECT_FALSE(b.prompt.contains(QStringLiteral("Se tomara en su lugar"))) << b.prompt.toStdString();
 }
 
+// The default printer, when the print system has none, and when its
+// scheduler does not answer (stopped): each told in plain words, and Retry
+// tries the printer again.
 TEST_F(ReportRequest, NoDefaultPrinterIsToldInPlainWords) {
-    if (!QPrinterInfo::defaultPrinter().isNull()) GTEST_SKIP() << "this machine has a default printer";
     rangos(QString(), QString(), QStringLiteral("1005"), QStringLiteral("1005"));
     objReporte().NombreImpresora.clear();
-    ui::testing::QueueAnswer(ui::vbRetry);
-    ui::testing::QueueAnswer(ui::vbCancel);
-    w.toolbar()->pulsar(QStringLiteral("IMPRESORA"));
-    ASSERT_EQ(ui::testing::Shown().size(), 2u);  // Retry tried the printer again
-    for (const ui::ShownBox& b : ui::testing::Shown()) {
-        EXPECT_EQ(b.title, QStringLiteral("Aviso al Operador"));
-        EXPECT_TRUE(b.prompt.startsWith(QStringLiteral("No hay una impresora predeterminada en este equipo")))
-            << b.prompt.toStdString();
-        EXPECT_FALSE(b.prompt.contains(QStringLiteral("(20534)")));
-        EXPECT_EQ(b.style, ui::vbRetryCancel | ui::vbExclamation);
+    for (const bool caido : {true, false}) {
+        SCOPED_TRACE(caido ? "the scheduler does not answer" : "no default printer");
+        std::unique_ptr<kvtest::ServicioImpresionCaido> sinServicio;
+        std::unique_ptr<kvtest::ServidorImpresion> cups;
+        if (caido) {
+            sinServicio = std::make_unique<kvtest::ServicioImpresionCaido>();
+        } else {
+            cups = std::make_unique<kvtest::ServidorImpresion>(
+                std::vector<kvtest::ServidorImpresion::Cola>{{QStringLiteral("KV_SIN_PREDETERMINADA"), QString()}});
+            if (!cups->disponible()) GTEST_SKIP() << cups->motivo().toStdString();
+        }
+        if (!QPrinterInfo::defaultPrinter().isNull()) GTEST_SKIP() << "this machine has a default printer";
+        ui::testing::Shown().clear();
+        ui::testing::QueueAnswer(ui::vbRetry);
+        ui::testing::QueueAnswer(ui::vbCancel);
+        w.toolbar()->pulsar(QStringLiteral("IMPRESORA"));
+        ASSERT_EQ(ui::testing::Shown().size(), 2u);  // Retry tried the printer again
+        for (const ui::ShownBox& b : ui::testing::Shown()) {
+            EXPECT_EQ(b.title, QStringLiteral("Aviso al Operador"));
+            EXPECT_TRUE(b.prompt.startsWith(caido
+                                                ? QStringLiteral("El servicio de impresión del sistema (CUPS, en ")
+                                                : QStringLiteral("No hay una impresora predeterminada en este equipo")))
+                << b.prompt.toStdString();
+            if (caido) { EXPECT_TRUE(b.prompt.contains(QStringLiteral("no responde"))) << b.prompt.toStdString(); }
+            EXPECT_FALSE(b.prompt.contains(QStringLiteral("(20534)")));
+            EXPECT_EQ(b.style, ui::vbRetryCancel | ui::vbExclamation);
+        }
     }
 }
 

@@ -33,10 +33,12 @@ private:
 };
 
 // The limit on the program the process starts (set in the child, before
-// the program runs).
-inline void LimitarArchivos(QProcess& p, qint64 bytes) {
-    p.setChildProcessModifier([bytes] {
-        std::signal(SIGXFSZ, SIG_IGN);
+// the program runs); SIGXFSZ ignored, or left as the system has it (ending
+// the process), as a shell's "ulimit -f" leaves it.
+enum class SenalDeLimite { Ignorada, PorDefecto };
+inline void LimitarArchivos(QProcess& p, qint64 bytes, SenalDeLimite senal = SenalDeLimite::Ignorada) {
+    p.setChildProcessModifier([bytes, senal] {
+        std::signal(SIGXFSZ, senal == SenalDeLimite::Ignorada ? SIG_IGN : SIG_DFL);
         rlimit r{};
         getrlimit(RLIMIT_FSIZE, &r);
         r.rlim_cur = rlim_t(bytes);

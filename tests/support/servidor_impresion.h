@@ -73,6 +73,21 @@ private:
     int cerrojo_ = -1;   // held while it runs: one scheduler writes ~/PDF at a time
 };
 
+// For its scope the print system's scheduler does not answer: programs of
+// the test are pointed (CUPS_SERVER) at a loopback port where nothing
+// listens, as when the scheduler is stopped. Needs no root.
+class ServicioImpresionCaido {
+public:
+    ServicioImpresionCaido();
+    ~ServicioImpresionCaido();
+    ServicioImpresionCaido(const ServicioImpresionCaido&) = delete;
+    ServicioImpresionCaido& operator=(const ServicioImpresionCaido&) = delete;
+
+private:
+    QByteArray servidorAntes_;
+    bool habiaServidor_ = false;
+};
+
 // The number of pages of a PDF file (pdfinfo), -1 when unreadable.
 int PaginasPdf(const QString& pdf);
 

@@ -54,12 +54,12 @@ protected:
     // Runs the command on the program folder, under a limit on the size of
     // the files it writes when one is given; its exit code, and what it
     // wrote in `salida` and `error`.
-    int correr(const QStringList& args, qint64 limite = 0) {
+    int correr(const QStringList& args, qint64 limite = 0, SenalDeLimite senal = SenalDeLimite::Ignorada) {
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("LC_ALL"), QStringLiteral("es_AR.UTF-8"));
         p.setProcessEnvironment(env);
-        if (limite > 0) LimitarArchivos(p, limite);
+        if (limite > 0) LimitarArchivos(p, limite, senal);
         p.start(QStringLiteral(KV_TOOLS_DIR "/kv_comprobante"),
                 QStringList{QStringLiteral("--carpeta"), pf.path(), demo, QStringLiteral("FC"),
                             QStringLiteral("0001-00000101A")} +
@@ -123,9 +123,19 @@ TEST_F(DiscoLleno, TheVoucherCommandNeverLeavesATruncatedPdf) {
     const qint64 largo = primero.size();
     EXPECT_TRUE(PdfText(pdf).contains(QStringLiteral("0001-00000101")));
     ASSERT_GT(largo - 400000, QFileInfo(pf.dbFile()).size() + 200 * 1024);
-    for (qint64 menos : {1, 6000, 40000, 400000}) {
+    struct Caso {
+        qint64 menos;
+        SenalDeLimite senal;  // the system's signal for the limit left as it is: the same failure, told
+    } casos[] = {{1, SenalDeLimite::Ignorada},
+                 {6000, SenalDeLimite::Ignorada},
+                 {40000, SenalDeLimite::Ignorada},
+                 {400000, SenalDeLimite::Ignorada},
+                 {6000, SenalDeLimite::PorDefecto}};
+    for (const Caso& c : casos) {
+        const qint64 menos = c.menos;
         SCOPED_TRACE(largo - menos);
-        EXPECT_EQ(correr({QStringLiteral("--pdf"), pdf}, largo - menos), 1) << salida.toStdString();
+        SCOPED_TRACE(c.senal == SenalDeLimite::Ignorada ? "signal ignored" : "signal left at its default");
+        EXPECT_EQ(correr({QStringLiteral("--pdf"), pdf}, largo - menos, c.senal), 1) << salida.toStdString();
         EXPECT_TRUE(
             error.contains(QStringLiteral("No se pudo escribir el archivo %1: el archivo supera el tamaño").arg(pdf)))
             << error.toStdString();

@@ -2,6 +2,8 @@
 // the program's own forms to PDF, their totals read back from the pages.
 #include "pedido_pdf.h"
 
+#include "limite_archivos.h"
+#include "outside/archivo_entero.h"
 #include "outside/utilidades.h"
 #include "servidor_impresion.h"
 #include "startup/errores.h"
@@ -13,6 +15,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <cerrno>
 #include <gtest/gtest.h>
 
 namespace kvtest {
@@ -175,8 +178,18 @@ TEST_F(PedidoPdf, FormsOfTheStartingFolderAreNotUsed) {
 
 // A printer value of the settings that reads "PDF:<path>" names a print
 // queue, not a file: nothing is written there, and the missing printer is
-// told.
+// told: a queue not found, on a print system with other queues (a private
+// scheduler, where one can run), else a print system that does not answer.
 TEST_F(PedidoPdf, PrinterValuesOfTheSettingsWriteNoFile) {
+    auto cups = std::make_unique<ServidorImpresion>(
+        std::vector<ServidorImpresion::Cola>{{QStringLiteral("KV_OTRA"), QString()}});
+    std::unique_ptr<ServicioImpresionCaido> caido;
+    if (!cups->disponible()) {
+        cups.reset();
+        caido = std::make_unique<ServicioImpresionCaido>();
+    }
+    const QString aviso = cups ? QStringLiteral("No se encuentra la impresora \"PDF:")
+                               : QStringLiteral("El servicio de impresión del sistema (CUPS, en ");
     const QString destino = pf.tempDir() + QStringLiteral("datos.pdf");
     const QString valor = QStringLiteral("PDF:") + destino + QStringLiteral("|LPT1");
     const QString cocina = kv::objUtilidades().CompletarAncho(QStringLiteral("CO"), 4);
@@ -208,8 +221,7 @@ TEST_F(PedidoPdf, PrinterValuesOfTheSettingsWriteNoFile) {
         imprimirCpte(p);
         EXPECT_FALSE(QFileInfo::exists(destino));
         ASSERT_EQ(cuadros().size(), 1u);
-        EXPECT_TRUE(cuadros()[0].prompt.contains(QStringLiteral("No se encuentra la impresora")))
-            << cuadros()[0].prompt.toStdString();
+        EXPECT_TRUE(cuadros()[0].prompt.contains(aviso)) << cuadros()[0].prompt.toStdString();
     }
     // The program's own "PDF:" printer still writes its file.
     kv::ClsReporte& r = kv::objReporte();
@@ -399,6 +411,53 @@ TEST_F(PedidoPdf, ARejectingQueueIsToldAndAStoppedOneHoldsTheVoucher) {
         }
     }
     EXPECT_TRUE(cups.trabajos(0, 0).empty());
+}
+
+// An order whose print job could not be written whole (a full disk; here a
+// limit on the size of the files the process writes): no job reaches the
+// queue, the error dialog says why and the log has it once; no file of the
+// job stays. Without the limit the same order prints.
+TEST_F(PedidoPdf, AJobNotWrittenWholeReachesNoQueueAndIsTold) {
+    ServidorImpresion cups({{QStringLiteral("KV_PEDIDOS"), QString()}});
+    if (!cups.disponible()) GTEST_SKIP() << cups.motivo().toStdString();
+    impresora(QStringLiteral("NP"), QStringLiteral("X"), QStringLiteral("kv_pedidos|LPT1"), QStringLiteral("1"),
+              QStringLiteral("Impresora"));
+    QString tc = QStringLiteral("NP");
+    kv::vouchers::GeneraAuxiliarComprobante(tc, QStringLiteral("000100000020X"));
+    const QString log = pf.tempDir() + QStringLiteral("KVERR.LOG");
+    const auto archivosDelTrabajo = [&] {
+        return QDir(pf.tempDir()).entryList({QStringLiteral("kv_impresion_*")}, QDir::Files | QDir::Hidden);
+    };
+    QFile::remove(log);
+    cuadros().clear();
+    Pedido p{QStringLiteral("NP"), QStringLiteral("000100000020X")};
+    p.unaCopia = true;
+    {
+        LimiteArchivos limitado(8192);
+        imprimirCpte(p);
+    }
+    ASSERT_EQ(cuadros().size(), 1u);
+    EXPECT_TRUE(cuadros()[0].title.contains(QStringLiteral("ImprimirComprobante")));
+    const QString motivo = kv::MotivoDeEscritura(EFBIG);
+    EXPECT_TRUE(cuadros()[0].prompt.contains(
+        QStringLiteral("No se pudo preparar el trabajo de impresión para la impresora \"KV_PEDIDOS\"")))
+        << cuadros()[0].prompt.toStdString();
+    EXPECT_TRUE(cuadros()[0].prompt.contains(motivo)) << cuadros()[0].prompt.toStdString();
+    const QStringList lineas = ReadText(log).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(lineas.size(), 1);
+    EXPECT_TRUE(lineas[0].contains(motivo)) << lineas[0].toStdString();
+    EXPECT_TRUE(cups.pendientes(QStringLiteral("KV_PEDIDOS")).empty());
+    EXPECT_EQ(archivosDelTrabajo(), QStringList());
+
+    cuadros().clear();
+    Pedido otra{QStringLiteral("NP"), QStringLiteral("000100000020X")};
+    otra.unaCopia = true;
+    imprimirCpte(otra);
+    for (const auto& c : cuadros()) ADD_FAILURE() << c.prompt.toStdString();
+    const auto trabajos = cups.trabajos(1);
+    ASSERT_EQ(trabajos.size(), 1u);
+    EXPECT_EQ(trabajos[0].cola, QStringLiteral("KV_PEDIDOS"));
+    EXPECT_EQ(archivosDelTrabajo(), QStringList());
 }
 
 }  // namespace kvtest

@@ -3,6 +3,8 @@
 // the files it writes and in its page log), a report that fails midway and
 // never reaches the printer, and the PDF pseudo printer with copies.
 #include "fixtures.h"
+#include "limite_archivos.h"
+#include "outside/archivo_entero.h"
 #include "outside/db/conexion.h"
 #include "outside/reporte.h"
 #include "servidor_impresion.h"
@@ -10,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QUuid>
+#include <cerrno>
 #include <gtest/gtest.h>
 
 using namespace kv;
@@ -155,6 +158,63 @@ TEST_F(Impresion, ARejectingQueueSaysWhyAndAStoppedOneHoldsTheJob) {
     EXPECT_EQ(trabajos[0].cola, detenida);
     EXPECT_EQ(trabajos[1].cola, rechaza);
     for (const auto& t : trabajos) EXPECT_EQ(t.titulo, QStringLiteral("Lista ") + marca_);
+}
+
+// A print job goes to its queue only whole. It is written in the program's
+// temporary folder (TEMP; the system's TMPDIR is not used), and when it
+// can't be written whole (a full disk; here a limit on the size of the files
+// the process writes, under the length of the job) nothing reaches the queue,
+// the reason says why and no file of the job stays. A print system whose
+// scheduler does not answer is told as that.
+TEST_F(Impresion, AJobGoesToTheQueueOnlyWhole) {
+    const QString cola = QStringLiteral("KV_ENTERO");
+    {
+        kvtest::ServicioImpresionCaido caido;
+        for (const QString& nombre : {cola, QString()}) {
+            SCOPED_TRACE(nombre.toStdString());
+            try {
+                imprimir(nombre, 1);
+                ADD_FAILURE() << "no error";
+            } catch (const VbError& e) {
+                EXPECT_TRUE(EsErrorImpresora(e));
+                EXPECT_TRUE(e.description().contains(QStringLiteral("no responde"))) << e.description().toStdString();
+                EXPECT_FALSE(e.description().contains(QStringLiteral("no hay impresoras")))
+                    << e.description().toStdString();
+            }
+        }
+    }
+    kvtest::ServidorImpresion cups({{cola, QString()}});
+    if (!cups.disponible()) GTEST_SKIP() << cups.motivo().toStdString();
+    const bool habiaTmpdir = qEnvironmentVariableIsSet("TMPDIR");
+    const QByteArray tmpdir = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(carpeta_->path() + QStringLiteral("no-existe")));
+    const auto archivosDelTrabajo = [&] {
+        return QDir(carpeta_->tempDir()).entryList({QStringLiteral("kv_impresion_*")}, QDir::Files | QDir::Hidden);
+    };
+    for (const qint64 limite : {qint64(1), qint64(4096), qint64(12288)}) {
+        SCOPED_TRACE(limite);
+        try {
+            kvtest::LimiteArchivos limitado(limite);
+            imprimir(cola, 1);
+            ADD_FAILURE() << "printed";
+        } catch (const VbError& e) {
+            EXPECT_TRUE(EsErrorImpresora(e));
+            EXPECT_TRUE(e.description().startsWith(
+                QStringLiteral("No se pudo preparar el trabajo de impresión para la impresora \"KV_ENTERO\"")))
+                << e.description().toStdString();
+            EXPECT_TRUE(e.description().contains(MotivoDeEscritura(EFBIG))) << e.description().toStdString();
+        }
+        EXPECT_TRUE(cups.pendientes(cola).empty());
+        EXPECT_EQ(archivosDelTrabajo(), QStringList());
+    }
+    imprimir(cola, 1);
+    if (habiaTmpdir) qputenv("TMPDIR", tmpdir);
+    else qunsetenv("TMPDIR");
+    EXPECT_EQ(archivosDelTrabajo(), QStringList());
+    const auto trabajos = cups.trabajos(1);
+    ASSERT_EQ(trabajos.size(), 1u);
+    EXPECT_EQ(trabajos[0].titulo, QStringLiteral("Lista ") + marca_);
+    EXPECT_EQ(kvtest::PaginasPdf(trabajos[0].pdf), 1);
 }
 
 // The PDF pseudo printer: the copies are the PDF's pages repeated; a job
