@@ -24,6 +24,31 @@ struct EstadoSello {
     std::optional<Sello> sello;  // what its last fill left (none: it failed)
 };
 
+// A write transaction of the buffer keeps the pages it changes in memory
+// until its commit. Once they outgrow the page cache SQLite would write them
+// into the database file before the commit, under the exclusive lock, and
+// every reader of the database (on every workstation) would wait for the
+// rest of the transaction: the whole fill, or all the prints of a
+// reservation. Kept in memory, readers go on reading the last committed
+// state and wait only for the commit; writers wait as for any write. SQLite
+// takes the setting between transactions only: set before the BEGIN and
+// reset after the end.
+void empezarEscritura(ClsConexion& cn) {
+    IgnoreError([&] { cn.Ejecutar(QStringLiteral("PRAGMA cache_spill=OFF")); });
+    try {
+        cn.Ejecutar(QStringLiteral("BEGIN IMMEDIATE"));
+    } catch (...) {
+        IgnoreError([&] { cn.Ejecutar(QStringLiteral("PRAGMA cache_spill=ON")); });
+        throw;
+    }
+}
+
+// Ends the transaction (ROLLBACK when it is still open) and resets the setting.
+void terminarEscritura(ClsConexion& cn) {
+    if (cn.TransaccionAbierta()) IgnoreError([&] { cn.Ejecutar(QStringLiteral("ROLLBACK")); });
+    IgnoreError([&] { cn.Ejecutar(QStringLiteral("PRAGMA cache_spill=ON")); });
+}
+
 EstadoSello& estado() {
     static EstadoSello e;
     return e;
@@ -147,30 +172,28 @@ ReservaDelBuffer::ReservaDelBuffer(ClsConexion& cn, bool reservar) : cn_(cn) {
     if (!reservar || cn_.motor() != ClsConexion::Motor::SQLite || !cn_.Conectado() || cn_.TransaccionAbierta()) return;
     // A lock that can't be had is left to the fill, which tells it.
     IgnoreError([&] {
-        cn_.Ejecutar(QStringLiteral("BEGIN IMMEDIATE"));
+        empezarEscritura(cn_);
         activa_ = true;
     });
 }
 
 ReservaDelBuffer::~ReservaDelBuffer() {
     if (!activa_) return;
-    if (cn_.TransaccionAbierta()) IgnoreError([&] { cn_.Ejecutar(QStringLiteral("ROLLBACK")); });
+    terminarEscritura(cn_);
     OlvidarSello(cn_);  // the stamp of rows that were not kept
 }
 
 void ReservaDelBuffer::Terminar() {
     if (!activa_) return;
     activa_ = false;
-    if (!cn_.TransaccionAbierta()) {
-        OlvidarSello(cn_);
-        return;
+    bool guardada = cn_.TransaccionAbierta();
+    if (guardada) {
+        try {
+            cn_.Ejecutar(QStringLiteral("COMMIT"));
+        } catch (...) { guardada = false; }
     }
-    try {
-        cn_.Ejecutar(QStringLiteral("COMMIT"));
-    } catch (...) {
-        IgnoreError([&] { cn_.Ejecutar(QStringLiteral("ROLLBACK")); });
-        OlvidarSello(cn_);
-    }
+    terminarEscritura(cn_);
+    if (!guardada) OlvidarSello(cn_);
 }
 
 TransaccionDelBuffer::TransaccionDelBuffer(ClsConexion& cn) : cn_(cn) {
@@ -179,12 +202,12 @@ TransaccionDelBuffer::TransaccionDelBuffer(ClsConexion& cn) : cn_(cn) {
         activa_ = true;
         return;
     }
-    cn_.Ejecutar(QStringLiteral("BEGIN IMMEDIATE"));
+    empezarEscritura(cn_);
     activa_ = propia_ = true;
 }
 
 TransaccionDelBuffer::~TransaccionDelBuffer() {
-    if (propia_ && cn_.TransaccionAbierta()) IgnoreError([&] { cn_.Ejecutar(QStringLiteral("ROLLBACK")); });
+    if (propia_) terminarEscritura(cn_);
 }
 
 void TransaccionDelBuffer::Confirmar(const QString& usuario) {
@@ -194,7 +217,7 @@ void TransaccionDelBuffer::Confirmar(const QString& usuario) {
         cn_.Ejecutar(QStringLiteral("COMMIT"));
     } catch (...) {
         const VbError error = AsVbError(std::current_exception());
-        IgnoreError([&] { cn_.Ejecutar(QStringLiteral("ROLLBACK")); });
+        terminarEscritura(cn_);
         OlvidarSello(cn_);
         throw error;
     }

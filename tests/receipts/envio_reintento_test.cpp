@@ -8,9 +8,14 @@
 
 #include "vouchers/sello_buffer.h"
 
+#include "outside/db/sql_adapter.h"
+#include "vouchers/buffer.h"
+
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlQuery>
 #include <set>
+#include <sqlite3.h>
 
 using namespace kv;
 using namespace kvtest;
@@ -123,6 +128,65 @@ TEST_F(EnvioTest, WhileNobodyWatchesAnotherProgramsFillWaitsForThePrints) {
     EXPECT_EQ(smtp->mensajes().size(), 2);
     QSqlDatabase::database(nombre, false).close();
     QSqlDatabase::removeDatabase(nombre);
+}
+
+// A fill, and a run nobody watches from its fill to its last print, keep no
+// reader of the database waiting: a reader on another connection, which
+// gives up at once when it meets a lock, reads all along (between the
+// engine's steps of every statement, and at each print). The page cache is
+// cut to a few pages, as a long voucher outgrows the usual one: SQLite would
+// otherwise write the buffer's pages into the database before the commit,
+// under the lock that keeps every reader out until the transaction ends.
+TEST_F(EnvioTest, AFillAndAPrintNobodyWatchesKeepNoReaderWaiting) {
+    Servidor();
+    Regla(QStringLiteral("FC"), true);
+    NadieDebePreguntar();
+    struct Lector {
+        sqlite3* propio = nullptr;
+        sqlite3* escritor = nullptr;
+        int lecturas = 0, esperas = 0;
+        void leer() {
+            const int rc = sqlite3_exec(propio, "SELECT count(*) FROM Aux_MV_Cpte", nullptr, nullptr, nullptr);
+            ++(rc == SQLITE_OK ? lecturas : esperas);
+        }
+        // Called every few hundred steps of the engine on the connection under test.
+        static int paso(void* p) {
+            auto* l = static_cast<Lector*>(p);
+            if (!sqlite3_get_autocommit(l->escritor)) l->leer();
+            return 0;
+        }
+    } lector;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(pf.dbFile()).constData(), &lector.propio), SQLITE_OK);
+    ASSERT_TRUE(sql::RegisterExtensions(lector.propio));  // the schema's collation
+    const QVariant h = objConexion().Db().driver()->handle();
+    lector.escritor = *static_cast<sqlite3* const*>(h.data());
+    ASSERT_EQ(sqlite3_exec(lector.escritor, "PRAGMA cache_size=10", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_progress_handler(lector.escritor, 200, &Lector::paso, &lector);
+
+    // A fill alone.
+    QString tc = QStringLiteral("FC");
+    EXPECT_EQ(vouchers::GeneraAuxiliarComprobante(tc, QStringLiteral("000100000101A")).comprobantes, 1);
+    const int enElLlenado = lector.lecturas;
+    EXPECT_GT(enElLlenado, 0);
+    // The mailing that keeps the buffer from its fill to its last print.
+    int impresiones = 0;
+    objReporte().Observador = [&](const LlamadaReporte& l) {
+        if (l.tipo == LlamadaReporte::Imprimir) {
+            ++impresiones;
+            lector.leer();
+        }
+        return false;
+    };
+    Enviar("FC", "000100000101A", "C001");
+    objReporte().Observador = nullptr;
+    sqlite3_progress_handler(lector.escritor, 0, nullptr, nullptr);
+    sqlite3_exec(lector.escritor, "PRAGMA cache_size=-2000", nullptr, nullptr, nullptr);
+    sqlite3_close(lector.propio);
+
+    EXPECT_EQ(impresiones, 2);
+    EXPECT_GT(lector.lecturas, enElLlenado + impresiones);
+    EXPECT_EQ(lector.esperas, 0);
+    EXPECT_EQ(smtp->mensajes().size(), 2);
 }
 
 // When every try was refused, nothing is sent and the failure row says what
