@@ -27,6 +27,8 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTest>
+#include <QUrl>
+#include <QUrlQuery>
 #include <cmath>
 
 using namespace kv;
@@ -244,6 +246,11 @@ TEST_F(Miniatura, CopiesTheImageAndWritesTheReducedBitmap) {
     ASSERT_TRUE(
         GenerarMiniatura(QStringLiteral("IMAGENES\\"), enSuLugar, QStringLiteral("propia"), 0, copia, 1100, 950));
     EXPECT_EQ(Tamano(datos + QStringLiteral("IMAGENES/thumbs5/propia.bmp")), QSize(475, 950));
+    // A small picture keeps its own size: never enlarged.
+    ASSERT_TRUE(GenerarMiniatura(QStringLiteral("IMAGENES\\"),
+                                 Imagen(pf.tempDir() + QStringLiteral("chica.png"), 50, 40), QStringLiteral("chica"), 0,
+                                 copia, 1100, 950));
+    EXPECT_EQ(Tamano(datos + QStringLiteral("IMAGENES/thumbs5/chica.bmp")), QSize(50, 40));
     EXPECT_TRUE(ui::testing::Shown().empty());
 }
 
@@ -547,8 +554,10 @@ TEST_F(ConImagenes, AFailedUploadAddsNoLink) {
     EXPECT_TRUE(ui::testing::Shown()[0].prompt.startsWith(QStringLiteral("No se pudo subir el documento")));
     EXPECT_TRUE(f.LinkDocumento().isEmpty());
     EXPECT_EQ(Mensaje(), QStringLiteral("Hola"));
-    // The reduced copy is kept (its own size: never enlarged).
-    EXPECT_EQ(Tamano(RutaImagen()), QSize(50, 40));
+    // The window shows what the message carries: no image, and nothing of it is kept.
+    EXPECT_TRUE(RutaImagen().isEmpty());
+    EXPECT_TRUE(Control<CuadroImagen>(f, "PicLogo")->Imagen().isNull());
+    EXPECT_TRUE(Archivos(imagenes).isEmpty()) << Archivos(imagenes).join(u' ').toStdString();
 }
 
 TEST_F(ConImagenes, AnImageFolderThatCantBeMadeGoesToTheErrorDialog) {
@@ -570,6 +579,135 @@ TEST_F(ConImagenes, AnImageFolderThatCantBeMadeGoesToTheErrorDialog) {
     EXPECT_EQ(Archivos(imagenes), QStringList{QStringLiteral("thumbs5")});
     EXPECT_TRUE(QDir(CarpetaMes()).entryList(QDir::Files).isEmpty());
 }
+
+// ------------------------------------------------------------ an image that could not be published
+
+// Puts a picture file into the message: chosen with "Buscar", or its
+// picture copied and pasted with "Pegar imagen".
+struct ConImagenesPuestas : ConImagenes {
+    void Poner(const QString& archivo, bool pegar) {
+        if (pegar) {
+            QGuiApplication::clipboard()->setImage(QImage(archivo));
+            Pulsar("cmdPegar");
+            return;
+        }
+        ui::testing::SetDialogHandler([archivo](QDialog& d) {
+            auto* dlg = qobject_cast<QFileDialog*>(&d);
+            if (!dlg) return int(QDialog::Rejected);
+            dlg->selectFile(archivo);
+            return int(QDialog::Accepted);
+        });
+        Pulsar("CmdBuscar");
+    }
+    // The colour in the middle of the picture the window shows (none: invalid).
+    QColor Vista() {
+        const QImage i = Control<CuadroImagen>(f, "PicLogo")->Imagen();
+        return i.isNull() ? QColor() : i.pixelColor(i.width() / 2, i.height() / 2);
+    }
+    static bool Rojo(const QColor& c) { return c.isValid() && c.red() > 200 && c.green() < 50 && c.blue() < 50; }
+    QString LogErrores() { return QString::fromUtf8(kvtest::ReadFile(pf.tempDir() + QStringLiteral("KVERR.LOG"))); }
+    // Sends with F2, answering the next question so.
+    void Enviar(int respuesta) {
+        ui::testing::QueueAnswer(respuesta);
+        QTest::keyClick(f.txtParaWhatsapp, Qt::Key_F2);
+    }
+};
+
+struct CasoSinPublicar {
+    const char* nombre;
+    bool pegar;     // "Pegar imagen", else "Buscar"
+    bool anterior;  // an image went up before the server stopped
+};
+void PrintTo(const CasoSinPublicar& c, std::ostream* os) { *os << c.nombre; }
+
+class ImagenSinPublicar : public ConImagenesPuestas, public ::testing::WithParamInterface<CasoSinPublicar> {};
+
+// The document server stops between two picks: the window goes back to the
+// image whose link the message holds (or to none), nothing of the new one
+// stays, and the message goes without it only when the operator says so,
+// its log row saying why.
+TEST_P(ImagenSinPublicar, TheWindowShowsWhatTheMessageCarriesAndTheSendingAsks) {
+    const CasoSinPublicar& c = GetParam();
+    const QString rojo = Imagen(pf.tempDir() + QStringLiteral("fotos/rojo.png"), 300, 200);
+    const QString azul = Imagen(pf.tempDir() + QStringLiteral("fotos/azul.png"), 300, 200, "PNG", Qt::blue);
+    Control<QPlainTextEdit>(f, "txtMensajeWhatsapp")->setPlainText(QStringLiteral("Hola"));
+    f.txtParaWhatsapp->setText(QStringLiteral("11 4444 5555"));
+    QString mensaje = QStringLiteral("Hola"), ruta, link;
+    if (c.anterior) {
+        Poner(rojo, c.pegar);
+        ASSERT_TRUE(ui::testing::Shown().empty()) << ui::testing::Shown()[0].prompt.toStdString();
+        link = f.LinkDocumento();
+        ruta = RutaImagen();
+        mensaje = Mensaje();
+        ASSERT_EQ(mensaje, QStringLiteral("Hola\nLink del documento : ") + link);
+        ASSERT_TRUE(Rojo(Vista()));
+    }
+    const QStringList archivos = Archivos(imagenes);
+    ftp->Detener();
+
+    Poner(azul, c.pegar);
+    ASSERT_EQ(ui::testing::Shown().size(), 1u);
+    const QString aviso = ui::testing::Shown()[0].prompt;
+    EXPECT_TRUE(aviso.startsWith(QStringLiteral("No se pudo subir el documento al servidor web")))
+        << aviso.toStdString();
+    EXPECT_TRUE(LogErrores().contains(QStringLiteral("No se pudo subir el documento al servidor web")));
+    EXPECT_EQ(Mensaje(), mensaje);
+    EXPECT_EQ(f.LinkDocumento(), link);
+    EXPECT_EQ(RutaImagen(), ruta);
+    if (c.anterior) EXPECT_TRUE(Rojo(Vista()));
+    else EXPECT_FALSE(Vista().isValid());
+    EXPECT_EQ(Archivos(imagenes), archivos);
+    EXPECT_FALSE(Control<QFrame>(f, "frmEspera")->isVisible());
+
+    // Not without the operator's word.
+    ui::testing::Opened().clear();
+    Enviar(ui::vbNo);
+    ASSERT_EQ(ui::testing::Shown().size(), 2u);
+    const ui::ShownBox& pregunta = ui::testing::Shown()[1];
+    EXPECT_EQ(pregunta.style & 0xF, int(ui::vbYesNo));
+    EXPECT_TRUE(pregunta.prompt.startsWith(QStringLiteral("La imagen ") +
+                                           (c.pegar ? QStringLiteral("pegada") : QStringLiteral("azul.png")) +
+                                           QStringLiteral(" no está adjunta al mensaje")))
+        << pregunta.prompt.toStdString();
+    EXPECT_TRUE(pregunta.prompt.contains(QStringLiteral("sin la imagen"))) << pregunta.prompt.toStdString();
+    EXPECT_TRUE(ui::testing::Opened().empty());
+    EXPECT_EQ(Log()->RecordCount(), 0);
+
+    const QString motivo = QStringLiteral("No se pudo conectar con el servidor FTP 127.0.0.1:%1.").arg(ftp->Puerto());
+    Enviar(ui::vbYes);
+    ASSERT_EQ(ui::testing::Opened().size(), 1u);
+    const QUrlQuery q(QUrl(ui::testing::Opened()[0]).query(QUrl::FullyEncoded));
+    EXPECT_EQ(q.queryItemValue(QStringLiteral("text"), QUrl::FullyDecoded), mensaje);
+    RecordsetPtr rs = Log();
+    ASSERT_EQ(rs->RecordCount(), 1);
+    const QString estado = rs->Text(QStringLiteral("Status"));
+    EXPECT_TRUE(estado.startsWith(QStringLiteral("Enviado sin la imagen (no se pudo publicar): ") +
+                                  (c.pegar ? QStringLiteral("imagen pegada") : azul) + QStringLiteral(". ") + motivo))
+        << estado.toStdString();
+
+    // An image that goes up again is what the message carries: nothing is asked.
+    kvtest::ServidorFTP otro;
+    ASSERT_GT(otro.Puerto(), 0);
+    Ajustar(QStringLiteral("DocumentosPuerto"), otro.PuertoTexto());
+    Poner(azul, c.pegar);
+    ASSERT_EQ(ui::testing::Shown().size(), 3u);
+    EXPECT_FALSE(f.LinkDocumento().isEmpty());
+    EXPECT_GT(Vista().blue(), 200);
+    Enviar(ui::vbNo);
+    EXPECT_EQ(ui::testing::Shown().size(), 3u);
+    EXPECT_EQ(ui::testing::Opened().size(), 2u);
+    rs = Log();
+    ASSERT_EQ(rs->RecordCount(), 2);
+    rs->MoveNext();
+    EXPECT_EQ(rs->Text(QStringLiteral("Status")), QStringLiteral("OK"));
+}
+
+INSTANTIATE_TEST_SUITE_P(FrmEnviar, ImagenSinPublicar,
+                         ::testing::Values(CasoSinPublicar{"BuscarAfterAnImage", false, true},
+                                           CasoSinPublicar{"BuscarFirst", false, false},
+                                           CasoSinPublicar{"PegarAfterAnImage", true, true},
+                                           CasoSinPublicar{"PegarFirst", true, false}),
+                         [](const auto& info) { return std::string(info.param.nombre); });
 
 // ------------------------------------------------------------ the viewer
 
