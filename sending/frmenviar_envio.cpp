@@ -510,11 +510,20 @@ QString FrmEnviar::uploadAdjuntoWeb(const QString& archivoOriginal, QString& Nom
     const QFileInfo infoCopia(copia);
     const bool esOriginal =
         infoCopia.exists() && infoCopia.canonicalFilePath() == QFileInfo(archivoOriginal).canonicalFilePath();
-    if (!ExisteArchivo(archivoOriginal) || (!esOriginal && !CopiaArchivo(archivoOriginal, copia))) {
+    QString motivoCopia;
+    if (!ExisteArchivo(archivoOriginal) || (!esOriginal && !CopiaArchivo(archivoOriginal, copia, &motivoCopia))) {
         mLinkDocumento.clear();
         MostrarEspera(false);
-        ui::MsgBox(QStringLiteral("No se encuentra o no se puede leer el documento a publicar:\r\n") + archivoOriginal,
-                   ui::vbExclamation, QStringLiteral("Aviso"));
+        // A working copy that did not fit is told as such, not as a missing document.
+        motivoPublicacion_ =
+            motivoCopia.isEmpty()
+                ? QStringLiteral("No se encuentra o no se puede leer el documento a publicar: ") + archivoOriginal
+                : QStringLiteral("No se pudo escribir el archivo %1: %2").arg(copia, motivoCopia);
+        ui::MsgBox(
+            motivoCopia.isEmpty()
+                ? QStringLiteral("No se encuentra o no se puede leer el documento a publicar:\r\n") + archivoOriginal
+                : QStringLiteral("No se pudo preparar el documento a publicar:\r\n") + motivoPublicacion_,
+            ui::vbExclamation, QStringLiteral("Aviso"));
         return QString();
     }
 

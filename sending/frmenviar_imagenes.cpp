@@ -239,14 +239,17 @@ bool FrmEnviar::GeneraThumb(QString& Tmp, const QString& ID) {
     // A link is only ever the one of this image.
     mLinkDocumento.clear();
     motivoPublicacion_.clear();
-    QString copia;
-    const bool copiada = GenerarMiniatura(kCarpetaImagenes, Tmp, ID, 0, copia, kMaxAncho, kMaxAlto);
+    QString copia, motivo;
+    const bool copiada = GenerarMiniatura(kCarpetaImagenes, Tmp, ID, 0, copia, kMaxAncho, kMaxAlto, &motivo);
     const QString reducida = CarpetaDatosUsuario() + QStringLiteral("IMAGENES/thumbs5/") + ID + QStringLiteral(".bmp");
     if (!copiada || !VerificaArchivo(reducida)) {
-        // Nothing was uploaded.
+        // Nothing was uploaded: the reduced copy is not there, and why.
         MostrarEspera(false);
-        ui::MsgBox(QStringLiteral("Error al subir la imagen. Intente nuevamente."), ui::vbInformation,
-                   QStringLiteral("Aviso"));
+        motivoPublicacion_ = motivo;
+        if (copiada)  // a failed copy was told already
+            ui::MsgBox(motivo.isEmpty() ? QStringLiteral("Error al subir la imagen. Intente nuevamente.")
+                                        : QStringLiteral("No se pudo preparar la imagen para subirla:\r\n") + motivo,
+                       ui::vbExclamation, QStringLiteral("Aviso"));
         return false;
     }
     Tmp = reducida;

@@ -29,7 +29,11 @@
 #include <QTest>
 #include <QUrl>
 #include <QUrlQuery>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <optional>
+#include <sys/mount.h>
 
 using namespace kv;
 
@@ -708,6 +712,84 @@ INSTANTIATE_TEST_SUITE_P(FrmEnviar, ImagenSinPublicar,
                                            CasoSinPublicar{"PegarAfterAnImage", true, true},
                                            CasoSinPublicar{"PegarFirst", true, false}),
                          [](const auto& info) { return std::string(info.param.nombre); });
+
+// A disk that fills up while a chosen image is prepared: the reduced copy in
+// the data folder, or the upload's working copy in the temporary folder,
+// does not fit. The reason is the full disk, nothing reaches the server,
+// and no working file stays.
+enum class Lleno { DatosPorLimite, DatosChico, TemporalChico };
+
+struct CasoLleno {
+    const char* nombre;
+    Lleno lleno;
+    const char* motivo;
+};
+void PrintTo(const CasoLleno& c, std::ostream* os) { *os << c.nombre; }
+
+class ImagenSinEspacio : public ConImagenesPuestas, public ::testing::WithParamInterface<CasoLleno> {
+protected:
+    QByteArray montado;
+    void TearDown() override {
+        ConImagenesPuestas::TearDown();
+        if (!montado.isEmpty()) ::umount2(montado.constData(), MNT_DETACH);
+    }
+    // A file system of 2 MB, where the test may mount one: a reduced copy
+    // of 2.7 MB does not fit, the saved picture does.
+    bool Montar(const QString& carpeta) {
+        QDir().mkpath(carpeta);
+        if (::mount("tmpfs", QFile::encodeName(carpeta).constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=2m") != 0)
+            return false;
+        montado = QFile::encodeName(carpeta);
+        return true;
+    }
+};
+
+TEST_P(ImagenSinEspacio, TheReasonIsTheFullDiskAndNoWorkingFileStays) {
+    const CasoLleno& c = GetParam();
+    const QString foto = Imagen(pf.path() + QStringLiteral("fotos/grande.png"), 2000, 1500);
+    if (c.lleno == Lleno::DatosChico && !Montar(pf.path() + QStringLiteral("datos")))
+        GTEST_SKIP() << "no small file system can be mounted here: " << std::strerror(errno);
+    if (c.lleno == Lleno::TemporalChico && !Montar(pf.tempDir()))
+        GTEST_SKIP() << "no small file system can be mounted here: " << std::strerror(errno);
+    Control<QPlainTextEdit>(f, "txtMensajeWhatsapp")->setPlainText(QStringLiteral("Hola"));
+    f.txtParaWhatsapp->setText(QStringLiteral("11 4444 5555"));
+    {
+        std::optional<kvtest::LimiteArchivos> limitado;
+        if (c.lleno == Lleno::DatosPorLimite) limitado.emplace(1024 * 1024);
+        Poner(foto, false);
+    }
+    ASSERT_EQ(ui::testing::Shown().size(), 1u);
+    const QString aviso = ui::testing::Shown()[0].prompt;
+    const QString motivo = QString::fromUtf8(c.motivo);
+    EXPECT_TRUE(aviso.contains(motivo)) << aviso.toStdString();
+    const QString archivo = c.lleno == Lleno::TemporalChico ? pf.tempDir() + QStringLiteral("DOCUMENTO_IMAGEN_")
+                                                            : imagenes + QStringLiteral("thumbs5/");
+    EXPECT_TRUE(aviso.contains(QStringLiteral("No se pudo escribir el archivo ") + archivo)) << aviso.toStdString();
+    EXPECT_FALSE(aviso.contains(QStringLiteral("No se encuentra"))) << aviso.toStdString();
+    EXPECT_TRUE(LogErrores().contains(motivo));
+    EXPECT_TRUE(QDir(CarpetaMes()).entryList(QDir::Files).isEmpty());
+    EXPECT_TRUE(Archivos(imagenes).isEmpty()) << Archivos(imagenes).join(u' ').toStdString();
+    EXPECT_EQ(QDir(pf.tempDir()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("KVERR.LOG")});
+    EXPECT_TRUE(RutaImagen().isEmpty());
+    EXPECT_EQ(Mensaje(), QStringLiteral("Hola"));
+
+    // The sending says why it goes without the image.
+    Enviar(ui::vbYes);
+    RecordsetPtr rs = Log();
+    ASSERT_EQ(rs->RecordCount(), 1);
+    const QString estado = rs->Text(QStringLiteral("Status"));
+    EXPECT_TRUE(estado.startsWith(QStringLiteral("Enviado sin la imagen (no se pudo publicar): ") + foto))
+        << estado.toStdString();
+    EXPECT_TRUE(estado.contains(motivo)) << estado.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FrmEnviar, ImagenSinEspacio,
+    ::testing::Values(CasoLleno{"DataFolderUnderAFileSizeLimit", Lleno::DatosPorLimite,
+                                "el archivo supera el tamaño máximo que el sistema permite escribir"},
+                      CasoLleno{"SmallDataFolder", Lleno::DatosChico, "no queda espacio en el disco"},
+                      CasoLleno{"SmallTemporaryFolder", Lleno::TemporalChico, "no queda espacio en el disco"}),
+    [](const auto& info) { return std::string(info.param.nombre); });
 
 // ------------------------------------------------------------ the viewer
 
