@@ -718,6 +718,9 @@ void FrmEnviar::Form_Unload() {
             mMensajeLargo.clear();
             mMensajeMostrado.clear();
             documentoSinPublicar_ = false;
+            imagenSinPublicar_ = false;
+            archivoSinPublicar_.clear();
+            motivoImagen_.clear();
             lblSinDocumento->clear();
             lblSinDocumento->setVisible(false);
             PicLogo->Limpiar();

@@ -154,8 +154,10 @@ public:
     // is missing or not a picture (the operator is told).
     bool AsignarFoto(const QString& Imagen);
     // Reduces the saved picture Tmp (stamp ID), uploads the reduced copy and
-    // puts its path into Tmp and the "RutaImagen" field.
-    void GeneraThumb(QString& Tmp, const QString& ID);
+    // puts its path into Tmp and the "RutaImagen" field. False when it could
+    // not be reduced or uploaded: the operator was told, once, and nothing
+    // was linked.
+    bool GeneraThumb(QString& Tmp, const QString& ID);
     // Paints the picture into the box, fitted and centred.
     void Escalar_Imagen(const QImage& Img1, CuadroImagen& Destino);
 
@@ -243,6 +245,20 @@ private:
     void GuardarImagenTemporal(QString& ID, QString& archivo);
     void AgregarLinkImagen();
     void MostrarImagen(const QImage& imagen, const QString& tooltip);
+    // What the window shows of the message's image, to go back to.
+    struct ImagenDelMensaje {
+        ControlImagen imagen;
+        QImage vista;
+        QString tooltip, ruta, linkDocumento, linkImagen;
+    };
+    ImagenDelMensaje ImagenMostrada();
+    // A picture chosen (`origen`, its file) or pasted (empty) that the
+    // message does not carry, the failure told already: nothing written for
+    // it (stamp ID) stays, the window goes back to the image whose link the
+    // message holds (`anterior`, or none), and the sending asks whether the
+    // message goes without it, `motivo` saying why.
+    void ImagenNoAdjuntada(const ImagenDelMensaje& anterior, const QString& ID, const QString& origen,
+                           const QString& motivo);
     // The upload's wait panel in place of the WhatsApp frame (on), or the
     // frame back (off: also before any notice of the upload).
     void MostrarEspera(bool on);
@@ -265,9 +281,12 @@ private:
     bool enEspera_ = false;
     // The document of the WhatsApp message could not be published.
     bool documentoSinPublicar_ = false;
-    // Why the last publish of the document failed, in Spanish (empty: it
-    // did not fail, or its own notice told why).
+    // Why the last publish failed, in Spanish (empty: it did not fail).
     QString motivoPublicacion_;
+    // The last image chosen or pasted could not be published: its file
+    // (empty for a pasted one) and why.
+    bool imagenSinPublicar_ = false;
+    QString archivoSinPublicar_, motivoImagen_;
 };
 
 // The largest body file a message takes (bytes), and the largest page the

@@ -362,7 +362,6 @@ void FrmEnviar::optMetodoEnvio_Click(int Index) {
             nombre = hoy;
             ext = QStringLiteral("PDF");
         }
-        motivoPublicacion_.clear();
         uploadAdjuntoWeb(archAdjunto, nombre, ext, false);
         if (mLinkDocumento.isEmpty()) {
             documentoSinPublicar_ = true;
@@ -427,17 +426,32 @@ void FrmEnviar::cmdEnviarWhatsapp_Click() {
         return;
     }
 
-    // A message whose document could not be published goes only when the
-    // operator says so, and the log says that it went without it.
-    QString estado;
+    // A message whose document or last image could not be published goes
+    // only when the operator says so, and the log says that it went without
+    // it (and why, for the image).
+    QStringList sinPublicar;
     if (documentoSinPublicar_) {
         if (ui::MsgBox(QStringLiteral("El documento ") + QFileInfo(archAdjunto).fileName() +
                            QStringLiteral(" no está adjunto al mensaje: no se pudo publicar en el servidor web.\r\n"
                                           "¿Envía el mensaje sin el documento?"),
                        ui::vbYesNo | ui::vbQuestion, QStringLiteral("Aviso")) != ui::vbYes)
             return;
-        estado = QStringLiteral("Enviado sin el documento (no se pudo publicar): ") + archAdjunto;
+        sinPublicar << QStringLiteral("Enviado sin el documento (no se pudo publicar): ") + archAdjunto;
     }
+    if (imagenSinPublicar_) {
+        const bool pegada = archivoSinPublicar_.isEmpty();
+        if (ui::MsgBox(QStringLiteral("La imagen ") +
+                           (pegada ? QStringLiteral("pegada") : QFileInfo(archivoSinPublicar_).fileName()) +
+                           QStringLiteral(" no está adjunta al mensaje: no se pudo publicar en el servidor web.") +
+                           (motivoImagen_.isEmpty() ? QString() : QStringLiteral("\r\n") + motivoImagen_) +
+                           QStringLiteral("\r\n¿Envía el mensaje sin la imagen?"),
+                       ui::vbYesNo | ui::vbQuestion, QStringLiteral("Aviso")) != ui::vbYes)
+            return;
+        sinPublicar << QStringLiteral("Enviado sin la imagen (no se pudo publicar): ") +
+                           (pegada ? QStringLiteral("imagen pegada") : archivoSinPublicar_) +
+                           (motivoImagen_.isEmpty() ? QString() : QStringLiteral(". ") + motivoImagen_);
+    }
+    const QString estado = sinPublicar.join(QStringLiteral("; "));
 
     // Every character arrives as typed: the whole text is percent-encoded,
     // line breaks as one line feed each.
@@ -460,8 +474,10 @@ void FrmEnviar::cmdEnviarWhatsapp_Click() {
 
 QString FrmEnviar::uploadAdjuntoWeb(const QString& archivoOriginal, QString& NombreArchivo, QString& ext,
                                     bool MantenerNombre) {
+    motivoPublicacion_.clear();
     const QString codigo = CfgKV(QStringLiteral("FTP_CODIGOCTA"));
     if (Trim(codigo).isEmpty()) {
+        motivoPublicacion_ = QStringLiteral("Falta configurar el codigo de cliente.");
         MostrarEspera(false);
         ui::MsgBox(QStringLiteral("Debe configurar el codigo de cliente!\r\nComuniquese con Orbe Kes Plus."),
                    ui::vbInformation, QStringLiteral("Aviso"));
@@ -494,11 +510,20 @@ QString FrmEnviar::uploadAdjuntoWeb(const QString& archivoOriginal, QString& Nom
     const QFileInfo infoCopia(copia);
     const bool esOriginal =
         infoCopia.exists() && infoCopia.canonicalFilePath() == QFileInfo(archivoOriginal).canonicalFilePath();
-    if (!ExisteArchivo(archivoOriginal) || (!esOriginal && !CopiaArchivo(archivoOriginal, copia))) {
+    QString motivoCopia;
+    if (!ExisteArchivo(archivoOriginal) || (!esOriginal && !CopiaArchivo(archivoOriginal, copia, &motivoCopia))) {
         mLinkDocumento.clear();
         MostrarEspera(false);
-        ui::MsgBox(QStringLiteral("No se encuentra o no se puede leer el documento a publicar:\r\n") + archivoOriginal,
-                   ui::vbExclamation, QStringLiteral("Aviso"));
+        // A working copy that did not fit is told as such, not as a missing document.
+        motivoPublicacion_ =
+            motivoCopia.isEmpty()
+                ? QStringLiteral("No se encuentra o no se puede leer el documento a publicar: ") + archivoOriginal
+                : QStringLiteral("No se pudo escribir el archivo %1: %2").arg(copia, motivoCopia);
+        ui::MsgBox(
+            motivoCopia.isEmpty()
+                ? QStringLiteral("No se encuentra o no se puede leer el documento a publicar:\r\n") + archivoOriginal
+                : QStringLiteral("No se pudo preparar el documento a publicar:\r\n") + motivoPublicacion_,
+            ui::vbExclamation, QStringLiteral("Aviso"));
         return QString();
     }
 

@@ -106,6 +106,44 @@ void FrmEnviar::AgregarLinkImagen() {
     else texto += QStringLiteral("\r\n") + linea + mLinkDocumento;
     SetTextoCampo(txtMensajeWhatsapp, texto);
     mLinkImagen = mLinkDocumento;
+    imagenSinPublicar_ = false;
+    archivoSinPublicar_.clear();
+    motivoImagen_.clear();
+}
+
+FrmEnviar::ImagenDelMensaje FrmEnviar::ImagenMostrada() {
+    return {imglogo,        PicLogo->Imagen(), PicLogo->toolTip(), Texto(QStringLiteral("RutaImagen")),
+            mLinkDocumento, mLinkImagen};
+}
+
+void FrmEnviar::ImagenNoAdjuntada(const ImagenDelMensaje& anterior, const QString& ID, const QString& origen,
+                                  const QString& motivo) {
+    MostrarEspera(false);
+    // Nothing written for it stays.
+    if (!ID.isEmpty()) {
+        const QString carpeta = CarpetaDatosUsuario() + QStringLiteral("IMAGENES/");
+        for (const QString& f : {RutaTemporal(ID), carpeta + ID + QStringLiteral(".jpg"),
+                                 carpeta + QStringLiteral("thumbs5/") + ID + QStringLiteral(".bmp")})
+            QFile::remove(f);
+    }
+    // The window shows what the message carries: the image whose link it
+    // holds, or none.
+    mLinkDocumento = anterior.linkDocumento;
+    if (anterior.linkImagen.isEmpty()) {
+        imglogo = ControlImagen();
+        PicLogo->Limpiar();
+        PicLogo->setToolTip(QString());
+        SetTexto(QStringLiteral("RutaImagen"), QString());
+    } else {
+        imglogo = anterior.imagen;
+        Escalar_Imagen(anterior.vista, *PicLogo);
+        PicLogo->setToolTip(anterior.tooltip);
+        SetTexto(QStringLiteral("RutaImagen"), anterior.ruta);
+    }
+    // The sending asks whether the message goes without it.
+    imagenSinPublicar_ = true;
+    archivoSinPublicar_ = origen;
+    motivoImagen_ = motivo;
 }
 
 void FrmEnviar::CmdBuscar_Click() {
@@ -121,30 +159,46 @@ void FrmEnviar::CmdBuscar_Click() {
     const QString ruta = elegidos.isEmpty() ? QString() : Trim(elegidos.first());
     if (ruta.isEmpty()) return;
 
-    const QString anterior = Texto(QStringLiteral("RutaImagen"));
+    const ImagenDelMensaje anterior = ImagenMostrada();
     SetTexto(QStringLiteral("RutaImagen"), ruta);
     if (!AsignarFoto(ruta)) {
         // Nothing of a file that can't be shown is kept.
-        SetTexto(QStringLiteral("RutaImagen"), anterior);
+        SetTexto(QStringLiteral("RutaImagen"), anterior.ruta);
         if (!ExisteArchivo(ruta))
             ui::MsgBox(QStringLiteral("No existe el archivo ") + ruta, ui::vbExclamation, QStringLiteral("Aviso"));
         return;
     }
-    QString id, archivo;
+    QString id, archivo, motivo;
+    bool guardada = false, publicada = false;
     RunSteps({
-                 [&] { GuardarImagenTemporal(id, archivo); }, [&] { GeneraThumb(archivo, id); },
-                 [&] { AgregarLinkImagen(); }, [&] { AsignarFoto(ruta); },  // the window shows the chosen file
+                 [&] {
+                     GuardarImagenTemporal(id, archivo);
+                     guardada = true;
+                 },
+                 [&] {
+                     if (guardada) publicada = GeneraThumb(archivo, id);
+                 },
+                 [&] {
+                     if (publicada) AgregarLinkImagen();
+                 },
+                 [&] {
+                     if (publicada) AsignarFoto(ruta);  // the window shows the chosen file
+                 },
              },
              [&](const VbError& e) {
                  MostrarEspera(false);
+                 motivo = e.description();
                  ui::MsgBox(e.description(), ui::vbExclamation, QStringLiteral("Aviso"));
                  return int(ui::vbAbort);
              });
+    if (!publicada) ImagenNoAdjuntada(anterior, id, ruta, motivo.isEmpty() ? motivoPublicacion_ : motivo);
 }
 
 void FrmEnviar::cmdPegar_Click() {
     txtfields();
-    QString id, archivo;
+    const ImagenDelMensaje anterior = ImagenMostrada();
+    QString id, archivo, motivo;
+    bool pegada = false, guardada = false, publicada = false;
     RunSteps({
                  [&] { MostrarEspera(true); },
                  [&] {
@@ -152,43 +206,63 @@ void FrmEnviar::cmdPegar_Click() {
                      if (imagen.isNull())
                          throw VbError(kErrValorPropiedad, QStringLiteral("El valor de la propiedad no es válido"));
                      imglogo.Picture = imagen;
+                     pegada = true;
                  },
-                 [&] { GuardarImagenTemporal(id, archivo); },
-                 [&] { GeneraThumb(archivo, id); },
-                 [&] { AgregarLinkImagen(); },
+                 [&] {
+                     if (pegada) GuardarImagenTemporal(id, archivo);
+                     guardada = pegada;
+                 },
+                 [&] {
+                     if (guardada) publicada = GeneraThumb(archivo, id);
+                 },
+                 [&] {
+                     if (publicada) AgregarLinkImagen();
+                 },
                  [&] { MostrarEspera(false); },
              },
              [&](const VbError& e) {
                  MostrarEspera(false);
-                 if (e.number() == kErrValorPropiedad) {
+                 if (e.number() == kErrValorPropiedad && !pegada) {
                      ui::MsgBox(QStringLiteral("Imagen no válida"), ui::vbCritical, QStringLiteral("Aviso"));
                      return int(ui::vbAbort);
                  }
+                 motivo = e.description();
                  return objUtilidades().MostrarError(e, QString());
              });
+    // A picture taken from the clipboard that the message does not carry.
+    if (pegada && !publicada)
+        ImagenNoAdjuntada(anterior, id, QString(), motivo.isEmpty() ? motivoPublicacion_ : motivo);
 }
 
-void FrmEnviar::GeneraThumb(QString& Tmp, const QString& ID) {
+bool FrmEnviar::GeneraThumb(QString& Tmp, const QString& ID) {
     MostrarEspera(true);
     // A link is only ever the one of this image.
     mLinkDocumento.clear();
-    QString copia;
-    const bool ok = GenerarMiniatura(kCarpetaImagenes, Tmp, ID, 0, copia, kMaxAncho, kMaxAlto);
+    motivoPublicacion_.clear();
+    QString copia, motivo;
+    const bool copiada = GenerarMiniatura(kCarpetaImagenes, Tmp, ID, 0, copia, kMaxAncho, kMaxAlto, &motivo);
     const QString reducida = CarpetaDatosUsuario() + QStringLiteral("IMAGENES/thumbs5/") + ID + QStringLiteral(".bmp");
-    if (ok && VerificaArchivo(reducida)) {
-        Tmp = reducida;
-        // Published under a name that no other image uses on the server.
-        QString nombre = NombreSubidaImagen(FechaServidor(), objEquipo().NombreEquipo());
-        QString ext = QStringLiteral("bmp");
-        uploadAdjuntoWeb(Tmp, nombre, ext, true);
-        SetTexto(QStringLiteral("RutaImagen"), Tmp);
-        QFile::remove(RutaTemporal(ID));
+    if (!copiada || !VerificaArchivo(reducida)) {
+        // Nothing was uploaded: the reduced copy is not there, and why.
         MostrarEspera(false);
-    } else {
-        MostrarEspera(false);
-        ui::MsgBox(QStringLiteral("Error al subir la imagen. Intente nuevamente."), ui::vbInformation,
-                   QStringLiteral("Aviso"));
+        motivoPublicacion_ = motivo;
+        if (copiada)  // a failed copy was told already
+            ui::MsgBox(motivo.isEmpty() ? QStringLiteral("Error al subir la imagen. Intente nuevamente.")
+                                        : QStringLiteral("No se pudo preparar la imagen para subirla:\r\n") + motivo,
+                       ui::vbExclamation, QStringLiteral("Aviso"));
+        return false;
     }
+    Tmp = reducida;
+    // Published under a name that no other image uses on the server.
+    QString nombre = NombreSubidaImagen(FechaServidor(), objEquipo().NombreEquipo());
+    QString ext = QStringLiteral("bmp");
+    uploadAdjuntoWeb(Tmp, nombre, ext, true);
+    MostrarEspera(false);
+    // A failed upload was told, with its reason.
+    if (mLinkDocumento.isEmpty()) return false;
+    SetTexto(QStringLiteral("RutaImagen"), Tmp);
+    QFile::remove(RutaTemporal(ID));
+    return true;
 }
 
 void FrmEnviar::imglogo_DblClick() {

@@ -145,14 +145,15 @@ QImage CargarImagen(const QString& ruta, QString* error) {
 }
 
 bool GenerarMiniatura(const QString& carpeta, const QString& origen, const QString& nombre, int16_t sufijo,
-                      QString& nombreCopia, int16_t maxAncho, int16_t maxAlto) {
+                      QString& nombreCopia, int16_t maxAncho, int16_t maxAlto, QString* motivo) {
     const QString datos = CarpetaDatosUsuario();
     QString folder = carpeta;
     folder.replace(u'\\', u'/');
-    QString ext, copia;
+    QString ext, copia, porQue;
     bool mismo = false;
     QImage imagen;
     float w = 0, h = 0;
+    if (motivo) motivo->clear();
     IgnoreErrors({
         [&] { ext = QFileInfo(origen).suffix(); },
         [&] {
@@ -169,23 +170,34 @@ bool GenerarMiniatura(const QString& carpeta, const QString& origen, const QStri
                 CrearCarpeta(datos + folder + QStringLiteral("thumbs5"));
         },
     });
-    if (!mismo && !CopiaArchivo(origen, copia)) {
-        ui::MsgBox(QStringLiteral("No se pudo cargar la imagen ") + origen + QStringLiteral("\r\nen ") + nombreCopia,
+    // A file that could not be written is named with the reason.
+    const auto noEscrito = [](const QString& archivo, const QString& razon) {
+        return QStringLiteral("No se pudo escribir el archivo %1: %2").arg(archivo, razon);
+    };
+    if (!mismo && !CopiaArchivo(origen, copia, &porQue)) {
+        if (!porQue.isEmpty()) porQue = noEscrito(copia, porQue);
+        if (motivo) *motivo = porQue;
+        ui::MsgBox(QStringLiteral("No se pudo cargar la imagen ") + origen + QStringLiteral("\r\nen ") + nombreCopia +
+                       (porQue.isEmpty() ? QString() : QStringLiteral("\r\n") + porQue),
                    ui::vbOKOnly);
         return false;
     }
+    const QString reducida = datos + folder + QStringLiteral("thumbs5/") + nombre + QStringLiteral(".bmp");
     IgnoreErrors({
-        [&] { imagen = CargarImagen(copia); },
+        [&] { imagen = CargarImagen(copia, &porQue); },
         [&] { AjustarTamanoProporcional(float(imagen.width()), float(imagen.height()), maxAncho, maxAlto, w, h); },
         [&] {
             if (imagen.isNull()) return;
-            const QImage reducida = imagen.scaled(Lado(w), Lado(h), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                                        .convertToFormat(QImage::Format_RGB888);
+            const QImage chica = imagen.scaled(Lado(w), Lado(h), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                     .convertToFormat(QImage::Format_RGB888);
             // Written whole or not at all.
-            ArchivoEntero f(datos + folder + QStringLiteral("thumbs5/") + nombre + QStringLiteral(".bmp"));
-            if (f.abrir() && reducida.save(&f, "BMP")) f.guardar();
+            ArchivoEntero f(reducida);
+            if (f.abrir() && chica.save(&f, "BMP") && f.guardar()) return;
+            f.descartar();
+            porQue = noEscrito(reducida, f.fallo() ? f.motivo() : QStringLiteral("no se pudo codificar la imagen"));
         },
     });
+    if (motivo && !VerificaArchivo(reducida)) *motivo = porQue;
     return true;
 }
 

@@ -80,8 +80,10 @@ QImage CargarImagen(const QString& ruta, QString* error = nullptr);
 // bitmap file `carpeta` + "thumbs5/" + `nombre` + ".bmp". Folders are made
 // when missing. Only a failed copy is reported (a message, and false); any
 // other failure leaves no reduced file and still returns true: callers look
-// for the reduced file.
+// for the reduced file. Either way `motivo` gets why the reduced file is not
+// there when a file could not be written ("No se pudo escribir el archivo
+// <file>: no queda espacio en el disco") or the picture not read.
 bool GenerarMiniatura(const QString& carpeta, const QString& origen, const QString& nombre, int16_t sufijo,
-                      QString& nombreCopia, int16_t maxAncho, int16_t maxAlto);
+                      QString& nombreCopia, int16_t maxAncho, int16_t maxAlto, QString* motivo = nullptr);
 
 }  // namespace kv

@@ -43,23 +43,29 @@ bool VerificaArchivo(const QString& ruta) {
     return ExisteArchivo(r);
 }
 
-bool CopiaArchivo(const QString& origen, const QString& destino) {
+bool CopiaArchivo(const QString& origen, const QString& destino, QString* motivo) {
+    if (motivo) motivo->clear();
     if (!VerificaArchivo(origen)) return false;
     QString o = origen;
     o.remove(QLatin1Char('"'));
     QFile in(o);
     if (!in.open(QIODevice::ReadOnly)) return false;
     ArchivoEntero out(destino);
-    if (!out.abrir()) return false;
+    // Why the copy is not there: the write's reason, when it was the write.
+    const auto fallida = [&] {
+        if (motivo && out.fallo()) *motivo = out.motivo();
+        return false;
+    };
+    if (!out.abrir()) return fallida();
     // The first (size modulo 32768) bytes in one piece, then blocks of 16384.
     const qint64 n = in.size();
     QByteArray primero = in.read(n % 32768);
-    if (primero.size() != n % 32768 || out.write(primero) != primero.size()) return false;
+    if (primero.size() != n % 32768 || out.write(primero) != primero.size()) return fallida();
     for (qint64 i = 0; i < 2 * (n / 32768); ++i) {
         QByteArray b = in.read(16384);
-        if (b.size() != 16384 || out.write(b) != b.size()) return false;
+        if (b.size() != 16384 || out.write(b) != b.size()) return fallida();
     }
-    return out.guardar();
+    return out.guardar() || fallida();
 }
 
 void ArchivoTemporal(int16_t& codigo, QString& linea, QString& extension, QString& ruta) {

@@ -13,7 +13,9 @@ bool ExisteArchivo(const QString& ruta);
 // The same after removing every double quote from the path.
 bool VerificaArchivo(const QString& ruta);
 // Copies the whole file; the destination is replaced only by a complete copy.
-bool CopiaArchivo(const QString& origen, const QString& destino);
+// When the copy could not be written whole, `motivo` gets why ("no queda
+// espacio en el disco", ...); a source that can't be read leaves it empty.
+bool CopiaArchivo(const QString& origen, const QString& destino, QString* motivo = nullptr);
 
 // The temporary text file, by operation code: 1 create (a given path or the
 // temporary folder, hhmmss and the extension) and write the line when not

@@ -27,7 +27,13 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTest>
+#include <QUrl>
+#include <QUrlQuery>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <optional>
+#include <sys/mount.h>
 
 using namespace kv;
 
@@ -244,6 +250,11 @@ TEST_F(Miniatura, CopiesTheImageAndWritesTheReducedBitmap) {
     ASSERT_TRUE(
         GenerarMiniatura(QStringLiteral("IMAGENES\\"), enSuLugar, QStringLiteral("propia"), 0, copia, 1100, 950));
     EXPECT_EQ(Tamano(datos + QStringLiteral("IMAGENES/thumbs5/propia.bmp")), QSize(475, 950));
+    // A small picture keeps its own size: never enlarged.
+    ASSERT_TRUE(GenerarMiniatura(QStringLiteral("IMAGENES\\"),
+                                 Imagen(pf.tempDir() + QStringLiteral("chica.png"), 50, 40), QStringLiteral("chica"), 0,
+                                 copia, 1100, 950));
+    EXPECT_EQ(Tamano(datos + QStringLiteral("IMAGENES/thumbs5/chica.bmp")), QSize(50, 40));
     EXPECT_TRUE(ui::testing::Shown().empty());
 }
 
@@ -547,8 +558,10 @@ TEST_F(ConImagenes, AFailedUploadAddsNoLink) {
     EXPECT_TRUE(ui::testing::Shown()[0].prompt.startsWith(QStringLiteral("No se pudo subir el documento")));
     EXPECT_TRUE(f.LinkDocumento().isEmpty());
     EXPECT_EQ(Mensaje(), QStringLiteral("Hola"));
-    // The reduced copy is kept (its own size: never enlarged).
-    EXPECT_EQ(Tamano(RutaImagen()), QSize(50, 40));
+    // The window shows what the message carries: no image, and nothing of it is kept.
+    EXPECT_TRUE(RutaImagen().isEmpty());
+    EXPECT_TRUE(Control<CuadroImagen>(f, "PicLogo")->Imagen().isNull());
+    EXPECT_TRUE(Archivos(imagenes).isEmpty()) << Archivos(imagenes).join(u' ').toStdString();
 }
 
 TEST_F(ConImagenes, AnImageFolderThatCantBeMadeGoesToTheErrorDialog) {
@@ -570,6 +583,213 @@ TEST_F(ConImagenes, AnImageFolderThatCantBeMadeGoesToTheErrorDialog) {
     EXPECT_EQ(Archivos(imagenes), QStringList{QStringLiteral("thumbs5")});
     EXPECT_TRUE(QDir(CarpetaMes()).entryList(QDir::Files).isEmpty());
 }
+
+// ------------------------------------------------------------ an image that could not be published
+
+// Puts a picture file into the message: chosen with "Buscar", or its
+// picture copied and pasted with "Pegar imagen".
+struct ConImagenesPuestas : ConImagenes {
+    void Poner(const QString& archivo, bool pegar) {
+        if (pegar) {
+            QGuiApplication::clipboard()->setImage(QImage(archivo));
+            Pulsar("cmdPegar");
+            return;
+        }
+        ui::testing::SetDialogHandler([archivo](QDialog& d) {
+            auto* dlg = qobject_cast<QFileDialog*>(&d);
+            if (!dlg) return int(QDialog::Rejected);
+            dlg->selectFile(archivo);
+            return int(QDialog::Accepted);
+        });
+        Pulsar("CmdBuscar");
+    }
+    // The colour in the middle of the picture the window shows (none: invalid).
+    QColor Vista() {
+        const QImage i = Control<CuadroImagen>(f, "PicLogo")->Imagen();
+        return i.isNull() ? QColor() : i.pixelColor(i.width() / 2, i.height() / 2);
+    }
+    static bool Rojo(const QColor& c) { return c.isValid() && c.red() > 200 && c.green() < 50 && c.blue() < 50; }
+    QString LogErrores() { return QString::fromUtf8(kvtest::ReadFile(pf.tempDir() + QStringLiteral("KVERR.LOG"))); }
+    // Sends with F2, answering the next question so.
+    void Enviar(int respuesta) {
+        ui::testing::QueueAnswer(respuesta);
+        QTest::keyClick(f.txtParaWhatsapp, Qt::Key_F2);
+    }
+};
+
+struct CasoSinPublicar {
+    const char* nombre;
+    bool pegar;     // "Pegar imagen", else "Buscar"
+    bool anterior;  // an image went up before the server stopped
+};
+void PrintTo(const CasoSinPublicar& c, std::ostream* os) { *os << c.nombre; }
+
+class ImagenSinPublicar : public ConImagenesPuestas, public ::testing::WithParamInterface<CasoSinPublicar> {};
+
+// The document server stops between two picks: the window goes back to the
+// image whose link the message holds (or to none), nothing of the new one
+// stays, and the message goes without it only when the operator says so,
+// its log row saying why.
+TEST_P(ImagenSinPublicar, TheWindowShowsWhatTheMessageCarriesAndTheSendingAsks) {
+    const CasoSinPublicar& c = GetParam();
+    const QString rojo = Imagen(pf.tempDir() + QStringLiteral("fotos/rojo.png"), 300, 200);
+    const QString azul = Imagen(pf.tempDir() + QStringLiteral("fotos/azul.png"), 300, 200, "PNG", Qt::blue);
+    Control<QPlainTextEdit>(f, "txtMensajeWhatsapp")->setPlainText(QStringLiteral("Hola"));
+    f.txtParaWhatsapp->setText(QStringLiteral("11 4444 5555"));
+    QString mensaje = QStringLiteral("Hola"), ruta, link;
+    if (c.anterior) {
+        Poner(rojo, c.pegar);
+        ASSERT_TRUE(ui::testing::Shown().empty()) << ui::testing::Shown()[0].prompt.toStdString();
+        link = f.LinkDocumento();
+        ruta = RutaImagen();
+        mensaje = Mensaje();
+        ASSERT_EQ(mensaje, QStringLiteral("Hola\nLink del documento : ") + link);
+        ASSERT_TRUE(Rojo(Vista()));
+    }
+    const QStringList archivos = Archivos(imagenes);
+    ftp->Detener();
+
+    Poner(azul, c.pegar);
+    ASSERT_EQ(ui::testing::Shown().size(), 1u);
+    const QString aviso = ui::testing::Shown()[0].prompt;
+    EXPECT_TRUE(aviso.startsWith(QStringLiteral("No se pudo subir el documento al servidor web")))
+        << aviso.toStdString();
+    EXPECT_TRUE(LogErrores().contains(QStringLiteral("No se pudo subir el documento al servidor web")));
+    EXPECT_EQ(Mensaje(), mensaje);
+    EXPECT_EQ(f.LinkDocumento(), link);
+    EXPECT_EQ(RutaImagen(), ruta);
+    if (c.anterior) EXPECT_TRUE(Rojo(Vista()));
+    else EXPECT_FALSE(Vista().isValid());
+    EXPECT_EQ(Archivos(imagenes), archivos);
+    EXPECT_FALSE(Control<QFrame>(f, "frmEspera")->isVisible());
+
+    // Not without the operator's word.
+    ui::testing::Opened().clear();
+    Enviar(ui::vbNo);
+    ASSERT_EQ(ui::testing::Shown().size(), 2u);
+    const ui::ShownBox& pregunta = ui::testing::Shown()[1];
+    EXPECT_EQ(pregunta.style & 0xF, int(ui::vbYesNo));
+    EXPECT_TRUE(pregunta.prompt.startsWith(QStringLiteral("La imagen ") +
+                                           (c.pegar ? QStringLiteral("pegada") : QStringLiteral("azul.png")) +
+                                           QStringLiteral(" no está adjunta al mensaje")))
+        << pregunta.prompt.toStdString();
+    EXPECT_TRUE(pregunta.prompt.contains(QStringLiteral("sin la imagen"))) << pregunta.prompt.toStdString();
+    EXPECT_TRUE(ui::testing::Opened().empty());
+    EXPECT_EQ(Log()->RecordCount(), 0);
+
+    const QString motivo = QStringLiteral("No se pudo conectar con el servidor FTP 127.0.0.1:%1.").arg(ftp->Puerto());
+    Enviar(ui::vbYes);
+    ASSERT_EQ(ui::testing::Opened().size(), 1u);
+    const QUrlQuery q(QUrl(ui::testing::Opened()[0]).query(QUrl::FullyEncoded));
+    EXPECT_EQ(q.queryItemValue(QStringLiteral("text"), QUrl::FullyDecoded), mensaje);
+    RecordsetPtr rs = Log();
+    ASSERT_EQ(rs->RecordCount(), 1);
+    const QString estado = rs->Text(QStringLiteral("Status"));
+    EXPECT_TRUE(estado.startsWith(QStringLiteral("Enviado sin la imagen (no se pudo publicar): ") +
+                                  (c.pegar ? QStringLiteral("imagen pegada") : azul) + QStringLiteral(". ") + motivo))
+        << estado.toStdString();
+
+    // An image that goes up again is what the message carries: nothing is asked.
+    kvtest::ServidorFTP otro;
+    ASSERT_GT(otro.Puerto(), 0);
+    Ajustar(QStringLiteral("DocumentosPuerto"), otro.PuertoTexto());
+    Poner(azul, c.pegar);
+    ASSERT_EQ(ui::testing::Shown().size(), 3u);
+    EXPECT_FALSE(f.LinkDocumento().isEmpty());
+    EXPECT_GT(Vista().blue(), 200);
+    Enviar(ui::vbNo);
+    EXPECT_EQ(ui::testing::Shown().size(), 3u);
+    EXPECT_EQ(ui::testing::Opened().size(), 2u);
+    rs = Log();
+    ASSERT_EQ(rs->RecordCount(), 2);
+    rs->MoveNext();
+    EXPECT_EQ(rs->Text(QStringLiteral("Status")), QStringLiteral("OK"));
+}
+
+INSTANTIATE_TEST_SUITE_P(FrmEnviar, ImagenSinPublicar,
+                         ::testing::Values(CasoSinPublicar{"BuscarAfterAnImage", false, true},
+                                           CasoSinPublicar{"BuscarFirst", false, false},
+                                           CasoSinPublicar{"PegarAfterAnImage", true, true},
+                                           CasoSinPublicar{"PegarFirst", true, false}),
+                         [](const auto& info) { return std::string(info.param.nombre); });
+
+// A disk that fills up while a chosen image is prepared: the reduced copy in
+// the data folder, or the upload's working copy in the temporary folder,
+// does not fit. The reason is the full disk, nothing reaches the server,
+// and no working file stays.
+enum class Lleno { DatosPorLimite, DatosChico, TemporalChico };
+
+struct CasoLleno {
+    const char* nombre;
+    Lleno lleno;
+    const char* motivo;
+};
+void PrintTo(const CasoLleno& c, std::ostream* os) { *os << c.nombre; }
+
+class ImagenSinEspacio : public ConImagenesPuestas, public ::testing::WithParamInterface<CasoLleno> {
+protected:
+    QByteArray montado;
+    void TearDown() override {
+        ConImagenesPuestas::TearDown();
+        if (!montado.isEmpty()) ::umount2(montado.constData(), MNT_DETACH);
+    }
+    // A file system of 2 MB, where the test may mount one: a reduced copy
+    // of 2.7 MB does not fit, the saved picture does.
+    bool Montar(const QString& carpeta) {
+        QDir().mkpath(carpeta);
+        if (::mount("tmpfs", QFile::encodeName(carpeta).constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=2m") != 0)
+            return false;
+        montado = QFile::encodeName(carpeta);
+        return true;
+    }
+};
+
+TEST_P(ImagenSinEspacio, TheReasonIsTheFullDiskAndNoWorkingFileStays) {
+    const CasoLleno& c = GetParam();
+    const QString foto = Imagen(pf.path() + QStringLiteral("fotos/grande.png"), 2000, 1500);
+    if (c.lleno == Lleno::DatosChico && !Montar(pf.path() + QStringLiteral("datos")))
+        GTEST_SKIP() << "no small file system can be mounted here: " << std::strerror(errno);
+    if (c.lleno == Lleno::TemporalChico && !Montar(pf.tempDir()))
+        GTEST_SKIP() << "no small file system can be mounted here: " << std::strerror(errno);
+    Control<QPlainTextEdit>(f, "txtMensajeWhatsapp")->setPlainText(QStringLiteral("Hola"));
+    f.txtParaWhatsapp->setText(QStringLiteral("11 4444 5555"));
+    {
+        std::optional<kvtest::LimiteArchivos> limitado;
+        if (c.lleno == Lleno::DatosPorLimite) limitado.emplace(1024 * 1024);
+        Poner(foto, false);
+    }
+    ASSERT_EQ(ui::testing::Shown().size(), 1u);
+    const QString aviso = ui::testing::Shown()[0].prompt;
+    const QString motivo = QString::fromUtf8(c.motivo);
+    EXPECT_TRUE(aviso.contains(motivo)) << aviso.toStdString();
+    const QString archivo = c.lleno == Lleno::TemporalChico ? pf.tempDir() + QStringLiteral("DOCUMENTO_IMAGEN_")
+                                                            : imagenes + QStringLiteral("thumbs5/");
+    EXPECT_TRUE(aviso.contains(QStringLiteral("No se pudo escribir el archivo ") + archivo)) << aviso.toStdString();
+    EXPECT_FALSE(aviso.contains(QStringLiteral("No se encuentra"))) << aviso.toStdString();
+    EXPECT_TRUE(LogErrores().contains(motivo));
+    EXPECT_TRUE(QDir(CarpetaMes()).entryList(QDir::Files).isEmpty());
+    EXPECT_TRUE(Archivos(imagenes).isEmpty()) << Archivos(imagenes).join(u' ').toStdString();
+    EXPECT_EQ(QDir(pf.tempDir()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("KVERR.LOG")});
+    EXPECT_TRUE(RutaImagen().isEmpty());
+    EXPECT_EQ(Mensaje(), QStringLiteral("Hola"));
+
+    // The sending says why it goes without the image.
+    Enviar(ui::vbYes);
+    RecordsetPtr rs = Log();
+    ASSERT_EQ(rs->RecordCount(), 1);
+    const QString estado = rs->Text(QStringLiteral("Status"));
+    EXPECT_TRUE(estado.startsWith(QStringLiteral("Enviado sin la imagen (no se pudo publicar): ") + foto))
+        << estado.toStdString();
+    EXPECT_TRUE(estado.contains(motivo)) << estado.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FrmEnviar, ImagenSinEspacio,
+    ::testing::Values(CasoLleno{"DataFolderUnderAFileSizeLimit", Lleno::DatosPorLimite,
+                                "el archivo supera el tamaño máximo que el sistema permite escribir"},
+                      CasoLleno{"SmallDataFolder", Lleno::DatosChico, "no queda espacio en el disco"},
+                      CasoLleno{"SmallTemporaryFolder", Lleno::TemporalChico, "no queda espacio en el disco"}),
+    [](const auto& info) { return std::string(info.param.nombre); });
 
 // ------------------------------------------------------------ the viewer
 
