@@ -5,8 +5,9 @@
 // reason. Real peers on loopback: a relay that is down, never greets, has a
 // certificate of its own, refuses the login or a recipient, or cuts the
 // connection after MAIL; an FTP server that is down, refuses the login, is
-// full, or cuts the connection when the upload begins; an upload account
-// that may not make folders (the upload claims its name with one).
+// full, or cuts the connection when the upload begins or between the upload
+// and the rename that gives the file its name; an upload account that may
+// not make folders (the upload claims its name with one).
 #include "entorno.h"
 
 #include "report_window/aviso.h"
@@ -170,7 +171,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ------------------------------------------------------------ publish
 
-enum class Servidor { Caido, ClaveMala, Lleno, CortaAlSubir, SinCarpetas };
+enum class Servidor { Caido, ClaveMala, Lleno, CortaAlSubir, CortaAntesDeRenombrar, SinCarpetas };
 
 struct CasoPublicacion {
     const char* nombre;
@@ -188,6 +189,7 @@ TEST_P(MotivoPublicacion, TheNoticeAndTheLogLineSayWhy) {
     QStringList extra;
     if (c.servidor == Servidor::Lleno) extra << QStringLiteral("--full");
     if (c.servidor == Servidor::CortaAlSubir) extra << QStringLiteral("--drop-on-stor");
+    if (c.servidor == Servidor::CortaAntesDeRenombrar) extra << QStringLiteral("--gone-after-stor");
     if (c.servidor == Servidor::SinCarpetas) extra << QStringLiteral("--perm") << QStringLiteral("elradfw");
     kvtest::ServidorFTP ftp(extra);
     ASSERT_GT(ftp.Puerto(), 0);
@@ -242,6 +244,8 @@ INSTANTIATE_TEST_SUITE_P(
                         "Respuesta del servidor: 552",
                         true},
         CasoPublicacion{"DroppedWhileUploading", Servidor::CortaAlSubir,
+                        "Se cortó la conexión con el servidor FTP 127.0.0.1:%1 antes de terminar.", false},
+        CasoPublicacion{"DroppedBeforeTheRename", Servidor::CortaAntesDeRenombrar,
                         "Se cortó la conexión con el servidor FTP 127.0.0.1:%1 antes de terminar.", false},
         CasoPublicacion{"AccountMayNotMakeFolders", Servidor::SinCarpetas,
                         "El servidor FTP 127.0.0.1:%1 no dejó crear una carpeta: la cuenta de subida necesita permiso "
