@@ -33,6 +33,7 @@ constexpr int kFraccionesProgreso = 100;
 constexpr long kSinConexion = 12003;  // no connection or a busy client
 const char* const kSufijoParcial = ".kvparte";
 const char* const kSufijoReserva = ".kvreserva";
+const char* const kSufijoPrueba = ".kvprueba";  // a folder that tells whether the account may make folders
 // Names tried for one upload that replaces nothing ("_2" ... "_1000").
 constexpr int kMaxNombres = 1000;
 
@@ -630,22 +631,6 @@ bool cFTP::subir(const QString& local, const QString& remoto, bool conProgreso, 
     return true;
 }
 
-cFTP::Existencia cFTP::existeRemoto(const QString& ruta, int& codigo) {
-    Peticion archivo;  // a file answers SIZE
-    archivo.ruta = ruta;
-    archivo.nobody = true;
-    codigo = ejecutar(archivo);
-    if (codigo == CURLE_OK) return Existencia::Existe;
-    if (codigo != CURLE_REMOTE_FILE_NOT_FOUND && respuestaCodigo() != 550) return Existencia::Desconocida;
-    Peticion carpeta;  // a folder answers CWD
-    carpeta.ruta = ruta;
-    carpeta.directorio = true;
-    carpeta.nobody = true;
-    codigo = ejecutar(carpeta);
-    if (codigo == CURLE_OK) return Existencia::Existe;
-    return respuestaCodigo() == 550 ? Existencia::Falta : Existencia::Desconocida;
-}
-
 bool cFTP::ponerEnNombreLibre(const QString& parcial, const QString& destino, QString& escrito,
                               const QString& etiqueta) {
     const auto pedir = [this](const QStringList& comandos) {
@@ -654,17 +639,59 @@ bool cFTP::ponerEnNombreLibre(const QString& parcial, const QString& destino, QS
         p.quote = comandos;
         return ejecutar(p);
     };
-    // A failure is told as the request that met it saw it.
-    QString respuesta;
-    QByteArray detalle;
-    const auto guardar = [&] {
-        respuesta = lastReply_;
-        detalle = QByteArray(errbuf_);
+    // The server refused the command (not a lost connection, a time-out or
+    // a reply that asks to try later); "550" says the name is taken, or that
+    // the account may not do it.
+    const auto rechazado = [this](int codigo) {
+        return codigo == CURLE_QUOTE_ERROR && respuestaCodigo() >= 500 && respuestaCodigo() <= 599;
     };
-    const auto informar = [&](int codigo) {
-        lastReply_ = respuesta;
-        qstrncpy(errbuf_, detalle.constData(), sizeof errbuf_);
-        reportarCurl(codigo, etiqueta);
+    const auto tomado = [this](int codigo) { return codigo == CURLE_QUOTE_ERROR && respuestaCodigo() == 550; };
+    // A failure is told as the request that met it saw it, also after the
+    // commands that clean up behind it. `verbo` ("crear", "borrar"): the
+    // server would not make or remove a folder, a right the upload needs.
+    struct Falla {
+        int codigo = CURLE_OK;
+        QString respuesta;
+        QByteArray detalle;
+        const char* verbo = nullptr;
+    };
+    const auto anotar = [this](int codigo, const char* verbo = nullptr) {
+        return Falla{codigo, lastReply_, QByteArray(errbuf_), verbo};
+    };
+    const auto contar = [&](const Falla& f) {
+        lastReply_ = f.respuesta;
+        qstrncpy(errbuf_, f.detalle.constData(), sizeof errbuf_);
+        reportarCurl(f.codigo, etiqueta);
+        if (f.verbo)
+            motivo_.motivo = sinClave(
+                QStringLiteral("El servidor FTP %1:%2 no dejó %3 una carpeta: la cuenta de subida necesita permiso "
+                               "para crear y borrar carpetas (con ellas reserva el nombre del documento sin reemplazar "
+                               "otro archivo). Respuesta del servidor: %4")
+                    .arg(servidor_)
+                    .arg(puerto_)
+                    .arg(QLatin1String(f.verbo), f.respuesta.trimmed()));
+        return false;
+    };
+    // Whether the account may make and remove folders here, found out only
+    // when a claim was refused: a folder of a name of its own, made and
+    // removed. Until then a refused claim can't say whether another upload
+    // holds it or the account lacks the right.
+    bool puedeCarpetas = false;
+    const auto probarCarpetas = [&](Falla& f) {
+        const QString prueba =
+            destino + u'.' + QString::number(QRandomGenerator::system()->generate(), 16) + QLatin1String(kSufijoPrueba);
+        int codigo = pedir({QStringLiteral("MKD ") + prueba});
+        if (codigo != CURLE_OK) {
+            f = anotar(codigo, rechazado(codigo) ? "crear" : nullptr);
+            return false;
+        }
+        codigo = pedir({QStringLiteral("RMD ") + prueba});
+        if (codigo != CURLE_OK) {
+            f = anotar(codigo, rechazado(codigo) ? "borrar" : nullptr);
+            return false;
+        }
+        puedeCarpetas = true;
+        return true;
     };
     for (int n = 1; n <= kMaxNombres; ++n) {
         const QString candidato = n == 1 ? destino : ConNumero(destino, n);
@@ -672,24 +699,36 @@ bool cFTP::ponerEnNombreLibre(const QString& parcial, const QString& destino, QS
         // The claim: MKD fails when anything of that name exists.
         int codigo = pedir({QStringLiteral("MKD ") + reserva});
         if (codigo != CURLE_OK) {
-            guardar();
-            int otro = CURLE_OK;
-            if (existeRemoto(reserva, otro) == Existencia::Existe) continue;  // another upload's
-            informar(codigo);
-            return false;
+            if (!tomado(codigo)) return contar(anotar(codigo));
+            Falla f;
+            if (!puedeCarpetas && !probarCarpetas(f)) return contar(f);
+            continue;  // another upload's claim, held now or let go since
         }
-        const Existencia ocupado = existeRemoto(candidato, codigo);
-        if (ocupado == Existencia::Falta)
-            codigo = pedir({QStringLiteral("RNFR ") + parcial, QStringLiteral("RNTO ") + candidato});
-        guardar();
-        pedir({QStringLiteral("RMD ") + reserva});  // the claim ends
-        if (ocupado == Existencia::Existe) continue;
-        if (codigo != CURLE_OK) {
-            informar(codigo);
-            return false;
+        // The name is free when a folder of that name can be made: anything
+        // of that name refuses it. Only a free name is renamed to.
+        bool ocupado = false;
+        Falla falla;
+        codigo = pedir({QStringLiteral("MKD ") + candidato});
+        if (tomado(codigo)) {
+            ocupado = true;
+        } else if (codigo != CURLE_OK) {
+            falla = anotar(codigo);
+        } else if ((codigo = pedir({QStringLiteral("RMD ") + candidato})) != CURLE_OK) {
+            falla = anotar(codigo, rechazado(codigo) ? "borrar" : nullptr);
+        } else if ((codigo = pedir({QStringLiteral("RNFR ") + parcial, QStringLiteral("RNTO ") + candidato})) !=
+                   CURLE_OK) {
+            falla = anotar(codigo);
         }
-        escrito = candidato;
-        return true;
+        // The claim ends. One that stays keeps its name taken, as one of an
+        // upload that broke off: once the file has its name that is all it
+        // does.
+        codigo = pedir({QStringLiteral("RMD ") + reserva});
+        if (falla.codigo != CURLE_OK) return contar(falla);
+        if (!ocupado) {
+            escrito = candidato;
+            return true;
+        }
+        if (codigo != CURLE_OK) return contar(anotar(codigo, rechazado(codigo) ? "borrar" : nullptr));
     }
     ReportFTPError(CURLE_REMOTE_FILE_EXISTS, etiqueta,
                    QStringLiteral("No queda un nombre libre para %1 en el servidor.").arg(NombreVisible(destino)));

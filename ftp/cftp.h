@@ -82,9 +82,15 @@ public:
     // there (a file, a folder, or another upload claiming it at that moment)
     // is written with "_2", "_3", ... before its extension. The claim is a
     // folder "<name>.kvreserva" beside it, made by MKD (which fails when the
-    // name exists), held while the name is checked and the uploaded copy is
-    // renamed to it, then removed; one left by an upload that broke off keeps
-    // its name taken.
+    // name exists), held while the name is proven free and the uploaded copy
+    // is renamed to it, then removed; one left by an upload that broke off
+    // keeps its name taken. A name is free only when a folder of that name
+    // could be made (and is removed at once): no other answer (SIZE or CWD
+    // refused, as to an account that may not list) is taken for proof.
+    // The account needs the rights to make and remove folders: a refused
+    // claim is another upload's only when a folder of a name of its own
+    // ("<name>.<random>.kvprueba") can be made and removed; else the upload
+    // fails with a reason that names the right.
     void SetSubidaSinReemplazar(bool sinReemplazar) { sinReemplazar_ = sinReemplazar; }
     bool SubidaSinReemplazar() const { return sinReemplazar_; }
     // The name (without folder) under which the last upload that succeeded
@@ -119,8 +125,6 @@ private:
     bool bajar(const QString& local, const QString& remoto, bool conProgreso, int64_t total, const QString& etiqueta);
     int respuestaCodigo() const;
     void conProgresoDe(Peticion& p, int64_t total, int64_t adelanto);
-    enum class Existencia { Existe, Falta, Desconocida };
-    Existencia existeRemoto(const QString& ruta, int& codigo);
     bool ponerEnNombreLibre(const QString& parcial, const QString& destino, QString& escrito, const QString& etiqueta);
 
     static size_t alRecibirCabecera(char* buf, size_t size, size_t n, void* peticion);

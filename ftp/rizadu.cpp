@@ -293,13 +293,15 @@ private:
             bool ok = false;
             if (!paso([&] { ok = anotar(subir(nombre)); })) return false;
             if (!ok) {
+                const MotivoTransferencia primero = motivoFallo();
                 if (!paso([&] {
                         mostrar(QStringLiteral("||FTP Subiendo||"), QStringLiteral("Subiendo "),
                                 QStringLiteral("** FALLO  ") + nombre);
                     }))
                     return false;
                 if (!conectar()) return false;
-                if (conectado_ && !paso([&] { anotar(subir(nombre)); })) return false;
+                if (conectado_ && !paso([&] { ok = anotar(subir(nombre)); })) return false;
+                if (!ok) motivoFallo() = primero;
                 if (!mostrarNotificacion()) return false;
             }
             QCoreApplication::processEvents();
@@ -338,6 +340,7 @@ private:
             if (ok) {
                 fallo_ = false;
             } else {
+                const MotivoTransferencia primero = motivoFallo();
                 if (!paso([&] {
                         mostrar(QStringLiteral("||FTP Subiendo||"), titulo, QStringLiteral("** FALLO  ") + linea_);
                     }))
@@ -358,6 +361,7 @@ private:
                             return false;
                     }
                 }
+                if (!ok) motivoFallo() = primero;
                 if (!mostrarNotificacion()) return false;
             }
             QCoreApplication::processEvents();

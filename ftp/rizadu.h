@@ -58,7 +58,9 @@ const QStringList& TextosNotificacion();
 
 // Why the last run did not connect or did not transfer a file, in Spanish
 // (empty `motivo` when nothing failed), with the transfer library's words
-// for the error log.
+// for the error log. An upload tried again after a failure keeps the first
+// failure's reason: a connection lost on the way is told as that, not as
+// the second try's (a server that no longer answers).
 const MotivoTransferencia& MotivoUltimoFallo();
 
 }  // namespace kv::ftp

@@ -113,6 +113,31 @@ TEST_F(Runner, UploadsThatReplaceNothing) {
     EXPECT_EQ(kvtest::LeerArchivo(srv.Ruta("docs/a.pdf")), QByteArray("tercero"));
 }
 
+// A server that goes away between an upload and the rename that gives the
+// file its name: the job that tries the upload again tells the lost
+// connection, not the second try's reconnection that nobody answers.
+TEST_F(Runner, AConnectionLostBeforeTheRenameIsToldAsThat) {
+    kvtest::EscribirArchivo(destino + "a.pdf", "PDF-a");
+    Comandos("a.pdf\n");
+    for (const char* archivo : {"ComandosI.txt", "TODOS"}) {
+        SCOPED_TRACE(archivo);
+        ServidorFTP sePierde(QStringList{QStringLiteral("--gone-after-stor")});
+        ASSERT_GT(sePierde.Puerto(), 0);
+        const QString texto = Texto(QStringLiteral("NO"), QLatin1String(archivo))
+                                  .replace(QStringLiteral("PUERTO=") + srv.PuertoTexto(),
+                                           QStringLiteral("PUERTO=") + sePierde.PuertoTexto()) +
+                              ItemParametro(QStringLiteral("REEMPLAZAR"), QStringLiteral("NO"));
+        EXPECT_TRUE(Correr(texto));
+        EXPECT_TRUE(ArchivosEscritos().isEmpty());
+        const kv::MotivoTransferencia& m = MotivoUltimoFallo();
+        EXPECT_EQ(m.fallo, kv::FalloTransferencia::ConexionCortada) << m.motivo.toStdString();
+        EXPECT_TRUE(m.motivo.startsWith(QStringLiteral("Se cortó la conexión con el servidor FTP 127.0.0.1:") +
+                                        sePierde.PuertoTexto()))
+            << m.motivo.toStdString();
+        EXPECT_TRUE(ui::testing::Shown().empty());
+    }
+}
+
 TEST_F(Runner, CommandFileLineThatFailsIsRetriedAndShown) {
     Comandos("falta.pdf\n../fuera.pdf\n");
     EXPECT_TRUE(Correr(Texto(QStringLiteral("NO"), QStringLiteral("ComandosI.txt"))));

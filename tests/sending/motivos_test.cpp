@@ -5,7 +5,9 @@
 // reason. Real peers on loopback: a relay that is down, never greets, has a
 // certificate of its own, refuses the login or a recipient, or cuts the
 // connection after MAIL; an FTP server that is down, refuses the login, is
-// full, or cuts the connection when the upload begins.
+// full, or cuts the connection when the upload begins or between the upload
+// and the rename that gives the file its name; an upload account that may
+// not make folders (the upload claims its name with one).
 #include "entorno.h"
 
 #include "report_window/aviso.h"
@@ -13,6 +15,7 @@
 #include "servidor_prueba.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -168,7 +171,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ------------------------------------------------------------ publish
 
-enum class Servidor { Caido, ClaveMala, Lleno, CortaAlSubir };
+enum class Servidor { Caido, ClaveMala, Lleno, CortaAlSubir, CortaAntesDeRenombrar, SinCarpetas };
 
 struct CasoPublicacion {
     const char* nombre;
@@ -186,6 +189,8 @@ TEST_P(MotivoPublicacion, TheNoticeAndTheLogLineSayWhy) {
     QStringList extra;
     if (c.servidor == Servidor::Lleno) extra << QStringLiteral("--full");
     if (c.servidor == Servidor::CortaAlSubir) extra << QStringLiteral("--drop-on-stor");
+    if (c.servidor == Servidor::CortaAntesDeRenombrar) extra << QStringLiteral("--gone-after-stor");
+    if (c.servidor == Servidor::SinCarpetas) extra << QStringLiteral("--perm") << QStringLiteral("elradfw");
     kvtest::ServidorFTP ftp(extra);
     ASSERT_GT(ftp.Puerto(), 0);
     Ajustar(QStringLiteral("DocumentosServidor"), QStringLiteral("127.0.0.1"));
@@ -197,6 +202,11 @@ TEST_P(MotivoPublicacion, TheNoticeAndTheLogLineSayWhy) {
     GrabaCfgKV(QStringLiteral("FTP_CODIGOCTA"), QStringLiteral("C0042"), QString(), false, QStringLiteral("DATOS"),
                true);
     if (c.servidor == Servidor::Caido) ftp.Detener();
+    // The month's folder is there already (the account could not make it).
+    if (c.servidor == Servidor::SinCarpetas) {
+        ASSERT_TRUE(QDir().mkpath(
+            ftp.Ruta(QStringLiteral("DOC_ONLINE/C0042/") + QDate::currentDate().toString(QStringLiteral("yyyyMM")))));
+    }
 
     FrmEnviar& f = frmEnviar();
     f.archAdjunto = Archivo(pf.tempDir() + QStringLiteral("listado.pdf"));
@@ -234,7 +244,13 @@ INSTANTIATE_TEST_SUITE_P(
                         "Respuesta del servidor: 552",
                         true},
         CasoPublicacion{"DroppedWhileUploading", Servidor::CortaAlSubir,
-                        "Se cortó la conexión con el servidor FTP 127.0.0.1:%1 antes de terminar.", false}),
+                        "Se cortó la conexión con el servidor FTP 127.0.0.1:%1 antes de terminar.", false},
+        CasoPublicacion{"DroppedBeforeTheRename", Servidor::CortaAntesDeRenombrar,
+                        "Se cortó la conexión con el servidor FTP 127.0.0.1:%1 antes de terminar.", false},
+        CasoPublicacion{"AccountMayNotMakeFolders", Servidor::SinCarpetas,
+                        "El servidor FTP 127.0.0.1:%1 no dejó crear una carpeta: la cuenta de subida necesita permiso "
+                        "para crear y borrar carpetas",
+                        true}),
     [](const auto& info) { return std::string(info.param.nombre); });
 
 // ------------------------------------------------------------ opening the attachment

@@ -58,23 +58,38 @@ TEST_F(ConPublicacion, APublishNeverTakesAnotherDocumentsPlace) {
 }
 
 // Two publishes under one kept name (a mail's linked document, a message
-// image): two files and two links, the first unchanged.
+// image): two files and two links, the first unchanged. Also on an upload
+// account that may not list (pyftpdlib without "l"), whose server refuses
+// SIZE with "550 Not enough privileges." and CWD on a file with "550 Not a
+// directory.": neither says that the name is free.
 TEST_F(ConPublicacion, TwoPublishesOfOneNameGiveTwoFilesAndTwoLinks) {
-    FrmEnviar& f = frmEnviar();
-    const QString imagen = pf.tempDir() + QStringLiteral("foto.bmp");
-    QStringList links;
-    for (const QByteArray& datos : {QByteArray("BM primera"), QByteArray("BM segunda")}) {
-        Archivo(imagen, datos);
-        QString nombre = QStringLiteral("DOCUMENTO_IMAGEN"), ext = QStringLiteral("bmp");
-        f.uploadAdjuntoWeb(imagen, nombre, ext, true);
-        links << f.LinkDocumento();
+    for (const char* permisos : {"elradfmwMT", "eradfmw"}) {
+        SCOPED_TRACE(permisos);
+        ConVentana::Reiniciar();
+        ui::testing::Shown().clear();
+        ftp = std::make_unique<kvtest::ServidorFTP>(QStringList{QStringLiteral("--perm"), QLatin1String(permisos)});
+        ASSERT_GT(ftp->Puerto(), 0);
+        Ajustar(QStringLiteral("DocumentosPuerto"), ftp->PuertoTexto());
+        FrmEnviar& f = frmEnviar();
+        const QString imagen = pf.tempDir() + QStringLiteral("foto.bmp");
+        QStringList links;
+        for (const QByteArray& datos : {QByteArray("BM primera"), QByteArray("BM segunda")}) {
+            Archivo(imagen, datos);
+            QString nombre = QStringLiteral("DOCUMENTO_IMAGEN"), ext = QStringLiteral("bmp");
+            f.uploadAdjuntoWeb(imagen, nombre, ext, true);
+            links << f.LinkDocumento();
+        }
+        const QString base = QStringLiteral("http://127.0.0.1/Clientes/C0042/") + Mes() + u'/';
+        EXPECT_EQ(links, (QStringList{base + QStringLiteral("DOCUMENTO_IMAGEN.bmp"),
+                                      base + QStringLiteral("DOCUMENTO_IMAGEN_2.bmp")}));
+        EXPECT_EQ(kvtest::LeerArchivo(CarpetaMes() + QStringLiteral("/DOCUMENTO_IMAGEN.bmp")),
+                  QByteArray("BM primera"));
+        EXPECT_EQ(kvtest::LeerArchivo(CarpetaMes() + QStringLiteral("/DOCUMENTO_IMAGEN_2.bmp")),
+                  QByteArray("BM segunda"));
+        EXPECT_EQ(QDir(CarpetaMes()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  (QStringList{QStringLiteral("DOCUMENTO_IMAGEN.bmp"), QStringLiteral("DOCUMENTO_IMAGEN_2.bmp")}));
+        EXPECT_TRUE(ui::testing::Shown().empty()) << Avisos().toStdString();
     }
-    const QString base = QStringLiteral("http://127.0.0.1/Clientes/C0042/") + Mes() + u'/';
-    EXPECT_EQ(links, (QStringList{base + QStringLiteral("DOCUMENTO_IMAGEN.bmp"),
-                                  base + QStringLiteral("DOCUMENTO_IMAGEN_2.bmp")}));
-    EXPECT_EQ(kvtest::LeerArchivo(CarpetaMes() + QStringLiteral("/DOCUMENTO_IMAGEN.bmp")), QByteArray("BM primera"));
-    EXPECT_EQ(kvtest::LeerArchivo(CarpetaMes() + QStringLiteral("/DOCUMENTO_IMAGEN_2.bmp")), QByteArray("BM segunda"));
-    EXPECT_TRUE(ui::testing::Shown().empty()) << Avisos().toStdString();
 }
 
 // An upload password holding ";", or the letters of a key of the transfer's

@@ -1,13 +1,23 @@
 """A small FTP server on loopback for the tests and the benchmark.
 
 Usage: ftp_server.py HOME USER PASSWORD [--throttle BYTES_PER_SECOND] [--no-mlsd]
-                     [--full] [--drop-on-stor]
+                     [--full] [--drop-on-stor] [--gone-after-stor] [--perm PERMS]
+                     [--claim-lost]
 Listens on 127.0.0.1 on a free port and prints "PORT <n>" on its first line.
 --full answers every upload (STOR) as a server whose disk is full does (552);
---drop-on-stor cuts the connection, unanswered, when an upload begins.
+--drop-on-stor cuts the connection, unanswered, when an upload begins;
+--gone-after-stor ends the server, unanswered, at the first command that
+follows a finished upload on that connection (a server or a link that goes
+away between an upload and the rename that follows it);
+--perm gives the user pyftpdlib's permissions PERMS (default "elradfmwMT";
+"eradfmw" may do everything but list: SIZE is refused too);
+--claim-lost answers the first folder made with a name ending in
+".kvreserva" "550 File exists." without making it, as when another upload
+held that claim and let it go before it could be looked at.
 """
-import sys
 import logging
+import os
+import sys
 
 from pyftpdlib.authorizers import DummyAuthorizer
 from pyftpdlib.handlers import FTPHandler, ThrottledDTPHandler
@@ -19,7 +29,8 @@ def main():
     extra = sys.argv[4:]
     logging.basicConfig(level=logging.CRITICAL)
     authorizer = DummyAuthorizer()
-    authorizer.add_user(user, password, home, perm="elradfmwMT")
+    perm = extra[extra.index("--perm") + 1] if "--perm" in extra else "elradfmwMT"
+    authorizer.add_user(user, password, home, perm=perm)
 
     class Handler(FTPHandler):
         pass
@@ -42,6 +53,26 @@ def main():
         def stor_drop(self, file, mode="w"):
             self.close()
         Handler.ftp_STOR = stor_drop
+    if "--gone-after-stor" in extra:
+        def received(self, file):
+            self.gone_next = True
+
+        def next_command(self, line, cmd, arg):
+            if getattr(self, "gone_next", False):
+                os._exit(0)
+            FTPHandler.pre_process_command(self, line, cmd, arg)
+        Handler.on_file_received = received
+        Handler.pre_process_command = next_command
+    if "--claim-lost" in extra:
+        lost = []
+
+        def mkd_lost(self, path):
+            if path.endswith(".kvreserva") and not lost:
+                lost.append(path)
+                self.respond("550 File exists.")
+                return
+            return FTPHandler.ftp_MKD(self, path)
+        Handler.ftp_MKD = mkd_lost
     if "--throttle" in extra:
         rate = int(extra[extra.index("--throttle") + 1])
         dtp = ThrottledDTPHandler
