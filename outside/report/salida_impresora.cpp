@@ -243,6 +243,7 @@ void ImprimirBandas(const FuenteBandas& fuente, const QString& impresora, int co
     nombreTrabajo.close();
     QPrinter printer(QPrinter::HighResolution);  // the queue's own settings (the sides)
     printer.setPrinterName(cola);
+    printer.setCollateCopies(true);
     ArchivoEntero trabajo(nombreTrabajo.fileName());
     if (!trabajo.abrir()) throw noPreparado(trabajo.motivo());
     QPageLayout pagina;
