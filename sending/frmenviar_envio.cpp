@@ -380,6 +380,8 @@ void FrmEnviar::optMetodoEnvio_Click(int Index) {
     MostrarEspera(false);
     QString texto = Trim(Texto(QStringLiteral("Asunto")));
     if (!mLinkDocumento.isEmpty()) texto += QStringLiteral("\r\nLink del documento : ") + mLinkDocumento;
+    // The picture the window still shows stays linked from the message.
+    if (!mLinkImagen.isEmpty()) texto += QStringLiteral("\r\nLink del documento : ") + mLinkImagen;
     SetTextoCampo(txtMensajeWhatsapp, texto);
 }
 

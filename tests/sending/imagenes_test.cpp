@@ -392,6 +392,32 @@ TEST_F(ConImagenes, PastedImagesAreReducedUploadedAndLinkedOnceEach) {
     }
 }
 
+// Back to WhatsApp after the mail: the message is made again, and it still
+// links the picture the window shows.
+TEST_F(ConImagenes, BackFromTheMailTheMessageStillLinksTheImageShown) {
+    QImage copiada(400, 300, QImage::Format_RGB32);
+    copiada.fill(QColor(0, 160, 0));
+    QGuiApplication::clipboard()->setImage(copiada);
+    Pulsar("cmdPegar");
+    const QString link = f.LinkDocumento();
+    ASSERT_FALSE(link.isEmpty());
+    QTest::mouseClick(Control<QRadioButton>(f, "optMetodoEnvio_0"), Qt::LeftButton);
+    QTest::mouseClick(Control<QRadioButton>(f, "optMetodoEnvio_1"), Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_TRUE(f.ModoWhatsapp());
+    EXPECT_TRUE(ui::testing::Shown().empty()) << ui::testing::Shown()[0].prompt.toStdString();
+    EXPECT_TRUE(Mensaje().endsWith(QStringLiteral("\nLink del documento : ") + link)) << Mensaje().toStdString();
+    const QImage vista = Control<CuadroImagen>(f, "PicLogo")->grab().toImage();
+    EXPECT_EQ(vista.pixelColor(vista.width() / 2, vista.height() / 2).green(), 160);
+    // A new picture still takes the place of that link.
+    copiada.fill(QColor(0, 0, 255));
+    QGuiApplication::clipboard()->setImage(copiada);
+    Pulsar("cmdPegar");
+    EXPECT_NE(f.LinkDocumento(), link);
+    EXPECT_FALSE(Mensaje().contains(link)) << Mensaje().toStdString();
+    EXPECT_TRUE(Mensaje().endsWith(QStringLiteral("\nLink del documento : ") + f.LinkDocumento()));
+}
+
 // A disk that fills up while a pasted picture is saved (a limit on the size
 // of the files written, under the picture's length): the box says why, no
 // picture is kept and nothing is linked.
