@@ -61,17 +61,8 @@ QString carpetaPdf() {
 ServicioImpresionCaido::ServicioImpresionCaido() {
     habiaServidor_ = qEnvironmentVariableIsSet("CUPS_SERVER");
     servidorAntes_ = qgetenv("CUPS_SERVER");
-    // A port that was free a moment ago: bound, then let go, nobody listens.
-    int puerto = 0;
-    const int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t largo = sizeof a;
-    if (::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-        getsockname(s, reinterpret_cast<sockaddr*>(&a), &largo) == 0)
-        puerto = ntohs(a.sin_port);
-    close(s);
+    // A port that was free a moment ago: nobody listens there.
+    const int puerto = PuertoLibre();
     qputenv("CUPS_SERVER", QByteArray("127.0.0.1:") + QByteArray::number(puerto > 0 ? puerto : 9));
     releerServidorCups();
 }
