@@ -718,9 +718,7 @@ void FrmEnviar::Form_Unload() {
             mMensajeLargo.clear();
             mMensajeMostrado.clear();
             documentoSinPublicar_ = false;
-            imagenSinPublicar_ = false;
-            archivoSinPublicar_.clear();
-            motivoImagen_.clear();
+            imagenSinPublicar_.reset();
             lblSinDocumento->clear();
             lblSinDocumento->setVisible(false);
             PicLogo->Limpiar();

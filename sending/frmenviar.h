@@ -28,6 +28,7 @@
 #include <QVector>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QFrame;
 class QGroupBox;
@@ -285,8 +286,10 @@ private:
     QString motivoPublicacion_;
     // The last image chosen or pasted could not be published: its file
     // (empty for a pasted one) and why.
-    bool imagenSinPublicar_ = false;
-    QString archivoSinPublicar_, motivoImagen_;
+    struct ImagenSinPublicar {
+        QString archivo, motivo;
+    };
+    std::optional<ImagenSinPublicar> imagenSinPublicar_;
 };
 
 // The largest body file a message takes (bytes), and the largest page the

@@ -379,9 +379,9 @@ void FrmEnviar::optMetodoEnvio_Click(int Index) {
     lblSinDocumento->setVisible(documentoSinPublicar_);
     MostrarEspera(false);
     QString texto = Trim(Texto(QStringLiteral("Asunto")));
-    if (!mLinkDocumento.isEmpty()) texto += QStringLiteral("\r\nLink del documento : ") + mLinkDocumento;
-    // The picture the window still shows stays linked from the message.
-    if (!mLinkImagen.isEmpty()) texto += QStringLiteral("\r\nLink del documento : ") + mLinkImagen;
+    // The document's link, and the one of the picture the window still shows.
+    for (const QString& link : {mLinkDocumento, mLinkImagen})
+        if (!link.isEmpty()) texto += QStringLiteral("\r\nLink del documento : ") + link;
     SetTextoCampo(txtMensajeWhatsapp, texto);
 }
 
@@ -441,17 +441,19 @@ void FrmEnviar::cmdEnviarWhatsapp_Click() {
         sinPublicar << QStringLiteral("Enviado sin el documento (no se pudo publicar): ") + archAdjunto;
     }
     if (imagenSinPublicar_) {
-        const bool pegada = archivoSinPublicar_.isEmpty();
+        const QString& archivo = imagenSinPublicar_->archivo;
+        const QString& motivo = imagenSinPublicar_->motivo;
+        const bool pegada = archivo.isEmpty();
         if (ui::MsgBox(QStringLiteral("La imagen ") +
-                           (pegada ? QStringLiteral("pegada") : QFileInfo(archivoSinPublicar_).fileName()) +
+                           (pegada ? QStringLiteral("pegada") : QFileInfo(archivo).fileName()) +
                            QStringLiteral(" no está adjunta al mensaje: no se pudo publicar en el servidor web.") +
-                           (motivoImagen_.isEmpty() ? QString() : QStringLiteral("\r\n") + motivoImagen_) +
+                           (motivo.isEmpty() ? QString() : QStringLiteral("\r\n") + motivo) +
                            QStringLiteral("\r\n¿Envía el mensaje sin la imagen?"),
                        ui::vbYesNo | ui::vbQuestion, QStringLiteral("Aviso")) != ui::vbYes)
             return;
         sinPublicar << QStringLiteral("Enviado sin la imagen (no se pudo publicar): ") +
-                           (pegada ? QStringLiteral("imagen pegada") : archivoSinPublicar_) +
-                           (motivoImagen_.isEmpty() ? QString() : QStringLiteral(". ") + motivoImagen_);
+                           (pegada ? QStringLiteral("imagen pegada") : archivo) +
+                           (motivo.isEmpty() ? QString() : QStringLiteral(". ") + motivo);
     }
     const QString estado = sinPublicar.join(QStringLiteral("; "));
 

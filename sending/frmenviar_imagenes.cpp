@@ -106,9 +106,7 @@ void FrmEnviar::AgregarLinkImagen() {
     else texto += QStringLiteral("\r\n") + linea + mLinkDocumento;
     SetTextoCampo(txtMensajeWhatsapp, texto);
     mLinkImagen = mLinkDocumento;
-    imagenSinPublicar_ = false;
-    archivoSinPublicar_.clear();
-    motivoImagen_.clear();
+    imagenSinPublicar_.reset();
 }
 
 FrmEnviar::ImagenDelMensaje FrmEnviar::ImagenMostrada() {
@@ -141,9 +139,7 @@ void FrmEnviar::ImagenNoAdjuntada(const ImagenDelMensaje& anterior, const QStrin
         SetTexto(QStringLiteral("RutaImagen"), anterior.ruta);
     }
     // The sending asks whether the message goes without it.
-    imagenSinPublicar_ = true;
-    archivoSinPublicar_ = origen;
-    motivoImagen_ = motivo;
+    imagenSinPublicar_ = ImagenSinPublicar{origen, motivo};
 }
 
 void FrmEnviar::CmdBuscar_Click() {
@@ -238,7 +234,6 @@ bool FrmEnviar::GeneraThumb(QString& Tmp, const QString& ID) {
     MostrarEspera(true);
     // A link is only ever the one of this image.
     mLinkDocumento.clear();
-    motivoPublicacion_.clear();
     QString copia, motivo;
     const bool copiada = GenerarMiniatura(kCarpetaImagenes, Tmp, ID, 0, copia, kMaxAncho, kMaxAlto, &motivo);
     const QString reducida = CarpetaDatosUsuario() + QStringLiteral("IMAGENES/thumbs5/") + ID + QStringLiteral(".bmp");
