@@ -13,7 +13,7 @@ PROGRAMA=(cmake ninja-build g++ pkg-config
           qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-odbc tdsodbc libsqliteodbc unixodbc-dev
           qt6-serialport-dev libgl-dev libcups2-dev
           libsqlite3-dev libssl-dev libcurl4-openssl-dev libqrencode-dev libxlsxwriter-dev zlib1g-dev
-          qt6-translations-l10n xdg-utils)
+          qt6-translations-l10n xdg-utils fonts-dejavu-core)
 PRUEBAS=(googletest libgtest-dev
          python3 python3-pyftpdlib python3-aiosmtpd curl openssl poppler-utils unzip unrtf vsftpd zbar-tools
          xvfb xauth openbox x11-utils
@@ -31,11 +31,26 @@ case "$modo" in
 esac
 
 instalado() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
+# The reports' font (DejaVu Sans) as the font system finds it: a font cache
+# that lists its folder without its fonts (one made while the fonts were
+# being unpacked) is made again, or every report would be drawn in another
+# font.
+fuentes() {
+  instalado fonts-dejavu-core || return 0
+  command -v fc-list >/dev/null || return 0
+  [ -n "$(fc-list 'DejaVu Sans' family)" ] && return 0
+  SUDO=""
+  [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+  $SUDO fc-cache -f >/dev/null 2>&1 || true
+}
 missing=()
 for p in "${pkgs[@]}"; do
   instalado "$p" || missing+=("$p")
 done
-((${#missing[@]})) || exit 0
+if ((${#missing[@]} == 0)); then
+  fuentes
+  exit 0
+fi
 # Services already there before this run are the machine's own: untouched.
 nuevos=()
 for s in "${SERVICIOS[@]}"; do
@@ -63,6 +78,7 @@ if [ -n "$propia" ]; then
   trap - EXIT
 fi
 
+fuentes
 # What the packages of this run enabled stays off (with or without systemd).
 [ "$modo" = test ] || exit 0
 for s in "${nuevos[@]}"; do
