@@ -10,6 +10,7 @@
 #include <functional>
 
 class QPagedPaintDevice;
+class QPrinter;
 
 namespace kv::rep {
 
@@ -110,19 +111,22 @@ QStringList ExtensionesDeFormato(int formato);
 int FormatoDeExtension(const QString& extension);
 
 // Prints on a printer: a name (empty: the default printer; "name|port"
-// prints on the name); a name beginning with "PDF:" prints to that PDF file,
-// which is replaced only by a complete one, its pages repeated once per
-// copy. A printer or file that could not be written whole raises an error;
-// a report that fails midway sends nothing to the printer; a print queue
-// that refuses the job (one that rejects jobs, or one the print system
-// can't reach) raises its reason, the administrator's message of a queue
-// that rejects jobs, and prints nothing, while a stopped queue that accepts
-// jobs holds the job until it is started again; the PDF file
-// takes the place only of a PDF written by this program (see
-// PuedeReemplazarse). soloColas: the
-// name is a print queue only (a value read from data), "PDF:" included: no
-// file is written.
+// prints on the name), every page whole on its own paper (pages of roll
+// paper, each as long as its content, go as jobs of one length each); a name beginning with "PDF:" prints to that PDF
+// file, which is replaced only by a complete one, its pages repeated once per copy. A printer or file that could not be
+// written whole raises an error; a report that fails midway sends nothing to the printer; a print queue that refuses
+// the job (one that rejects jobs, or one the print system can't reach) raises its reason, the administrator's message
+// of a queue that rejects jobs, and prints nothing, while a stopped queue that accepts jobs holds the job until it is
+// started again; the PDF file takes the place only of a PDF written by this program (see PuedeReemplazarse). soloColas:
+// the name is a print queue only (a value read from data), "PDF:" included: no file is written.
 void ImprimirBandas(const FuenteBandas& fuente, const QString& impresora, int copias = 1, bool soloColas = false);
+
+// Prints pages already laid out (the preview's) as a print dialog left its
+// printer: the queue chosen (the default one when none), its copies,
+// collation, sides and orientation, or the PDF file chosen instead of a
+// queue (written whole, as the PDF pseudo printer's). The same rules as
+// ImprimirBandas: every page reaches the queue whole, on its own paper.
+void ImprimirPaginas(const InfoReporte& info, const std::vector<const Pagina*>& paginas, const QPrinter& eleccion);
 
 // The print queues of the system (through Qt's print support: CUPS), and
 // the one a printer name designates: the name without regard to case, else
@@ -135,8 +139,9 @@ QString BuscarColaDeImpresion(const QString& nombre, QString* motivo = nullptr);
 // motivo then tells it with its administrator's message (sinMensaje when it
 // left none). False when the queue takes jobs or can't be asked.
 bool ColaRechazaTrabajos(const QString& cola, QString* motivo = nullptr, const QString& sinMensaje = QString());
-// Whether the print system's scheduler does not answer (stopped or out of
-// reach); motivo then says so.
+// Whether the print system's scheduler does not answer within a few
+// seconds (stopped, out of reach, or hung); motivo then says so. The
+// queues are looked up, listed and asked only of a scheduler that answers.
 bool ServicioDeImpresionCaido(QString* motivo = nullptr);
 
 // Saved reports.

@@ -183,21 +183,32 @@ void VistaPrevia::keyPressEvent(QKeyEvent* e) {
 }
 
 void VistaPrevia::imprimir() {
-    QPrinter printer(QPrinter::HighResolution);
-    QPrintDialog dlg(&printer, this);
-    if (ui::ExecDialog(dlg) != QDialog::Accepted) return;
-    // Qt hands the job to the queue without reading the answer: a queue that
-    // rejects jobs is asked first, so that its refusal is told and not taken
-    // for a print.
+    // The print dialog asks the print system for its queues: a scheduler
+    // that does not answer would hold it for minutes.
     QString motivo;
-    if (printer.outputFormat() == QPrinter::NativeFormat && ColaRechazaTrabajos(printer.printerName(), &motivo)) {
+    if (ServicioDeImpresionCaido(&motivo)) {
         ui::MsgBox(motivo, ui::vbCritical, QStringLiteral("Aviso al Operador"));
         return;
     }
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageOrientation(info_.horizontal && !info_.rollo() ? QPageLayout::Landscape : QPageLayout::Portrait);
+    printer.setCollateCopies(true);
+    QPrintDialog dlg(&printer, this);
+    dlg.setMinMax(1, std::max(1, paginas()));
+    dlg.setOption(QAbstractPrintDialog::PrintCurrentPage);
+    if (ui::ExecDialog(dlg) != QDialog::Accepted) return;
+    // The pages chosen in the dialog, as the preview laid them out.
+    std::vector<const Pagina*> elegidas;
+    for (const Pagina& p : paginas_) {
+        const int n = int(&p - paginas_.data()) + 1;
+        const bool va = printer.printRange() == QPrinter::CurrentPage ? n == actual_
+                        : printer.printRange() == QPrinter::PageRange
+                            ? printer.pageRanges().isEmpty() || printer.pageRanges().contains(n)
+                            : true;
+        if (va) elegidas.push_back(&p);
+    }
     try {
-        SalidaDispositivo d(printer);
-        Paginador p(d);
-        fuente()(p);
+        ImprimirPaginas(info_, elegidas, printer);
     } catch (const VbError& e) { ui::MsgBox(e.description(), ui::vbCritical, QStringLiteral("Aviso al Operador")); }
 }
 

@@ -1,7 +1,10 @@
 // The report window's toolbar roads on the demo database: screen, printer,
 // report file, and the ranges the operator types.
 #include "fixtures.h"
+#include "limite_archivos.h"
+#include "outside/archivo_entero.h"
 #include "outside/db/conexion.h"
+#include "outside/report/vista_previa.h"
 #include "outside/reporte.h"
 #include "outside/vb/seams.h"
 #include "outside/widgets/aplicacion.h"
@@ -29,6 +32,7 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 
 using namespace kv;
@@ -239,18 +243,24 @@ TEST_F(ReportRequest, AMissingFormIsToldOnce) {
 TEST_F(ReportRequest, NoDefaultPrinterIsToldInPlainWords) {
     rangos(QString(), QString(), QStringLiteral("1005"), QStringLiteral("1005"));
     objReporte().NombreImpresora.clear();
-    for (const bool caido : {true, false}) {
-        SCOPED_TRACE(caido ? "the scheduler does not answer" : "no default printer");
+    using Modo = kvtest::ServicioImpresionCaido::Modo;
+    for (const int caso : {0, 1, 2}) {
+        const bool caido = caso < 2;
+        SCOPED_TRACE(caso == 0   ? "the scheduler is stopped"
+                     : caso == 1 ? "the scheduler takes the connection and never replies"
+                                 : "no default printer");
         std::unique_ptr<kvtest::ServicioImpresionCaido> sinServicio;
         std::unique_ptr<kvtest::ServidorImpresion> cups;
         if (caido) {
-            sinServicio = std::make_unique<kvtest::ServicioImpresionCaido>();
+            sinServicio = std::make_unique<kvtest::ServicioImpresionCaido>(caso == 0 ? Modo::Parado : Modo::Colgado);
         } else {
             cups = std::make_unique<kvtest::ServidorImpresion>(
                 std::vector<kvtest::ServidorImpresion::Cola>{{QStringLiteral("KV_SIN_PREDETERMINADA"), QString()}});
             if (!cups->disponible()) GTEST_SKIP() << cups->motivo().toStdString();
         }
-        if (!QPrinterInfo::defaultPrinter().isNull()) GTEST_SKIP() << "this machine has a default printer";
+        // (asked only of a print system that answers: the print system's own
+        // calls wait minutes for one that does not)
+        if (!caido && !QPrinterInfo::defaultPrinter().isNull()) GTEST_SKIP() << "this machine has a default printer";
         ui::testing::Shown().clear();
         ui::testing::QueueAnswer(ui::vbRetry);
         ui::testing::QueueAnswer(ui::vbCancel);
@@ -347,6 +357,84 @@ TEST_F(ReportRequest, ThePreviewsPrintOnARejectingQueueSaysWhy) {
     // Taking jobs again, the same button printed, and nothing more was told.
     EXPECT_EQ(ui::testing::Shown().size(), 1u);
     EXPECT_EQ(cups.trabajos(1).size(), 1u);
+}
+
+// The preview's own print goes the report's way: the pages are laid out
+// whole in the program's temporary folder before the queue gets them. With
+// the files the program may write cut short (a full disk) nothing reaches
+// the queue, and the operator is told why, once (the box and one line of
+// KVERR.LOG); then the same button prints what the dialog chose: the queue,
+// the copies and the page range, or a PDF file.
+TEST_F(ReportRequest, ThePreviewsPrintSendsOnlyAWholeJobAsTheDialogChose) {
+    const QString cola = QStringLiteral("KV_VISTA_ENTERA");
+    kvtest::ServidorImpresion cups({{cola, QString()}});
+    if (!cups.disponible()) GTEST_SKIP() << cups.motivo().toStdString();
+    rangos(QStringLiteral("01/01/2026"), QStringLiteral("31/12/2026"), QStringLiteral("1001"), QStringLiteral("1010"));
+    w.OptTipoRep(1)->setChecked(true);
+    int paginas = 0, vuelta = 0;
+    size_t cajas = 0, enCola = 0;
+    const QString archivo = pf.tempDir() + QStringLiteral("vista.pdf");
+    std::function<int(QDialog&)> responder = [&](QDialog& d) {
+        if (auto* dialogo = qobject_cast<QPrintDialog*>(&d)) {
+            QPrinter* p = dialogo->printer();
+            p->setPrinterName(cola);
+            if (vuelta >= 1) {  // two copies of the last page
+                p->setCopyCount(2);
+                p->setPrintRange(QPrinter::PageRange);
+                p->setFromTo(paginas, paginas);
+            }
+            if (vuelta == 2) p->setOutputFileName(archivo);  // "Print to file"
+            return int(QDialog::Accepted);
+        }
+        auto* vista = qobject_cast<rep::VistaPrevia*>(&d);
+        if (!vista) return int(QDialog::Rejected);
+        paginas = vista->paginas();
+        d.show();
+        QToolButton* imprimir = nullptr;
+        for (QToolButton* b : d.findChildren<QToolButton*>())
+            if (b->text() == QStringLiteral("Imprimir")) imprimir = b;
+        if (!imprimir) return int(QDialog::Rejected);
+        {
+            kvtest::LimiteArchivos limitado(4096);
+            QTest::mouseClick(imprimir, Qt::LeftButton);
+        }
+        cajas = ui::testing::Shown().size();
+        enCola = cups.pendientes(cola).size() + cups.trabajos(0, 3000).size();
+        vuelta = 1;
+        QTest::mouseClick(imprimir, Qt::LeftButton);
+        vuelta = 2;
+        QTest::mouseClick(imprimir, Qt::LeftButton);
+        d.close();
+        return int(QDialog::Accepted);
+    };
+    ui::testing::SetDialogHandler(responder);
+    ui::testing::SetWindowHandler([&](QWidget& v) {
+        if (auto* d = qobject_cast<QDialog*>(&v)) responder(*d);
+    });
+    w.toolbar()->pulsar(QStringLiteral("PANTALLA"));
+    ASSERT_GE(paginas, 2);
+    EXPECT_EQ(enCola, 0u);
+    ASSERT_EQ(cajas, 1u);
+    const QString aviso = ui::testing::Shown()[0].prompt;
+    EXPECT_TRUE(aviso.startsWith(
+        QStringLiteral("No se pudo preparar el trabajo de impresión para la impresora \"KV_VISTA_ENTERA\"")))
+        << aviso.toStdString();
+    EXPECT_TRUE(aviso.contains(MotivoDeEscritura(EFBIG))) << aviso.toStdString();
+    const QStringList lineas =
+        kvtest::ReadText(pf.tempDir() + QStringLiteral("KVERR.LOG")).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(lineas.size(), 1);
+    EXPECT_TRUE(lineas[0].contains(MotivoDeEscritura(EFBIG))) << lineas[0].toStdString();
+    EXPECT_EQ(ui::testing::Shown().size(), 1u);
+    const auto trabajos = cups.trabajos(1);
+    ASSERT_EQ(trabajos.size(), 1u);
+    EXPECT_EQ(trabajos[0].cola, cola);
+    EXPECT_EQ(trabajos[0].copias, 2);
+    EXPECT_EQ(kvtest::PaginasPdf(trabajos[0].pdf), 2);  // the last page, twice
+    // Printed to a file instead: the PDF holds the same, written whole.
+    EXPECT_EQ(kvtest::PaginasPdf(archivo), 2);
+    EXPECT_EQ(kvtest::PdfText(archivo).count(QStringLiteral("Total general")), 2);
+    EXPECT_EQ(QDir(pf.tempDir()).entryList({QStringLiteral("kv_impresion_*")}, QDir::Files | QDir::Hidden),
+              QStringList());
 }
 
 TEST_F(ReportRequest, InvalidRangesPrintNothing) {

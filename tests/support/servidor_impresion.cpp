@@ -58,11 +58,25 @@ QString carpetaPdf() {
 
 }  // namespace
 
-ServicioImpresionCaido::ServicioImpresionCaido() {
+ServicioImpresionCaido::ServicioImpresionCaido(Modo modo) {
     habiaServidor_ = qEnvironmentVariableIsSet("CUPS_SERVER");
     servidorAntes_ = qgetenv("CUPS_SERVER");
-    // A port that was free a moment ago: nobody listens there.
-    const int puerto = PuertoLibre();
+    int puerto = 0;
+    if (modo == Modo::Colgado) {
+        // Connections complete in the system's queue of the listener, which
+        // is never accepted from: requests are taken and never answered.
+        escucha_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t largo = sizeof a;
+        if (escucha_ >= 0 && bind(escucha_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+            listen(escucha_, 128) == 0 && getsockname(escucha_, reinterpret_cast<sockaddr*>(&a), &largo) == 0)
+            puerto = ntohs(a.sin_port);
+    } else {
+        // A port that was free a moment ago: nobody listens there.
+        puerto = PuertoLibre();
+    }
     qputenv("CUPS_SERVER", QByteArray("127.0.0.1:") + QByteArray::number(puerto > 0 ? puerto : 9));
     releerServidorCups();
 }
@@ -71,6 +85,7 @@ ServicioImpresionCaido::~ServicioImpresionCaido() {
     if (habiaServidor_) qputenv("CUPS_SERVER", servidorAntes_);
     else qunsetenv("CUPS_SERVER");
     releerServidorCups();
+    if (escucha_ >= 0) close(escucha_);
 }
 
 int PaginasPdf(const QString& pdf) {

@@ -75,10 +75,13 @@ private:
 
 // For its scope the print system's scheduler does not answer: programs of
 // the test are pointed (CUPS_SERVER) at a loopback port where nothing
-// listens, as when the scheduler is stopped. Needs no root.
+// listens, as when the scheduler is stopped (Parado), or where a listener
+// takes connections and never replies, as a hung scheduler or a network
+// that swallows replies does (Colgado). Needs no root.
 class ServicioImpresionCaido {
 public:
-    ServicioImpresionCaido();
+    enum class Modo { Parado, Colgado };
+    explicit ServicioImpresionCaido(Modo modo = Modo::Parado);
     ~ServicioImpresionCaido();
     ServicioImpresionCaido(const ServicioImpresionCaido&) = delete;
     ServicioImpresionCaido& operator=(const ServicioImpresionCaido&) = delete;
@@ -86,6 +89,7 @@ public:
 private:
     QByteArray servidorAntes_;
     bool habiaServidor_ = false;
+    int escucha_ = -1;  // the listener that never replies
 };
 
 // The number of pages of a PDF file (pdfinfo), -1 when unreadable.

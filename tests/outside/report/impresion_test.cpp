@@ -11,6 +11,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QUuid>
 #include <cerrno>
 #include <gtest/gtest.h>
@@ -165,11 +167,15 @@ TEST_F(Impresion, ARejectingQueueSaysWhyAndAStoppedOneHoldsTheJob) {
 // can't be written whole (a full disk; here a limit on the size of the files
 // the process writes, under the length of the job) nothing reaches the queue,
 // the reason says why and no file of the job stays. A print system whose
-// scheduler does not answer is told as that.
+// scheduler does not answer (stopped, or taking the connection and never
+// replying) is told as that, and no queue is listed.
 TEST_F(Impresion, AJobGoesToTheQueueOnlyWhole) {
     const QString cola = QStringLiteral("KV_ENTERO");
-    {
-        kvtest::ServicioImpresionCaido caido;
+    using Modo = kvtest::ServicioImpresionCaido::Modo;
+    for (const Modo modo : {Modo::Parado, Modo::Colgado}) {
+        SCOPED_TRACE(modo == Modo::Parado ? "stopped" : "hung");
+        kvtest::ServicioImpresionCaido caido(modo);
+        EXPECT_EQ(ClsReporte::Impresoras(), QStringList());
         for (const QString& nombre : {cola, QString()}) {
             SCOPED_TRACE(nombre.toStdString());
             try {
@@ -191,13 +197,18 @@ TEST_F(Impresion, AJobGoesToTheQueueOnlyWhole) {
     const auto archivosDelTrabajo = [&] {
         return QDir(carpeta_->tempDir()).entryList({QStringLiteral("kv_impresion_*")}, QDir::Files | QDir::Hidden);
     };
-    for (const qint64 limite : {qint64(1), qint64(4096), qint64(12288)}) {
+    // Limits that grow 4 KiB at a time up to the first that takes the job
+    // whole (its length depends on the fonts of the machine): every one
+    // short of it sends nothing.
+    int fallidos = 0;
+    for (qint64 limite = 1; limite < 4 * 1024 * 1024; limite = (limite / 4096 + 1) * 4096) {
         SCOPED_TRACE(limite);
         try {
             kvtest::LimiteArchivos limitado(limite);
             imprimir(cola, 1);
-            ADD_FAILURE() << "printed";
+            break;
         } catch (const VbError& e) {
+            ++fallidos;
             EXPECT_TRUE(EsErrorImpresora(e));
             EXPECT_TRUE(e.description().startsWith(
                 QStringLiteral("No se pudo preparar el trabajo de impresión para la impresora \"KV_ENTERO\"")))
@@ -207,7 +218,7 @@ TEST_F(Impresion, AJobGoesToTheQueueOnlyWhole) {
         EXPECT_TRUE(cups.pendientes(cola).empty());
         EXPECT_EQ(archivosDelTrabajo(), QStringList());
     }
-    imprimir(cola, 1);
+    EXPECT_GE(fallidos, 2);
     if (habiaTmpdir) qputenv("TMPDIR", tmpdir);
     else qunsetenv("TMPDIR");
     EXPECT_EQ(archivosDelTrabajo(), QStringList());
@@ -232,4 +243,92 @@ TEST_F(Impresion, PdfPseudoPrinterWithCopies) {
     EXPECT_FALSE(QFile::exists(otro));
     EXPECT_EQ(QDir(carpeta_->tempDir()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("falla")),
               QStringList());
+}
+
+namespace {
+
+// The heights of a PDF's pages, in mm rounded (pdfinfo).
+std::vector<int> altosDePaginas(const QString& pdf) {
+    QProcess p;
+    p.start(QStringLiteral("pdfinfo"),
+            {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("9999"), pdf});
+    p.waitForFinished(20000);
+    std::vector<int> altos;
+    static const QRegularExpression tamano(QStringLiteral("Page\\s+\\d+ size:\\s+[\\d.]+ x ([\\d.]+) pts"));
+    auto it = tamano.globalMatch(QString::fromUtf8(p.readAllStandardOutput()));
+    while (it.hasNext()) altos.push_back(qRound(it.next().captured(1).toDouble() * 25.4 / 72.0));
+    return altos;
+}
+
+}  // namespace
+
+// A report on roll paper longer than one page of the roll: every page
+// reaches the paper whole, whatever its length (a print job takes one
+// paper: the long pages go as one job, the last, shorter one as another),
+// and collated copies keep the document's order.
+TEST_F(Impresion, RollPaperPrintsEveryPageWhole) {
+    kvtest::ServidorImpresion cups({{QStringLiteral("KV_ROLLO"), QString()}});
+    if (!cups.disponible()) GTEST_SKIP() << cups.motivo().toStdString();
+    kvtest::WriteFile(carpeta_->path() + QStringLiteral("Rollo.rpt"), QStringLiteral(R"(
+[Reporte]
+Titulo = Rollo %1
+Papel = Rollo 80
+[Datos]
+Origen = AUX_MV_CPTE
+Orden = {AUX_MV_CPTE.ID}
+[Detalle]
+Alto = 30
+Campo  0 0 20 5 | {AUX_MV_CPTE.ID}
+Campo 20 0 50 5 | {AUX_MV_CPTE.COLUMNA1}
+)")
+                                                                          .arg(marca_)
+                                                                          .toUtf8());
+    // The document as the PDF pseudo printer writes it: its pages' lengths.
+    const QString pdf = carpeta_->tempDir() + QStringLiteral("rollo.pdf");
+    imprimir(QStringLiteral("PDF:") + pdf, 1, QStringLiteral("Rollo"), QString());
+    const std::vector<int> documento = altosDePaginas(pdf);
+    ASSERT_EQ(documento.size(), 2u);
+    EXPECT_GT(documento[0], 5000);  // a full page of the roll (5080 mm at most)
+    EXPECT_LT(documento[1], 2000);
+    imprimir(QStringLiteral("KV_ROLLO"), 1, QStringLiteral("Rollo"), QString());
+    imprimir(QStringLiteral("KV_ROLLO"), 2, QStringLiteral("Rollo"), QString());
+    const auto trabajos = cups.trabajos(6);
+    ASSERT_EQ(trabajos.size(), 6u);
+    // Each job one page of the document, at its length: the document, then
+    // its two copies, each whole before the next.
+    for (size_t i = 0; i < trabajos.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(trabajos[i].titulo, QStringLiteral("Rollo ") + marca_);
+        EXPECT_EQ(trabajos[i].copias, 1);
+        EXPECT_EQ(altosDePaginas(trabajos[i].pdf), std::vector<int>{documento[i % 2]});
+    }
+}
+
+// The file of a print job left by a run that ended between the layout and
+// the queue (killed, or the machine stopped) goes at the next print; the
+// files of a run still printing stay, and so does every other file.
+TEST_F(Impresion, LeftoverJobFilesOfEndedRunsAreRemoved) {
+    kvtest::ServidorImpresion cups({{QStringLiteral("KV_RESTOS"), QString()}});
+    if (!cups.disponible()) GTEST_SKIP() << cups.motivo().toStdString();
+    QProcess terminado;
+    terminado.start(QStringLiteral("true"));
+    ASSERT_TRUE(terminado.waitForStarted());
+    const qint64 acabado = terminado.processId();
+    ASSERT_TRUE(terminado.waitForFinished());
+    QProcess vivo;
+    vivo.start(QStringLiteral("sleep"), {QStringLiteral("60")});
+    ASSERT_TRUE(vivo.waitForStarted());
+    const QString carpeta = carpeta_->tempDir();
+    const QString huerfano = QStringLiteral("kv_impresion_%1_aB3xYz.prn").arg(acabado);
+    const QStringList quedan = {QStringLiteral("kv_impresion_%1_Qw12Er.prn").arg(vivo.processId()),
+                                QStringLiteral("kv_impresion_Zx98Cv.prn"), QStringLiteral("informe.prn")};
+    QStringList todos = quedan;
+    todos << huerfano;
+    for (const QString& n : todos) kvtest::WriteFile(carpeta + n, "%PDF-1.4\n");
+    imprimir(QStringLiteral("KV_RESTOS"), 1);
+    vivo.kill();
+    vivo.waitForFinished();
+    EXPECT_FALSE(QFile::exists(carpeta + huerfano));
+    for (const QString& n : quedan) EXPECT_TRUE(QFile::exists(carpeta + n)) << n.toStdString();
+    EXPECT_EQ(cups.trabajos(1).size(), 1u);
 }
