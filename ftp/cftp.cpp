@@ -639,37 +639,49 @@ bool cFTP::ponerEnNombreLibre(const QString& parcial, const QString& destino, QS
         p.quote = comandos;
         return ejecutar(p);
     };
-    // The server refused the command (not a lost connection, a time-out or
-    // a reply that asks to try later); "550" says the name is taken, or that
-    // the account may not do it.
+    // The server refused the command with a reply that says no cause of its
+    // own (not a lost connection, a time-out, a reply that asks to try later
+    // or one that says the disk or the quota is full): the account may not do
+    // it, or, for "550" to a folder made, the name is taken.
     const auto rechazado = [this](int codigo) {
-        return codigo == CURLE_QUOTE_ERROR && respuestaCodigo() >= 500 && respuestaCodigo() <= 599;
+        return codigo == CURLE_QUOTE_ERROR && respuestaCodigo() >= 500 && respuestaCodigo() <= 599 &&
+               ExplicarFalloTransferencia(codigo, {}, lastReply_, QString()).fallo == FalloTransferencia::Rechazado;
     };
-    const auto tomado = [this](int codigo) { return codigo == CURLE_QUOTE_ERROR && respuestaCodigo() == 550; };
+    const auto tomado = [&](int codigo) { return rechazado(codigo) && respuestaCodigo() == 550; };
     // A failure is told as the request that met it saw it, also after the
-    // commands that clean up behind it. `verbo` ("crear", "borrar"): the
-    // server would not make or remove a folder, a right the upload needs.
+    // commands that clean up behind it. `falta`: what the server would not
+    // let the account do, and the right the upload needs for it.
+    struct Derecho {
+        const char* accion;
+        const char* permiso;
+    };
+    static constexpr const char* kPermisoCarpetas =
+        "crear y borrar carpetas (con ellas reserva el nombre del documento sin reemplazar otro archivo)";
+    static constexpr Derecho kCrearCarpeta{"crear una carpeta", kPermisoCarpetas};
+    static constexpr Derecho kBorrarCarpeta{"borrar una carpeta", kPermisoCarpetas};
+    static constexpr Derecho kRenombrar{
+        "renombrar la copia subida",
+        "renombrar archivos (el documento sube con un nombre provisional y toma el suyo al renombrarlo)"};
     struct Falla {
         int codigo = CURLE_OK;
         QString respuesta;
         QByteArray detalle;
-        const char* verbo = nullptr;
+        const Derecho* falta = nullptr;
     };
-    const auto anotar = [this](int codigo, const char* verbo = nullptr) {
-        return Falla{codigo, lastReply_, QByteArray(errbuf_), verbo};
+    const auto anotar = [this, &rechazado](int codigo, const Derecho* falta = nullptr) {
+        return Falla{codigo, lastReply_, QByteArray(errbuf_), rechazado(codigo) ? falta : nullptr};
     };
     const auto contar = [&](const Falla& f) {
         lastReply_ = f.respuesta;
         qstrncpy(errbuf_, f.detalle.constData(), sizeof errbuf_);
         reportarCurl(f.codigo, etiqueta);
-        if (f.verbo)
+        if (f.falta)
             motivo_.motivo = sinClave(
-                QStringLiteral("El servidor FTP %1:%2 no dejó %3 una carpeta: la cuenta de subida necesita permiso "
-                               "para crear y borrar carpetas (con ellas reserva el nombre del documento sin reemplazar "
-                               "otro archivo). Respuesta del servidor: %4")
+                QStringLiteral("El servidor FTP %1:%2 no dejó %3: la cuenta de subida necesita "
+                               "permiso para %4. Respuesta del servidor: %5")
                     .arg(servidor_)
                     .arg(puerto_)
-                    .arg(QLatin1String(f.verbo), f.respuesta.trimmed()));
+                    .arg(QLatin1String(f.falta->accion), QLatin1String(f.falta->permiso), f.respuesta.trimmed()));
         return false;
     };
     // Whether the account may make and remove folders here, found out only
@@ -682,12 +694,12 @@ bool cFTP::ponerEnNombreLibre(const QString& parcial, const QString& destino, QS
             destino + u'.' + QString::number(QRandomGenerator::system()->generate(), 16) + QLatin1String(kSufijoPrueba);
         int codigo = pedir({QStringLiteral("MKD ") + prueba});
         if (codigo != CURLE_OK) {
-            f = anotar(codigo, rechazado(codigo) ? "crear" : nullptr);
+            f = anotar(codigo, &kCrearCarpeta);
             return false;
         }
         codigo = pedir({QStringLiteral("RMD ") + prueba});
         if (codigo != CURLE_OK) {
-            f = anotar(codigo, rechazado(codigo) ? "borrar" : nullptr);
+            f = anotar(codigo, &kBorrarCarpeta);
             return false;
         }
         puedeCarpetas = true;
@@ -714,10 +726,10 @@ bool cFTP::ponerEnNombreLibre(const QString& parcial, const QString& destino, QS
         } else if (codigo != CURLE_OK) {
             falla = anotar(codigo);
         } else if ((codigo = pedir({QStringLiteral("RMD ") + candidato})) != CURLE_OK) {
-            falla = anotar(codigo, rechazado(codigo) ? "borrar" : nullptr);
+            falla = anotar(codigo, &kBorrarCarpeta);
         } else if ((codigo = pedir({QStringLiteral("RNFR ") + parcial, QStringLiteral("RNTO ") + candidato})) !=
                    CURLE_OK) {
-            falla = anotar(codigo);
+            falla = anotar(codigo, &kRenombrar);
         }
         // The claim ends. One that stays keeps its name taken, as one of an
         // upload that broke off: once the file has its name that is all it
@@ -728,7 +740,7 @@ bool cFTP::ponerEnNombreLibre(const QString& parcial, const QString& destino, QS
             escrito = candidato;
             return true;
         }
-        if (codigo != CURLE_OK) return contar(anotar(codigo, rechazado(codigo) ? "borrar" : nullptr));
+        if (codigo != CURLE_OK) return contar(anotar(codigo, &kBorrarCarpeta));
     }
     ReportFTPError(CURLE_REMOTE_FILE_EXISTS, etiqueta,
                    QStringLiteral("No queda un nombre libre para %1 en el servidor.").arg(NombreVisible(destino)));

@@ -90,7 +90,9 @@ public:
     // The account needs the rights to make and remove folders: a refused
     // claim is another upload's only when a folder of a name of its own
     // ("<name>.<random>.kvprueba") can be made and removed; else the upload
-    // fails with a reason that names the right.
+    // fails with a reason that names the right, as it does when the server
+    // refuses the rename. A reply that says the disk or the quota is full
+    // is told as the full server, never as a missing right.
     void SetSubidaSinReemplazar(bool sinReemplazar) { sinReemplazar_ = sinReemplazar; }
     bool SubidaSinReemplazar() const { return sinReemplazar_; }
     // The name (without folder) under which the last upload that succeeded

@@ -1,5 +1,6 @@
 #include "outside/motivo_transferencia.h"
 
+#include <QRegularExpression>
 #include <curl/curl.h>
 
 namespace kv {
@@ -53,8 +54,11 @@ FalloTransferencia PorCodigo(CURLcode rc) {
     }
 }
 
-// The kind of failure of a server's refusal, by its reply code.
-FalloTransferencia PorRespuesta(int codigo) {
+// The kind of failure of a server's refusal, by its reply code, or by its
+// words when the code is a general one: many FTP servers answer a full disk
+// or quota with "550 No space left on device." (the operating system's words) or
+// "550 Disk quota exceeded.".
+FalloTransferencia PorRespuesta(int codigo, const QString& respuesta) {
     switch (codigo) {
     case 530:  // not logged in (FTP); authentication required (SMTP)
     case 535:  // authentication credentials invalid (SMTP)
@@ -62,8 +66,12 @@ FalloTransferencia PorRespuesta(int codigo) {
     case 452:  // insufficient storage
     case 552:  // exceeded storage allocation
         return FalloTransferencia::SinEspacio;
-    default: return FalloTransferencia::Rechazado;
+    default: break;
     }
+    static const QRegularExpression lleno(
+        QStringLiteral("no space left|disk full|quota|insufficient storage|storage allocation"),
+        QRegularExpression::CaseInsensitiveOption);
+    return lleno.match(respuesta).hasMatch() ? FalloTransferencia::SinEspacio : FalloTransferencia::Rechazado;
 }
 
 }  // namespace
@@ -87,7 +95,7 @@ MotivoTransferencia ExplicarFalloTransferencia(int codigoCurl, const ServidorTra
     const bool deTransporte = m.fallo == FalloTransferencia::NombreDesconocido ||
                               m.fallo == FalloTransferencia::SinConexion || m.fallo == FalloTransferencia::Seguridad ||
                               m.fallo == FalloTransferencia::Certificado;
-    if (rechazo && !deTransporte) m.fallo = PorRespuesta(rechazo);
+    if (rechazo && !deTransporte) m.fallo = PorRespuesta(rechazo, respuesta);
 
     const QString nombre =
         QStringLiteral("servidor %1 %2:%3").arg(servidor.tipo, servidor.host.trimmed()).arg(servidor.puerto);

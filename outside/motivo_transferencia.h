@@ -24,7 +24,7 @@ enum class FalloTransferencia {
     Certificado,        // the server's certificate is not trusted
     LoginRechazado,     // the server refused the user or the password
     ConexionCortada,    // the connection broke before the end
-    SinEspacio,         // the server has no room for it (disk or mailbox full)
+    SinEspacio,         // the server has no room for it (disk, quota or mailbox full), by the reply's code or words
     Rechazado,          // the server refused, with its own reply
     Otro,
 };

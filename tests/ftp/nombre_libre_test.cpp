@@ -2,9 +2,10 @@
 // was free, with commands the account may use: pyftpdlib on loopback with
 // accounts of fewer rights (one that may not list, whose server refuses SIZE
 // and answers CWD on a file "550 Not a directory."; one that may not make
-// folders; one that may not remove them), a claim that another upload held
-// and let go before it could be looked at, and uploaders of one name at
-// the same moment.
+// folders; one that may not remove them; one that may not rename), servers
+// whose disk is full when a folder is made or a file renamed, a claim that
+// another upload held and let go before it could be looked at, and
+// uploaders of one name at the same moment.
 #include "ftp/cftp.h"
 #include "ftp/notificacion.h"
 #include "servidor_ftp.h"
@@ -21,8 +22,6 @@ using kvtest::ServidorFTP;
 
 namespace {
 
-const QString kSinDerecho = QStringLiteral("la cuenta de subida necesita permiso para crear y borrar carpetas");
-
 void Conectar(cFTP& ftp, const ServidorFTP& srv) {
     ASSERT_TRUE(ftp.OpenConnection(QStringLiteral("127.0.0.1"), QLatin1String(ServidorFTP::kUsuario),
                                    QLatin1String(ServidorFTP::kClave), srv.PuertoTexto()))
@@ -38,10 +37,11 @@ QStringList Nombres(const QString& carpeta) {
 
 struct CasoCuenta {
     const char* nombre;
-    QStringList extra;   // the server's options
-    bool suben;          // both uploads succeed ("X_2.PDF", "X_3.PDF")
-    const char* motivo;  // else: what the reason of each says...
-    bool limpio;         // ... and whether the server is left as it was
+    QStringList extra;      // the server's options
+    bool suben;             // both uploads succeed ("X_2.PDF", "X_3.PDF")
+    const char* motivo;     // else: what the reason of each says...
+    const char* respuesta;  // ... the server's reply it quotes...
+    bool limpio;            // ... and whether the server is left as it was
 };
 void PrintTo(const CasoCuenta& c, std::ostream* os) { *os << c.nombre; }
 
@@ -55,8 +55,9 @@ protected:
 
 // "X.PDF" is on the server; two uploads of that name follow. Where the
 // account may prove a name free they write "X_2.PDF" and "X_3.PDF", each
-// its own bytes; where it may not, each fails with the right it lacks, and
-// neither takes the place of anything.
+// its own bytes; where it may not, each fails with the right it lacks, or
+// with the full server when the server's reply says so (a right is named
+// only then), and neither takes the place of anything.
 TEST_P(NombreLibre, TwoUploadsOfATakenName) {
     const CasoCuenta& c = GetParam();
     ServidorFTP srv(c.extra);
@@ -84,10 +85,12 @@ TEST_P(NombreLibre, TwoUploadsOfATakenName) {
     }
     EXPECT_TRUE(escritos.isEmpty()) << escritos.join(u',').toStdString();
     ASSERT_EQ(motivos.size(), 2);
+    const QString motivo = QString::fromUtf8(c.motivo);
     for (const QString& m : motivos) {
-        EXPECT_TRUE(m.contains(QString::fromUtf8(c.motivo))) << m.toStdString();
-        EXPECT_TRUE(m.contains(kSinDerecho)) << m.toStdString();
-        EXPECT_TRUE(m.contains(QStringLiteral("Respuesta del servidor: 550 Not enough privileges.")))
+        EXPECT_TRUE(m.contains(motivo)) << m.toStdString();
+        EXPECT_EQ(m.contains(QStringLiteral("necesita permiso")), motivo.contains(QStringLiteral("necesita permiso")))
+            << m.toStdString();
+        EXPECT_TRUE(m.endsWith(QStringLiteral(" Respuesta del servidor: ") + QString::fromUtf8(c.respuesta)))
             << m.toStdString();
     }
     // Nothing was written under a name of the document; where the account
@@ -99,18 +102,45 @@ TEST_P(NombreLibre, TwoUploadsOfATakenName) {
 
 INSTANTIATE_TEST_SUITE_P(
     FTP, NombreLibre,
-    ::testing::Values(CasoCuenta{"MayNotList", {QStringLiteral("--perm"), QStringLiteral("eradfmw")}, true, "", true},
-                      CasoCuenta{"ClaimLostToAnotherUpload", {QStringLiteral("--claim-lost")}, true, "", true},
-                      CasoCuenta{"MayNotMakeFolders",
-                                 {QStringLiteral("--perm"), QStringLiteral("elradfw")},
-                                 false,
-                                 "no dejó crear una carpeta",
-                                 true},
-                      CasoCuenta{"MayNotRemoveFolders",
-                                 {QStringLiteral("--perm"), QStringLiteral("elrafmw")},
-                                 false,
-                                 "no dejó borrar una carpeta",
-                                 false}),
+    ::testing::Values(
+        CasoCuenta{"MayNotList", {QStringLiteral("--perm"), QStringLiteral("eradfmw")}, true, "", "", true},
+        CasoCuenta{"ClaimLostToAnotherUpload", {QStringLiteral("--claim-lost")}, true, "", "", true},
+        CasoCuenta{"MayNotMakeFolders",
+                   {QStringLiteral("--perm"), QStringLiteral("elradfw")},
+                   false,
+                   "no dejó crear una carpeta: la cuenta de subida necesita permiso para crear y borrar carpetas",
+                   "550 Not enough privileges.",
+                   true},
+        CasoCuenta{"MayNotRemoveFolders",
+                   {QStringLiteral("--perm"), QStringLiteral("elrafmw")},
+                   false,
+                   "no dejó borrar una carpeta: la cuenta de subida necesita permiso para crear y borrar carpetas",
+                   "550 Not enough privileges.",
+                   false},
+        CasoCuenta{"NoSpaceForAFolder",
+                   {QStringLiteral("--refuse"), QStringLiteral("MKD"), QStringLiteral("550 No space left on device.")},
+                   false,
+                   "no tiene espacio para guardarlo (disco o casilla llenos).",
+                   "550 No space left on device.",
+                   true},
+        CasoCuenta{"MayNotRename",
+                   {QStringLiteral("--perm"), QStringLiteral("elradmw")},
+                   false,
+                   "la cuenta de subida necesita permiso para renombrar archivos",
+                   "550 Not enough privileges.",
+                   true},
+        CasoCuenta{"RenameDenied",
+                   {QStringLiteral("--refuse"), QStringLiteral("RNTO"), QStringLiteral("550 Permission denied.")},
+                   false,
+                   "la cuenta de subida necesita permiso para renombrar archivos",
+                   "550 Permission denied.",
+                   true},
+        CasoCuenta{"NoQuotaForTheRename",
+                   {QStringLiteral("--refuse"), QStringLiteral("RNTO"), QStringLiteral("550 Disk quota exceeded.")},
+                   false,
+                   "no tiene espacio para guardarlo (disco o casilla llenos).",
+                   "550 Disk quota exceeded.",
+                   true}),
     [](const auto& info) { return std::string(info.param.nombre); });
 
 // Four uploaders of one name at the same moment, a few rounds on an account

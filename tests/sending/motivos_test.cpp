@@ -7,7 +7,8 @@
 // connection after MAIL; an FTP server that is down, refuses the login, is
 // full, or cuts the connection when the upload begins or between the upload
 // and the rename that gives the file its name; an upload account that may
-// not make folders (the upload claims its name with one).
+// not make folders (the upload claims its name with one) or rename files; a
+// server whose disk is full when a folder is made.
 #include "entorno.h"
 
 #include "report_window/aviso.h"
@@ -171,7 +172,16 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ------------------------------------------------------------ publish
 
-enum class Servidor { Caido, ClaveMala, Lleno, CortaAlSubir, CortaAntesDeRenombrar, SinCarpetas };
+enum class Servidor {
+    Caido,
+    ClaveMala,
+    Lleno,
+    CortaAlSubir,
+    CortaAntesDeRenombrar,
+    SinCarpetas,
+    SinEspacioParaCarpetas,
+    SinRenombrar
+};
 
 struct CasoPublicacion {
     const char* nombre;
@@ -191,6 +201,9 @@ TEST_P(MotivoPublicacion, TheNoticeAndTheLogLineSayWhy) {
     if (c.servidor == Servidor::CortaAlSubir) extra << QStringLiteral("--drop-on-stor");
     if (c.servidor == Servidor::CortaAntesDeRenombrar) extra << QStringLiteral("--gone-after-stor");
     if (c.servidor == Servidor::SinCarpetas) extra << QStringLiteral("--perm") << QStringLiteral("elradfw");
+    if (c.servidor == Servidor::SinEspacioParaCarpetas)
+        extra << QStringLiteral("--refuse") << QStringLiteral("MKD") << QStringLiteral("550 No space left on device.");
+    if (c.servidor == Servidor::SinRenombrar) extra << QStringLiteral("--perm") << QStringLiteral("elradmw");
     kvtest::ServidorFTP ftp(extra);
     ASSERT_GT(ftp.Puerto(), 0);
     Ajustar(QStringLiteral("DocumentosServidor"), QStringLiteral("127.0.0.1"));
@@ -202,8 +215,8 @@ TEST_P(MotivoPublicacion, TheNoticeAndTheLogLineSayWhy) {
     GrabaCfgKV(QStringLiteral("FTP_CODIGOCTA"), QStringLiteral("C0042"), QString(), false, QStringLiteral("DATOS"),
                true);
     if (c.servidor == Servidor::Caido) ftp.Detener();
-    // The month's folder is there already (the account could not make it).
-    if (c.servidor == Servidor::SinCarpetas) {
+    // The month's folder is there already (the server would not make it).
+    if (c.servidor == Servidor::SinCarpetas || c.servidor == Servidor::SinEspacioParaCarpetas) {
         ASSERT_TRUE(QDir().mkpath(
             ftp.Ruta(QStringLiteral("DOC_ONLINE/C0042/") + QDate::currentDate().toString(QStringLiteral("yyyyMM")))));
     }
@@ -250,6 +263,14 @@ INSTANTIATE_TEST_SUITE_P(
         CasoPublicacion{"AccountMayNotMakeFolders", Servidor::SinCarpetas,
                         "El servidor FTP 127.0.0.1:%1 no dejó crear una carpeta: la cuenta de subida necesita permiso "
                         "para crear y borrar carpetas",
+                        true},
+        CasoPublicacion{"NoSpaceForAFolder", Servidor::SinEspacioParaCarpetas,
+                        "El servidor FTP 127.0.0.1:%1 no tiene espacio para guardarlo (disco o casilla llenos). "
+                        "Respuesta del servidor: 550 No space left on device.",
+                        true},
+        CasoPublicacion{"AccountMayNotRename", Servidor::SinRenombrar,
+                        "El servidor FTP 127.0.0.1:%1 no dejó renombrar la copia subida: la cuenta de subida necesita "
+                        "permiso para renombrar archivos",
                         true}),
     [](const auto& info) { return std::string(info.param.nombre); });
 

@@ -2,7 +2,7 @@
 
 Usage: ftp_server.py HOME USER PASSWORD [--throttle BYTES_PER_SECOND] [--no-mlsd]
                      [--full] [--drop-on-stor] [--gone-after-stor] [--perm PERMS]
-                     [--claim-lost]
+                     [--claim-lost] [--refuse COMMAND REPLY]...
 Listens on 127.0.0.1 on a free port and prints "PORT <n>" on its first line.
 --full answers every upload (STOR) as a server whose disk is full does (552);
 --drop-on-stor cuts the connection, unanswered, when an upload begins;
@@ -13,7 +13,9 @@ away between an upload and the rename that follows it);
 "eradfmw" may do everything but list: SIZE is refused too);
 --claim-lost answers the first folder made with a name ending in
 ".kvreserva" "550 File exists." without making it, as when another upload
-held that claim and let it go before it could be looked at.
+held that claim and let it go before it could be looked at;
+--refuse answers every COMMAND (e.g. "MKD", "RNTO") with the whole reply
+line REPLY (e.g. "550 No space left on device.") and does nothing else.
 """
 import logging
 import os
@@ -73,6 +75,13 @@ def main():
                 return
             return FTPHandler.ftp_MKD(self, path)
         Handler.ftp_MKD = mkd_lost
+    for i, arg in enumerate(extra):
+        if arg == "--refuse":
+            reply = extra[i + 2]
+
+            def refuse(self, *args, reply=reply, **kwargs):
+                self.respond(reply)
+            setattr(Handler, "ftp_" + extra[i + 1].upper(), refuse)
     if "--throttle" in extra:
         rate = int(extra[extra.index("--throttle") + 1])
         dtp = ThrottledDTPHandler
