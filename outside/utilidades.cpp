@@ -2,6 +2,7 @@
 
 #include "outside/archivo_entero.h"
 #include "outside/db/conexion.h"
+#include "outside/vb/paginacodigos.h"
 #include "outside/vb/seams.h"
 #include "outside/widgets/dialogos.h"
 
@@ -10,7 +11,8 @@
 #include <QFileInfo>
 
 #include <QStandardPaths>
-#include <QTextStream>
+#include <QStringDecoder>
+#include <algorithm>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -182,14 +184,122 @@ namespace {
 bool entreComillas(const QString& valor) {
     return valor.size() >= 2 && valor.startsWith(QLatin1Char('"')) && valor.endsWith(QLatin1Char('"'));
 }
+
+constexpr char kBom[] = "\xEF\xBB\xBF";
+
+// The code page of an INI file: UTF-8 when its bytes are valid UTF-8 and
+// hold more than ASCII (or begin with a BOM), the workstations' code page
+// when they are not; a file of plain ASCII (or none) is either.
+enum class Pagina { Cualquiera, Utf8, Windows };
+
+// One line of the file: its bytes and its own line end ("\r\n", "\n", or
+// nothing for a last line without one).
+struct LineaIni {
+    QByteArray bytes, fin;
+};
+
+struct ArchivoIni {
+    QByteArray bom;
+    Pagina pagina = Pagina::Cualquiera;
+    QList<LineaIni> lineas;
+
+    QString texto(qsizetype i) const {
+        return pagina == Pagina::Windows ? DeCodigos(lineas[i].bytes) : QString::fromUtf8(lineas[i].bytes);
+    }
+    QByteArray bytes() const {
+        QByteArray b = bom;
+        for (const LineaIni& l : lineas) b += l.bytes + l.fin;
+        return b;
+    }
+};
+
+ArchivoIni PartirIni(const QByteArray& datos) {
+    ArchivoIni a;
+    QByteArrayView resto(datos);
+    if (resto.startsWith(kBom)) {
+        a.bom = kBom;
+        resto = resto.sliced(a.bom.size());
+    }
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    [[maybe_unused]] const QString comoUtf8 = utf8(resto);
+    if (utf8.hasError()) a.pagina = Pagina::Windows;
+    else if (!a.bom.isEmpty() || std::any_of(resto.begin(), resto.end(), [](char c) { return uchar(c) >= 0x80; }))
+        a.pagina = Pagina::Utf8;
+    while (!resto.isEmpty()) {
+        const qsizetype nl = resto.indexOf('\n');
+        LineaIni l;
+        l.bytes = (nl < 0 ? resto : resto.first(nl)).toByteArray();
+        if (nl >= 0) {
+            l.fin = "\n";
+            if (l.bytes.endsWith('\r')) {
+                l.bytes.chop(1);
+                l.fin = "\r\n";
+            }
+        }
+        a.lineas << l;
+        resto = nl < 0 ? QByteArrayView() : resto.sliced(nl + 1);
+    }
+    return a;
+}
+
+// Where a key is in the file: the line of its value (-1 when absent), and
+// where a new key goes: after the last line of the first section of that
+// name that is neither blank nor a comment (-1 when there is no such
+// section). Sections and keys without regard to case; lines that begin
+// with ";" or "#" are comments; a key may be in any section of that name.
+struct UbicacionIni {
+    qsizetype valor = -1, nueva = -1;
+};
+
+UbicacionIni UbicarIni(const ArchivoIni& a, const QString& seccion, const QString& clave) {
+    UbicacionIni u;
+    bool enSeccion = false, primera = false;
+    for (qsizetype i = 0; i < a.lineas.size(); ++i) {
+        const QString t = a.texto(i).trimmed();
+        if (t.startsWith(QLatin1Char('[')) && t.endsWith(QLatin1Char(']'))) {
+            // "|" and blanks inside section names are literal.
+            enSeccion = t.mid(1, t.size() - 2).compare(seccion, Qt::CaseInsensitive) == 0;
+            primera = enSeccion && u.nueva < 0;
+            if (primera) u.nueva = i + 1;
+            continue;
+        }
+        if (t.isEmpty() || t.startsWith(QLatin1Char(';')) || t.startsWith(QLatin1Char('#'))) continue;
+        if (primera) u.nueva = i + 1;
+        if (!enSeccion) continue;
+        const qsizetype eq = t.indexOf(QLatin1Char('='));
+        if (u.valor < 0 && eq >= 0 && t.left(eq).trimmed().compare(clave.trimmed(), Qt::CaseInsensitive) == 0)
+            u.valor = i;
+    }
+    return u;
+}
+
+// The value of a key's line: the whole text after the first "=", blanks
+// around it trimmed; a value written in double quotes reads without them.
+QString ValorIni(const QString& linea) {
+    const QString t = linea.trimmed();
+    const QString valor = t.mid(t.indexOf(QLatin1Char('=')) + 1).trimmed();
+    return entreComillas(valor) ? valor.mid(1, valor.size() - 2) : valor;
+}
+
+// The text in the code page; false when the page lacks one of its characters.
+bool CodificarIni(const QString& texto, Pagina pagina, QByteArray& bytes) {
+    if (pagina == Pagina::Utf8) {
+        bytes = texto.toUtf8();
+        return true;
+    }
+    bytes = ACodigos(texto);
+    return DeCodigos(bytes) == texto;
+}
+
+// The file named: "\\" read as "/", a bare name in the program folder.
+QString RutaIni(const QString& archivo) {
+    QString ruta = archivo;
+    ruta.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return ruta.contains(QLatin1Char('/')) ? ruta : CarpetaPrograma() + ruta;
+}
 }  // namespace
 
-QString ClsIni::Resolver(const QString& archivo) {
-    QString a = archivo;
-    a.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    if (!a.contains(QLatin1Char('/'))) a = CarpetaPrograma() + a;
-    return BuscarArchivoSinMayusculas(a);
-}
+QString ClsIni::Resolver(const QString& archivo) { return BuscarArchivoSinMayusculas(RutaIni(archivo)); }
 
 QString ClsIni::LeerValor(const QString& archivo, const QString& seccion, const QString& clave,
                           const QString& porDefecto) const {
@@ -197,29 +307,9 @@ QString ClsIni::LeerValor(const QString& archivo, const QString& seccion, const 
     if (path.isEmpty()) return porDefecto;
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return porDefecto;
-    QTextStream in(&f);
-    in.setEncoding(QStringConverter::Utf8);
-    bool inSection = false;
-    while (!in.atEnd()) {
-        QString line = in.readLine();
-        QString t = line.trimmed();
-        if (t.isEmpty() || t.startsWith(QLatin1Char(';')) || t.startsWith(QLatin1Char('#'))) continue;
-        if (t.startsWith(QLatin1Char('[')) && t.endsWith(QLatin1Char(']'))) {
-            // "|" and blanks inside section names are literal.
-            inSection = t.mid(1, t.size() - 2).compare(seccion, Qt::CaseInsensitive) == 0;
-            continue;
-        }
-        if (!inSection) continue;
-        int eq = t.indexOf(QLatin1Char('='));
-        if (eq < 0) continue;
-        if (t.left(eq).trimmed().compare(clave.trimmed(), Qt::CaseInsensitive) == 0) {
-            // The whole text after the first "=", blanks around it trimmed;
-            // a value written in double quotes reads without them.
-            const QString valor = t.mid(eq + 1).trimmed();
-            return entreComillas(valor) ? valor.mid(1, valor.size() - 2) : valor;
-        }
-    }
-    return porDefecto;
+    const ArchivoIni a = PartirIni(f.readAll());
+    const qsizetype i = UbicarIni(a, seccion, clave).valor;
+    return i < 0 ? porDefecto : ValorIni(a.texto(i));
 }
 
 bool ClsIni::EscribirValor(const QString& archivo, const QString& seccion, const QString& clave,
@@ -231,48 +321,52 @@ bool ClsIni::EscribirValor(const QString& archivo, const QString& seccion, const
                               ? QLatin1Char('"') + valorDado + QLatin1Char('"')
                               : valorDado;
     QString path = Resolver(archivo);
-    if (path.isEmpty()) {
-        path = archivo;
-        path.replace(QLatin1Char('\\'), QLatin1Char('/'));
-        if (!path.contains(QLatin1Char('/'))) path = CarpetaPrograma() + path;
-    }
-    QStringList lines;
-    {
-        QFile f(path);
-        if (f.open(QIODevice::ReadOnly)) {
-            QTextStream in(&f);
-            while (!in.atEnd()) lines << in.readLine();
+    if (path.isEmpty()) path = RutaIni(archivo);
+    // A file that is there but can't be read is never replaced by a new one.
+    QFile f(path);
+    if (f.exists() && !f.open(QIODevice::ReadOnly)) return false;
+    const ArchivoIni original = PartirIni(f.isOpen() ? f.readAll() : QByteArray());
+    f.close();
+    const UbicacionIni u = UbicarIni(original, seccion, clave);
+    // New lines end as the file's first line does (CRLF in a file that has none).
+    QByteArray fin = "\r\n";
+    for (const LineaIni& l : original.lineas)
+        if (!l.fin.isEmpty()) {
+            fin = l.fin;
+            break;
         }
-    }
-    int secStart = -1, insertAt = -1;
-    for (int i = 0; i < lines.size(); ++i) {
-        QString t = lines[i].trimmed();
-        if (t.startsWith(QLatin1Char('[')) && t.endsWith(QLatin1Char(']'))) {
-            if (secStart >= 0) {
-                insertAt = i;
-                break;
-            }
-            if (t.mid(1, t.size() - 2).compare(seccion, Qt::CaseInsensitive) == 0) secStart = i;
+    // Only the key's line changes, or its line (and its section's) is added;
+    // in the file's own code page, the workstations' one for a file of plain
+    // ASCII unless the value needs UTF-8.
+    const QList<Pagina> paginas =
+        original.pagina == Pagina::Cualquiera ? QList{Pagina::Windows, Pagina::Utf8} : QList{original.pagina};
+    for (Pagina pagina : paginas) {
+        ArchivoIni a = original;
+        QByteArray linea, cabecera;
+        if (!CodificarIni(clave + QLatin1Char('=') + valor, pagina, linea) ||
+            !CodificarIni(QLatin1Char('[') + seccion + QLatin1Char(']'), pagina, cabecera))
             continue;
+        if (u.valor >= 0) {
+            a.lineas[u.valor].bytes = linea;
+        } else {
+            const qsizetype donde = u.nueva >= 0 ? u.nueva : a.lineas.size();
+            if (donde > 0 && a.lineas[donde - 1].fin.isEmpty()) a.lineas[donde - 1].fin = fin;
+            a.lineas.insert(donde, LineaIni{linea, fin});
+            if (u.nueva < 0) a.lineas.insert(donde, LineaIni{cabecera, fin});
         }
-        if (secStart >= 0) {
-            int eq = t.indexOf(QLatin1Char('='));
-            if (eq > 0 && t.left(eq).trimmed().compare(clave, Qt::CaseInsensitive) == 0) {
-                lines[i] = clave + QLatin1Char('=') + valor;
-                secStart = -2;
-                break;
-            }
-        }
+        // Refused when the file would no longer read in its code page (or
+        // the value not as given).
+        const QByteArray despues = a.bytes();
+        const ArchivoIni leido = PartirIni(despues);
+        const UbicacionIni v = UbicarIni(leido, seccion, clave);
+        if ((leido.pagina != pagina && leido.pagina != Pagina::Cualquiera) || v.valor < 0 ||
+            ValorIni(leido.texto(v.valor)) != valorDado)
+            continue;
+        // Whole or not at all: a file cut short by a full disk would lose the
+        // sections after the cut.
+        return GuardarArchivoEntero(path, despues);
     }
-    if (secStart == -1) {
-        lines << QLatin1Char('[') + seccion + QLatin1Char(']') << clave + QLatin1Char('=') + valor;
-    } else if (secStart >= 0) {
-        if (insertAt < 0) insertAt = lines.size();
-        lines.insert(insertAt, clave + QLatin1Char('=') + valor);
-    }
-    // Whole or not at all: a file cut short by a full disk would lose the
-    // sections after the cut.
-    return GuardarArchivoEntero(path, (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
+    return false;
 }
 
 ClsUtilidades& objUtilidades() {

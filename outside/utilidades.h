@@ -64,12 +64,20 @@ public:
     // the whole text after the line's first "=", blanks around it trimmed
     // (";", ",", "#" and "\" in it are the value's own); one written in
     // double quotes reads without them. A line that begins with ";" or "#"
-    // is a comment.
+    // is a comment. A file that is valid UTF-8 (with or without a BOM) is
+    // read as UTF-8, any other in the workstations' code page
+    // (windows-1252).
     QString LeerValor(const QString& archivo, const QString& seccion, const QString& clave,
                       const QString& porDefecto) const;
     // Writes the key so that it reads back as given (in double quotes when
-    // blanks at its ends or quotes around it would be lost); false when the
-    // file could not be written whole, or for a value of more than one line.
+    // blanks at its ends or quotes around it would be lost). Only the key's
+    // line changes, or it is added after the last key of its section (the
+    // section at the end of the file when there is none), in the file's code
+    // page and line ends; every other line keeps its bytes. A file of plain
+    // ASCII (or a new one, with CRLF) takes windows-1252, or UTF-8 for a value
+    // that page can't hold. False, and the file as it was, when the file
+    // could not be written whole, for a value of more than one line, or for
+    // one that the file's code page can't hold.
     bool EscribirValor(const QString& archivo, const QString& seccion, const QString& clave,
                        const QString& valor) const;
     // The file actually used for a name (empty when none exists).

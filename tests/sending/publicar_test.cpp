@@ -120,21 +120,41 @@ TEST_F(ConPublicacion, AccountValuesReachTheTransferWhole) {
 }
 
 // The computers listed in DocumentosEquiposLocales (names separated by ",")
-// upload to the local server's name; the link names the public one.
+// upload to the local server's name; the link names the public one. The
+// names are read in the settings file's code page: windows-1252 as a shop's
+// Windows computers save it, or UTF-8.
 TEST_F(ConPublicacion, AListedComputerUploadsToTheLocalServer) {
     Ajustar(QStringLiteral("DocumentosServidor"), QStringLiteral("docs.kestrova.invalid"));
     Ajustar(QStringLiteral("DocumentosServidorLocal"), QStringLiteral("127.0.0.1"));
-    Ajustar(QStringLiteral("DocumentosEquiposLocales"), QStringLiteral("CAJA1, puesto1,DEPOSITO"));  // this is PUESTO1
-    FrmEnviar& f = frmEnviar();
-    f.archAdjunto = Archivo(pf.tempDir() + QStringLiteral("listado.pdf"), "%PDF-1.4 local\n");
-    f.SetTexto(QStringLiteral("Asunto"), QStringLiteral("Listado"));
-    Control<QRadioButton>(f, "optMetodoEnvio_1")->click();
-    EXPECT_TRUE(ui::testing::Shown().empty()) << Avisos().toStdString();
-    const QStringList subidos = QDir(CarpetaMes()).entryList(QDir::Files);
-    ASSERT_EQ(subidos.size(), 1);
-    EXPECT_EQ(kvtest::LeerArchivo(CarpetaMes() + u'/' + subidos[0]), QByteArray("%PDF-1.4 local\n"));
-    EXPECT_EQ(f.LinkDocumento(),
-              QStringLiteral("http://docs.kestrova.invalid/Clientes/C0042/") + Mes() + u'/' + subidos[0]);
+    const QString ajustes = pf.path() + QStringLiteral("kestrova.conf");
+    const QByteArray sinLista = kvtest::ReadFile(ajustes);
+    ASSERT_TRUE(sinLista.contains("\nDocumentosEquiposLocales=\n"));
+    const std::pair<const char*, QByteArray> equipos[] = {
+        {"PUESTO1", "CAJA1, puesto1,DEPOSITO"},
+        {"Facturación", "CAJA1, Facturaci\xF3n ,DEP\xD3SITO"},
+        {"Depósito", "CAJA1, Facturaci\xC3\xB3n ,DEP\xC3\x93SITO"},
+    };
+    for (const auto& [equipo, lista] : equipos) {
+        SCOPED_TRACE(equipo);
+        ConVentana::Reiniciar();
+        ui::testing::Shown().clear();
+        QDir(CarpetaMes()).removeRecursively();
+        qputenv("KV_EQUIPO", equipo);
+        QByteArray conLista = sinLista;
+        kvtest::WriteFile(
+            ajustes, conLista.replace("\nDocumentosEquiposLocales=\n", "\nDocumentosEquiposLocales=" + lista + "\n"));
+        FrmEnviar& f = frmEnviar();
+        f.archAdjunto = Archivo(pf.tempDir() + QStringLiteral("listado.pdf"), "%PDF-1.4 local\n");
+        f.SetTexto(QStringLiteral("Asunto"), QStringLiteral("Listado"));
+        Control<QRadioButton>(f, "optMetodoEnvio_1")->click();
+        EXPECT_TRUE(ui::testing::Shown().empty()) << Avisos().toStdString();
+        const QStringList subidos = QDir(CarpetaMes()).entryList(QDir::Files);
+        ASSERT_EQ(subidos.size(), 1);
+        EXPECT_EQ(kvtest::LeerArchivo(CarpetaMes() + u'/' + subidos[0]), QByteArray("%PDF-1.4 local\n"));
+        EXPECT_EQ(f.LinkDocumento(),
+                  QStringLiteral("http://docs.kestrova.invalid/Clientes/C0042/") + Mes() + u'/' + subidos[0]);
+        Control<QRadioButton>(f, "optMetodoEnvio_0")->click();
+    }
 }
 
 }  // namespace

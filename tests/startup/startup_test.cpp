@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QDate>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QFontMetrics>
 #include <QLineEdit>
@@ -206,6 +207,49 @@ TEST(Startup, IniPathDeciphersTheLogin) {
     IniciarConexion(true, QString(), cadena, 3);
     EXPECT_TRUE(objConexion().Conectado());
     EXPECT_EQ(objConexion().Password, QStringLiteral("demo"));  // "|" removed
+}
+
+// The INI file and kestrova.conf of a shop's Windows computers are in
+// windows-1252; the program's own may be UTF-8 (with or without a BOM).
+// Either way the computer's section, an accented database folder and an
+// accented password reach the connection as written.
+TEST(Startup, TheIniFilesAreReadInTheirCodePage) {
+    struct Caso {
+        const char* nombre;
+        QByteArray bom, o, O, n, fin;  // "ó", "Ó", "ñ" and the line end in the file
+    };
+    const Caso casos[] = {
+        {"UTF-8 with a BOM, CRLF", "\xEF\xBB\xBF", "\xC3\xB3", "\xC3\x93", "\xC3\xB1", "\r\n"},
+        {"UTF-8, LF", "", "\xC3\xB3", "\xC3\x93", "\xC3\xB1", "\n"},
+        {"windows-1252, CRLF", "", "\xF3", "\xD3", "\xF1", "\r\n"},
+        {"windows-1252, LF", "", "\xF3", "\xD3", "\xF1", "\n"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        kvtest::ProgramFolder pf(true);
+        qputenv("KV_EQUIPO", QStringLiteral("Facturación").toUtf8());
+        pf.connect();
+        objConexion().Ejecutar(QStringLiteral("INSERT INTO KV_LOGINS VALUES ('cajero', 'sal', '%1')")
+                                   .arg(claves::Hash(QStringLiteral("contraseña"), QStringLiteral("sal"), 1000)));
+        objConexion().Cerrar();
+        const QString carpeta = pf.path() + QStringLiteral("Facturación/");
+        ASSERT_TRUE(QDir().mkpath(carpeta));
+        ASSERT_TRUE(QFile::copy(pf.dbFile(), carpeta + QStringLiteral("DEMO.db")));
+        ASSERT_TRUE(QFile::copy(pf.statsFile(), carpeta + QStringLiteral("JI_IAAXXUOARQBG.db")));
+        kvtest::WriteFile(pf.path() + QStringLiteral("RM407ts.INI"),
+                          c.bom + "[FACTURACI" + c.O + "N|ANABaseDeDatos]" + c.fin + "Servidor=" +
+                              QFile::encodeName(pf.path()) + "Facturaci" + c.o + "n" + c.fin + "DbName=DEMO" + c.fin);
+        kvtest::WriteFile(
+            pf.path() + QStringLiteral("kestrova.conf"),
+            c.bom + "[Ajustes]" + c.fin + "UsuarioIni=cajero" + c.fin + "ClaveIni=contrase" + c.n + "a" + c.fin);
+        QString cadena;
+        EXPECT_NO_THROW(IniciarConexion(true, QString(), cadena, 3));
+        EXPECT_TRUE(objConexion().Conectado());
+        EXPECT_EQ(objConexion().Servidor, carpeta.chopped(1));
+        EXPECT_EQ(objConexion().Usuario, QStringLiteral("cajero"));
+        EXPECT_EQ(objConexion().Password, QStringLiteral("contraseña"));
+        EXPECT_TRUE(ui::testing::Shown().empty());
+    }
 }
 
 TEST(ConfigStore, ReadsAndWritesOneKey) {

@@ -3,6 +3,7 @@
 // full disk is a limit on the size of the files the command writes (no root
 // needed), stepped over the document's length, and a small file system where
 // the test may mount one.
+#include "startup/inicio.h"
 #include "support/fixtures.h"
 #include "support/limite_archivos.h"
 #include "support/reportes_prueba.h"
@@ -14,7 +15,6 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRandomGenerator>
-#include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <cerrno>
@@ -153,12 +153,9 @@ TEST_F(DiscoLleno, TheMailingSendsNoTruncatedAttachment) {
     AgrandarFactura();
     ServidorSmtpPrueba smtp;
     ASSERT_GT(smtp.puerto(), 0);
-    {
-        QSettings conf(pf.path() + QStringLiteral("kestrova.conf"), QSettings::IniFormat);
-        conf.setValue(QStringLiteral("Ajustes/CorreoServidor"), QStringLiteral("127.0.0.1"));
-        conf.setValue(QStringLiteral("Ajustes/CorreoClave"), QString());
-        conf.setValue(QStringLiteral("Ajustes/PuertoSmtpOtro"), smtp.puerto());
-    }
+    ASSERT_TRUE(kv::EscribirAjuste(QStringLiteral("CorreoServidor"), QStringLiteral("127.0.0.1")));
+    ASSERT_TRUE(kv::EscribirAjuste(QStringLiteral("CorreoClave"), QString()));
+    ASSERT_TRUE(kv::EscribirAjuste(QStringLiteral("PuertoSmtpOtro"), QString::number(smtp.puerto())));
     // The attachment's length, from a mailing where nothing limits it.
     ASSERT_EQ(correr({QStringLiteral("--mail")}), 0) << salida.toStdString() << error.toStdString();
     const int enviados = int(smtp.mensajes().size());

@@ -1,6 +1,7 @@
 // The README's voucher command lines and its integrator's example, run as
 // written on a copy of the demo program folder (build/app), against a
 // loopback mail relay set up as the README's mail recipe says.
+#include "outside/utilidades.h"
 #include "servidor_prueba.h"
 #include "support/fixtures.h"
 
@@ -9,7 +10,6 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
-#include <QSettings>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -72,16 +72,17 @@ protected:
         const QString paso = LineaDelReadme({QStringLiteral("kestrova.conf"), QStringLiteral("CorreoServidor=")});
         ASSERT_FALSE(paso.isEmpty());
         static const QRegularExpression ajuste(QStringLiteral("`(\\w+)=([^`]*)`"));
-        QSettings conf(app() + QStringLiteral("/kestrova.conf"), QSettings::IniFormat);
+        const QString conf = app() + QStringLiteral("/kestrova.conf");
         int ajustes = 0;
         for (auto it = ajuste.globalMatch(paso); it.hasNext(); ++ajustes) {
             const auto m = it.next();
             const bool puerto = m.captured(1) == QLatin1String("PuertoSmtpOtro");
-            conf.setValue(QStringLiteral("Ajustes/") + m.captured(1),
-                          puerto ? QString::number(smtp->puerto()) : m.captured(2));
+            ASSERT_TRUE(kv::objIni().EscribirValor(conf, QStringLiteral("Ajustes"), m.captured(1),
+                                                   puerto ? QString::number(smtp->puerto()) : m.captured(2)));
         }
         EXPECT_EQ(ajustes, 4) << paso.toStdString();
-        EXPECT_EQ(conf.value(QStringLiteral("Ajustes/CorreoServidor")).toString(), QStringLiteral("127.0.0.1"));
+        EXPECT_EQ(kv::objIni().LeerValor(conf, QStringLiteral("Ajustes"), QStringLiteral("CorreoServidor"), QString()),
+                  QStringLiteral("127.0.0.1"));
     }
     QString ruta(const QString& relativa) const { return raiz.path() + QLatin1Char('/') + relativa; }
     QString app() const { return ruta(QStringLiteral("build/app")); }

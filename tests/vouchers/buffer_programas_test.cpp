@@ -4,6 +4,7 @@
 // fails with the reason. Real processes on a real SQLite file, the PDFs
 // read back as text.
 #include "outside/db/conexion.h"
+#include "startup/inicio.h"
 #include "support/fixtures.h"
 #include "support/reportes_prueba.h"
 #include "support/servidor_prueba.h"
@@ -16,7 +17,6 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QSet>
-#include <QSettings>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -179,13 +179,10 @@ TEST_F(DosProgramas, AMailingBesideAPrintSendsOnlyItsOwnVoucher) {
     // invoices and receipts without asking.
     ServidorSmtpPrueba smtp;
     ASSERT_GT(smtp.puerto(), 0);
-    {
-        QSettings ajustes(pf.path() + QStringLiteral("kestrova.conf"), QSettings::IniFormat);
-        ajustes.setValue(QStringLiteral("Ajustes/CorreoServidor"), QStringLiteral("127.0.0.1"));
-        ajustes.setValue(QStringLiteral("Ajustes/CorreoUsuario"), QStringLiteral("envios@kestrova.example"));
-        ajustes.setValue(QStringLiteral("Ajustes/CorreoClave"), QString());
-        ajustes.setValue(QStringLiteral("Ajustes/PuertoSmtpOtro"), QString::number(smtp.puerto()));
-    }
+    ASSERT_TRUE(kv::EscribirAjuste(QStringLiteral("CorreoServidor"), QStringLiteral("127.0.0.1")));
+    ASSERT_TRUE(kv::EscribirAjuste(QStringLiteral("CorreoUsuario"), QStringLiteral("envios@kestrova.example")));
+    ASSERT_TRUE(kv::EscribirAjuste(QStringLiteral("CorreoClave"), QString()));
+    ASSERT_TRUE(kv::EscribirAjuste(QStringLiteral("PuertoSmtpOtro"), QString::number(smtp.puerto())));
     pf.connect();
     kv::objConexion().Ejecutar(
         QStringLiteral("INSERT INTO v_ma_email (codigoactivador, baja, SinConfirmacion, De, Para, Asunto, Mensaje) "

@@ -227,6 +227,98 @@ TEST(Utilities, AnIniWrittenOnAFullDiskKeepsItsSections) {
               QStringLiteral("4"));
 }
 
+// An INI file is read in its own code page: UTF-8 when it is valid UTF-8
+// (with or without a BOM), else windows-1252; with CRLF or LF line ends.
+TEST(Utilities, AnIniIsReadInItsOwnCodePage) {
+    kvtest::ProgramFolder pf;
+    const std::pair<const char*, QByteArray> archivos[] = {
+        {"UTF-8 with a BOM, CRLF",
+         "\xEF\xBB\xBF[DEP\xC3\x93SITO|ANA]\r\nServidor=/srv/Facturaci\xC3\xB3n\r\nClave=contrase\xC3\xB1"
+         "a\r\n"},
+        {"UTF-8, LF",
+         "[DEP\xC3\x93SITO|ANA]\nServidor=/srv/Facturaci\xC3\xB3n\nClave=contrase\xC3\xB1"
+         "a\n"},
+        {"windows-1252, CRLF",
+         "[DEP\xD3SITO|ANA]\r\nServidor=/srv/Facturaci\xF3n\r\nClave=contrase\xF1"
+         "a\r\n"},
+        {"windows-1252, LF, no final line end",
+         "[DEP\xD3SITO|ANA]\nServidor=/srv/Facturaci\xF3n\nClave=contrase\xF1"
+         "a"},
+    };
+    for (const auto& [nombre, bytes] : archivos) {
+        SCOPED_TRACE(nombre);
+        kvtest::WriteFile(pf.path() + QStringLiteral("RM407ts.INI"), bytes);
+        auto leer = [](const char* clave) {
+            return objIni().LeerValor(QStringLiteral("RM407ts.INI"), QStringLiteral("depósito|ana"),
+                                      QString::fromUtf8(clave), QStringLiteral("ninguno"));
+        };
+        EXPECT_EQ(leer("Servidor"), QStringLiteral("/srv/Facturación"));
+        EXPECT_EQ(leer("clave"), QStringLiteral("contraseña"));
+    }
+}
+
+// Writing one key changes only its line (or adds it after its section's last
+// key, or its section at the end), in the file's code page and line ends;
+// every other line keeps its bytes. A file of plain ASCII, or a new one,
+// takes windows-1252 unless the value needs UTF-8. A value the file's code
+// page can't hold, or that would make the file read in another one, is
+// refused and the file left as it was.
+TEST(Utilities, WritingAKeyKeepsTheFilesCodePageAndEveryOtherLine) {
+    kvtest::ProgramFolder pf;
+    const QByteArray cajas =
+        "; Cajas del dep\xF3sito\r\n[CAJA1|ANA]\r\nServidor=/srv/Facturaci\xF3n\r\n"
+        "Clave=contrase\xF1"
+        "a\r\n\r\n[DEP\xD3SITO|ANA]\r\nStyles=2\r\n";
+    struct Caso {
+        const char* nombre;
+        QByteArray antes;  // null: no file
+        const char *seccion, *clave, *valor;
+        QByteArray despues;  // null: refused, the file as it was
+    };
+    const Caso casos[] = {
+        {"windows-1252 CRLF, a key changed", cajas, "caja1|ana", "Servidor", "/srv/Depósito",
+         "; Cajas del dep\xF3sito\r\n[CAJA1|ANA]\r\nServidor=/srv/Dep\xF3sito\r\nClave=contrase\xF1"
+         "a\r\n\r\n[DEP\xD3SITO|ANA]\r\nStyles=2\r\n"},
+        {"windows-1252 CRLF, a key added", cajas, "CAJA1|ANA", "Usuario", "Ñandú",
+         "; Cajas del dep\xF3sito\r\n[CAJA1|ANA]\r\nServidor=/srv/Facturaci\xF3n\r\nClave=contrase\xF1"
+         "a\r\nUsuario=\xD1"
+         "and\xFA\r\n\r\n[DEP\xD3SITO|ANA]\r\nStyles=2\r\n"},
+        {"windows-1252 CRLF, a section added", cajas, "CAJA Ñ|ANA", "Styles", "1",
+         cajas + "[CAJA \xD1|ANA]\r\nStyles=1\r\n"},
+        {"windows-1252 CRLF, a key of another section", cajas, "Depósito|Ana", "Styles", "Ó",
+         "; Cajas del dep\xF3sito\r\n[CAJA1|ANA]\r\nServidor=/srv/Facturaci\xF3n\r\nClave=contrase\xF1"
+         "a\r\n\r\n[DEP\xD3SITO|ANA]\r\nStyles=\xD3\r\n"},
+        {"windows-1252 LF without a final line end", "[DEP\xD3SITO|ANA]\nStyles=2", "DEPÓSITO|ANA", "FlatToolbars", "0",
+         "[DEP\xD3SITO|ANA]\nStyles=2\nFlatToolbars=0\n"},
+        {"UTF-8 with a BOM, CRLF", "\xEF\xBB\xBF[A]\r\nX=1\r\nY=2\r\n", "A", "X", "Facturación",
+         "\xEF\xBB\xBF[A]\r\nX=Facturaci\xC3\xB3n\r\nY=2\r\n"},
+        {"UTF-8, LF", "[DEP\xC3\x93SITO]\nX=1\n", "Depósito", "X", "Ñ", "[DEP\xC3\x93SITO]\nX=\xC3\x91\n"},
+        {"UTF-8, a character windows-1252 lacks", "[DEP\xC3\x93SITO]\nX=1\n", "Depósito", "X", "Ω",
+         "[DEP\xC3\x93SITO]\nX=\xCE\xA9\n"},
+        {"ASCII takes windows-1252", "[A]\nX=1\n", "A", "X", "Facturación", "[A]\nX=Facturaci\xF3n\n"},
+        {"ASCII takes UTF-8 for what windows-1252 lacks", "[A]\nX=1\n", "A", "X", "Ω", "[A]\nX=\xCE\xA9\n"},
+        {"a new file", QByteArray(), "A", "X", "ó", "[A]\r\nX=\xF3\r\n"},
+        {"windows-1252, a character it lacks", cajas, "CAJA1|ANA", "Clave", "Ω", QByteArray()},
+        {"windows-1252 that would read as UTF-8", "[A]\r\nX=\xF3\r\n", "A", "X", "Ã±", QByteArray()},
+    };
+    const QString ruta = pf.path() + QStringLiteral("RM407ts.INI");
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        QFile::remove(ruta);
+        if (!c.antes.isNull()) kvtest::WriteFile(ruta, c.antes);
+        const QString seccion = QString::fromUtf8(c.seccion), clave = QString::fromUtf8(c.clave);
+        EXPECT_EQ(objIni().EscribirValor(QStringLiteral("RM407ts.INI"), seccion, clave, QString::fromUtf8(c.valor)),
+                  !c.despues.isNull());
+        if (c.despues.isNull()) {
+            EXPECT_EQ(kvtest::ReadFile(ruta), c.antes);
+            continue;
+        }
+        EXPECT_EQ(kvtest::ReadFile(ruta), c.despues);
+        EXPECT_EQ(objIni().LeerValor(QStringLiteral("RM407ts.INI"), seccion, clave, QString()),
+                  QString::fromUtf8(c.valor));
+    }
+}
+
 TEST(Utilities, CipherAndIni) {
     kvtest::ProgramFolder pf;
     QString c = Cifrar(QStringLiteral("brenozu"));
