@@ -8,15 +8,19 @@
 
 namespace kv {
 
-QString MotivoDeEscritura(int error, const QString& detalle) {
+QString MotivoDeDisco(int error) {
     switch (error) {
     case ENOSPC: return QStringLiteral("no queda espacio en el disco");
     case EDQUOT: return QStringLiteral("no queda espacio en el disco para este usuario (su cuota está llena)");
     case EFBIG: return QStringLiteral("el archivo supera el tamaño máximo que el sistema permite escribir");
     case EROFS: return QStringLiteral("el disco es de solo lectura");
     case EIO: return QStringLiteral("error de entrada/salida del disco");
-    default: break;
+    default: return QString();
     }
+}
+
+QString MotivoDeEscritura(int error, const QString& detalle) {
+    if (QString motivo = MotivoDeDisco(error); !motivo.isEmpty()) return motivo;
     if (!detalle.trimmed().isEmpty()) return detalle.trimmed();
     if (error != 0) return QString::fromLocal8Bit(std::strerror(error));
     return QStringLiteral("el sistema no tomó todo lo escrito");

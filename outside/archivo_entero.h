@@ -55,5 +55,9 @@ bool GuardarArchivoEntero(const QString& ruta, const QByteArray& contenido, QStr
 // error number (ENOSPC: "no queda espacio en el disco"); the detail given
 // when the number says nothing more.
 QString MotivoDeEscritura(int error, const QString& detalle = QString());
+// The same reason only where the number has words of its own (a full disk,
+// a full quota, the limit on the size of files, a read-only disk, the
+// disk's own failure); empty for any other number.
+QString MotivoDeDisco(int error);
 
 }  // namespace kv

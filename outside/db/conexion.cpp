@@ -1,5 +1,6 @@
 #include "conexion.h"
 
+#include "outside/archivo_entero.h"
 #include "outside/utilidades.h"
 #include "outside/vb/seams.h"
 #include "outside/vb/textos.h"
@@ -22,6 +23,7 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <climits>
 #include <iterator>
@@ -58,6 +60,38 @@ long numeroSqlite(int ext) {
     case SQLITE_NOTADB: return kErrNoEspecificadoSql;
     default: return kErrSentenciaSql;
     }
+}
+
+// Why SQLite failed, in the operator's words, to be told before the
+// engine's own ("database is locked", "database or disk is full"): another
+// program's lock, or a write that the disk refused; empty for a failure of
+// another kind. A full database is a full disk (the system refused the
+// space, or the database reached its page limit). An I/O error is told by
+// the system's error number (a full disk, the limit on the size of files),
+// which SQLite keeps for the last system call that failed, the database
+// file's or its journal's: only an error that names such a call (a write, a
+// sync, ...) is this failure's own; any other (the engine's own I/O error,
+// an extension's) leaves an earlier failure's number behind.
+QString motivoDeSqlite(sqlite3* handle, int ext) {
+    if ((ext & 0xff) == SQLITE_BUSY) return QStringLiteral("Otro programa tiene bloqueada la base de datos");
+    if ((ext & 0xff) == SQLITE_FULL) return MotivoDeDisco(ENOSPC);
+    switch (ext) {
+    case SQLITE_IOERR_WRITE:
+    case SQLITE_IOERR_FSYNC:
+    case SQLITE_IOERR_DIR_FSYNC:
+    case SQLITE_IOERR_TRUNCATE: return MotivoDeDisco(sqlite3_system_errno(handle));
+    default: return QString();
+    }
+}
+
+// The engine's own words of a failure.
+QString textoError(const QSqlError& e) { return e.databaseText().isEmpty() ? e.text() : e.databaseText(); }
+
+// The words of a failure of SQLite that has just failed on the handle: the
+// reason in the operator's words first (motivoDeSqlite), when there is one.
+QString textoSqlite(sqlite3* handle, const QSqlError& e) {
+    const QString motivo = handle ? motivoDeSqlite(handle, sqlite3_extended_errcode(handle)) : QString();
+    return motivo.isEmpty() ? textoError(e) : motivo + QStringLiteral(": ") + textoError(e);
 }
 
 // The provider's number of a SQL Server error: duplicate keys, references
@@ -484,8 +518,6 @@ bool esSqlite(const QString& servidor, const QString& base) {
     return false;
 }
 
-QString textoError(const QSqlError& e) { return e.databaseText().isEmpty() ? e.text() : e.databaseText(); }
-
 // A database without the table KV_LOGINS, or with an empty one, takes any
 // login; otherwise the user's salted hash must match. Any other failure of
 // the check refuses the login. Returns the reason of a refusal (empty when
@@ -495,7 +527,7 @@ QString comprobarLogin(const QSqlDatabase& db, const QString& usuarioLiteral, co
     const QString sinComprobar = QStringLiteral("No se pudo comprobar el usuario: ");
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("SELECT SAL, CLAVE_HASH FROM KV_LOGINS WHERE USUARIO = ") + usuarioLiteral)) {
-        const QString motivo = textoError(q.lastError());
+        const QString motivo = textoSqlite(manejadorSqlite(db), q.lastError());
         QSqlQuery t(db);
         const bool sinTabla = t.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND "
                                                     "name = 'KV_LOGINS' COLLATE NOCASE")) &&
@@ -529,7 +561,7 @@ QString comprobarLogin(const QSqlDatabase& db, const QString& usuarioLiteral, co
     }
     QSqlQuery c(db);
     if (!c.exec(QStringLiteral("SELECT COUNT(*) FROM KV_LOGINS")) || !c.next())
-        return sinComprobar + textoError(c.lastError());
+        return sinComprobar + textoSqlite(manejadorSqlite(db), c.lastError());
     return c.value(0).toInt() > 0 ? incorrecto : QString();
 }
 }  // namespace
@@ -690,14 +722,13 @@ QString ClsConexion::ResolverAdmin(const QString& s) const {
 
 DbError ClsConexion::convertError(const QSqlError& e) const {
     DbError d;
-    d.Description = e.databaseText().isEmpty() ? e.text() : e.databaseText();
+    d.Description = textoError(e);
     if (motor_ == Motor::SQLite) {
         sqlite3* handle = manejadorSqlite(Db());
         int ext = handle ? sqlite3_extended_errcode(handle) : 0;
-        QString t = d.Description;
+        const QString t = d.Description;
+        d.Description = textoSqlite(handle, e);
         d.Number = ext ? numeroSqlite(ext) : kErrSentenciaSql;
-        if ((ext & 0xff) == SQLITE_BUSY)
-            d.Description = QStringLiteral("Otro programa tiene bloqueada la base de datos: ") + t;
         if (ext == SQLITE_CONSTRAINT_PRIMARYKEY || ext == SQLITE_CONSTRAINT_UNIQUE ||
             t.contains(QLatin1String("UNIQUE constraint failed")))
             d.NativeError = 2627;

@@ -49,6 +49,10 @@ enum : long {
 // One error reported by the database for the last call.
 struct DbError {
     long NativeError = 0;  // 2627 duplicate key, 547 reference, else the engine's
+    // The engine's words; on SQLite, after the reason in the operator's words
+    // for another program's lock ("Otro programa tiene bloqueada la base de
+    // datos") and a write that the system refused ("no queda espacio en el
+    // disco", "el archivo supera el tamaño máximo ...").
     QString Description;
     long Number = 0;  // the provider's number (kErrSentenciaSql, ...); 0 when not set
 };

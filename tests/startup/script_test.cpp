@@ -1,4 +1,5 @@
 #include "helpers.h"
+#include "limite_archivos.h"
 #include "outside/vb/seams.h"
 #include "startup/sentencias.h"
 #include "support/fixtures.h"
@@ -209,6 +210,31 @@ TEST_F(Script, CommitRefusedWhileAnotherProgramHoldsTheDatabase) {
         EXPECT_FALSE(fallo);
         EXPECT_EQ(otro.Contar(QStringLiteral("SELECT COUNT(*) FROM TA_MENU WHERE Clave = 'B'")), 1);
         EXPECT_EQ(dialogos, 1);
+    }
+}
+
+// A script whose writes the system refuses (the limit on the size of
+// files: at its statement, or at its commit): the operator is told once,
+// the reason before the database's words, and nothing of it is written.
+TEST_F(Script, AWriteTheSystemRefusesIsToldWithItsReason) {
+    const QString motivo =
+        QStringLiteral("el archivo supera el tamaño máximo que el sistema permite escribir: disk I/O error");
+    struct Caso {
+        qint64 limite;
+        int estilo;  // the statement's failure is told as such, the commit's under the error dialog
+    };
+    for (const Caso& c : {Caso{1, ui::vbCritical}, Caso{16384, ui::vbAbortRetryIgnore | ui::vbCritical}}) {
+        SCOPED_TRACE(c.limite);
+        ui::testing::Reset();
+        {
+            const kvtest::LimiteArchivos limite(c.limite);
+            Run({QString(), kInsertA, QString()});
+        }
+        EXPECT_TRUE(fallo);
+        ASSERT_EQ(ui::testing::Shown().size(), 1u);
+        EXPECT_EQ(ui::testing::Shown()[0].style, c.estilo);
+        EXPECT_EQ(ui::testing::Shown()[0].prompt.count(motivo), 1) << ui::testing::Shown()[0].prompt.toStdString();
+        EXPECT_EQ(kvtest::Scalar(QStringLiteral("SELECT COUNT(*) FROM TA_MENU WHERE Clave = 'A'")).toInt(), 0);
     }
 }
 

@@ -1,8 +1,10 @@
 // A disk that fills up while the voucher command writes: the PDF it prints
-// and the attachment of the mailing never pass for written documents. The
+// and the attachment of the mailing never pass for written documents, and
+// a database that cannot write the print buffer is told as such. The
 // full disk is a limit on the size of the files the command writes (no root
 // needed), stepped over the document's length, and a small file system where
 // the test may mount one.
+#include "outside/db/sql_adapter.h"
 #include "startup/inicio.h"
 #include "support/fixtures.h"
 #include "support/limite_archivos.h"
@@ -16,10 +18,12 @@
 #include <QProcessEnvironment>
 #include <QRandomGenerator>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlQuery>
 #include <cerrno>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/mount.h>
 #include <sys/statvfs.h>
 
@@ -61,7 +65,7 @@ protected:
         p.setProcessEnvironment(env);
         if (limite > 0) LimitarArchivos(p, limite, senal);
         p.start(QStringLiteral(KV_TOOLS_DIR "/kv_comprobante"),
-                QStringList{QStringLiteral("--carpeta"), pf.path(), demo, QStringLiteral("FC"),
+                QStringList{QStringLiteral("--carpeta"), pf.path(), parametros, QStringLiteral("FC"),
                             QStringLiteral("0001-00000101A")} +
                     args);
         EXPECT_TRUE(p.waitForFinished(120000));
@@ -73,41 +77,70 @@ protected:
         return QDir(carpeta).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
     }
 
-    const QString demo = QStringLiteral("@Server=SQLITE; @DbName=DEMO; @Usuario=demo; @Password=demo;");
+    // The databases of the program folder, or of the folder named as the server.
+    QString parametros = QStringLiteral("@Server=SQLITE; @DbName=DEMO; @Usuario=demo; @Password=demo;");
     ProgramFolder pf{true};
     QString salida, error;
 };
 
-// The sending log's rows after the one given: their statuses.
-QStringList EstadosDesde(const QString& base, int desde) {
-    QStringList estados;
+// A small file system mounted on the folder while the object lives, where
+// the test may mount one.
+class DiscoChico {
+public:
+    DiscoChico(const QString& punto, const char* tamano) : punto_(QFile::encodeName(punto)) {
+        QDir().mkpath(punto);
+        if (::mount("tmpfs", punto_.constData(), "tmpfs", MS_NOSUID | MS_NODEV, tamano) == 0) montado_ = true;
+        else motivo_ = std::strerror(errno);
+    }
+    ~DiscoChico() {
+        if (montado_) ::umount2(punto_.constData(), MNT_DETACH);
+    }
+    DiscoChico(const DiscoChico&) = delete;
+    DiscoChico& operator=(const DiscoChico&) = delete;
+    bool montado() const { return montado_; }
+    const char* motivo() const { return motivo_; }
+    // Fills the file system with the file, but the space given.
+    void Llenar(const QString& relleno, qint64 libres) const {
+        struct statvfs fs {};
+        ASSERT_EQ(::statvfs(punto_.constData(), &fs), 0);
+        const qint64 largo = qint64(fs.f_bavail * fs.f_frsize) - libres;
+        WriteFile(relleno, QByteArray(qsizetype(largo), '\0'));
+        ASSERT_EQ(QFileInfo(relleno).size(), largo);
+    }
+
+private:
+    QByteArray punto_;
+    bool montado_ = false;
+    const char* motivo_ = "";
+};
+
+// The first column of a query's rows on a database file, read apart with
+// the family's collation and functions.
+QStringList Valores(const QString& base, const QString& sql) {
+    QStringList valores;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("registro"));
         db.setDatabaseName(base);
         if (db.open()) {
+            kv::sql::RegisterExtensions(*static_cast<sqlite3* const*>(db.driver()->handle().data()));
             QSqlQuery q(db);
-            q.exec(QStringLiteral("SELECT Status FROM v_ma_emailmov WHERE IdEmailMov > %1 ORDER BY IdEmailMov")
-                       .arg(desde));
-            while (q.next()) estados << q.value(0).toString();
+            q.exec(sql);
+            while (q.next()) valores << q.value(0).toString();
         }
     }
     QSqlDatabase::removeDatabase(QStringLiteral("registro"));
-    return estados;
+    return valores;
+}
+QString Valor(const QString& base, const QString& sql) { return Valores(base, sql).value(0); }
+
+// The sending log's rows after the one given: their statuses.
+QStringList EstadosDesde(const QString& base, int desde) {
+    return Valores(
+        base, QStringLiteral("SELECT Status FROM v_ma_emailmov WHERE IdEmailMov > %1 ORDER BY IdEmailMov").arg(desde));
 }
 
 int UltimaFila(const QString& base) {
-    int n = 0;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("registro"));
-        db.setDatabaseName(base);
-        if (db.open()) {
-            QSqlQuery q(db);
-            if (q.exec(QStringLiteral("SELECT COALESCE(MAX(IdEmailMov), 0) FROM v_ma_emailmov")) && q.next())
-                n = q.value(0).toInt();
-        }
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("registro"));
-    return n;
+    return Valor(base, QStringLiteral("SELECT COALESCE(MAX(IdEmailMov), 0) FROM v_ma_emailmov")).toInt();
 }
 
 }  // namespace
@@ -186,13 +219,8 @@ TEST_F(DiscoLleno, TheMailingSendsNoTruncatedAttachment) {
 // space left, and the earlier PDF stays.
 TEST_F(DiscoLleno, OnASmallFileSystemTheReasonIsTheFullDisk) {
     const QString punto = pf.tempDir() + QStringLiteral("chico");
-    ASSERT_TRUE(QDir().mkpath(punto));
-    if (::mount("tmpfs", QFile::encodeName(punto).constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=256k") != 0)
-        GTEST_SKIP() << "no small file system can be mounted here: " << std::strerror(errno);
-    struct Desmontar {
-        QByteArray punto;
-        ~Desmontar() { ::umount2(punto.constData(), MNT_DETACH); }
-    } desmontar{QFile::encodeName(punto)};
+    const DiscoChico disco(punto, "size=256k");
+    if (!disco.montado()) GTEST_SKIP() << "no small file system can be mounted here: " << disco.motivo();
 
     const QString pdf = punto + QStringLiteral("/factura.pdf");
     ASSERT_EQ(correr({QStringLiteral("--pdf"), pdf}), 0) << error.toStdString();
@@ -200,10 +228,7 @@ TEST_F(DiscoLleno, OnASmallFileSystemTheReasonIsTheFullDisk) {
     const QString relleno = punto + QStringLiteral("/relleno");
     for (qint64 libres : {4, 16, 32, 60}) {
         SCOPED_TRACE(libres);
-        struct statvfs fs {};
-        ASSERT_EQ(::statvfs(QFile::encodeName(punto).constData(), &fs), 0);
-        WriteFile(relleno, QByteArray(qsizetype(fs.f_bavail * fs.f_frsize) - libres * 1024, '\0'));
-        ASSERT_EQ(QFileInfo(relleno).size(), qint64(fs.f_bavail * fs.f_frsize) - libres * 1024);
+        disco.Llenar(relleno, libres * 1024);
         EXPECT_EQ(correr({QStringLiteral("--pdf"), pdf}), 1) << salida.toStdString();
         EXPECT_TRUE(
             error.contains(QStringLiteral("No se pudo escribir el archivo %1: no queda espacio en el disco").arg(pdf)))
@@ -212,6 +237,47 @@ TEST_F(DiscoLleno, OnASmallFileSystemTheReasonIsTheFullDisk) {
         EXPECT_EQ(archivosDe(punto), (QStringList{QStringLiteral("factura.pdf"), QStringLiteral("relleno")}));
         QFile::remove(relleno);
     }
+}
+
+// The voucher command whose database cannot write the print buffer: the
+// limit on the size of files refuses the journal's first page, a full disk
+// the database's own. It fails with the reason, in the operator's words
+// before the database's, told once; it prints nothing, and the database is
+// whole, without the fill's rows.
+TEST_F(DiscoLleno, TheDatabaseThatCannotWriteTheBufferIsToldWithItsReason) {
+    const QString pdf = pf.tempDir() + QStringLiteral("factura.pdf");
+    const QString preparar = QStringLiteral("No se pudo preparar el comprobante FC 000100000101A: ");
+    const QString filas = QStringLiteral("SELECT COUNT(*) FROM Aux_MV_Cpte");
+    const QString antes = Valor(pf.dbFile(), filas);
+    ASSERT_FALSE(antes.isEmpty());
+    EXPECT_EQ(correr({QStringLiteral("--pdf"), pdf}, 4096), 1) << salida.toStdString();
+    EXPECT_EQ(
+        error.count(preparar + QStringLiteral("el archivo supera el tamaño máximo que el sistema permite escribir: "
+                                              "disk I/O error\n")),
+        1)
+        << error.toStdString();
+    EXPECT_TRUE(salida.isEmpty()) << salida.toStdString();
+    EXPECT_FALSE(QFile::exists(pdf));
+    EXPECT_EQ(Valor(pf.dbFile(), QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+    EXPECT_EQ(Valor(pf.dbFile(), filas), antes);
+
+    // The databases on a small file system that has no room for the fill.
+    const QString punto = pf.tempDir() + QStringLiteral("chico");
+    const DiscoChico disco(punto, "size=4m");
+    if (!disco.montado()) GTEST_SKIP() << "no small file system can be mounted here: " << disco.motivo();
+    for (const QString& base : {pf.dbFile(), pf.statsFile()})
+        ASSERT_TRUE(QFile::copy(base, punto + QLatin1Char('/') + QFileInfo(base).fileName()));
+    const QString lleno = punto + QStringLiteral("/DEMO.db");
+    disco.Llenar(punto + QStringLiteral("/relleno"), 0);
+    parametros = QStringLiteral("@Server=%1; @DbName=DEMO; @Usuario=demo; @Password=demo;").arg(punto);
+    EXPECT_EQ(correr({QStringLiteral("--pdf"), pdf}), 1) << salida.toStdString();
+    EXPECT_EQ(error.count(preparar + QStringLiteral("no queda espacio en el disco: database or disk is full\n")), 1)
+        << error.toStdString();
+    EXPECT_TRUE(salida.isEmpty()) << salida.toStdString();
+    EXPECT_FALSE(QFile::exists(pdf));
+    QFile::remove(punto + QStringLiteral("/relleno"));
+    EXPECT_EQ(Valor(lleno, QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+    EXPECT_EQ(Valor(lleno, filas), antes);
 }
 
 }  // namespace kvtest

@@ -1,9 +1,13 @@
 // A voucher of the print buffer counts as whole only when every step of its
 // fill succeeded: a full disk (the database's page limit) at any statement
 // of the fill never leaves a voucher counted with rows short of something.
+// A write that the disk refuses is told with its reason.
 #include "entorno.h"
 
+#include "support/limite_archivos.h"
 #include "vouchers/buffer.h"
+
+#include <QFileInfo>
 
 using namespace kv::vouchers;
 using kvtest::BufferTest;
@@ -15,14 +19,17 @@ ResumenBuffer llenarFactura() {
     return GeneraAuxiliarComprobante(tc, QStringLiteral("000100000101A"));
 }
 
+// A long header observation: the header text written on every row at the
+// end of the fill takes pages of its own.
+const QString kObservacionLarga =
+    "UPDATE V_MV_CPTE_Observ SET Observacion = Observacion || ' ' || replace(hex(zeroblob(1000)), '0', 'x') "
+    "WHERE TC = 'FC' AND IdComprobante = '000100000101A' AND Tipo_Obs = 'EN'";
+
 }  // namespace
 
 TEST_F(BufferTest, AFullDiskAtAnyStatementLeavesNoVoucherCountedShort) {
     kvtest::Coma coma;
-    // A long header observation: the header text written on every row at the
-    // end of the fill takes pages of its own.
-    sql("UPDATE V_MV_CPTE_Observ SET Observacion = Observacion || ' ' || replace(hex(zeroblob(1000)), '0', 'x') "
-        "WHERE TC = 'FC' AND IdComprobante = '000100000101A' AND Tipo_Obs = 'EN'");
+    sql(kObservacionLarga);
     const ResumenBuffer entero = llenarFactura();
     ASSERT_EQ(entero.comprobantes, 1);
     ASSERT_TRUE(entero.errores.empty());
@@ -63,4 +70,54 @@ TEST_F(BufferTest, AFullDiskAtAnyStatementLeavesNoVoucherCountedShort) {
     EXPECT_TRUE(cupo);
     // The case of the refused amount in words and header text was met.
     EXPECT_GT(enLasUltimas, 0);
+}
+
+// A fill whose writes the system refuses is told as what it is: the reason
+// in the operator's words, then the database's own. Under a limit on the
+// size of files, the journal's first write (at the fill's first statement)
+// or the database's own pages (at its commit) are refused: the fill is lost
+// whole, told once, and leaves none of its rows. At the database's page
+// limit, met afterwards on the same connection, the reason is the full disk,
+// not the file-size limit of the failure before.
+TEST_F(BufferTest, AWriteTheSystemRefusesIsToldWithItsReason) {
+    sql(kObservacionLarga);
+    const QString filas = "Tipo || '/' || IFNULL(ImporteEnLetras, '-') || '/' || IFNULL(Encabezado, '-')";
+    ASSERT_EQ(llenarFactura().comprobantes, 1);
+    const QString completas = columna(filas);
+    ASSERT_FALSE(completas.isEmpty());
+    const qint64 tamano = QFileInfo(pf.dbFile()).size();
+    const QString demasiado = "el archivo supera el tamaño máximo que el sistema permite escribir: disk I/O error";
+    for (const qint64 limite : {qint64(4096), tamano - 4096}) {
+        SCOPED_TRACE(limite);
+        crudo("DELETE FROM Aux_MV_Cpte");
+        ResumenBuffer r;
+        {
+            const kvtest::LimiteArchivos lim(limite);
+            r = llenarFactura();
+        }
+        EXPECT_EQ(r.comprobantes, 0);
+        ASSERT_EQ(r.errores.size(), 1u);
+        EXPECT_EQ(r.errores.front().description(), demasiado);
+        EXPECT_EQ(r.errores.front().number(), kv::kErrNoEspecificadoSql);
+        EXPECT_FALSE(cn().TransaccionAbierta());
+        EXPECT_EQ(escalar("SELECT COUNT(*) FROM Aux_MV_Cpte").toInt(), 0);
+    }
+
+    auto pagina = [&](const QString& pragma) {
+        QSqlQuery q(cn().Db());
+        EXPECT_TRUE(q.exec(pragma) && q.next()) << q.lastError().text().toStdString();
+        return q.value(0).toLongLong();
+    };
+    crudo("VACUUM");  // no free pages left
+    pagina(QStringLiteral("PRAGMA max_page_count = %1").arg(pagina("PRAGMA page_count")));
+    const ResumenBuffer r = llenarFactura();
+    pagina("PRAGMA max_page_count = 1073741823");
+    EXPECT_EQ(r.comprobantes, 0);
+    ASSERT_FALSE(r.errores.empty());
+    EXPECT_EQ(r.errores.front().description(), "no queda espacio en el disco: database or disk is full");
+
+    // The database is whole, and the next fill writes the voucher whole.
+    EXPECT_EQ(escalar("PRAGMA integrity_check").toString(), "ok");
+    EXPECT_EQ(llenarFactura().comprobantes, 1);
+    EXPECT_EQ(columna(filas), completas);
 }

@@ -1,6 +1,7 @@
 // The connection manager and its SQL Server adapter, on a real SQLite
 // database made from the project's schema.
 #include "fixtures.h"
+#include "limite_archivos.h"
 #include "outside/db/conexion.h"
 #include "outside/db/sql_adapter.h"
 #include "outside/vb/seams.h"
@@ -10,10 +11,12 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <cerrno>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -324,6 +327,40 @@ TEST_F(ConexionTest, ReferenceViolationIs547) {
     EXPECT_EQ(cn().Errors()[0].NativeError, 547);
 }
 
+namespace {
+// An extension's I/O error, met while the system's last error is the limit
+// on the size of files.
+void fallaPropia(sqlite3_context* ctx, int, sqlite3_value**) {
+    errno = EFBIG;
+    sqlite3_result_error(ctx, "disk I/O error", -1);
+    sqlite3_result_error_code(ctx, SQLITE_IOERR);
+}
+}  // namespace
+
+// An I/O error is told by the system's error of its own call: a write past
+// the limit on the size of files by that limit, before the engine's words;
+// an extension's I/O error afterwards, while the engine still keeps that
+// number, in the engine's words alone.
+TEST_F(ConexionTest, AnIoErrorIsToldByTheSystemErrorOfItsOwnCall) {
+    {
+        const kvtest::LimiteArchivos limite(1);
+        EXPECT_THROW(cn().Ejecutar(QStringLiteral("INSERT INTO T (A) VALUES ('x')")), VbError);
+    }
+    ASSERT_EQ(cn().Errors().size(), 1);
+    EXPECT_EQ(cn().Errors()[0].Description,
+              QStringLiteral("el archivo supera el tamaño máximo que el sistema permite escribir: disk I/O error"));
+    EXPECT_EQ(cn().Errors()[0].Number, kErrNoEspecificadoSql);
+    EXPECT_EQ(one(QStringLiteral("SELECT COUNT(*) FROM T")), QStringLiteral("0"));
+
+    sqlite3* db = *static_cast<sqlite3* const*>(cn().Db().driver()->handle().data());
+    ASSERT_EQ(sqlite3_create_function(db, "falla_propia", 0, SQLITE_UTF8, nullptr, fallaPropia, nullptr, nullptr),
+              SQLITE_OK);
+    EXPECT_THROW(cn().Ejecutar(QStringLiteral("SELECT falla_propia()")), VbError);
+    ASSERT_EQ(cn().Errors().size(), 1);
+    EXPECT_EQ(cn().Errors()[0].Description, QStringLiteral("disk I/O error"));
+    EXPECT_EQ(sqlite3_system_errno(db), EFBIG);
+}
+
 TEST_F(ConexionTest, RecordsetsReadAddAndUpdate) {
     RecordsetPtr rs;
     cn().AbrirRecordset(QStringLiteral("SELECT * FROM T WHERE 1 = 0"), rs);
@@ -538,9 +575,9 @@ TEST_F(ConexionTest, LoginCheckThatCannotBeMadeRefuses) {
         cn().Conectar(false, 3, QString(), true, false);
         EXPECT_FALSE(cn().Conectado());
         ASSERT_EQ(cn().Errors().size(), 1);
-        EXPECT_TRUE(cn().Errors()[0].Description.startsWith(QStringLiteral("No se pudo comprobar el usuario: ")));
-        EXPECT_TRUE(cn().Errors()[0].Description.contains(QStringLiteral("locked")))
-            << cn().Errors()[0].Description.toStdString();
+        EXPECT_EQ(cn().Errors()[0].Description,
+                  QStringLiteral("No se pudo comprobar el usuario: Otro programa tiene bloqueada la base de datos: "
+                                 "database is locked"));
     }
     cn().Conectar(false, 3, QString(), true, false);
     ASSERT_TRUE(cn().Conectado());
