@@ -90,8 +90,8 @@ TEST_F(MemoriaInsuficiente, ABigInvoiceIsPrintedWholeOrNotAtAll) {
     ASSERT_EQ(correr(), 0) << error.toStdString();  // the earlier PDF, of the demo invoice
     constexpr int kLineas = 20001;
     pf.connect();
-    kv::objConexion().Ejecutar(QStringLiteral("DELETE FROM V_MV_CPTEINSUMOS WHERE TC = 'FC' AND IDCOMPROBANTE = "
-                                              "'000100000101A'"));
+    kv::objConexion().Ejecutar(
+        QStringLiteral("DELETE FROM V_MV_CPTEINSUMOS WHERE TC = 'FC' AND IDCOMPROBANTE = '000100000101A'"));
     kv::objConexion().Ejecutar(
         QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
                        "INSERT INTO V_MV_CPTEINSUMOS (TC, IDCOMPROBANTE, IDCOMPLEMENTO, IDARTICULO, DESCRIPCION, "
