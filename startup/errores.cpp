@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <memory>
+#include <new>
 
 namespace kv {
 
@@ -53,11 +55,27 @@ QString lineaLog(const QString& parteRutina, const QString& mensaje, int respues
            QStringLiteral(" Respondió : ") + palabraRespuesta(respuesta) + QStringLiteral("\r\n");
 }
 
+// Memory kept from the start of the program for telling errors: an error
+// met where memory ran out (the want of memory itself) is still told and
+// logged. While one of these lives it is given back; it is kept again
+// afterwards, when it can be had.
+constexpr size_t kReservaDelLog = 256 * 1024;
+std::unique_ptr<char[]> gReservaDelLog(new (std::nothrow) char[kReservaDelLog]);
+struct UsoDeLaReserva {
+    UsoDeLaReserva() { gReservaDelLog.reset(); }
+    ~UsoDeLaReserva() {
+        if (!gReservaDelLog) gReservaDelLog.reset(new (std::nothrow) char[kReservaDelLog]);
+    }
+    UsoDeLaReserva(const UsoDeLaReserva&) = delete;
+    UsoDeLaReserva& operator=(const UsoDeLaReserva&) = delete;
+};
+
 // Appends a line to the log, once per run for the same routine, message and
 // answer (an error met again and again in one run is one line; a retry that
 // fails and is then cancelled is two); never raises.
 void EscribirLinea(const QString& parteRutina, const QString& mensaje, int respuesta) {
     static QSet<QString> escritas;
+    const UsoDeLaReserva reserva;
     IgnoreError([&] {
         const QString ruta = CarpetaTemporal() + QStringLiteral("KVERR.LOG");
         const QString clave =
@@ -101,6 +119,7 @@ void SinOperador::Anotar(const VbError& error) {
 }
 
 int ManejaError(const VbError& error, int botones, const QString& rutina) {
+    const UsoDeLaReserva reserva;
     // Every step runs with errors ignored: the handler never raises. The log
     // is there (created when missing) before the error number is looked at.
     IgnoreError([&] { QFile(CarpetaTemporal() + QStringLiteral("KVERR.LOG")).open(QIODevice::Append); });

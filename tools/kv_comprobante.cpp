@@ -39,6 +39,7 @@
 #include "outside/reporte.h"
 #include "outside/vb/seams.h"
 #include "receipts/envio_comprobantes.h"
+#include "startup/errores.h"
 #include "startup/inicio.h"
 #include "vouchers/imprimir_cpte.h"
 #include "vouchers/sello_buffer.h"
@@ -49,6 +50,7 @@
 #include <QSet>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 
 namespace {
 
@@ -122,7 +124,10 @@ int ImprimirPdf(const QString& tc, const QString& id, const QString& archivo) {
         reserva.Terminar();
     });
     if (!motivo.isEmpty()) {
-        Decir(QStringLiteral("No se pudo preparar el comprobante %1 %2: ").arg(tc, id) + motivo);
+        // The fill tells nobody why it failed: told here, and logged.
+        const QString texto = QStringLiteral("No se pudo preparar el comprobante %1 %2: ").arg(tc, id) + motivo;
+        Decir(texto);
+        kv::AnotarEnLog(kv::NombreEjecutable(), texto, 0);
         return 1;
     }
     if (gAvisos > 0 || QFileInfo(archivo).size() == 0) {
@@ -151,6 +156,15 @@ int Enviar(const QString& tc, const QString& id, QString cuenta) {
     }
     if (enviados == 0 && fallidos == 0) Decir(QStringLiteral("No se envió el comprobante."));
     return enviados > 0 && fallidos == 0 && gAvisos == 0 ? 0 : 1;
+}
+
+// Runs the command's work under a last trap: what no step of the voucher
+// chain took (memory that ran out between its steps) is told and logged as
+// the chain's errors are, and the run fails.
+int ConTrampa(const std::function<int()>& trabajo) {
+    int codigo = 1;
+    kv::RunStep([&] { codigo = trabajo(); }, kv::ManejaErrorEn(kv::NombreEjecutable(), kv::ui::vbOKOnly));
+    return codigo;
 }
 
 }  // namespace
@@ -197,12 +211,14 @@ int main(int argc, char** argv) {
         std::fflush(nullptr);
         std::_Exit(1);
     });
-    QString cadena;
-    kv::IniciarConexion(false, parametros, cadena, 1);
-    if (!kv::objConexion().Conectado()) {
-        Decir(QStringLiteral("No se pudo iniciar la conexión con la base de datos."));
-        return 1;
-    }
-    gAvisos = 0;  // what the start-up said is not the voucher's
-    return mail ? Enviar(tc, id, cuenta) : ImprimirPdf(tc, id, pdf);
+    return ConTrampa([&] {
+        QString cadena;
+        kv::IniciarConexion(false, parametros, cadena, 1);
+        if (!kv::objConexion().Conectado()) {
+            Decir(QStringLiteral("No se pudo iniciar la conexión con la base de datos."));
+            return 1;
+        }
+        gAvisos = 0;  // what the start-up said is not the voucher's
+        return mail ? Enviar(tc, id, cuenta) : ImprimirPdf(tc, id, pdf);
+    });
 }

@@ -20,6 +20,7 @@
 #include "secciones.h"
 
 #include "outside/qr/pyqr.h"
+#include "outside/report/salida.h"
 #include "outside/utilidades.h"
 #include "sending/rt_imgthumbs.h"
 #include "startup/archivos.h"
@@ -126,8 +127,9 @@ QByteArray contenido(const QString& ruta) {
 }
 
 // The bytes of a picture file as they are stored; one that holds no picture
-// raises error 481. A file already checked is read again only when it
-// changed (the logos of a range of vouchers are checked once).
+// raises error 481 (a picture that memory could not hold is the want of
+// memory, not a damaged picture). A file already checked is read again only
+// when it changed (the logos of a range of vouchers are checked once).
 QByteArray imagen(const QString& ruta) {
     struct Revisada {
         qint64 tamano = -1;
@@ -140,7 +142,7 @@ QByteArray imagen(const QString& ruta) {
         it != revisadas.constEnd() && it->tamano == info.size() && it->modificada == info.lastModified())
         return it->datos;
     const QByteArray datos = contenido(ruta);
-    if (QImage::fromData(datos).isNull())
+    if (rep::DecodificarImagen(datos).isNull())
         throw VbError(kErrImagenNoValida, QStringLiteral("La imagen «%1» no es válida").arg(ruta));
     revisadas.insert(ruta, {info.size(), info.lastModified(), datos});
     return datos;

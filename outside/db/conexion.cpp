@@ -48,7 +48,6 @@ long numeroSqlite(int ext) {
     case SQLITE_ABORT:
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
-    case SQLITE_NOMEM:
     case SQLITE_READONLY:
     case SQLITE_INTERRUPT:
     case SQLITE_IOERR:
@@ -58,6 +57,7 @@ long numeroSqlite(int ext) {
     case SQLITE_PROTOCOL:
     case SQLITE_AUTH:
     case SQLITE_NOTADB: return kErrNoEspecificadoSql;
+    case SQLITE_NOMEM: return kErrMemoria;
     default: return kErrSentenciaSql;
     }
 }
@@ -108,6 +108,9 @@ long numeroServidor(long nativo) {
 }
 
 VbError dbFailure(const QVector<DbError>& errs) {
+    // Memory that ran out in the engine is the want of memory, told as it is
+    // anywhere else.
+    if (!errs.isEmpty() && errs.first().Number == kErrMemoria) throw std::bad_alloc();
     if (errs.isEmpty())
         return VbError(kErrNoEspecificadoSql, QStringLiteral("Error de base de datos"), QStringLiteral("ClsConexion"));
     const DbError& e = errs.first();
@@ -1026,6 +1029,11 @@ QSqlQuery ClsConexion::Consulta(const QString& sql) {
     q.setForwardOnly(true);
     if (!q.exec(adapted)) failFrom(q.lastError(), adapted);
     return q;
+}
+
+bool FaltaMemoria(const QSqlQuery& q) {
+    return q.driver() && q.driver()->dbmsType() == QSqlDriver::SQLite &&
+           (q.lastError().nativeErrorCode().toInt() & 0xff) == SQLITE_NOMEM;
 }
 
 ClsConexion& objConexion() {

@@ -44,6 +44,10 @@ enum : long {
     kErrSentenciaSql = -2147217900,       // 0x80040E14
     kErrIntegridadSql = -2147217873,      // 0x80040E2F
     kErrNoEspecificadoSql = -2147467259,  // 0x80004005
+    // Memory that ran out in the engine: the connection raises it as
+    // std::bad_alloc, which the error convention tells as the run-time
+    // error 7, "Memoria insuficiente".
+    kErrMemoria = 7,
 };
 
 // One error reported by the database for the last call.
@@ -287,6 +291,11 @@ private:
 ClsConexion& objConexion();
 ClsConexion& objConexionEstadisticas();
 ClsConexion& objConexionConsulta();
+
+// Whether a query failed because memory ran out in the engine (SQLite):
+// code that reads a query's rows itself raises it as std::bad_alloc, as the
+// connection does.
+bool FaltaMemoria(const QSqlQuery& q);
 
 // The program folder with a trailing "/" (the folder of the executable, or
 // the value given to SetCarpetaPrograma, which tests use).

@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <new>
 
 namespace kv::rep {
 
@@ -533,6 +534,7 @@ void DatosReporte::leerFila(Fila& f) {
 bool DatosReporte::siguiente(Fila& f, const std::function<bool(const Fila&)>& acepta) {
     for (;;) {
         if (!q_.next()) {
+            if (FaltaMemoria(q_)) throw std::bad_alloc();
             if (q_.lastError().isValid())
                 throw VbError(kErrDatosReporte,
                               QStringLiteral("Error al leer los datos del reporte %1: %2")

@@ -2,6 +2,7 @@
 
 #include "datos.h"
 #include "outside/db/conexion.h"
+#include "outside/vb/errconv.h"
 #include "texto_rtf.h"
 
 #include <QBuffer>
@@ -556,8 +557,12 @@ void GenerarReporte(const Definicion& def, const Pedido& pedido, SalidaBandas& s
                 kErrDefinicionReporte,
                 QStringLiteral("El reporte %1 no tiene el subreporte '%2'").arg(NombreReporte(def), s.trimmed()),
                 kOrigen);
-    Generador g(def, pedido, salida, false, 0);
-    g.correr(diag);
+    // Memory that runs out midway is the usual error, told once the run's
+    // rows and bands are gone.
+    MemoriaComoError([&] {
+        Generador g(def, pedido, salida, false, 0);
+        g.correr(diag);
+    });
 }
 
 }  // namespace kv::rep

@@ -1,7 +1,13 @@
 #include "salidas.h"
 
+#include "outside/vb/errconv.h"
+
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
+#include <QImageReader>
+#include <cstdlib>
+#include <new>
 
 namespace kv::rep {
 
@@ -125,6 +131,28 @@ void Confirmar(ArchivoEntero& f, int formato) {
     if (!f.guardar()) FalloArchivo(f.fileName(), f.motivo());
 }
 
+// ------------------------------------------------------------------ pictures
+
+QImage DecodificarImagen(const QByteArray& bytes) {
+    QImage imagen = QImage::fromData(bytes);
+    if (!imagen.isNull() || bytes.isEmpty()) return imagen;
+    // Bytes that did not decode: no picture, a damaged one, or memory that
+    // ran out (for the picture, its decoder or the decoder's library). What
+    // decoding takes, when it can't be had now, tells which: the picture
+    // twice when its header tells its size, and a few megabytes.
+    QBuffer b;
+    b.setData(bytes);
+    b.open(QIODevice::ReadOnly);
+    const QSize tamano = QImageReader(&b).size();
+    size_t necesaria = size_t(4) << 20;
+    if (tamano.isValid()) necesaria += size_t(tamano.width()) * size_t(tamano.height()) * 8;
+    void* volatile prueba = std::malloc(necesaria);
+    const bool hay = prueba != nullptr;
+    std::free(prueba);
+    if (!hay) throw std::bad_alloc();
+    return imagen;
+}
+
 // ------------------------------------------------------------------ the formats
 
 void ExportarBandas(const FuenteBandas& fuente, const QString& destino, int formato) {
@@ -133,21 +161,26 @@ void ExportarBandas(const FuenteBandas& fuente, const QString& destino, int form
                       kOrigen);
     // A place the output may not take is told before the report runs.
     if (formatoDe(formato)) ComprobarDestino(destino, formato);
-    std::unique_ptr<SalidaBandas> s;
-    switch (formato) {
-    case kFormatoReporte: s = NuevaSalidaGuardada(destino); break;
-    case kFormatoPdf: s = NuevaSalidaPdf(destino); break;
-    case kFormatoHtml: s = NuevaSalidaHtml(destino); break;
-    case kFormatoXls: s = NuevaSalidaPlanilla(destino); break;
-    case kFormatoRtf: s = NuevaSalidaRtf(destino); break;
-    default:
-        throw VbError(
-            kErrExportacion,
-            QStringLiteral("Formato de exportación no admitido: %1 (7 reporte, 15 RTF, 22 HTML, 25 planilla, 31 PDF)")
-                .arg(formato),
-            kOrigen);
-    }
-    fuente(*s);
+    // Memory that runs out midway is the usual error, told once the output
+    // is gone with its temporary file.
+    MemoriaComoError([&] {
+        std::unique_ptr<SalidaBandas> s;
+        switch (formato) {
+        case kFormatoReporte: s = NuevaSalidaGuardada(destino); break;
+        case kFormatoPdf: s = NuevaSalidaPdf(destino); break;
+        case kFormatoHtml: s = NuevaSalidaHtml(destino); break;
+        case kFormatoXls: s = NuevaSalidaPlanilla(destino); break;
+        case kFormatoRtf: s = NuevaSalidaRtf(destino); break;
+        default:
+            throw VbError(
+                kErrExportacion,
+                QStringLiteral(
+                    "Formato de exportación no admitido: %1 (7 reporte, 15 RTF, 22 HTML, 25 planilla, 31 PDF)")
+                    .arg(formato),
+                kOrigen);
+        }
+        fuente(*s);
+    });
 }
 
 }  // namespace kv::rep

@@ -77,6 +77,12 @@ private:
     bool primera_ = true;
 };
 
+// A picture's bytes decoded; a null image when they hold no picture. Bytes
+// that could not be decoded while the memory that decoding them takes can't
+// be had raise std::bad_alloc: memory that ran out never passes for a
+// picture that is not there or not valid.
+QImage DecodificarImagen(const QByteArray& bytes);
+
 // Where the bands of a report come from: a run over the database or a saved report.
 using FuenteBandas = std::function<void(SalidaBandas&)>;
 

@@ -1,5 +1,7 @@
 #include "salidas.h"
 
+#include "outside/vb/errconv.h"
+
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
@@ -90,7 +92,8 @@ bool EsReporteGuardado(const QString& archivo) {
     return f.open(QIODevice::ReadOnly) && versionDe(f.read(kMarca.size())) > 0;
 }
 
-void LeerReporteGuardado(const QString& archivo, SalidaBandas& salida) {
+namespace {
+void leerGuardado(const QString& archivo, SalidaBandas& salida) {
     QFile f(archivo);
     if (!f.open(QIODevice::ReadOnly))
         throw VbError(kErrArchivoReporte,
@@ -135,6 +138,12 @@ void LeerReporteGuardado(const QString& archivo, SalidaBandas& salida) {
         else salida.cerrarGrupo(nivel);
     }
     salida.fin();
+}
+}  // namespace
+
+// Memory that runs out midway is the usual error.
+void LeerReporteGuardado(const QString& archivo, SalidaBandas& salida) {
+    MemoriaComoError([&] { leerGuardado(archivo, salida); });
 }
 
 }  // namespace kv::rep

@@ -50,7 +50,7 @@ private:
                 s_ << ";border:" << mm(it.grosor) << " solid " << colorCss(it.color);
             if (qAlpha(it.fondo)) s_ << ";background:" << colorCss(it.fondo);
             if (it.clase == Item::Imagen) {
-                QImage img = QImage::fromData(it.imagen);
+                const QImage img = DecodificarImagen(it.imagen);
                 QByteArray png;
                 QBuffer buf(&png);
                 buf.open(QIODevice::WriteOnly);

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QPageLayout>
 #include <QPagedPaintDevice>
+#include <QPaintEngine>
 #include <QPainter>
 
 namespace kv::rep {
@@ -121,7 +122,7 @@ void pintarBanda(QPainter& p, const Banda& b, double x0, double y0, double k, in
             p.drawRect(r);
             break;
         case Item::Imagen: {
-            QImage img = QImage::fromData(it.imagen);
+            const QImage img = DecodificarImagen(it.imagen);
             if (img.isNull()) break;
             // Scaled to its box keeping its shape, placed by the element's alignment.
             QSizeF s = QSizeF(img.size()).scaled(r.size(), Qt::KeepAspectRatio);
@@ -169,7 +170,25 @@ void PintarPagina(QPainter& p, const InfoReporte& info, const Pagina& pagina, do
     pintarBanda(p, info.piePagina, x0, alto - info.margenes.bottom() - info.piePagina.alto, k, pagina.numero);
 }
 
-SalidaDispositivo::~SalidaDispositivo() = default;
+namespace {
+// The count of a paint device's painters, which a painter whose engine was
+// stopped does not lower when it ends.
+struct Pintores : QPaintDevice {
+    static void Olvidar(QPaintDevice& d) { d.*(&Pintores::painters) = 0; }
+};
+}  // namespace
+
+SalidaDispositivo::~SalidaDispositivo() {
+    // Pages left midway (the run failed before its end: memory that ran out,
+    // a file or a printer that refused them) are given up: the engine is
+    // stopped without finishing the document, which would need memory (and
+    // may fail where nothing may fail), write a document nobody keeps, or
+    // send a printer half a job.
+    if (!pintor_ || !pintor_->isActive()) return;
+    if (QPaintEngine* motor = pintor_->paintEngine()) motor->setActive(false);
+    pintor_->end();
+    Pintores::Olvidar(dispositivo_);
+}
 
 namespace {
 // The page of a report: its paper, or a page of roll paper as long as given.

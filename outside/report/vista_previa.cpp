@@ -1,5 +1,6 @@
 #include "vista_previa.h"
 
+#include "outside/vb/errconv.h"
 #include "outside/vb/seams.h"
 
 #include <QComboBox>
@@ -208,7 +209,7 @@ void VistaPrevia::imprimir() {
         if (va) elegidas.push_back(&p);
     }
     try {
-        ImprimirPaginas(info_, elegidas, printer);
+        MemoriaComoError([&] { ImprimirPaginas(info_, elegidas, printer); });
     } catch (const VbError& e) { ui::MsgBox(e.description(), ui::vbCritical, QStringLiteral("Aviso al Operador")); }
 }
 

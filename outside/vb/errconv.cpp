@@ -14,6 +14,12 @@ VbError AsVbError(std::exception_ptr e) {
     } catch (const std::exception& ex) { return VbError(5, QString::fromLocal8Bit(ex.what())); }
 }
 
+void MemoriaComoError(const Step& step) {
+    try {
+        step();
+    } catch (const std::bad_alloc&) { throw AsVbError(std::current_exception()); }
+}
+
 namespace {
 // The end of the program is not an error: it passes every trap.
 bool isEnd(std::exception_ptr e) {

@@ -21,6 +21,12 @@ using ErrorReporter = std::function<int(const VbError&)>;
 // Turns any exception into the run-time error the reporter sees.
 VbError AsVbError(std::exception_ptr e);
 
+// Runs the step; memory that runs out in it (std::bad_alloc) leaves it as
+// the run-time error AsVbError makes of it, 7 "Memoria insuficiente", once
+// the step's own objects are gone: a trap that takes only VbError reports it
+// as any other error.
+void MemoriaComoError(const Step& step);
+
 // Runs the steps under the convention. Returns true when every step ran
 // (or was ignored), false when the routine was left.
 bool RunSteps(std::initializer_list<Step> steps, const ErrorReporter& report);

@@ -1,6 +1,7 @@
 // The error log: every error or warning told to the operator has its line,
 // once, and an error met again and again in one run is one line.
 #include "fixtures.h"
+#include "limite_memoria.h"
 #include "outside/vb/seams.h"
 #include "startup/config.h"
 #include "startup/errores.h"
@@ -84,4 +85,20 @@ TEST(ErrorLog, TheSameFailureInOneRunIsOneLine) {
     EXPECT_EQ(log.count(QStringLiteral(" Rutina: - Otra Mensaje Servidor caído Respondió : \r\n")), 1);
     EXPECT_EQ(log.count(QStringLiteral(" Rutina: - Otra Mensaje Servidor caído Respondió : Reintentar\r\n")), 1);
     EXPECT_EQ(log.count(QStringLiteral("\r\n")), 5) << log.toStdString();
+}
+
+// An error met where memory ran out (the want of memory itself) still has
+// its line: the log keeps memory of its own for it.
+TEST(ErrorLog, AnErrorWhereMemoryRanOutIsLogged) {
+    if (!kvtest::kMemoriaLimitable) GTEST_SKIP() << "the sanitizers' memory can't be limited";
+    kvtest::ProgramFolder pf;
+    EXPECT_EQ(kvtest::EnHijoSinMemoria([] {
+                  ManejaError(VbError(7, QStringLiteral("Memoria insuficiente")), ui::vbOKOnly,
+                              QStringLiteral("ImprimirComprobante"));
+              }),
+              0);
+    EXPECT_EQ(Log(pf).count(QStringLiteral(
+                  " Rutina: - ImprimirComprobante Mensaje Ha ocurrido el Siguiente Error (7) Memoria insuficiente")),
+              1)
+        << Log(pf).toStdString();
 }

@@ -11,6 +11,7 @@
 #include "outside/vb/paginacodigos.h"
 #include "outside/vb/seams.h"
 #include "report_window/exportar.h"
+#include "reportes_prueba.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -24,6 +25,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
+#include <new>
 #include <sys/resource.h>
 
 using namespace kv;
@@ -650,6 +653,54 @@ TEST_F(ReportDriver, SavedReportsOfEarlierVersionsStillRead) {
     const QString futuro = temp(QStringLiteral("v9.rpt"));
     kvtest::WriteFile(futuro, "KVREPORTE-GUARDADO 9\n");
     EXPECT_FALSE(rep::EsReporteGuardado(futuro));
+}
+
+// Memory that runs out midway in a run (the engine's, a saved report read
+// back, an export) is the family's error, "Memoria insuficiente", that the
+// callers which take only the family's errors (the preview's export) tell;
+// the export's earlier file stays as it was, with nothing beside it.
+TEST_F(ReportDriver, MemoryThatRunsOutInARunIsTheUsualError) {
+    struct SinMemoria : rep::SalidaBandas {
+        void inicio(const rep::InfoReporte&) override {}
+        void banda(const rep::Banda&) override { throw std::bad_alloc(); }
+        void fin() override {}
+    } sinMemoria;
+    const auto cortada = [](rep::SalidaBandas& s) {
+        s.inicio(rep::InfoReporte());
+        rep::Banda b;
+        b.alto = 6;
+        s.banda(b);
+        throw std::bad_alloc();
+    };
+    const QString rpt = temp(QStringLiteral("guardado.rpt")), pdf = temp(QStringLiteral("informe.pdf"));
+    rep::ExportarBandas(kvtest::ReporteDePrueba(QStringLiteral("Guardado")), rpt, rep::kFormatoReporte);
+    rep::ExportarBandas(kvtest::ReporteDePrueba(QStringLiteral("Primero")), pdf, rep::kFormatoPdf);
+    const QByteArray antes = kvtest::ReadFile(pdf);
+    const QStringList enLaCarpeta = QDir(temp(QString())).entryList(QDir::Files | QDir::Hidden);
+    const std::pair<const char*, std::function<void()>> casos[] = {
+        {"engine",
+         [&] {
+             rep::GenerarReporte(
+                 *rep::AnalizarDefinicion(QStringLiteral("[Datos]\nConsulta = SELECT 1 AS N\n"
+                                                         "[Detalle]\nAlto = 5\nCampo 0 0 30 5 | {Q.N}\n"),
+                                          QStringLiteral("prueba.rpt")),
+                 rep::Pedido(), sinMemoria);
+         }},
+        {"saved report", [&] { rep::LeerReporteGuardado(rpt, sinMemoria); }},
+        {"export", [&] { rep::ExportarBandas(cortada, pdf, rep::kFormatoPdf); }},
+    };
+    for (const auto& [nombre, correr] : casos) {
+        SCOPED_TRACE(nombre);
+        try {
+            correr();
+            ADD_FAILURE() << "sin error";
+        } catch (const VbError& e) {
+            EXPECT_EQ(e.number(), 7);
+            EXPECT_EQ(e.description(), QStringLiteral("Memoria insuficiente"));
+        }
+    }
+    EXPECT_EQ(kvtest::ReadFile(pdf), antes);
+    EXPECT_EQ(QDir(temp(QString())).entryList(QDir::Files | QDir::Hidden), enLaCarpeta);
 }
 
 // A field that can grow is as tall as its wrapped text, and its band with it;
