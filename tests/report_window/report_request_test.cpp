@@ -77,6 +77,37 @@ protected:
         ui::testing::SetDialogHandler(nullptr);
         return copia;
     }
+    // The preview (F5), as the operator uses it: shown, its "Imprimir"
+    // button handed to enLaVista, the print dialog answered by alImprimir
+    // and accepted. The number of previews shown.
+    int conLaVista(const std::function<void(rep::VistaPrevia&, QToolButton&)>& enLaVista,
+                   const std::function<void(QPrinter&)>& alImprimir) {
+        int vistas = 0;
+        std::function<int(QDialog&)> responder = [&](QDialog& d) {
+            if (auto* dialogo = qobject_cast<QPrintDialog*>(&d)) {
+                alImprimir(*dialogo->printer());
+                return int(QDialog::Accepted);
+            }
+            auto* vista = qobject_cast<rep::VistaPrevia*>(&d);
+            if (!vista) return int(QDialog::Rejected);
+            ++vistas;
+            d.show();
+            QToolButton* imprimir = nullptr;
+            for (QToolButton* b : d.findChildren<QToolButton*>())
+                if (b->text() == QStringLiteral("Imprimir")) imprimir = b;
+            if (imprimir) enLaVista(*vista, *imprimir);
+            d.close();
+            return int(QDialog::Accepted);
+        };
+        ui::testing::SetDialogHandler(responder);
+        ui::testing::SetWindowHandler([&](QWidget& v) {
+            if (auto* d = qobject_cast<QDialog*>(&v)) responder(*d);
+        });
+        w.toolbar()->pulsar(QStringLiteral("PANTALLA"));
+        ui::testing::SetDialogHandler(nullptr);
+        ui::testing::SetWindowHandler(nullptr);
+        return vistas;
+    }
     kvtest::ProgramFolder pf{true};
     Rp_Quevandil w;
 };
@@ -318,32 +349,16 @@ TEST_F(ReportRequest, ThePreviewsPrintOnARejectingQueueSaysWhy) {
     // The preview, as the operator uses it: its print button, the queue
     // chosen in the print dialog; once while the queue rejects jobs, once
     // after it takes them again.
-    int vistas = 0;
     size_t cajas = 0;
     std::vector<size_t> pendientes;
-    std::function<int(QDialog&)> responder = [&](QDialog& d) {
-        if (auto* dialogo = qobject_cast<QPrintDialog*>(&d)) {
-            dialogo->printer()->setPrinterName(cola);
-            return int(QDialog::Accepted);
-        }
-        ++vistas;
-        d.show();
-        QToolButton* imprimir = nullptr;
-        for (QToolButton* b : d.findChildren<QToolButton*>())
-            if (b->text() == QStringLiteral("Imprimir")) imprimir = b;
-        if (!imprimir) return int(QDialog::Rejected);
-        QTest::mouseClick(imprimir, Qt::LeftButton);
-        cajas = ui::testing::Shown().size();
-        pendientes.push_back(cups.pendientes(cola).size());
-        if (cups.reanudar(cola)) QTest::mouseClick(imprimir, Qt::LeftButton);
-        d.close();
-        return int(QDialog::Accepted);
-    };
-    ui::testing::SetDialogHandler(responder);
-    ui::testing::SetWindowHandler([&](QWidget& v) {
-        if (auto* d = qobject_cast<QDialog*>(&v)) responder(*d);
-    });
-    w.toolbar()->pulsar(QStringLiteral("PANTALLA"));
+    const int vistas = conLaVista(
+        [&](rep::VistaPrevia&, QToolButton& imprimir) {
+            QTest::mouseClick(&imprimir, Qt::LeftButton);
+            cajas = ui::testing::Shown().size();
+            pendientes.push_back(cups.pendientes(cola).size());
+            if (cups.reanudar(cola)) QTest::mouseClick(&imprimir, Qt::LeftButton);
+        },
+        [&](QPrinter& p) { p.setPrinterName(cola); });
     ASSERT_EQ(vistas, 1);
     ASSERT_EQ(cajas, 1u);
     EXPECT_TRUE(ui::testing::Shown()[0].prompt.contains(QStringLiteral("\"KV_VISTA\" no acepta trabajos")))
@@ -374,44 +389,29 @@ TEST_F(ReportRequest, ThePreviewsPrintSendsOnlyAWholeJobAsTheDialogChose) {
     int paginas = 0, vuelta = 0;
     size_t cajas = 0, enCola = 0;
     const QString archivo = pf.tempDir() + QStringLiteral("vista.pdf");
-    std::function<int(QDialog&)> responder = [&](QDialog& d) {
-        if (auto* dialogo = qobject_cast<QPrintDialog*>(&d)) {
-            QPrinter* p = dialogo->printer();
-            p->setPrinterName(cola);
-            if (vuelta >= 1) {  // two copies of the last page
-                p->setCopyCount(2);
-                p->setPrintRange(QPrinter::PageRange);
-                p->setFromTo(paginas, paginas);
+    conLaVista(
+        [&](rep::VistaPrevia& vista, QToolButton& imprimir) {
+            paginas = vista.paginas();
+            {
+                kvtest::LimiteArchivos limitado(4096);
+                QTest::mouseClick(&imprimir, Qt::LeftButton);
             }
-            if (vuelta == 2) p->setOutputFileName(archivo);  // "Print to file"
-            return int(QDialog::Accepted);
-        }
-        auto* vista = qobject_cast<rep::VistaPrevia*>(&d);
-        if (!vista) return int(QDialog::Rejected);
-        paginas = vista->paginas();
-        d.show();
-        QToolButton* imprimir = nullptr;
-        for (QToolButton* b : d.findChildren<QToolButton*>())
-            if (b->text() == QStringLiteral("Imprimir")) imprimir = b;
-        if (!imprimir) return int(QDialog::Rejected);
-        {
-            kvtest::LimiteArchivos limitado(4096);
-            QTest::mouseClick(imprimir, Qt::LeftButton);
-        }
-        cajas = ui::testing::Shown().size();
-        enCola = cups.pendientes(cola).size() + cups.trabajos(0, 3000).size();
-        vuelta = 1;
-        QTest::mouseClick(imprimir, Qt::LeftButton);
-        vuelta = 2;
-        QTest::mouseClick(imprimir, Qt::LeftButton);
-        d.close();
-        return int(QDialog::Accepted);
-    };
-    ui::testing::SetDialogHandler(responder);
-    ui::testing::SetWindowHandler([&](QWidget& v) {
-        if (auto* d = qobject_cast<QDialog*>(&v)) responder(*d);
-    });
-    w.toolbar()->pulsar(QStringLiteral("PANTALLA"));
+            cajas = ui::testing::Shown().size();
+            enCola = cups.pendientes(cola).size() + cups.trabajos(0, 3000).size();
+            vuelta = 1;
+            QTest::mouseClick(&imprimir, Qt::LeftButton);
+            vuelta = 2;
+            QTest::mouseClick(&imprimir, Qt::LeftButton);
+        },
+        [&](QPrinter& p) {
+            p.setPrinterName(cola);
+            if (vuelta >= 1) {  // two copies of the last page
+                p.setCopyCount(2);
+                p.setPrintRange(QPrinter::PageRange);
+                p.setFromTo(paginas, paginas);
+            }
+            if (vuelta == 2) p.setOutputFileName(archivo);  // "Print to file"
+        });
     ASSERT_GE(paginas, 2);
     EXPECT_EQ(enCola, 0u);
     ASSERT_EQ(cajas, 1u);
