@@ -6,6 +6,8 @@
 
 #include "motor.h"
 
+#include <QPageLayout>
+#include <QPageSize>
 #include <QPainter>
 #include <functional>
 
@@ -60,6 +62,11 @@ private:
 
 // Draws one page at a scale (device pixels per mm).
 void PintarPagina(QPainter& p, const InfoReporte& info, const Pagina& pagina, double pxPorMm);
+
+// The paper of a report's page: the report's own, or for roll paper one as
+// long as the page (alto, mm); and the orientation its pages are laid out in.
+QPageSize PapelDePagina(const InfoReporte& info, double alto);
+QPageLayout::Orientation OrientacionDePaginas(const InfoReporte& info);
 
 // Pages painted on a paged device (PDF writer, printer).
 class SalidaDispositivo : public SalidaPaginas {

@@ -297,12 +297,10 @@ void quitarTrabajosHuerfanos(const QString& carpeta) {
     }
 }
 
-// The paper of a page as the print system takes it.
+// The paper of a page as the print system takes it (a page of roll paper
+// always has its length).
 QPageSize papelDe(const InfoReporte& info, const Pagina& p) {
-    if (info.rollo())
-        return QPageSize(QSizeF(info.tamanoPagina().width(), p.alto > 0 ? p.alto : info.tamanoPagina().height()),
-                         QPageSize::Millimeter, QStringLiteral("Rollo"), QPageSize::ExactMatch);
-    return QPageSize(QPageSize::PageSizeId(info.papel));
+    return PapelDePagina(info, p.alto > 0 ? p.alto : info.tamanoPagina().height());
 }
 
 // The file of one print job: pages of one paper, laid out whole.
@@ -380,11 +378,6 @@ void imprimirEnCola(const QString& cola, const InfoReporte& info, const std::vec
         }
 }
 
-// The orientation a report's pages are laid out in.
-QPageLayout::Orientation orientacionDe(const InfoReporte& info) {
-    return info.horizontal && !info.rollo() ? QPageLayout::Landscape : QPageLayout::Portrait;
-}
-
 }  // namespace
 
 void ImprimirPaginas(const InfoReporte& info, const std::vector<const Pagina*>& paginas, const QPrinter& eleccion) {
@@ -442,7 +435,7 @@ void ImprimirBandas(const FuenteBandas& fuente, const QString& impresora, int co
     std::vector<const Pagina*> todas;
     todas.reserve(paginas.lista.size());
     for (const Pagina& x : paginas.lista) todas.push_back(&x);
-    imprimirEnCola(cola, paginas.info, todas, printer, copias, orientacionDe(paginas.info));
+    imprimirEnCola(cola, paginas.info, todas, printer, copias, OrientacionDePaginas(paginas.info));
 }
 
 }  // namespace kv::rep

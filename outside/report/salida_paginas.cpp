@@ -190,14 +190,21 @@ SalidaDispositivo::~SalidaDispositivo() {
     Pintores::Olvidar(dispositivo_);
 }
 
+QPageSize PapelDePagina(const InfoReporte& info, double alto) {
+    return info.rollo() ? QPageSize(QSizeF(info.tamanoPagina().width(), alto), QPageSize::Millimeter,
+                                    QStringLiteral("Rollo"), QPageSize::ExactMatch)
+                        : QPageSize(QPageSize::PageSizeId(info.papel));
+}
+
+QPageLayout::Orientation OrientacionDePaginas(const InfoReporte& info) {
+    return info.horizontal && !info.rollo() ? QPageLayout::Landscape : QPageLayout::Portrait;
+}
+
 namespace {
 // The page of a report: its paper, or a page of roll paper as long as given.
 QPageLayout disposicion(const InfoReporte& info, double alto) {
-    const QPageSize tamano = info.rollo() ? QPageSize(QSizeF(info.tamanoPagina().width(), alto), QPageSize::Millimeter,
-                                                      QStringLiteral("Rollo"), QPageSize::ExactMatch)
-                                          : QPageSize(QPageSize::PageSizeId(info.papel));
-    return QPageLayout(tamano, info.horizontal && !info.rollo() ? QPageLayout::Landscape : QPageLayout::Portrait,
-                       QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+    return QPageLayout(PapelDePagina(info, alto), OrientacionDePaginas(info), QMarginsF(0, 0, 0, 0),
+                       QPageLayout::Millimeter);
 }
 }  // namespace
 

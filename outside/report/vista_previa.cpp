@@ -192,7 +192,7 @@ void VistaPrevia::imprimir() {
         return;
     }
     QPrinter printer(QPrinter::HighResolution);
-    printer.setPageOrientation(info_.horizontal && !info_.rollo() ? QPageLayout::Landscape : QPageLayout::Portrait);
+    printer.setPageOrientation(OrientacionDePaginas(info_));
     printer.setCollateCopies(true);
     QPrintDialog dlg(&printer, this);
     dlg.setMinMax(1, std::max(1, paginas()));
